@@ -16,16 +16,21 @@ function(numora_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# numora_tests(NAME DIR DEPS...): one GoogleTest program of every *_test.cpp in
-# DIR; its working directory is DIR so fixtures beside the tests are found by
-# relative name.
+# numora_tests(NAME DIR [SUPPORT dirs...] DEPS...): one GoogleTest program of
+# every .cpp in DIR (plus shared fixtures from the SUPPORT folders); its working
+# directory is DIR so fixtures beside the tests are found by relative name.
 function(numora_tests name dir)
+  cmake_parse_arguments(T "" "" "SUPPORT;DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
+  foreach(d ${T_SUPPORT})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
                        DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}")
