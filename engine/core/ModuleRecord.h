@@ -1,0 +1,31 @@
+// ModuleRecord - one function module known to the engine.
+//
+// A module serves a set of language functions through three entries: init
+// (receives the service table, answers its name table), call (runs one of its
+// functions on value cells) and close. Record 0 is always the built-in
+// graphics module "numeng2". In library files the record is 276 bytes; in
+// memory it is this plain struct and the file layer writes it field by field.
+#pragma once
+
+#include <cstdint>
+
+class QalixProgram;
+class SymbolEntry;
+struct ModuleApi;
+
+struct ModuleRecord {
+    using InitFn = int (*)(ModuleApi* services, const char* const** namesOut);
+    // command -1 asks for the version text, copied into the buffer passed as outs.
+    using CallFn = int (*)(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, int inCount,
+                           SymbolEntry** ins);
+    using CloseFn = int (*)(QalixProgram* engine);
+
+    static constexpr int nameBytes = 260;
+    static constexpr intptr_t builtinHandle = -1;  // the graphics module: nothing to unload
+
+    char name[nameBytes] = {};
+    intptr_t handle = 0;  // library handle; 0 none, -1 built in
+    InitFn init = nullptr;
+    CallFn call = nullptr;
+    CloseFn close = nullptr;
+};

@@ -1,0 +1,181 @@
+// QalixProgram - the engine object behind every engine handle.
+//
+// One engine owns every part of itself: parser, symbol tables, operand stack,
+// value pools, frame stack, opcode router, relations, devices, module records
+// and diary; it keeps the error state and traceback and carries out the
+// exported operations (evaluate, script, abort, error text, values, options,
+// callbacks). Handlers of opcodes are methods of this class, spread over one
+// .cpp file per mechanism, so that the run loop calls them as
+// handler(engine, argument) through the opcode table.
+//
+// Threads: an engine runs on its caller's thread. Only the error word may be
+// written from another thread (QalixAbort), so it is atomic. The "current
+// engine" is per thread; the named switches of option 5 are process-wide.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/ModuleApi.h"
+#include "engine/core/ModuleRecord.h"
+#include "numeng1.h"
+
+class YYParse;
+class DComplexVec;
+class FrameStack;
+class DatumStack;
+class DoubleArrayStack;
+class ComplexArrayStack;
+class StackQalix;
+class SymbolTable;
+class SymbolEntry;
+class QalixRouter;
+class RelationManager;
+class DevIOList;
+class MachineContainr;
+class NumericArray;
+class DoubleArray;
+class ComplexArray;
+class NumoFile;
+struct OpcodeEntry;
+
+class QalixProgram {
+public:
+    // Host callbacks: the fourteen kinds 0-12 and 15 (kept in slot 13).
+    struct CallbackSlot {
+        void* context = nullptr;
+        void* function = nullptr;
+    };
+    static constexpr int callbackSlots = 14;
+    static constexpr int detailBytes = 1025;
+    static constexpr int nameBytes = 51;
+    static constexpr int lineTextBytes = 513;
+    static constexpr int diaryNameBytes = 185;
+    static constexpr int errorAbort = 8;
+
+    QalixProgram();
+    virtual ~QalixProgram();
+    QalixProgram(const QalixProgram&) = delete;
+    QalixProgram& operator=(const QalixProgram&) = delete;
+
+    // The engine last created on this thread; value code with no engine at hand uses it.
+    static QalixProgram* current();
+
+    // --- exported operations (EngineEvaluate.cpp, ValueRecord.cpp, EngineOptions.cpp, ErrorText.cpp) ---
+    int evaluate(QalixValueRecord* out, int* result);
+    int script(const char* text, const char* title, int firstLine, int run);
+    void abort();
+    int getErrorText(char* buf);
+    int getValue(int kind, char* name, void* out);
+    int setValue(const char* name, const QalixValueRecord* rec);
+    int setOption(int option, intptr_t value, const char* text);
+    int setCallBack(int kind, void* context, void* function);
+
+    // --- engine services other parts call (QalixProgram.cpp) ---
+    void setErrorCode(int code);
+    void printText(const char* text, int code = 1);
+    void notifyDebugLine(const char* file, int line);
+    void notifyPhase(const char* name, int phase);
+    int yieldToHost();
+    int requestGraphWindow(int a, int b, void* out);
+    void hostCommand(int code);
+    SymbolEntry* fillValueRecord(int which);
+    void debugBreak();
+    void onFloatSignal(int signal, int code);
+    void resetStacks();
+    // Starts a new evaluation or script: error state, trace and print list emptied.
+    void resetForRun();
+    // The callback pair of a kind (0-12, 15), or null for a kind that does not exist.
+    const CallbackSlot* callback(int kind) const;
+    // The detail text becomes text, cut to fit.
+    void setDetail(const char* text);
+    // Registers record 0, the built-in graphics module, and enters its command names.
+    void registerGraphicsModule();
+
+    // --- members, in the engine's order ---
+    YYParse* parser = nullptr;
+    int* resultPointer = nullptr;
+    DComplexVec* transformCache = nullptr;
+    FrameStack* frameStack = nullptr;
+    DatumStack* cellPool = nullptr;
+    DoubleArrayStack* realPool = nullptr;
+    ComplexArrayStack* complexPool = nullptr;
+    int callDepth = 0;
+    QalixValueRecord valueRecord = {};
+    StackQalix* operandStack = nullptr;
+    SymbolTable* globalTable = nullptr;
+    SymbolTable* secondTable = nullptr;
+    QalixRouter* router = nullptr;
+    RelationManager* relations = nullptr;
+    // Cells queued for display by assignments; refers to cells, owns none.
+    std::vector<SymbolEntry*>* printList = nullptr;
+    DevIOList* devices = nullptr;
+    std::vector<ModuleRecord>* modules = nullptr;
+    int currentOperation = 0;
+    const OpcodeEntry* opcodeTable = nullptr;
+    int opcodeCount = 0;
+    std::atomic<int> errorCode{0};
+    char detailText[detailBytes] = {};
+    char traceName[nameBytes] = {};
+    char errorName[nameBytes] = {};
+    int currentLine = 0;
+    std::string traceText;
+    CallbackSlot callbacks[callbackSlots];
+    int stepMode = 1;
+    int caseWord = 1;
+    int indexBase = 1;
+    int displayDigits = 6;
+    int echoFlag = 0;
+    int randomDistribution = 0;
+    int evaluating = 0;
+    int statementNotify = 0;
+    ModuleApi services;
+    int programCounter = 0;
+    MachineContainr* runningCode = nullptr;
+    int32_t* runningWords = nullptr;
+    StackQalix* currentStack = nullptr;
+    SymbolTable* currentTable = nullptr;
+    char currentLineText[lineTextBytes] = {};
+    int ddechangedIndex = 0;
+    int displayMode = 1;
+    int compactFlag = 0;
+    int diaryOn = 0;
+    char diaryName[diaryNameBytes] = {};
+    NumoFile* diaryFile = nullptr;
+    // The engine's NaN (quiet, sign bit set) and infinity, made before the constants are entered.
+    double nanValue = 0.0;
+    double infValue = 0.0;
+
+    // --- opcode handlers of this object (OpcodeTable.cpp) ---
+    // The handler of rows whose own handler is not built yet: sets an error, never crashes.
+    void opNotAvailable(int argument);
+
+    // --- run loop, code words, operand routines, value factories (RunLoop.cpp, Operands.cpp, Factories.cpp) ---
+    // Factories the symbol tables, pools and value record call (declared here first; bodies in Factories.cpp).
+    SymbolEntry* newCell();
+    SymbolEntry* newValueCell(int kind, NumericArray* array, bool global);
+    SymbolEntry* newMatrixCell(int kind, int rows, int cols, bool complex, bool global);
+    SymbolEntry* newScalarCell(int kind, double x, bool global);
+    SymbolEntry* newComplexScalarCell(int kind, double re, double im, bool global);
+    SymbolEntry* newStringCell(int kind, const char* text, bool global);
+    void freeCellValue(SymbolEntry* cell);
+    bool releaseCell(SymbolEntry* cell);
+    DoubleArray* newRealMatrix(int rows, int cols);
+    DoubleArray* newRealMatrixFromData(const double* data, int rows, int cols);
+    ComplexArray* newComplexMatrix(int rows, int cols);
+    void freeMatrix(NumericArray* array);
+    // --- end of run loop section ---
+};
+
+// The engine-wide named switches of option 5 (process-wide, atomic).
+namespace EngineSwitches {
+constexpr int rowColMulOK = 1;
+constexpr int enginePrint = 2;
+// The current switch bits.
+int flags();
+bool isSet(int flag);
+// Sets (value != 0) or clears the switch of that name; false for an unknown name.
+bool setNamed(const char* name, int value);
+}  // namespace EngineSwitches
