@@ -1,0 +1,36 @@
+// FftPlan: a prepared discrete Fourier transform of one length n ≥ 1, forward
+// X[k] = Σ x[j]·e^(−2πi·jk/n) or inverse (e^(+2πi·jk/n)), neither scaled.
+//
+// The length is split into factors and transformed by a self-sorting
+// (Stockham) mixed-radix algorithm: radix-4, 2, 3 and 5 butterflies written
+// out, a generic butterfly for other small primes, and for a large prime
+// factor p the p-point transforms go through Bluestein's chirp convolution on
+// a power-of-two sub-plan. Every length therefore costs O(n log n). Twiddle
+// factors are computed once per plan from exactly reduced angles. A plan is
+// immutable once made, so one plan may serve several threads.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/numerics/DComplex.h"
+
+class FftPlan {
+public:
+    explicit FftPlan(KitIndex n);
+    ~FftPlan();
+    FftPlan(const FftPlan&) = delete;
+    FftPlan& operator=(const FftPlan&) = delete;
+
+    KitIndex length() const { return n_; }
+    // Transforms the n elements at in into out (in == out is allowed).
+    void execute(const DComplex* in, DComplex* out, bool inverse) const;
+
+private:
+    struct Stage;
+    struct Bluestein;
+    void forward(DComplex* data, DComplex* work) const;
+
+    KitIndex n_;
+    std::vector<Stage> stages_;
+};

@@ -1,0 +1,154 @@
+// KitVector: the shared mechanics of the kit's owning vectors (DoubleVec,
+// DComplexVec, IntVec). A vector owns one contiguous block; copies are deep,
+// moves are cheap. New elements are always zero, so a fresh or grown vector
+// never exposes old memory. The concrete vectors derive from it (CRTP) so that
+// operations hand back the concrete type and the classes can be declared
+// ahead by name.
+#pragma once
+
+#include <algorithm>
+#include <cassert>
+#include <initializer_list>
+#include <memory>
+#include <new>
+
+#include "platform/numerics/DComplex.h"
+#include "platform/numerics/KitSlice.h"
+
+template <class T, class Self>
+class KitVector {
+public:
+    using value_type = T;
+
+    KitVector() = default;
+    explicit KitVector(KitIndex n) : KitVector(n, T()) {}
+    KitVector(KitIndex n, const T& fill) { allocate(n, true); std::fill_n(data_.get(), length_, fill); }
+    KitVector(const T* src, KitIndex n) {
+        allocate(n, false);
+        if (length_ > 0) std::copy_n(src, length_, data_.get());
+    }
+    KitVector(std::initializer_list<T> values) {
+        allocate(static_cast<KitIndex>(values.size()), false);
+        std::copy(values.begin(), values.end(), data_.get());
+    }
+    template <class U>
+    explicit KitVector(const KitSlice<U>& s) {
+        allocate(s.length(), false);
+        for (KitIndex i = 0; i < length_; ++i) data_[i] = s[i];
+    }
+    KitVector(const KitVector& o) : KitVector(o.data(), o.length()) {}
+    KitVector(KitVector&& o) noexcept : data_(std::move(o.data_)), length_(o.length_) { o.length_ = 0; }
+    KitVector& operator=(const KitVector& o) {
+        if (this != &o) {
+            KitVector tmp(o);
+            *this = std::move(tmp);
+        }
+        return *this;
+    }
+    KitVector& operator=(KitVector&& o) noexcept {
+        data_ = std::move(o.data_);
+        length_ = o.length_;
+        o.length_ = 0;
+        return *this;
+    }
+
+    // A vector whose elements are left unset; the caller writes every one
+    // before anything reads it (used where a routine fills the whole block).
+    static Self makeUninitialized(KitIndex n) {
+        Self v;
+        v.allocate(n, false);
+        return v;
+    }
+
+    KitIndex length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    T* begin() { return data_.get(); }
+    T* end() { return data_.get() + length_; }
+    const T* begin() const { return data_.get(); }
+    const T* end() const { return data_.get() + length_; }
+
+    T& operator[](KitIndex i) {
+        assert(i >= 0 && i < length_);
+        return data_[i];
+    }
+    const T& operator[](KitIndex i) const {
+        assert(i >= 0 && i < length_);
+        return data_[i];
+    }
+    T& operator()(KitIndex i) { return (*this)[i]; }
+    const T& operator()(KitIndex i) const { return (*this)[i]; }
+
+    // New length; the first min(old, new) elements are kept, the rest are 0.
+    void resize(KitIndex n) {
+        if (n < 0) n = 0;
+        if (n == length_) return;
+        Self grown(n);
+        KitIndex keep = std::min(n, length_);
+        if (keep > 0) std::copy_n(data_.get(), keep, grown.data());
+        *this = std::move(static_cast<KitVector&>(grown));
+    }
+    void fill(const T& v) { std::fill_n(data_.get(), length_, v); }
+
+    // View of elements start, start + stride, ... (length n); not checked
+    // against the storage beyond debug assertions.
+    KitSlice<T> slice(KitIndex start, KitIndex n, KitIndex stride = 1) {
+        assert(n <= 0 || (start >= 0 && start < length_ && start + (n - 1) * stride < length_ &&
+                          start + (n - 1) * stride >= 0));
+        return KitSlice<T>(data_.get() + start, n, stride);
+    }
+    KitSlice<const T> slice(KitIndex start, KitIndex n, KitIndex stride = 1) const {
+        assert(n <= 0 || (start >= 0 && start < length_ && start + (n - 1) * stride < length_ &&
+                          start + (n - 1) * stride >= 0));
+        return KitSlice<const T>(data_.get() + start, n, stride);
+    }
+    KitSlice<T> all() { return KitSlice<T>(data_.get(), length_, 1); }
+    KitSlice<const T> all() const { return KitSlice<const T>(data_.get(), length_, 1); }
+
+    // Applies f to every element, giving a new vector of the same type.
+    template <class F>
+    Self apply(F f) const {
+        Self r = Self::makeUninitialized(length_);
+        for (KitIndex i = 0; i < length_; ++i) r.data()[i] = f(data_[i]);
+        return r;
+    }
+
+    // Element-wise arithmetic. Two vectors pair their elements by position;
+    // the result has the left operand's length (a shorter right operand
+    // leaves the unpaired places 0). A scalar meets every element.
+    friend Self operator+(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x + y; }); }
+    friend Self operator-(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x - y; }); }
+    friend Self operator*(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitMultiply(x, y); }); }
+    friend Self operator/(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitDivide(x, y); }); }
+    friend Self operator+(const Self& a, const T& s) { return a.apply([s](T x) { return x + s; }); }
+    friend Self operator-(const Self& a, const T& s) { return a.apply([s](T x) { return x - s; }); }
+    friend Self operator*(const Self& a, const T& s) { return a.apply([s](T x) { return kitMultiply(x, s); }); }
+    friend Self operator/(const Self& a, const T& s) { return a.apply([s](T x) { return kitDivide(x, s); }); }
+    friend Self operator+(const T& s, const Self& a) { return a.apply([s](T x) { return s + x; }); }
+    friend Self operator-(const T& s, const Self& a) { return a.apply([s](T x) { return s - x; }); }
+    friend Self operator*(const T& s, const Self& a) { return a.apply([s](T x) { return kitMultiply(s, x); }); }
+    friend Self operator/(const T& s, const Self& a) { return a.apply([s](T x) { return kitDivide(s, x); }); }
+
+protected:
+    template <class F>
+    static Self combine(const Self& a, const Self& b, F f) {
+        Self r(a.length());
+        KitIndex n = std::min(a.length(), b.length());
+        const T* pa = a.data();
+        const T* pb = b.data();
+        T* pr = r.data();
+        for (KitIndex i = 0; i < n; ++i) pr[i] = f(pa[i], pb[i]);
+        return r;
+    }
+
+    void allocate(KitIndex n, bool /*willFill*/) {
+        if (n < 0) n = 0;
+        data_.reset(n > 0 ? new T[static_cast<std::size_t>(n)] : nullptr);
+        length_ = n;
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    KitIndex length_ = 0;
+};
