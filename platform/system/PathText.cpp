@@ -1,0 +1,41 @@
+#include "platform/system/PathText.h"
+
+namespace numora {
+
+std::string mapPath(std::string_view path) {
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+bool isAbsolutePath(std::string_view path) {
+    return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void lowerInPlace(std::string& text) {
+    for (char& c : text)
+        c = lowerAscii(c);
+}
+
+std::string lowerKey(std::string_view text) {
+    std::string out(text);
+    lowerInPlace(out);
+    return out;
+}
+
+bool equalsCaseBlind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace numora
