@@ -45,6 +45,21 @@ bool VObjArray::storeOn(VArchiver& archive) const {
     return !archive.failed();
 }
 
+namespace {
+
+// Deletes what a failed read had made so far, arrays read inside it included (the
+// reader, not the array, owns those members until the read succeeds).
+void destroyRead(VObject* obj) {
+    if (auto* arr = vclassCast<VObjArray>(obj)) {
+        for (int i = 0; i < arr->size(); ++i)
+            destroyRead(arr->at(i));
+        arr->removeAll();
+    }
+    delete obj;
+}
+
+}  // namespace
+
 bool VObjArray::readFrom(VArchiver& archive) {
     removeAll();
     std::int32_t n = 0;
@@ -60,7 +75,7 @@ bool VObjArray::readFrom(VArchiver& archive) {
         VObject* obj = archive.getObject(&ok);
         if (!ok) {
             for (VObject* done : read)
-                delete done;
+                destroyRead(done);
             return false;
         }
         read.push_back(obj);
