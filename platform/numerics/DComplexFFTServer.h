@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "platform/numerics/DComplexVec.h"
-
-class FftPlan;
+#include "platform/numerics/FftPlan.h"
 
 class DComplexFFTServer {
 public:
@@ -28,4 +27,5 @@ public:
 
 private:
     std::shared_ptr<const FftPlan> plan_;
+    FftPlan::Workspace workspace_;  // scratch kept between calls
 };

@@ -22,14 +22,26 @@ public:
     FftPlan(const FftPlan&) = delete;
     FftPlan& operator=(const FftPlan&) = delete;
 
+    // Scratch buffers for execute; keeping one across calls spares the
+    // allocations (a workspace serves one call at a time).
+    struct Workspace {
+        std::vector<DComplex> work;
+        std::vector<DComplex> chirpA;
+        std::vector<DComplex> chirpB;
+    };
+
     KitIndex length() const { return n_; }
     // Transforms the n elements at in into out (in == out is allowed).
+    void execute(const DComplex* in, DComplex* out, bool inverse, Workspace& ws) const;
     void execute(const DComplex* in, DComplex* out, bool inverse) const;
 
 private:
     struct Stage;
     struct Bluestein;
-    void forward(DComplex* data, DComplex* work) const;
+    // Runs the forward stages on the data in a, using b as the other buffer
+    // of the ping-pong; answers the buffer that holds the result.
+    DComplex* forward(DComplex* a, DComplex* b, Workspace& ws) const;
+    void runBluestein(const Stage& st, const DComplex* x, DComplex* y, Workspace& ws) const;
 
     KitIndex n_;
     std::vector<Stage> stages_;

@@ -1,0 +1,54 @@
+#include "platform/numerics/DoubleSVD.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/numerics/LapackSupport.h"
+
+namespace {
+
+DoubleGenMat identity(KitIndex n) {
+    DoubleGenMat m(n, n);
+    for (KitIndex i = 0; i < n; ++i) m(i, i) = 1.0;
+    return m;
+}
+
+}  // namespace
+
+DoubleSVD::DoubleSVD(const DoubleGenMat& a, bool computeU, bool computeV) {
+    const KitIndex m = a.rows(), n = a.cols(), k = std::min(m, n);
+    s_ = DoubleVec(k);
+    if (!lapackDims(m, n)) {
+        if (computeU) u_ = identity(m);
+        if (computeV) v_ = identity(n);
+        return;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    bool finite = std::all_of(a.data(), a.data() + a.length(), [](double x) { return std::isfinite(x); });
+    if (!finite) {
+        // The iteration is not run on non-finite data; every result is NaN.
+        converged_ = false;
+        s_.fill(nan);
+        if (computeU) u_ = DoubleGenMat(m, m, nan);
+        if (computeV) v_ = DoubleGenMat(n, n, nan);
+        return;
+    }
+    const int mi = static_cast<int>(m), ni = static_cast<int>(n);
+    DoubleGenMat work(a);
+    DoubleGenMat u = computeU ? DoubleGenMat(m, m) : DoubleGenMat(1, 1);
+    DoubleGenMat vt = computeV ? DoubleGenMat(n, n) : DoubleGenMat(1, 1);
+    const char jobu = computeU ? 'A' : 'N', jobvt = computeV ? 'A' : 'N';
+    const int ldu = computeU ? mi : 1, ldvt = computeV ? ni : 1;
+    double query = 0.0;
+    LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(), ldu,
+                        vt.data(), ldvt, &query, -1);
+    const int kmin = static_cast<int>(k), kmax = static_cast<int>(std::max(m, n));
+    std::vector<double> buf(static_cast<std::size_t>(workspaceSize(query, std::max(3 * kmin + kmax, 5 * kmin))));
+    lapack_int info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(),
+                                          ldu, vt.data(), ldvt, buf.data(), static_cast<lapack_int>(buf.size()));
+    converged_ = info == 0;
+    if (computeU) u_ = std::move(u);
+    if (computeV) v_ = vt.transpose();
+}

@@ -1,0 +1,329 @@
+#include "platform/numerics/FftPlan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numbers>
+
+namespace {
+
+// Prime factors above this go through Bluestein's convolution; up to it the
+// generic butterfly's O(p) work per element is cheaper.
+constexpr KitIndex kDirectLimit = 64;
+
+// exp(−2πi·t/N), from an angle reduced to [0, π/4] so every twiddle is
+// accurate to about an ulp whatever its place on the circle.
+DComplex unitRoot(std::uint64_t t, std::uint64_t n) {
+    t %= n;
+    bool conjugate = false;
+    if (2 * t > n) {  // θ in (π, 2π): use 2π − θ
+        t = n - t;
+        conjugate = true;
+    }
+    std::uint64_t u = 2 * t;  // θ = π·u/n, u in [0, n]
+    bool reflect = false;
+    if (2 * u > n) {  // θ in (π/2, π]: use π − θ
+        u = n - u;
+        reflect = true;
+    }
+    double c, s;
+    if (4 * u > n) {  // θ in (π/4, π/2]: use π/2 − θ = π·(n − 2u)/(2n)
+        double a = std::numbers::pi * static_cast<double>(n - 2 * u) / (2.0 * static_cast<double>(n));
+        c = std::sin(a);
+        s = std::cos(a);
+    } else {
+        double a = std::numbers::pi * static_cast<double>(u) / static_cast<double>(n);
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    if (reflect) c = -c;
+    return DComplex(c, conjugate ? s : -s);
+}
+
+inline DComplex mul(DComplex a, DComplex b) { return kitMultiply(a, b); }
+// −i·z
+inline DComplex minusI(DComplex z) { return DComplex(z.imag(), -z.real()); }
+
+struct Radix2 {
+    static constexpr int P = 2;
+    void operator()(DComplex* a) const {
+        DComplex t = a[0] - a[1];
+        a[0] += a[1];
+        a[1] = t;
+    }
+};
+
+struct Radix3 {
+    static constexpr int P = 3;
+    void operator()(DComplex* a) const {
+        constexpr double s3 = 0.86602540378443864676;  // sin(2π/3)
+        DComplex sum = a[1] + a[2];
+        DComplex t1 = a[0] - 0.5 * sum;
+        DComplex t2 = minusI(s3 * (a[1] - a[2]));
+        a[0] += sum;
+        a[1] = t1 + t2;
+        a[2] = t1 - t2;
+    }
+};
+
+struct Radix4 {
+    static constexpr int P = 4;
+    void operator()(DComplex* a) const {
+        DComplex t0 = a[0] + a[2], t1 = a[0] - a[2];
+        DComplex t2 = a[1] + a[3], t3 = minusI(a[1] - a[3]);
+        a[0] = t0 + t2;
+        a[2] = t0 - t2;
+        a[1] = t1 + t3;
+        a[3] = t1 - t3;
+    }
+};
+
+struct Radix5 {
+    static constexpr int P = 5;
+    void operator()(DComplex* a) const {
+        constexpr double c1 = 0.30901699437494742410;   // cos(2π/5)
+        constexpr double c2 = -0.80901699437494742410;  // cos(4π/5)
+        constexpr double s1 = 0.95105651629515357212;   // sin(2π/5)
+        constexpr double s2 = 0.58778525229247312917;   // sin(4π/5)
+        DComplex u1 = a[1] + a[4], u2 = a[2] + a[3];
+        DComplex v1 = a[1] - a[4], v2 = a[2] - a[3];
+        DComplex r1 = a[0] + c1 * u1 + c2 * u2;
+        DComplex r2 = a[0] + c2 * u1 + c1 * u2;
+        DComplex i1 = minusI(s1 * v1 + s2 * v2);
+        DComplex i2 = minusI(s2 * v1 - s1 * v2);
+        a[0] += u1 + u2;
+        a[1] = r1 + i1;
+        a[4] = r1 - i1;
+        a[2] = r2 + i2;
+        a[3] = r2 - i2;
+    }
+};
+
+}  // namespace
+
+// One pass of the self-sorting transform: the data is s interleaved sequences
+// of length p·m; each is split into p-point transforms of the elements
+// j, j + m, …, j + (p − 1)·m, whose outputs, times the twiddles ω^(jk), go to
+// place p·j + k of s·p interleaved sequences of length m.
+struct FftPlan::Stage {
+    int radix = 0;
+    KitIndex m = 0;
+    KitIndex s = 0;
+    std::vector<DComplex> twiddles;  // m rows of p − 1: ω_(pm)^(jk), k = 1 … p − 1
+    std::vector<DComplex> roots;     // generic radix: ω_p^i, i = 0 … p − 1
+    std::shared_ptr<const Bluestein> bluestein;
+};
+
+// A p-point transform as a chirp convolution of length M (a power of two
+// ≥ 2p − 1): X = w · ((a·w) ⊛ conj(w)).
+struct FftPlan::Bluestein {
+    KitIndex p = 0;
+    KitIndex m = 0;
+    std::unique_ptr<FftPlan> sub;
+    std::vector<DComplex> chirp;     // w_k = exp(−iπ·k²/p), k < p
+    std::vector<DComplex> spectrum;  // transform of the conjugate chirp, scaled by 1/M
+};
+
+namespace {
+
+template <class Butterfly>
+void runStage(KitIndex m, KitIndex s, const DComplex* tw, const DComplex* x, DComplex* y) {
+    constexpr int P = Butterfly::P;
+    Butterfly bf;
+    const KitIndex stride = s * m;
+    for (KitIndex j = 0; j < m; ++j, tw += P - 1) {
+        const DComplex* in = x + s * j;
+        DComplex* out = y + s * P * j;
+        for (KitIndex q = 0; q < s; ++q) {
+            DComplex a[P];
+            for (int r = 0; r < P; ++r) a[r] = in[q + r * stride];
+            bf(a);
+            out[q] = a[0];
+            for (int k = 1; k < P; ++k) out[q + s * k] = mul(a[k], tw[k - 1]);
+        }
+    }
+}
+
+// Generic odd radix: pairs r and p − r share cosines and sines, halving the
+// multiplications of the direct p-point sum.
+void runGenericStage(int p, KitIndex m, KitIndex s, const DComplex* tw, const DComplex* roots, const DComplex* x,
+                     DComplex* y) {
+    const int h = (p - 1) / 2;
+    const KitIndex stride = s * m;
+    DComplex u[kDirectLimit], v[kDirectLimit], b[kDirectLimit + 1];
+    for (KitIndex j = 0; j < m; ++j, tw += p - 1) {
+        const DComplex* in = x + s * j;
+        DComplex* out = y + s * p * j;
+        for (KitIndex q = 0; q < s; ++q) {
+            DComplex a0 = in[q];
+            DComplex sum = a0;
+            for (int r = 1; r <= h; ++r) {
+                DComplex ar = in[q + r * stride], br = in[q + (p - r) * stride];
+                u[r] = ar + br;
+                v[r] = ar - br;
+                sum += u[r];
+            }
+            b[0] = sum;
+            for (int k = 1; k <= h; ++k) {
+                double re = a0.real(), im = a0.imag(), sre = 0.0, sim = 0.0;
+                int idx = 0;
+                for (int r = 1; r <= h; ++r) {
+                    idx += k;
+                    if (idx >= p) idx -= p;
+                    double c = roots[idx].real(), sn = -roots[idx].imag();
+                    re += c * u[r].real();
+                    im += c * u[r].imag();
+                    sre += sn * v[r].real();
+                    sim += sn * v[r].imag();
+                }
+                // b_k = R − i·S, b_(p−k) = R + i·S
+                b[k] = DComplex(re + sim, im - sre);
+                b[p - k] = DComplex(re - sim, im + sre);
+            }
+            out[q] = b[0];
+            for (int k = 1; k < p; ++k) out[q + s * k] = mul(b[k], tw[k - 1]);
+        }
+    }
+}
+
+// Prime factors of n, smallest first, with pairs of 2 merged into 4.
+std::vector<KitIndex> factorise(KitIndex n) {
+    std::vector<KitIndex> f;
+    while (n % 4 == 0) {
+        f.push_back(4);
+        n /= 4;
+    }
+    if (n % 2 == 0) {
+        f.push_back(2);
+        n /= 2;
+    }
+    for (KitIndex p = 3; p * p <= n; p += 2)
+        while (n % p == 0) {
+            f.push_back(p);
+            n /= p;
+        }
+    if (n > 1) f.push_back(n);
+    return f;
+}
+
+}  // namespace
+
+FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
+    KitIndex ncur = n_, s = 1;
+    for (KitIndex p : factorise(n_)) {
+        Stage st;
+        st.radix = static_cast<int>(p);
+        st.m = ncur / p;
+        st.s = s;
+        st.twiddles.resize(static_cast<std::size_t>(st.m * (p - 1)));
+        for (KitIndex j = 0; j < st.m; ++j)
+            for (KitIndex k = 1; k < p; ++k)
+                st.twiddles[static_cast<std::size_t>(j * (p - 1) + k - 1)] =
+                    unitRoot(static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(k),
+                             static_cast<std::uint64_t>(ncur));
+        if (p > 5 && p <= kDirectLimit) {
+            st.roots.resize(static_cast<std::size_t>(p));
+            for (KitIndex i = 0; i < p; ++i) st.roots[static_cast<std::size_t>(i)] = unitRoot(i, p);
+        } else if (p > kDirectLimit) {
+            auto b = std::make_shared<Bluestein>();
+            b->p = p;
+            b->m = 1;
+            while (b->m < 2 * p - 1) b->m *= 2;
+            b->sub = std::make_unique<FftPlan>(b->m);
+            b->chirp.resize(static_cast<std::size_t>(p));
+            const std::uint64_t twoP = 2 * static_cast<std::uint64_t>(p);
+            for (KitIndex k = 0; k < p; ++k) {
+                std::uint64_t kk = static_cast<std::uint64_t>(k);
+                b->chirp[static_cast<std::size_t>(k)] = unitRoot((kk * kk) % twoP, twoP);
+            }
+            std::vector<DComplex> filt(static_cast<std::size_t>(b->m)), work(static_cast<std::size_t>(b->m));
+            const double scale = 1.0 / static_cast<double>(b->m);
+            filt[0] = std::conj(b->chirp[0]);
+            for (KitIndex k = 1; k < p; ++k) {
+                DComplex c = std::conj(b->chirp[static_cast<std::size_t>(k)]);
+                filt[static_cast<std::size_t>(k)] = c;
+                filt[static_cast<std::size_t>(b->m - k)] = c;
+            }
+            b->sub->execute(filt.data(), filt.data(), false);
+            for (DComplex& z : filt) z *= scale;
+            b->spectrum = std::move(filt);
+            st.bluestein = std::move(b);
+        }
+        stages_.push_back(std::move(st));
+        ncur /= p;
+        s *= p;
+    }
+}
+
+FftPlan::~FftPlan() = default;
+
+void FftPlan::runBluestein(const Stage& st, const DComplex* x, DComplex* y, Workspace& ws) const {
+    const Bluestein& b = *st.bluestein;
+    const KitIndex p = b.p, mm = b.m, m = st.m, s = st.s, stride = s * m;
+    ws.chirpA.resize(static_cast<std::size_t>(mm));
+    ws.chirpB.resize(static_cast<std::size_t>(mm));
+    // Start the data where the sub-plan's ping-pong will end it.
+    const bool even = b.sub->stages_.size() % 2 == 0;
+    const DComplex* w = b.chirp.data();
+    const DComplex* spec = b.spectrum.data();
+    for (KitIndex j = 0; j < m; ++j) {
+        const DComplex* tw = st.twiddles.data() + j * (p - 1);
+        for (KitIndex q = 0; q < s; ++q) {
+            DComplex* a = even ? ws.chirpA.data() : ws.chirpB.data();
+            DComplex* other = even ? ws.chirpB.data() : ws.chirpA.data();
+            const DComplex* in = x + s * j + q;
+            for (KitIndex r = 0; r < p; ++r) a[r] = mul(in[r * stride], w[r]);
+            std::fill(a + p, a + mm, DComplex(0.0, 0.0));
+            DComplex* f = b.sub->forward(a, other, ws);
+            // Inverse transform of the product through conjugation.
+            for (KitIndex k = 0; k < mm; ++k) f[k] = std::conj(mul(f[k], spec[k]));
+            DComplex* g = b.sub->forward(f, f == a ? other : a, ws);
+            DComplex* out = y + s * p * j + q;
+            out[0] = mul(w[0], std::conj(g[0]));
+            for (KitIndex k = 1; k < p; ++k) out[s * k] = mul(mul(w[k], std::conj(g[k])), tw[k - 1]);
+        }
+    }
+}
+
+DComplex* FftPlan::forward(DComplex* a, DComplex* b, Workspace& ws) const {
+    DComplex* x = a;
+    DComplex* y = b;
+    for (const Stage& st : stages_) {
+        const DComplex* tw = st.twiddles.data();
+        switch (st.radix) {
+            case 2: runStage<Radix2>(st.m, st.s, tw, x, y); break;
+            case 3: runStage<Radix3>(st.m, st.s, tw, x, y); break;
+            case 4: runStage<Radix4>(st.m, st.s, tw, x, y); break;
+            case 5: runStage<Radix5>(st.m, st.s, tw, x, y); break;
+            default:
+                if (st.bluestein)
+                    runBluestein(st, x, y, ws);
+                else
+                    runGenericStage(st.radix, st.m, st.s, tw, st.roots.data(), x, y);
+                break;
+        }
+        std::swap(x, y);
+    }
+    return x;
+}
+
+void FftPlan::execute(const DComplex* in, DComplex* out, bool inverse, Workspace& ws) const {
+    const std::size_t n = static_cast<std::size_t>(n_);
+    ws.work.resize(n);
+    // Put the data where the ping-pong of the stages ends in out.
+    DComplex* start = stages_.size() % 2 == 0 ? out : ws.work.data();
+    DComplex* other = start == out ? ws.work.data() : out;
+    // The inverse is the conjugate of the forward transform of the conjugate.
+    if (inverse)
+        for (std::size_t k = 0; k < n; ++k) start[k] = std::conj(in[k]);
+    else if (start != in)
+        std::copy_n(in, n, start);
+    DComplex* result = forward(start, other, ws);
+    if (inverse)
+        for (std::size_t k = 0; k < n; ++k) result[k] = std::conj(result[k]);
+    (void)result;  // == out by the choice of start
+}
+
+void FftPlan::execute(const DComplex* in, DComplex* out, bool inverse) const {
+    Workspace ws;
+    execute(in, out, inverse, ws);
+}
