@@ -26,12 +26,13 @@ public:
     bool isA(const VClass& c) const { return iam()->isA(c); }
 };
 
-// Checked downcast through the class descriptors: null when obj is not a T.
+// Checked downcast: null when obj is not a T by its class descriptor. A descriptor may
+// name bases the C++ class does not derive from, so the cast itself is still checked.
 template <class T>
 T* vclassCast(VObject* obj) {
-    return obj && obj->isA(T::classInfo) ? static_cast<T*>(obj) : nullptr;
+    return obj && obj->isA(T::classInfo) ? dynamic_cast<T*>(obj) : nullptr;
 }
 template <class T>
 const T* vclassCast(const VObject* obj) {
-    return obj && obj->isA(T::classInfo) ? static_cast<const T*>(obj) : nullptr;
+    return obj && obj->isA(T::classInfo) ? dynamic_cast<const T*>(obj) : nullptr;
 }

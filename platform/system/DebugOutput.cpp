@@ -20,7 +20,7 @@ DebugSinkSlot& currentSlot() {
 bool environmentWantsOutput() {
     static const bool wanted = [] {
         const char* v = std::getenv("NUMORA_DEBUG");
-        return v != nullptr && *v != '\0';
+        return v != nullptr;
     }();
     return wanted;
 }

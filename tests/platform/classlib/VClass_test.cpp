@@ -94,6 +94,9 @@ TEST(VClass, ClassTestsFollowEveryBase) {
     EXPECT_FALSE(s.isA(Printer::classInfo));
     EXPECT_FALSE(s.isA(Machine::classInfo));
     EXPECT_EQ(vclassCast<Machine>(static_cast<VObject*>(&s)), nullptr);
+    // Printer names Machine as a base only in its descriptor: the cast stays safe.
+    EXPECT_EQ(vclassCast<Machine>(static_cast<VObject*>(&p)), nullptr);
+    EXPECT_EQ(vclassCast<Square>(static_cast<VObject*>(&p)), &p);
 
     VPathString path("a/b");
     EXPECT_TRUE(path.isA(VString::classInfo));

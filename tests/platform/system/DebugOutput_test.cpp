@@ -1,6 +1,10 @@
 #include "platform/system/DebugOutput.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -48,4 +52,26 @@ TEST_F(CapturedDebugOutput, RestoringTheSinkStopsCapture) {
     debugOutput(nullptr);  // ignored
     debugOutput("captured\r\n");
     EXPECT_EQ(lines_.size(), 1u);
+}
+
+// The environment is read at the first message, so each case runs in a fresh process.
+TEST(DebugOutputEnvironment, SilentUnlessNumoraDebugIsSet) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("NUMORA_DEBUG", "1", 1);
+            debugPrintf("SetErrorCode: %d\r\n", 18);
+            std::fflush(stderr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "SetErrorCode: 18");
+    EXPECT_EXIT(
+        {
+            unsetenv("NUMORA_DEBUG");
+            debugOutput("SHOULD-NOT-APPEAR\r\n");
+            std::fputs("done", stderr);
+            std::fflush(stderr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^done$");
 }
