@@ -24,7 +24,9 @@ struct ModuleRecord {
     static constexpr intptr_t builtinHandle = -1;  // the graphics module: nothing to unload
 
     char name[nameBytes] = {};
-    intptr_t handle = 0;  // library handle; 0 none, -1 built in
+    // 0 none, -1 built in; otherwise the numora::DynamicLibrary* the module was loaded
+    // through, which the engine deletes (closing the library) after the close entry.
+    intptr_t handle = 0;
     InitFn init = nullptr;
     CallFn call = nullptr;
     CloseFn close = nullptr;

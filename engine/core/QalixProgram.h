@@ -39,6 +39,9 @@ class NumericArray;
 class DoubleArray;
 class ComplexArray;
 class NumoFile;
+class UniformGenerator;
+class NormalGenerator;
+class ExponentialGenerator;
 struct OpcodeEntry;
 
 class QalixProgram {
@@ -138,6 +141,9 @@ public:
     StackQalix* currentStack = nullptr;
     SymbolTable* currentTable = nullptr;
     char currentLineText[lineTextBytes] = {};
+    UniformGenerator* uniformGenerator = nullptr;
+    NormalGenerator* normalGenerator = nullptr;
+    ExponentialGenerator* exponentialGenerator = nullptr;
     int ddechangedIndex = 0;
     int displayMode = 1;
     int compactFlag = 0;
@@ -153,7 +159,8 @@ public:
     void opNotAvailable(int argument);
 
     // --- run loop, code words, operand routines, value factories (RunLoop.cpp, Operands.cpp, Factories.cpp) ---
-    // Factories the symbol tables, pools and value record call (declared here first; bodies in Factories.cpp).
+    // Factories the symbol tables, pools and value record call (declared first; bodies in ValueFactories.cpp,
+    // the remaining factories of the set go beside them).
     SymbolEntry* newCell();
     SymbolEntry* newValueCell(int kind, NumericArray* array, bool global);
     SymbolEntry* newMatrixCell(int kind, int rows, int cols, bool complex, bool global);

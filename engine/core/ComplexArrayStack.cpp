@@ -1,0 +1,15 @@
+#include "engine/core/ComplexArrayStack.h"
+
+#include "engine/core/ComplexArray.h"
+
+ComplexArray* ComplexArrayStack::allocate() {
+    return ComplexArray::create(1, 1);
+}
+
+ComplexArray* ComplexArrayStack::allocate(int rows, int cols) {
+    return ComplexArray::create(rows, cols);
+}
+
+void ComplexArrayStack::destroy(ComplexArray* array) {
+    NumericArray::release(array);
+}

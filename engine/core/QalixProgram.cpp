@@ -1,0 +1,232 @@
+#include "engine/core/QalixProgram.h"
+#include "engine/core/YYParse.h"
+
+#include <cfenv>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "common/NumoFile.h"
+#include "engine/core/ComplexArrayStack.h"
+#include "engine/core/DatumStack.h"
+#include "engine/core/DoubleArrayStack.h"
+#include "engine/core/ModuleServices.h"
+#include "engine/core/QalixRouter.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "engine/graphics/GraphicsModule.h"
+#include "platform/numerics/DComplexVec.h"
+#include "platform/numerics/ExponentialGenerator.h"
+#include "platform/numerics/NormalGenerator.h"
+#include "platform/numerics/UniformGenerator.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/DynamicLibrary.h"
+
+namespace {
+
+// The engine last created on each thread.
+thread_local QalixProgram* currentEngine = nullptr;
+
+// Allocation failures leave a member null; nothing else reports them.
+template <typename T, typename... Args>
+T* make(Args&&... args) {
+    try {
+        return new T(std::forward<Args>(args)...);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int slotOfKind(int kind) {
+    if (kind >= 0 && kind <= 12) return kind;
+    if (kind == 15) return 13;
+    return -1;
+}
+
+}  // namespace
+
+QalixProgram* QalixProgram::current() {
+    return currentEngine;
+}
+
+QalixProgram::QalixProgram() {
+    uniformGenerator = make<UniformGenerator>();
+    normalGenerator = make<NormalGenerator>();
+    exponentialGenerator = make<ExponentialGenerator>();
+    currentEngine = this;
+
+    ModuleServices::fill(services);
+
+    stepMode = 1;
+    caseWord = 1;
+    indexBase = 1;
+    displayDigits = 6;
+    echoFlag = 0;
+    randomDistribution = 0;
+    evaluating = 0;
+    statementNotify = 0;
+
+    realPool = make<DoubleArrayStack>(this);
+    complexPool = make<ComplexArrayStack>(this);
+    cellPool = make<DatumStack>(this);
+    // No SIGFPE handler is installed: floating-point traps are masked on this
+    // platform, and a handler that returns into a faulting integer division
+    // would run the instruction again forever. onFloatSignal stays callable.
+    operandStack = make<StackQalix>(this);
+    globalTable = make<SymbolTable>(this, SymbolTable::GLOBAL_TABLE);
+    secondTable = make<SymbolTable>(this, SymbolTable::PROTOTYPE_TABLE);
+    currentTable = globalTable;
+    parser = make<YYParse>(this);
+    router = make<QalixRouter>(this);
+    modules = make<std::vector<ModuleRecord>>();
+    printList = make<std::vector<SymbolEntry*>>();
+
+    diaryOn = 0;
+    std::snprintf(diaryName, sizeof diaryName, "%s", "numora.dry");
+    diaryFile = make<NumoFile>();
+    displayMode = 1;
+    compactFlag = 0;
+
+    registerGraphicsModule();
+
+    if (router != nullptr) {
+        opcodeCount = router->opcodeCount();
+        opcodeTable = router->table();
+    }
+    resetStacks();
+    transformCache = make<DComplexVec>();
+    ddechangedIndex = 0;
+}
+
+QalixProgram::~QalixProgram() {
+    if (operandStack != nullptr) operandStack->clear();
+    delete operandStack;
+    operandStack = nullptr;
+    currentStack = nullptr;
+    delete globalTable;
+    globalTable = nullptr;
+    delete secondTable;
+    secondTable = nullptr;
+    currentTable = nullptr;
+    delete parser;
+    parser = nullptr;
+    delete router;
+    delete printList;
+    delete transformCache;
+    if (modules != nullptr) {
+        for (ModuleRecord& m : *modules) {
+            if (m.close != nullptr) m.close(this);
+            if (m.handle != 0 && m.handle != ModuleRecord::builtinHandle)
+                delete reinterpret_cast<numora::DynamicLibrary*>(m.handle);
+        }
+    }
+    delete modules;
+    delete cellPool;
+    delete realPool;
+    delete complexPool;
+    if (diaryFile != nullptr) diaryFile->close();
+    delete diaryFile;
+    delete uniformGenerator;
+    delete normalGenerator;
+    delete exponentialGenerator;
+    if (currentEngine == this) currentEngine = nullptr;
+}
+
+void QalixProgram::registerGraphicsModule() {
+    if (modules == nullptr) return;
+    ModuleRecord record;
+    std::snprintf(record.name, sizeof record.name, "%s", "numeng2");
+    record.handle = ModuleRecord::builtinHandle;
+    record.init = GraphicsModule::init;
+    record.call = GraphicsModule::call;
+    record.close = GraphicsModule::close;
+    modules->push_back(record);
+    services.context = this;
+    services.instance = nullptr;
+    const char* const* names = nullptr;
+    if (record.init(&services, &names) == 0 || names == nullptr || globalTable == nullptr) return;
+    // An empty name uses up its position: commands 8 and 17 are reached by opcode only.
+    for (int k = 0; names[k] != nullptr; ++k)
+        if (names[k][0] != '\0') globalTable->installFunction(names[k], 0, k);
+}
+
+void QalixProgram::resetStacks() {
+    currentStack = operandStack;
+    if (currentStack != nullptr) currentStack->clear();
+    currentTable = globalTable;
+}
+
+void QalixProgram::resetForRun() {
+    currentOperation = 0;
+    errorCode = 0;
+    detailText[0] = '\0';
+    traceName[0] = '\0';
+    errorName[0] = '\0';
+    currentLine = 0;
+    traceText.clear();
+    callDepth = 0;
+}
+
+void QalixProgram::setErrorCode(int code) {
+    errorCode = code;
+    if (code != 0) numora::debugPrintf("SetErrorCode: %d\r\n", code);
+}
+
+void QalixProgram::abort() {
+    // Only the atomic store: safe from any thread while a run is in progress.
+    errorCode = errorAbort;
+}
+
+void QalixProgram::setDetail(const char* text) {
+    std::snprintf(detailText, sizeof detailText, "%s", text != nullptr ? text : "");
+}
+
+const QalixProgram::CallbackSlot* QalixProgram::callback(int kind) const {
+    int slot = slotOfKind(kind);
+    return slot < 0 ? nullptr : &callbacks[slot];
+}
+
+void QalixProgram::printText(const char* text, int code) {
+    const CallbackSlot& s = callbacks[QalixPrint];
+    if (s.function == nullptr || s.context == nullptr || text == nullptr) return;
+    reinterpret_cast<QalixPrintFn>(s.function)(code, nullptr, text, s.context);
+}
+
+void QalixProgram::notifyDebugLine(const char* file, int line) {
+    const CallbackSlot& s = callbacks[QalixDebugLine];
+    if (s.function != nullptr) reinterpret_cast<QalixDebugLineFn>(s.function)(file, line, s.context);
+}
+
+void QalixProgram::notifyPhase(const char* name, int phase) {
+    const CallbackSlot& s = callbacks[QalixPhaseNotice];
+    if (s.function != nullptr) reinterpret_cast<QalixPhaseFn>(s.function)(name, phase, s.context);
+}
+
+int QalixProgram::yieldToHost() {
+    const CallbackSlot& s = callbacks[QalixYield];
+    if (s.function == nullptr) return 0;
+    return reinterpret_cast<QalixYieldFn>(s.function)(0, s.context);
+}
+
+int QalixProgram::requestGraphWindow(int a, int b, void* out) {
+    const CallbackSlot& s = callbacks[13];
+    if (s.function == nullptr) return 0;
+    return reinterpret_cast<QalixGraphWindowFn>(s.function)(a, b, out, s.context);
+}
+
+void QalixProgram::hostCommand(int code) {
+    const CallbackSlot& s = callbacks[QalixHostCommand];
+    if (s.function != nullptr) reinterpret_cast<QalixHostCommandFn>(s.function)(code, s.context, 0, 0, 0);
+}
+
+void QalixProgram::debugBreak() {
+    numora::debugOutput("BugBreak\r\n");
+}
+
+void QalixProgram::onFloatSignal(int signal, int code) {
+    (void)signal;
+    (void)code;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    debugBreak();
+}

@@ -1,0 +1,31 @@
+// QalixRouter - owner of the tables that make the language.
+//
+// The router installs the opcode table, enters the language's names (keywords,
+// commands, built-in functions, built-in variables and constants) into the
+// engine's global symbol table at creation, and holds the error-message slots
+// behind every error code. The engine copies the table pointer and the opcode
+// count from it when it is created.
+#pragma once
+
+#include "engine/core/ErrorMessages.h"
+
+class QalixProgram;
+struct OpcodeEntry;
+
+class QalixRouter {
+public:
+    explicit QalixRouter(QalixProgram* engine);
+
+    void installBuiltins();
+    // The message of a code; "***BUG***" outside 0-59 or for an empty slot.
+    const char* errorText(int code) const;
+
+    int opcodeCount() const { return opcodeCount_; }
+    const OpcodeEntry* table() const { return table_; }
+
+private:
+    QalixProgram* engine_;
+    int opcodeCount_ = 0;
+    const char* messages_[ErrorMessages::slotCount] = {};
+    const OpcodeEntry* table_ = nullptr;
+};

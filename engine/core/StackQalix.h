@@ -1,0 +1,40 @@
+// StackQalix - the operand stack of value cells.
+//
+// Handlers pass values to each other on this stack: they pop their operands,
+// push their results and release the temporaries they popped. The stack does
+// not own its cells (a cell held by a symbol table stays the table's). It
+// grows by half its capacity when full and never shrinks, so pushes stay
+// cheap; an empty pop is the one failure and sets error 23 on its engine.
+#pragma once
+
+class QalixProgram;
+class SymbolEntry;
+
+class StackQalix {
+public:
+    explicit StackQalix(QalixProgram* engine = nullptr);
+    ~StackQalix();
+    StackQalix(const StackQalix&) = delete;
+    StackQalix& operator=(const StackQalix&) = delete;
+
+    void push(SymbolEntry* cell);
+    // The top cell, or null (and error 23 on the engine) when empty.
+    SymbolEntry* pop();
+    // The cell at depth n (1 is the top), null outside 1..count.
+    SymbolEntry* peek(int n) const;
+    // Removes the cell at depth n (0 and 1 both the top) for 0 <= n <= count.
+    void removeAt(int n);
+    // Pops every cell and releases the temporaries among them.
+    void clear();
+    void resize(int n);
+
+    int count() const { return count_; }
+    int capacity() const { return capacity_; }
+    QalixProgram* engine() const { return engine_; }
+
+private:
+    QalixProgram* engine_;
+    int count_ = 0;
+    SymbolEntry** cells_ = nullptr;
+    int capacity_ = 0;
+};

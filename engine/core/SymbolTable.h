@@ -1,0 +1,168 @@
+// SymbolTable - an ordered table of (key, cell) pairs, and the program-file index.
+//
+// Every name the language knows lives in a table: the engine's global table
+// (kind 0: command-level variables, built-in names, functions), parser and
+// function-prototype tables (kind 1) and the locals of one call (kind 2, which
+// shares keys and side lists with its prototype so that a name has the same
+// position in the prototype and in every call). Positions never move: a
+// removed entry stays as a tombstone and a re-entered name gets a new
+// position. The global table is searched newest first, the others oldest
+// first; a key dictionary gives stored names a one-probe path.
+//
+// The global table also keeps the program-file index: the .m files of the
+// current directory and the _NUMOPATH directories, found case-blind but kept
+// under their real on-disk names, sorted by the lower-cased name, an earlier
+// directory hiding later ones.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/SymbolEntry.h"
+
+class QalixProgram;
+
+class SymbolTable {
+public:
+    enum TableKind { GLOBAL_TABLE = 0, PROTOTYPE_TABLE = 1, CALL_TABLE = 2 };
+    // Which side lists a table owns.
+    enum ListFlag {
+        OWNS_KEYS = 1,
+        OWNS_DICTIONARY = 2,
+        OWNS_DIRECTORIES = 4,
+        OWNS_INDEX = 8,
+        OWNS_SOURCE_FILES = 16,
+        SHARES_LISTS = 128,
+    };
+    static constexpr int maxNameLength = 50;
+    static constexpr int searchPathBytes = 513;
+
+    // One .m file of the index: the path to open (real on-disk spelling), the
+    // position of its directory in the scan, and the lower-cased file name as
+    // the comparison key.
+    struct ProgramFile {
+        std::string path;
+        int directory = 0;
+        std::string name;
+        int marker = 0;
+    };
+
+    using KeyList = std::vector<std::unique_ptr<std::string>>;
+    using Dictionary = std::unordered_map<std::string, int>;
+    using DirectoryList = std::vector<std::string>;
+    using ProgramFileIndex = std::vector<ProgramFile>;
+
+    SymbolTable(QalixProgram* engine, int kind);
+    ~SymbolTable();
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
+    // A call table takes the lists it does not own from its prototype.
+    bool copyListsFrom(const SymbolTable& prototype);
+    // Copies kind, list flags, the entry slots, keys and counters (a compiled function copied).
+    void copyFrom(const SymbolTable& other);
+    void rebuildDictionary();
+    void noop() {}
+
+    // --- lookups: null or -1 when nothing matches; mode 1 also sees removed entries ---
+    SymbolEntry* find(const char* name, int mode = 0);
+    SymbolEntry* search(const std::string* key, int mode = 0);
+    SymbolEntry* findFunction(const char* name, int mode);
+    int indexOf(const char* name, int mode = 0) const;
+    SymbolEntry* entryAt(int position) const;
+    const std::string* keyAt(int position) const;
+    // The key a name is stored under: its first 50 characters, lower-cased when case-blind.
+    std::string makeKey(const char* name) const;
+
+    // --- install operations: each makes a cell and stores it without replacing ---
+    SymbolEntry* installScalar(const char* name, int kind, double x);
+    SymbolEntry* installArgument(const char* name, int n);
+    SymbolEntry* install(const char* name, int kind, intptr_t word);
+    SymbolEntry* installFunction(const char* name, int module, int number);
+    SymbolEntry* installFunctionAt(const char* name, std::unique_ptr<SymbolEntry::SourceRecord> record);
+    SymbolEntry* installBuiltinScalar(const char* name, int kind, double x);
+    SymbolEntry* installBuiltinComplex(const char* name, int kind, double re, double im);
+    SymbolEntry* installBuiltin(const char* name, int kind, intptr_t number);
+    SymbolEntry* installBuiltinString(const char* name, int kind, const char* text);
+    SymbolEntry* installReplacing(const char* name, int kind, intptr_t word);
+    int store(const std::string& key, SymbolEntry* entry) { return storeChecked(key, entry, false); }
+
+    // Stores entry at the next position under key; answers the position (-1 for a null entry).
+    int storeChecked(const std::string& key, SymbolEntry* entry, bool replace);
+    // Marks the entry of key removed (globals are kept); answers its position, or -1.
+    // A caller holding relations removes the relations of that position.
+    int clearEntry(const char* key);
+    // Frees every entry held by the table.
+    void clear();
+
+    // --- search path and program-file index ---
+    // The text of _NUMOPATH (at most 512 characters) when it is a string variable.
+    void searchPath(char buf[searchPathBytes]) const;
+    std::string searchPathText() const;
+    // Rebuilds the directory list and the index (pattern null: "*.m").
+    void scanPath(const char* pattern = nullptr);
+    // 2 (or 1 for a marked record) when name.m is in the index, else 0.
+    int findProgramFile(const char* name) const;
+    // The index record of name.m, or null.
+    const ProgramFile* programFile(const char* name) const;
+    // 1 when the index gives this very file for its name.
+    int isIndexedPath(const char* path) const;
+    // Enters one file into the index when it is the file the search list finds for its name.
+    int addProgramFile(const char* path);
+    ProgramFileIndex* programFileIndex() const { return index_; }
+    const DirectoryList* directories() const { return directories_; }
+
+    // --- reading a program text that defines functions ---
+    // Defines every function of text and hands back the statements before the first.
+    void splitScriptFile(const char* text, const char* fileName, int baseLine, std::string* leading);
+    void defineFunctionEntry(const char* name, const char* text, const char* fileName, int baseLine, size_t start,
+                             size_t end, int lineIndex);
+
+    // Path of the .m file entry `position` was compiled from, or null.
+    const std::string* sourceFileAt(int position) const;
+    void setSourceFile(int position, const std::string& path);
+
+    int kind() const { return kind_; }
+    int caseSensitive() const { return caseSensitive_; }
+    void setCaseSensitive(int on) { caseSensitive_ = on ? 1 : 0; }
+    int count() const { return count_; }
+    int leadingGlobals() const { return leadingGlobals_; }
+    int lastPosition() const { return lastPosition_; }
+    int listFlags() const { return listFlags_; }
+    int directoryCount() const { return directoryCount_; }
+    int autoLoad() const { return autoLoad_; }
+    void setAutoLoad(int on) { autoLoad_ = on; }
+    QalixProgram* engine() const { return engine_; }
+    // Table index of a position: the position itself in the global table, -1 - position elsewhere.
+    int indexOfPosition(int position) const { return kind_ == GLOBAL_TABLE ? position : -1 - position; }
+
+private:
+    bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
+    SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
+    void recordLast(int position);
+    void bug(int line) const;
+    void ensureSlot(int position);
+    // The file of that name in the search directories (case-blind), or "".
+    std::string locateOnSearchList(const std::string& fileName) const;
+
+    int kind_;
+    int caseSensitive_ = 1;
+    int lastPosition_ = -1;
+    int autoLoad_ = 1;
+    int leadingGlobals_ = 0;
+    int count_ = 0;
+    int listFlags_ = 0;
+    int directoryCount_ = 0;
+    SymbolEntry* lastEntry_ = nullptr;
+    const std::string* lastKey_ = nullptr;
+    QalixProgram* engine_;
+    ProgramFileIndex* index_ = nullptr;
+    KeyList* keys_ = nullptr;
+    DirectoryList* directories_ = nullptr;
+    Dictionary* dictionary_ = nullptr;
+    KeyList* sourceFiles_ = nullptr;
+    std::vector<SymbolEntry*> slots_;
+};

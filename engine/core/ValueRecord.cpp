@@ -1,0 +1,201 @@
+// The value record and the engine's side of QalixGetValue and QalixSetValue.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/DoubleArray.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "platform/system/Collation.h"
+
+namespace {
+
+constexpr char engineVersion[] = "/ENG1V2.212/";
+constexpr int versionBufferBytes = 64;
+
+// Keyboard mode tells the host where it starts and ends with one-character texts.
+constexpr char keyboardStart[] = "\x01";
+constexpr char keyboardEnd[] = "\x02";
+
+}  // namespace
+
+SymbolEntry* QalixProgram::fillValueRecord(int which) {
+    SymbolEntry* cell = nullptr;
+    if (which < 0) {
+        if (currentStack == nullptr || currentStack->count() == 0) return nullptr;
+        cell = currentStack->pop();
+    } else if (printList != nullptr) {
+        if (which == 0) {
+            cell = printList->empty() ? nullptr : printList->front();
+            printList->clear();
+        } else if (size_t(which) <= printList->size()) {
+            // k-th cell, counted from 1 (0 means "first, and empty the list").
+            cell = (*printList)[size_t(which) - 1];
+            (*printList)[size_t(which) - 1] = nullptr;
+        }
+    }
+    if (cell == nullptr) return nullptr;
+
+    if (cell->hasFlag(SymbolEntry::HELD)) {
+        SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
+        int position = cell->index >= 0 ? cell->index : -1 - cell->index;
+        const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
+        if (key != nullptr) {
+            std::strncpy(valueRecord.name, key->c_str(), SymbolTable::maxNameLength);
+            valueRecord.name[SymbolTable::maxNameLength] = '\0';
+        }
+    }
+    const bool isString = cell->hasFlag(SymbolEntry::STRING);
+    if (cell->kind == SymbolEntry::DARRAY) {
+        NumericArray* a = cell->value.array;
+        valueRecord.type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+        valueRecord.rows = a != nullptr ? a->rows() : 0;
+        valueRecord.cols = a != nullptr ? a->cols() : 0;
+        if (a != nullptr) valueRecord.data = a->data();
+    } else if (cell->kind == SymbolEntry::EMPTY) {
+        valueRecord.type = isString ? QalixTypeString
+                                    : (cell->hasFlag(SymbolEntry::UNASSIGNED) ? QalixTypeUnassignedOutput : QalixTypeEmpty);
+        valueRecord.rows = 0;
+        valueRecord.cols = 0;
+    } else {
+        valueRecord.type = QalixTypeUndefined;
+        valueRecord.rows = 0;
+        valueRecord.cols = 0;
+    }
+    return cell;
+}
+
+int QalixProgram::getValue(int kind, char* name, void* out) {
+    switch (kind) {
+    case QalixInfoVariable: {
+        if (name == nullptr || out == nullptr || currentTable == nullptr || currentStack == nullptr) return -1;
+        SymbolEntry* cell = currentTable->find(name, 0);
+        if (cell == nullptr) return -1;
+        currentStack->push(cell);
+        fillValueRecord(-1);
+        std::memcpy(out, &valueRecord, sizeof valueRecord);
+        return 0;
+    }
+    case QalixInfoVersion: {
+        if (name == nullptr) return 0;
+        char version[versionBufferBytes] = {};
+        if (modules != nullptr && !modules->empty() && (*modules)[0].call != nullptr)
+            (*modules)[0].call(this, -1, nullptr, reinterpret_cast<SymbolEntry**>(version), 0, nullptr);
+        version[versionBufferBytes - 1] = '\0';
+        std::snprintf(name, sizeof engineVersion + versionBufferBytes, "%s%s", engineVersion, version);
+        return 0;
+    }
+    case QalixInfoKeyboard: {
+        // Keyboard mode ends at once while an error stands; the line loop of a
+        // session without error belongs to the keyboard-mode runner.
+        const CallbackSlot& s = callbacks[QalixKeyboardLine];
+        if (s.function != nullptr) {
+            char text[2];
+            std::memcpy(text, keyboardStart, sizeof text);
+            reinterpret_cast<QalixKeyboardLineFn>(s.function)(text, s.context);
+            std::memcpy(text, keyboardEnd, sizeof text);
+            reinterpret_cast<QalixKeyboardLineFn>(s.function)(text, s.context);
+        }
+        return 0;
+    }
+    case QalixInfoProgramFiles: {
+        if (globalTable == nullptr || out == nullptr) return 0;
+        globalTable->scanPath(nullptr);
+        SymbolTable::ProgramFileIndex* index = globalTable->programFileIndex();
+        QalixValueRecord* rec = static_cast<QalixValueRecord*>(out);
+        rec->rows = index != nullptr ? int32_t(index->size()) : 0;
+        std::memcpy(rec->name, &index, sizeof index);
+        return 0;
+    }
+    case QalixInfoCurrentLine:
+        if (currentLine < 0) currentLine = 0;
+        return currentLine;
+    case QalixInfoVariableNames: {
+        if (out == nullptr) return 0;
+        char* buf = static_cast<char*>(out);
+        buf[0] = '\0';
+        if (currentTable == nullptr) return 0;
+        std::vector<std::string> names;
+        for (int p = 0; p < currentTable->count(); ++p) {
+            const SymbolEntry* e = currentTable->entryAt(p);
+            const std::string* key = currentTable->keyAt(p);
+            if (e == nullptr || key == nullptr || e->hasFlag(SymbolEntry::REMOVED)) continue;
+            if (e->kind != SymbolEntry::DARRAY && e->kind != SymbolEntry::EMPTY) continue;
+            const char c = key->empty() ? '\0' : (*key)[0];
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) continue;
+            names.push_back(*key);
+        }
+        std::sort(names.begin(), names.end(), numora::CollateLess());
+        // The host's buffer holds a fixed number of bytes; stop at a whole name.
+        size_t used = 0;
+        for (const std::string& n : names) {
+            if (used + n.size() + 2 > size_t(QALIX_NAME_LIST_BYTES)) break;
+            std::memcpy(buf + used, n.c_str(), n.size());
+            used += n.size();
+            buf[used++] = '\n';
+            buf[used] = '\0';
+        }
+        return 0;
+    }
+    case QalixInfoTypeAndSize: {
+        if (out == nullptr) return -1;
+        QalixValueRecord* rec = static_cast<QalixValueRecord*>(out);
+        rec->type = QalixTypeUndefined;
+        rec->rows = 0;
+        rec->cols = 0;
+        SymbolEntry* cell = (name != nullptr && currentTable != nullptr) ? currentTable->find(name, 0) : nullptr;
+        if (cell == nullptr) return -1;
+        const bool isString = cell->hasFlag(SymbolEntry::STRING);
+        if (cell->kind == SymbolEntry::DARRAY) {
+            NumericArray* a = cell->value.array;
+            rec->type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+            rec->rows = a != nullptr ? a->rows() : 0;
+            rec->cols = a != nullptr ? a->cols() : 0;
+        } else if (cell->kind == SymbolEntry::EMPTY) {
+            rec->type = isString ? QalixTypeString : QalixTypeReal;
+        }
+        return 0;
+    }
+    case QalixInfoRelations:
+        // Names of the variables defined by relations, in level order; none are defined.
+        if (out != nullptr) static_cast<char*>(out)[0] = '\0';
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
+    if (name == nullptr || globalTable == nullptr || currentTable == nullptr) return 1;
+    if (rec == nullptr) {
+        globalTable->addProgramFile(name);
+        return 0;
+    }
+    SymbolEntry* cell = currentTable->find(name, 0);
+    if (cell == nullptr) cell = currentTable->install(name, SymbolEntry::UNDEF, 0);
+    if (cell == nullptr) return 1;
+    if (rec->data == nullptr) return 1;
+    // A record from outside: sizes are checked before anything is read from it.
+    if (rec->rows < 0 || rec->cols < 0 || !NumericArray::sizeAllowed(rec->rows, rec->cols)) return 1;
+
+    NumericArray* array = nullptr;
+    if (int64_t(rec->rows) * rec->cols > 0) {
+        array = newRealMatrixFromData(rec->data, rec->rows, rec->cols);
+        if (array == nullptr) return 1;
+    }
+    cell->releaseValue();
+    cell->flags &= ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED);
+    if (array != nullptr) {
+        cell->kind = SymbolEntry::DARRAY;
+        cell->value.array = array;
+    } else {
+        // No elements: the variable becomes the empty value rather than a 0 x 0 array.
+        cell->kind = SymbolEntry::EMPTY;
+    }
+    return 0;
+}

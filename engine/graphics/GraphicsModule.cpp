@@ -1,0 +1,82 @@
+#include "engine/graphics/GraphicsModule.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/ModuleApi.h"
+
+namespace {
+
+const char* const commandNames[GraphicsModule::commandCount + 1] = {
+    "_plot", "plot", "semilogx", "semilogy", "loglog", "mesh", "contour", "subplot",
+    "",  // command 8, reached through the hold opcode
+    "axis", "title", "xlabel", "ylabel", "zlabel", "grid", "cntrlb", "polar",
+    "",  // command 17, reached through the meta opcode
+    "print", "play", "text", "gwsel", "gwinit", "gwclr", "_ginput", "clg", "fill3d", "surcnt",
+    "_pinq", "_rct", "_rctc", nullptr,
+};
+
+// The module's state for one engine.
+struct State {
+    ModuleApi* services = nullptr;
+};
+
+// Engines may live on different threads; the map itself is shared.
+std::mutex statesMutex;
+std::map<const QalixProgram*, std::unique_ptr<State>>& states() {
+    static std::map<const QalixProgram*, std::unique_ptr<State>> map;
+    return map;
+}
+
+ModuleApi* servicesOf(const QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    auto it = states().find(engine);
+    return it == states().end() ? nullptr : it->second->services;
+}
+
+}  // namespace
+
+int GraphicsModule::init(ModuleApi* services, const char* const** namesOut) {
+    if (services != nullptr) {
+        auto state = std::make_unique<State>();
+        state->services = services;
+        std::lock_guard<std::mutex> lock(statesMutex);
+        states()[services->context] = std::move(state);
+    }
+    if (namesOut != nullptr) *namesOut = commandNames;
+    return 1;
+}
+
+int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, int, SymbolEntry**) {
+    if (command == -1) {
+        if (outs != nullptr) std::memcpy(reinterpret_cast<char*>(outs), versionText, std::strlen(versionText) + 1);
+        return 1;
+    }
+    if (outCount != nullptr) *outCount = 0;
+    ModuleApi* services = servicesOf(engine);
+    if (services != nullptr && services->raiseError != nullptr) {
+        const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";
+        char text[96];
+        std::snprintf(text, sizeof text, "graphics command '%s' is not available", name);
+        services->raiseError(engine, errorUnavailable, text);
+    }
+    return 0;
+}
+
+int GraphicsModule::close(QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    states().erase(engine);
+    return 1;
+}
+
+bool GraphicsModule::hasState(const QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    return states().count(engine) != 0;
+}
+
+int GraphicsModule::createGraphWindow(int, int, int, int, int) {
+    return 0;
+}

@@ -1,0 +1,35 @@
+// GraphicsModule - the built-in graphics module "numeng2" as the engine sees it.
+//
+// The engine registers this module at creation as module record 0, through
+// the same init, call and close entries a loaded module offers. The module
+// keeps one state object per engine (its service table), so closing one
+// engine leaves the others intact. Until the plotting library and graph
+// windows exist, the module answers its version text and its 31 command
+// names, and every graphics command fails with an engine error.
+#pragma once
+
+class QalixProgram;
+class SymbolEntry;
+struct ModuleApi;
+
+namespace GraphicsModule {
+
+constexpr int commandCount = 31;
+constexpr const char* versionText = "V2.20A";
+// The error a graphics command raises while the plotting library is absent.
+constexpr int errorUnavailable = 3;
+
+// init: keeps the service table, makes the module's state for this engine and
+// answers the zero-terminated table of command names; returns 1.
+int init(ModuleApi* services, const char* const** namesOut);
+// call: command -1 copies the version text into the buffer passed as outs.
+int call(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
+// close: drops the module's state for this engine; returns 1.
+int close(QalixProgram* engine);
+// True while the module holds state for the engine (between init and close).
+bool hasState(const QalixProgram* engine);
+
+// The graph window behind QalixCreateGraphWin: a window id, 0 when none can be made.
+int createGraphWindow(int parent, int x, int y, int width, int height);
+
+}  // namespace GraphicsModule

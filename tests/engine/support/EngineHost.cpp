@@ -1,0 +1,222 @@
+#include "engine/support/EngineHost.h"
+
+#include <cstring>
+
+namespace {
+constexpr int lineBufferBytes = 512;
+constexpr int replyBufferBytes = 512;
+}  // namespace
+
+EngineHost::EngineHost(bool registerAll) {
+    previousSink_ = numora::setDebugSink(&EngineHost::onDebugOutput, this);
+    InitQalix(&engine_);
+    if (registerAll) registerCallbacks();
+}
+
+EngineHost::~EngineHost() {
+    CloseQalix(engine_);
+    numora::setDebugSink(previousSink_);
+}
+
+void EngineHost::registerCallbacks() {
+    const struct {
+        int kind;
+        void* fn;
+    } table[] = {
+        {QalixSourceLine, reinterpret_cast<void*>(&onSourceLine)},
+        {QalixInputRequest, reinterpret_cast<void*>(&onInputRequest)},
+        {QalixKeyboardLine, reinterpret_cast<void*>(&onKeyboardLine)},
+        {QalixWindowTitle, reinterpret_cast<void*>(&onText)},  // stored only, never called
+        {QalixPrint, reinterpret_cast<void*>(&onPrint)},
+        {QalixPause, reinterpret_cast<void*>(&onPause)},
+        {QalixYield, reinterpret_cast<void*>(&onYield)},
+        {QalixVariableChanged, reinterpret_cast<void*>(&onVariableChanged)},
+        {QalixText, reinterpret_cast<void*>(&onText)},
+        {QalixDiary, reinterpret_cast<void*>(&onText)},  // stored only, never called
+        {QalixHostCommand, reinterpret_cast<void*>(&onHostCommand)},
+        {QalixDebugLine, reinterpret_cast<void*>(&onDebugLine)},
+        {QalixPhaseNotice, reinterpret_cast<void*>(&onPhase)},
+        {QalixGraphWindow, reinterpret_cast<void*>(&onGraphWindow)},
+    };
+    for (const auto& t : table) QalixSetCallBack(engine_, t.kind, this, t.fn);
+}
+
+void EngineHost::setSource(const std::string& text) {
+    source_.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        source_.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+int EngineHost::evaluate(const std::string& text) {
+    setSource(text);
+    nextLine_ = 1;
+    lastResult = -1;
+    return QalixEvaluate(engine_, &lastRecord, &lastResult);
+}
+
+std::string EngineHost::errorText() {
+    char buf[QALIX_ERROR_TEXT_BYTES];
+    std::memset(buf, 0x55, sizeof buf);
+    QalixGetError(engine_, buf);
+    return std::string(buf, strnlen(buf, sizeof buf));
+}
+
+int EngineHost::setReal(const char* name, int rows, int cols, const std::vector<double>& data) {
+    QalixValueRecord rec{};
+    rec.rows = rows;
+    rec.cols = cols;
+    rec.type = QalixTypeReal;
+    rec.data = const_cast<double*>(data.data());
+    return QalixSetValue(engine_, name, &rec);
+}
+
+int EngineHost::getRecord(const char* name, QalixValueRecord* out, int kind) {
+    return QalixGetValue(engine_, kind, const_cast<char*>(name), out);
+}
+
+std::vector<double> EngineHost::elementsOf(const QalixValueRecord& rec) const {
+    if (rec.data == nullptr || rec.rows <= 0 || rec.cols <= 0) return {};
+    size_t n = size_t(rec.rows) * size_t(rec.cols) * (rec.type == QalixTypeComplex ? 2 : 1);
+    return std::vector<double>(rec.data, rec.data + n);
+}
+
+std::string EngineHost::printedText() const {
+    std::string all;
+    for (const Printed& p : printed)
+        if (p.hasText && !p.hasRecord) all += p.text;
+    return all;
+}
+
+std::string EngineHost::debugText() const {
+    std::string all;
+    for (const std::string& s : debugOutput) all += s;
+    return all;
+}
+
+void EngineHost::clearRecords() {
+    printed.clear();
+    phases.clear();
+    debugLines.clear();
+    hostCommands.clear();
+    inputPrompts.clear();
+    keyboardNotices.clear();
+    texts.clear();
+    changedVariables.clear();
+    pauses.clear();
+    graphRequests.clear();
+    debugOutput.clear();
+    sourceRequests = 0;
+    yields = 0;
+}
+
+int EngineHost::fillLine(std::deque<std::string>& queue, char* buf) {
+    if (queue.empty()) return 0;
+    std::string line = queue.front();
+    queue.pop_front();
+    if (line.size() > size_t(lineBufferBytes - 1)) line.resize(lineBufferBytes - 1);
+    std::memcpy(buf, line.c_str(), line.size() + 1);
+    // A line of no characters still counts as a line: hand out a blank.
+    if (line.empty()) {
+        buf[0] = ' ';
+        buf[1] = '\0';
+        return 1;
+    }
+    return int(line.size());
+}
+
+int EngineHost::onSourceLine(char* buf, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    ++host->sourceRequests;
+    if (buf == nullptr) return host->nextLine_;
+    int n = fillLine(host->source_, buf);
+    if (n > 0) ++host->nextLine_;
+    return n;
+}
+
+void EngineHost::onInputRequest(char* buf, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->inputPrompts.push_back(buf != nullptr ? std::string(buf, strnlen(buf, replyBufferBytes)) : "");
+    std::string reply;
+    if (!host->inputs_.empty()) {
+        reply = host->inputs_.front();
+        host->inputs_.pop_front();
+    }
+    if (reply.size() > size_t(replyBufferBytes - 1)) reply.resize(replyBufferBytes - 1);
+    if (buf != nullptr) std::memcpy(buf, reply.c_str(), reply.size() + 1);
+}
+
+int EngineHost::onKeyboardLine(char* buf, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    if (buf != nullptr && (buf[0] == 1 || buf[0] == 2) && buf[1] == '\0') {
+        host->keyboardNotices.push_back(std::string(1, buf[0]));
+        return 0;
+    }
+    host->keyboardNotices.push_back("");
+    if (buf == nullptr) return 1;
+    return fillLine(host->keyboardQueue_, buf);
+}
+
+int EngineHost::onPrint(int code, QalixValueRecord* rec, const char* text, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    Printed p;
+    p.code = code;
+    if (text != nullptr) {
+        p.hasText = true;
+        p.text = text;
+    }
+    if (rec != nullptr) {
+        p.hasRecord = true;
+        p.record = *rec;
+        p.data = host->elementsOf(*rec);
+    }
+    host->printed.push_back(std::move(p));
+    return 0;
+}
+
+void EngineHost::onPause(int seconds, void* ctx, int code, const char*, const char* text) {
+    static_cast<EngineHost*>(ctx)->pauses.push_back({seconds, code, text != nullptr ? text : ""});
+}
+
+int EngineHost::onYield(int, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    ++host->yields;
+    return host->yieldReply;
+}
+
+void EngineHost::onVariableChanged(const char*, QalixValueRecord* rec, void* ctx) {
+    static_cast<EngineHost*>(ctx)->changedVariables.push_back(rec != nullptr ? std::string(rec->name) : "");
+}
+
+void EngineHost::onText(const char* text, void* ctx) {
+    static_cast<EngineHost*>(ctx)->texts.push_back(text != nullptr ? text : "");
+}
+
+void EngineHost::onHostCommand(int code, void* ctx, int, int, int) {
+    static_cast<EngineHost*>(ctx)->hostCommands.push_back(code);
+}
+
+void EngineHost::onDebugLine(const char* file, int line, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->debugLines.push_back({file != nullptr ? file : "", file != nullptr, line});
+}
+
+void EngineHost::onPhase(const char* name, int phase, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->phases.push_back({name != nullptr ? name : "", name != nullptr, phase});
+}
+
+int EngineHost::onGraphWindow(int a, int b, void* out, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->graphRequests.push_back({a, b});
+    if (out != nullptr) *static_cast<int*>(out) = host->graphWindowReply;
+    return host->graphWindowReply;
+}
+
+void EngineHost::onDebugOutput(void* ctx, const char* text) {
+    static_cast<EngineHost*>(ctx)->debugOutput.push_back(text != nullptr ? text : "");
+}
