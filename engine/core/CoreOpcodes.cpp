@@ -1,0 +1,213 @@
+// Core opcode handlers: the ones that move values between code, variables and
+// the operand stack, the statement-start word, the host commands, and the
+// display and relation words the statement code always contains.
+#include <cstring>
+#include <string>
+
+#include "engine/core/CodeWords.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+
+using namespace CodeWords;
+
+namespace {
+constexpr int errorOperationFailed = 3;
+constexpr int errorUndefinedVariableOrFunction = 11;
+constexpr int errorUndefinedVariable = 14;
+constexpr int errorMethodNumber = 26;
+constexpr int returnToHost = 4096;
+constexpr int hostClearScreen = 51;
+constexpr int hostHome = 52;
+}  // namespace
+
+void QalixProgram::opNop(int) {}
+
+void QalixProgram::opStkclr(int) {
+    if (currentStack != nullptr) currentStack->clear();
+}
+
+void QalixProgram::opVarpush(int) {
+    SymbolEntry* cell = nextOperandCell();
+    if (cell != nullptr) currentStack->push(cell);
+}
+
+void QalixProgram::opVareval(int) {
+    SymbolEntry* variable = nextOperandCell();
+    if (variable == nullptr) return;
+    SymbolEntry* copy = newCell();
+    if (copy == nullptr) {
+        setErrorCode(errorOperationFailed);
+        return;
+    }
+    copy->assignFrom(variable);
+    // The copy is a temporary: whoever pops it releases it.
+    copy->flags &= ~uint32_t(SymbolEntry::HELD);
+    currentStack->push(copy);
+}
+
+void QalixProgram::opPushMinusOne(int) {
+    currentStack->push(newScalarCell(SymbolEntry::DARRAY, -1.0, false));
+}
+
+void QalixProgram::opPushEmpty(int) {
+    SymbolEntry* cell = newCell();
+    if (cell != nullptr) cell->kind = SymbolEntry::EMPTY;
+    currentStack->push(cell);
+}
+
+void QalixProgram::opConstant(int argument) {
+    auto nextDouble = [this]() {
+        uint32_t low = uint32_t(codeWord(-1));
+        uint32_t high = uint32_t(codeWord(-1));
+        uint64_t bits = uint64_t(low) | (uint64_t(high) << 32);
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    };
+    SymbolEntry* cell = nullptr;
+    if (argument == 0) {
+        cell = newScalarCell(SymbolEntry::DARRAY, nextDouble(), false);
+    } else if (argument == 1) {
+        double re = nextDouble();
+        double im = nextDouble();
+        cell = newComplexScalarCell(SymbolEntry::DARRAY, re, im, false);
+    } else {
+        int n = codeWord(-1);
+        int available = runningCode != nullptr ? runningCode->capacity() - programCounter : 0;
+        // A count that runs past the code is damaged code, not a string.
+        if (n < 0 || n > available) {
+            setErrorCode(errorMethodNumber);
+            return;
+        }
+        std::string text;
+        text.reserve(size_t(n));
+        for (int k = 0; k < n; ++k) text += char(codeWord(-1) & 0xFF);
+        cell = newStringCell(SymbolEntry::DARRAY, text.c_str(), false);
+    }
+    if (cell == nullptr) {
+        setErrorCode(errorOperationFailed);
+        return;
+    }
+    currentStack->push(cell);
+}
+
+void QalixProgram::opAssign(int argument) {
+    SymbolEntry* target;
+    SymbolEntry* value;
+    if (argument == 0) {
+        target = currentStack->pop();
+        value = currentStack->pop();
+    } else {
+        value = currentStack->pop();
+        target = currentStack->pop();
+    }
+    if (target == nullptr || value == nullptr) {
+        setErrorCode(errorOperationFailed);
+        if (value != nullptr) releaseCell(value);
+        if (target != nullptr) releaseCell(target);
+        return;
+    }
+    if (value->kind == SymbolEntry::UNDEF) {
+        std::string targetName;
+        SymbolTable* table = target->index >= 0 ? globalTable : currentTable;
+        const std::string* key = table != nullptr ? table->keyAt(target->index >= 0 ? target->index : -1 - target->index)
+                                                  : nullptr;
+        if (key != nullptr) targetName = *key;
+        noteCellName(value);
+        if (targetName == "ans") {
+            // A call that produced no value leaves ans as it was.
+            if (errorName[0] != 0) setErrorCode(errorUndefinedVariableOrFunction);
+        } else {
+            setErrorCode(errorUndefinedVariable);
+        }
+        if (target->kind == SymbolEntry::UNDEF) target->kind = SymbolEntry::EMPTY;
+        releaseCell(value);
+        return;
+    }
+    target->moveOrShare(value, false);
+    target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+    NumericArray* a = target->array();
+    if (a != nullptr && a->isComplex() && hasZeroImaginary(a)) {
+        target->detach();
+        NumericArray* complex = target->value.array;
+        NumericArray* re = complex->real();
+        if (re != nullptr) {
+            target->value.array = re;
+            freeMatrix(complex);
+        }
+    }
+    if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
+    if (printList != nullptr) printList->push_back(target);
+    releaseCell(value);
+}
+
+void QalixProgram::opLineNum(int) {
+    int line = codeWord(-1);
+    if (statementNotify != 0 && callbacks[QalixYield].function != nullptr) yieldToHost();
+    if (statementNotify != 0 && stepMode != 0) {
+        for (;;) {
+            currentLine = line < 0 ? 0 : line;
+            int w = codeWord(-1);
+            // Program-file runs and calls report their own lines.
+            if (w != ProcedureFile && w != Call && w != Function) notifyDebugLine(nullptr, currentLine);
+            if (w == LineNum && errorCode == 0) {
+                line = codeWord(-1);
+                continue;
+            }
+            --programCounter;
+            break;
+        }
+        return;
+    }
+    while (codeWord(programCounter) == LineNum) {
+        ++programCounter;
+        line = codeWord(-1);
+    }
+    currentLine = line;
+}
+
+void QalixProgram::opToApp(int argument) {
+    SymbolEntry* cell = nullptr;
+    NumericArray* value = nullptr;
+    int elements = 0;
+    topOperandSize(cell, value, elements);
+    if (cell != nullptr) releaseCell(cell);
+    switch (argument) {
+    case 0: setErrorCode(returnToHost); break;
+    case 1: hostCommand(hostClearScreen); break;
+    case 2: hostCommand(hostHome); break;
+    default: break;
+    }
+}
+
+void QalixProgram::opPrint(int argument) {
+    if (argument == 5) {
+        SymbolEntry* top = currentStack->pop();
+        if (top != nullptr && printList != nullptr) printList->push_back(top);
+    }
+    if (printList == nullptr) return;
+    const CallbackSlot& print = callbacks[QalixPrint];
+    auto fn = reinterpret_cast<QalixPrintFn>(print.function);
+    for (size_t k = 0; k < printList->size(); ++k) {
+        if ((*printList)[k] == nullptr) continue;
+        std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+        if (fillValueRecord(int(k) + 1) == nullptr) continue;
+        // The echo line heads the first value shown; inside a function there is none.
+        const char* header = traceName[0] == 0 && currentLineText[0] != 0 ? currentLineText : nullptr;
+        if (fn != nullptr) fn(1, &valueRecord, header, print.context);
+        currentLineText[0] = 0;
+    }
+    printList->clear();
+}
+
+void QalixProgram::opDpop(int argument) {
+    fillValueRecord(argument);
+}
+
+void QalixProgram::opRelations(int) {
+    codeWord(-1);
+}

@@ -1,0 +1,43 @@
+// The value factories beyond the basic set: filled matrices, scalars and
+// copies. Every array still comes from the engine's pools.
+#include "engine/core/ComplexArray.h"
+#include "engine/core/DoubleArray.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+
+DoubleArray* QalixProgram::newFilledRealMatrix(int rows, int cols, double x) {
+    DoubleArray* a = newRealMatrix(rows, cols);
+    if (a == nullptr) return nullptr;
+    double* d = a->data();
+    const int64_t n = int64_t(rows) * cols;
+    for (int64_t k = 0; k < n; ++k) d[k] = x;
+    return a;
+}
+
+DoubleArray* QalixProgram::newRealScalar(double x) {
+    return newFilledRealMatrix(1, 1, x);
+}
+
+DoubleArray* QalixProgram::newRealMatrixCopy(const NumericArray* array) {
+    if (array == nullptr) return nullptr;
+    DoubleArray* a = newRealMatrix(array->rows(), array->cols());
+    // A complex source gives its real parts.
+    if (a != nullptr) a->assign(array);
+    return a;
+}
+
+ComplexArray* QalixProgram::newFilledComplexMatrix(int rows, int cols, double re, double im) {
+    ComplexArray* a = newComplexMatrix(rows, cols);
+    if (a == nullptr) return nullptr;
+    double* d = a->data();
+    const int64_t n = int64_t(rows) * cols;
+    for (int64_t k = 0; k < n; ++k) {
+        d[2 * k] = re;
+        d[2 * k + 1] = im;
+    }
+    return a;
+}
+
+ComplexArray* QalixProgram::newComplexScalar(double re, double im) {
+    return newFilledComplexMatrix(1, 1, re, im);
+}

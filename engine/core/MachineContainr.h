@@ -1,0 +1,55 @@
+// MachineContainr - a growable array of 32-bit code words.
+//
+// Every parser writes the code it compiles into one of these and every
+// compiled function keeps one; the run loop reads the word array directly.
+// The array grows in steps of 90 words, and words never written read as -1,
+// so a half-built code array is recognisable. The count is one more than the
+// index written last: parsers always finish with an emitted word, so it ends
+// as the length of the code.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classlib/VObject.h"
+
+class MachineContainr : public VObject {
+public:
+    static const VClass classInfo;
+    static constexpr int32_t growStep = 90;
+    static constexpr int32_t initialCapacity = 10;
+
+    MachineContainr();
+    explicit MachineContainr(int ignored);
+    ~MachineContainr() override;
+    const VClass* iam() const override { return &classInfo; }
+    MachineContainr(const MachineContainr&) = delete;
+    MachineContainr& operator=(const MachineContainr&) = delete;
+
+    // Writes word at index, growing the array until index + 1 words fit; count := index + 1.
+    // False (nothing written) for a negative index or when memory runs out.
+    bool put(int32_t index, int32_t word);
+    // The word at index, -1 outside the allocated words.
+    int32_t get(int32_t index) const;
+    // The double held in words index (low half) and index + 1 (high half); 0 outside.
+    double getDouble(int32_t index) const;
+    int32_t* words() { return words_; }
+    const int32_t* words() const { return words_; }
+    int32_t capacity() const { return capacity_; }
+    int32_t count() const { return count_; }
+
+    // New array of n words keeping the first min(capacity, n); the rest read -1.
+    bool resize(int32_t n);
+    bool grow() { return resize(capacity_ + growStep); }
+    virtual void clear();
+    virtual void copyFrom(const MachineContainr& other);
+    // Archive form: capacity, count, word size 4, count, then count words as bytes.
+    bool storeOn(VArchiver& archive) const override;
+    // Reads the archive form back; false (container left empty) on a damaged record.
+    bool readFrom(VArchiver& archive) override;
+
+private:
+    int32_t* words_ = nullptr;
+    int32_t capacity_ = 0;
+    int32_t count_ = 0;
+    int32_t spare_ = 0;
+};

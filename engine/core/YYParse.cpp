@@ -1,0 +1,591 @@
+#include "engine/core/YYParse.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/CodeWords.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+
+using namespace CodeWords;
+
+const VClass YYParse::classInfo("YYParse", vclassFactory<YYParse>(), sizeof(YYParse), {&VObject::classInfo});
+
+namespace {
+
+constexpr int syntaxErrorCode = -5;
+
+// Names of tokens 257..320 as error messages show them.
+const char* const tokenNames[] = {
+    "NUMBER", "a variable", "VARLP", "CONSTANT", "function name or arguments", "STRING", "IF", "ELSE",
+    "WHILE", "FOR", "END", "BREAK", "UNDEF", "DARRAY", "CMND", "CMND_FILE", "FUNCT",
+    "function with multiple return parameters", "OPFUNCT", "ZERO", "CMPLX", "CARRAY", "FNVARG",
+    "FUNCTION_MPAR", "FUNCTION_1PAR", "FUNCTION_0PAR", "UNDEF_FUNCTION", "RETURN", "FUNC", "PROCNAME",
+    "ARG_IN", "ARG_OUT", "CLOCK", "EMPTY", "PARAMETERS", "ELSEIF", "ADDEQ", "SUBEQ", "MULEQ", "DIVEQ",
+    "REL", "PIPE", "SHFT", "ROT", "OR", "AND", "GT", "GE", "LT", "LE", "EQ", "NE", "MLTP2", "POW2", "TR",
+    "CONJTR", "DIV2", "UNIMINUS", "MINUS", "SPMINUS", "NOT", "INC", "DEC", "BCKSLASH2",
+};
+static_assert(sizeof(tokenNames) / sizeof(tokenNames[0]) == 320 - 257 + 1);
+
+// Appends text to a string kept within limit bytes (terminator included).
+void appendCut(std::string& s, const char* text, size_t limit) {
+    if (text == nullptr || s.size() + 1 >= limit) return;
+    size_t room = limit - 1 - s.size();
+    s.append(text, strnlen(text, room));
+}
+
+}  // namespace
+
+YYParse::YYParse() = default;
+
+YYParse::YYParse(QalixProgram* engine) : engine_(engine), code_(new MachineContainr(10)) {}
+
+YYParse::~YYParse() {
+    delete code_;
+}
+
+void YYParse::setTitle(const char* title) {
+    std::snprintf(title_, sizeof title_, "%s", title != nullptr ? title : "");
+}
+
+void YYParse::begin(LineSource source, void* context, int mode) {
+    if (mode == 0) {
+        if (code_ != nullptr) code_->clear();
+        codeIndex_ = 0;
+        // The code is terminated even when nothing gets parsed.
+        patchWord(0, STOP);
+    }
+    position_ = 0;
+    tokenStart_ = 0;
+    lineLength_ = 0;
+    currentLineNumber = 0;
+    nextLineNumber = -1;
+    line_[0] = 0;
+    lookAheadLine_[0] = 0;
+    commandMode = 0;
+    matrixContext_ = 0;
+    inBrackets_ = 0;
+    bracketDepth_ = 0;
+    errorCount = 0;
+    traceWritten_ = 0;
+    parenStack_.clear();
+    ifHeaders_.clear();
+    nameBuffer_[0] = 0;
+    lastIndexedPosition_ = -1;
+    pendingKind_ = StmtNone;
+    lineSource_ = source;
+    lineContext_ = context;
+    lookupMode_ = mode;
+}
+
+int YYParse::yyparse() {
+    statementParse(this);
+    return 1;
+}
+
+// --- emitters ---
+
+int YYParse::emitWord(int32_t word) {
+    int at = codeIndex_;
+    if (code_ != nullptr && code_->put(at, word)) ++codeIndex_;
+    return at;
+}
+
+int YYParse::patchWord(int index, int32_t word) {
+    if (code_ != nullptr) code_->put(index, word);
+    return index;
+}
+
+int YYParse::emitNumber(double re, double im) {
+    // An imaginary part of +0 or -0 gives a real constant.
+    bool complex = im != 0.0;
+    int at = emitWord(complex ? ComplexEval : DoubleEval);
+    auto emitDouble = [this](double x) {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        emitWord(int32_t(uint32_t(bits)));
+        emitWord(int32_t(uint32_t(bits >> 32)));
+    };
+    emitDouble(re);
+    if (complex) emitDouble(im);
+    return at;
+}
+
+int YYParse::emitString(const std::string& text) {
+    int at = emitWord(StrEval);
+    emitWord(int32_t(text.size()));
+    for (unsigned char c : text) emitWord(int32_t(int8_t(c)));
+    return at;
+}
+
+int YYParse::emitLineNumber(int line) {
+    if (engine_ == nullptr || engine_->statementNotify == 0 || capture != 0) return codeIndex_;
+    int at = emitWord(LineNum);
+    emitWord(line);
+    return at;
+}
+
+// --- names ---
+
+SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
+    if (engine_ == nullptr) return nullptr;
+    SymbolTable* table = index >= 0 ? engine_->globalTable : engine_->currentTable;
+    int position = index >= 0 ? index : -1 - index;
+    if (table == nullptr) return nullptr;
+    if (name != nullptr) {
+        const std::string* key = table->keyAt(position);
+        *name = key != nullptr ? *key : std::string();
+    }
+    return table->entryAt(position);
+}
+
+int YYParse::ansIndex() {
+    SymbolTable* global = engine_->globalTable;
+    SymbolEntry* ans = global->find("ans", 0);
+    if (ans == nullptr) {
+        ans = global->installScalar("ans", SymbolEntry::DARRAY, 0.0);
+        if (ans == nullptr) return 0;
+        ans->flags |= SymbolEntry::IMPLICIT_RESULT;
+    }
+    return ans->index;
+}
+
+int YYParse::localizeName(int globalIndex) {
+    std::string name;
+    if (entryOfIndex(globalIndex, &name) == nullptr || name.empty()) return globalIndex;
+    SymbolEntry* fresh = engine_->globalTable->installReplacing(name.c_str(), SymbolEntry::UNDEF, 0);
+    return fresh != nullptr ? fresh->index : globalIndex;
+}
+
+int YYParse::installTargetName(const char* name) {
+    SymbolEntry* fresh = engine_->globalTable->installReplacing(name, SymbolEntry::UNDEF, 0);
+    return fresh != nullptr ? fresh->index : 0;
+}
+
+bool YYParse::reserveFevalWords(int globalIndex) {
+    if (globalIndex < 0) return false;
+    std::string name;
+    entryOfIndex(globalIndex, &name);
+    if (name != "feval") return false;
+    // The feval handler overwrites these with the call it builds.
+    for (int k = 0; k < 4; ++k) emitWord(STOP);
+    return true;
+}
+
+// --- grammar actions ---
+
+void YYParse::pendStatement(StatementKind kind, int target, int codeAt) {
+    pendingKind_ = kind;
+    pendingTarget_ = target;
+    pendingCodeAt_ = codeAt;
+}
+
+void YYParse::finishStatement(int terminator) {
+    const bool newline = terminator == '\n';
+    const bool silent = terminator == ';';
+    const int t = pendingTarget_;
+    switch (pendingKind_) {
+    case StmtAssignment:
+        emitWord(silent ? Dpop : PrintQueued);
+        emitWord(RelationPropagate);
+        emitWord(t);
+        break;
+    case StmtBareName:
+        if (!silent) {
+            emitWord(Varpush);
+            emitWord(t);
+            emitWord(PrintTop);
+        }
+        break;
+    case StmtExpression:
+    case StmtCall:
+        if (newline && capture != 0) {
+            fixCode(pendingCodeAt_);
+        } else {
+            emitWord(Varpush);
+            emitWord(ansIndex());
+            emitWord(Assign);
+            emitWord(silent ? Dpop : PrintQueued);
+        }
+        break;
+    case StmtReturnList:
+        emitWord(silent ? Dpop : PrintQueued);
+        break;
+    case StmtRelation:
+        emitWord(silent ? Dpop : PrintQueued);
+        emitWord(RelationPropagate);
+        emitWord(t);
+        storeRelation(t);
+        break;
+    case StmtCommand:
+    case StmtNone:
+        break;
+    }
+    pendingKind_ = StmtNone;
+    if (newline)
+        emitLineNumber(nextLineNumber);
+    else
+        capture = 0;
+}
+
+int YYParse::targetIndex(int token, int value) {
+    int index = value;
+    switch (token) {
+    case SymbolEntry::VAR:
+        break;
+    case TOK_NEWTARGET:
+        index = installTargetName(nameBuffer_);
+        break;
+    default:
+        // Assigning to a function, built-in, script or constant rebinds the name as a variable.
+        index = localizeName(value);
+        break;
+    }
+    if (nameBuffer_[0] != 0) {
+        // The target's file failed to load: its pending compile error is withdrawn.
+        nameBuffer_[0] = 0;
+        engine_->traceText.clear();
+        engine_->detailText[0] = 0;
+        engine_->errorCode = 0;
+    }
+    return index;
+}
+
+int YYParse::emitCall(int opcode, int callee, int nargout, int nargin) {
+    emitLineNumber(currentLineNumber);
+    int at = emitWord(opcode);
+    emitWord(callee);
+    emitWord(nargout);
+    emitWord(nargin);
+    return at;
+}
+
+int YYParse::emitBuiltinCall(int symbol, int nargout, int nargin) {
+    int at = emitWord(Cmnd4);
+    emitWord(symbol);
+    emitWord(nargout);
+    emitWord(nargin);
+    reserveFevalWords(symbol);
+    return at;
+}
+
+int YYParse::emitVariable(int symbol) {
+    int at = emitWord(Varpush);
+    emitWord(symbol);
+    addRelationInput(symbol);
+    return at;
+}
+
+int YYParse::emitSubmatrix(int symbol) {
+    emitWord(Varpush);
+    emitWord(symbol);
+    int at = emitWord(Submatrix);
+    lastIndexedPosition_ = codeIndex();
+    addRelationInput(symbol);
+    return at;
+}
+
+int YYParse::emitIncrement(int symbol, int opcode, bool postfix) {
+    int at;
+    if (postfix) {
+        at = emitWord(Varpush);
+        emitWord(symbol);
+        emitWord(opcode);
+        emitWord(symbol);
+        addRelationInput(symbol);
+    } else {
+        at = emitWord(opcode);
+        emitWord(symbol);
+        emitWord(Varpush);
+        emitWord(symbol);
+    }
+    emitWord(RelationRemove);
+    emitWord(symbol);
+    emitWord(RelationPropagate);
+    emitWord(symbol);
+    return at;
+}
+
+void YYParse::emitAssignment(int target) {
+    emitWord(RelationRemove);
+    emitWord(target);
+    emitWord(Varpush);
+    emitWord(target);
+    emitWord(Assign);
+}
+
+void YYParse::emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst) {
+    if (negateFirst) emitWord(Negate);
+    if (invertFirst) emitWord(Inv);
+    // *= and /= pushed the target before the value already (push_target in the grammar).
+    if (opcode == Add) {
+        emitWord(Varpush);
+        emitWord(target);
+    }
+    emitWord(opcode);
+    emitAssignment(target);
+}
+
+void YYParse::emitElementAssignment(int target) {
+    emitWord(RelationRemove);
+    emitWord(target);
+    emitWord(Varpush);
+    emitWord(target);
+    emitWord(ElementAssign);
+}
+
+void YYParse::beginRelation(int target) {
+    relationStart_ = codeIndex();
+    relationTarget_ = target;
+}
+
+// The relation manager takes relation inputs and stored relations; until an
+// engine has one, a relation compiles and runs as a plain assignment.
+void YYParse::addRelationInput(int) {}
+
+void YYParse::storeRelation(int) {}
+
+int YYParse::beginWhile() {
+    int h = emitWord(While);
+    emitWord(STOP);
+    emitWord(STOP);
+    emitLineNumber(currentLineNumber);
+    return h;
+}
+
+void YYParse::endWhile(int header, int bodyStart) {
+    emitWord(STOP);
+    patchWord(header + 1, bodyStart);
+    patchWord(header + 2, codeIndex());
+    emitLineNumber(nextLineNumber);
+}
+
+int YYParse::beginIf() {
+    int h = emitWord(If);
+    for (int k = 0; k < 4; ++k) emitWord(STOP);
+    ifHeaders_.push_back(h);
+    return h;
+}
+
+int YYParse::beginElseif(int previousElseif) {
+    emitWord(STOP);
+    int e = emitWord(If);
+    for (int k = 0; k < 4; ++k) emitWord(STOP);
+    emitLineNumber(currentLineNumber);
+    // The previous clause (the if itself for the first elseif) points at this one.
+    if (previousElseif != 0)
+        patchWord(previousElseif + 2, e);
+    else if (!ifHeaders_.empty())
+        patchWord(ifHeaders_.back() + 2, e);
+    return e;
+}
+
+int YYParse::endElseif(int header, int bodyStart) {
+    patchWord(header + 1, bodyStart);
+    emitWord(STOP);
+    patchWord(header + 3, codeIndex());
+    emitLineNumber(nextLineNumber);
+    return header;
+}
+
+void YYParse::endIf(int header, int bodyStart, int lastElseif, int elseStart) {
+    emitWord(STOP);
+    patchWord(header + 1, bodyStart);
+    if (lastElseif == 0) patchWord(header + 2, 0);
+    if (elseStart != 0) patchWord(header + 3, elseStart);
+    patchWord(header + 4, codeIndex());
+    emitLineNumber(nextLineNumber);
+    if (!ifHeaders_.empty()) ifHeaders_.pop_back();
+}
+
+int YYParse::beginFor() {
+    int h = emitWord(For);
+    for (int k = 0; k < 5; ++k) emitWord(STOP);
+    emitLineNumber(currentLineNumber);
+    return h;
+}
+
+void YYParse::endFor(int header, int target, int bodyStart) {
+    emitWord(STOP);
+    patchWord(header + 1, 1);
+    patchWord(header + 2, target);
+    patchWord(header + 3, bodyStart);
+    patchWord(header + 4, codeIndex());
+    emitLineNumber(nextLineNumber);
+}
+
+void YYParse::openParen() {
+    parenStack_.push_back(matrixContext_);
+    matrixContext_ = 0;
+}
+
+void YYParse::closeParen() {
+    if (!parenStack_.empty()) {
+        matrixContext_ = parenStack_.back();
+        parenStack_.pop_back();
+    }
+}
+
+int YYParse::openBracket() {
+    parenStack_.push_back(matrixContext_);
+    matrixContext_ = 1;
+    inBrackets_ = 1;
+    ++bracketDepth_;
+    if (bracketDepth_ == 1)
+        for (int& e : returnTable_) e = 0;
+    lastIndexedPosition_ = -1;
+    return codeIndex();
+}
+
+void YYParse::closeBracket() {
+    closeParen();
+    inBrackets_ = 0;
+    if (bracketDepth_ > 0) --bracketDepth_;
+}
+
+void YYParse::recordRowElement(int element) {
+    if (bracketDepth_ != 1 || element < 1 || element > returnListMax) return;
+    returnTable_[element] = codeIndex() == lastIndexedPosition_ ? codeIndex() : 0;
+}
+
+void YYParse::endReturnList(int first, int argsStart, int opcode, int callee, int targets, int nargin) {
+    if (opcode == Call) {
+        emitCall(Call, callee, targets, nargin);
+    } else {
+        emitBuiltinCall(callee, targets, nargin);
+    }
+    if (targets > returnListMax || !defineReturnList(first, argsStart))
+        reportSyntaxError("Invalid return arguments!", nullptr);
+}
+
+bool YYParse::defineReturnList(int first, int last) {
+    const int32_t* w = code_->words();
+    auto word = [&](int i) { return i < last ? w[i] : -1; };
+    int entry = 1;
+    int pos = first;
+    // Assigns the value on top to t and runs its relation words.
+    auto assignPlain = [this](int t) {
+        emitWord(Varpush);
+        emitWord(t);
+        emitWord(Assign);
+        emitWord(RelationRemove);
+        emitWord(t);
+        emitWord(RelationPropagate);
+        emitWord(t);
+    };
+    while (pos < last) {
+        int32_t op = word(pos);
+        if (op == LineNum) {
+            emitWord(op);
+            emitWord(word(pos + 1));
+            w = code_->words();
+            pos += 2;
+            continue;
+        }
+        int recorded = entry <= returnListMax ? returnTable_[entry] : 0;
+        ++entry;
+        if (recorded != 0) {
+            // t(index): the index code, marker and varpush are copied; Submatrix becomes Element Assign.
+            if (recorded - 1 < pos + 2 || recorded > last || word(recorded - 1) != Submatrix) return false;
+            int t = word(recorded - 2);
+            for (int i = pos; i < recorded - 1; ++i) {
+                emitWord(code_->words()[i]);
+            }
+            emitWord(ElementAssignList);
+            emitWord(RelationRemove);
+            emitWord(t);
+            emitWord(RelationPropagate);
+            emitWord(t);
+            w = code_->words();
+            pos = recorded;
+            continue;
+        }
+        int t;
+        switch (op) {
+        case Varpush:
+        case Vareval:
+            t = word(pos + 1);
+            pos += 2;
+            break;
+        case ProcedureFile:
+        case Cmnd101:
+            t = localizeName(word(pos + 1));
+            pos += 2;
+            break;
+        case CmndNoArg: {
+            SymbolEntry* e = entryOfIndex(word(pos + 1), nullptr);
+            bool multi = e != nullptr && e->kind == SymbolEntry::MRFUNCT;
+            t = localizeName(word(pos + 1));
+            pos += multi ? 4 : 3;
+            break;
+        }
+        case Function:
+            t = localizeName(word(pos + 1));
+            pos += 4;
+            break;
+        default:
+            return false;
+        }
+        assignPlain(t);
+        w = code_->words();
+    }
+    // The targets' parsed code is passed over when the call runs.
+    for (int i = first; i < last; ++i) patchWord(i, Nop172);
+    return true;
+}
+
+// --- errors ---
+
+const char* YYParse::tokenText(int token, char* buf) {
+    constexpr size_t n = 64;
+    if (token == 0)
+        std::snprintf(buf, n, "[end of file]");
+    else if (token == 9 || token == 10)
+        buf[0] = 0;
+    else if (token == 256)
+        std::snprintf(buf, n, "[error]");
+    else if (token >= 257 && token <= 320)
+        std::snprintf(buf, n, "Expecting %s ", tokenNames[token - 257]);
+    else if (token > 0 && token < 128 && token >= 32 && token < 127)
+        std::snprintf(buf, n, "Expecting '%c' ", token);
+    else if (token > 0 && token < 256)
+        std::snprintf(buf, n, "Expecting char %4.3o ", unsigned(token));
+    else
+        std::snprintf(buf, n, "Expecting token %d ", token);
+    return buf;
+}
+
+void YYParse::reportError(const char* message, const char* extra) {
+    reportSyntaxError(message, extra);
+}
+
+void YYParse::reportSyntaxError(const char* message, const char* extra) {
+    bracketDepth_ = 0;
+    if (engine_ == nullptr) return;
+    if (title_[0] != 0 && traceWritten_ == 0) {
+        traceWritten_ = 1;
+        char lineText[160];
+        std::snprintf(lineText, sizeof lineText, "%s%s.m  Line %i\r\n",
+                      engine_->traceText.empty() ? "Error in " : "Called by ", title_, currentLineNumber - 1);
+        engine_->traceText += lineText;
+    }
+    if (engine_->errorCode != 0) return;
+    std::string detail;
+    const size_t limit = QalixProgram::detailBytes;
+    appendCut(detail, message, limit);
+    appendCut(detail, extra, limit);
+    appendCut(detail, "\r\n", limit);
+    // The line with the offending token set off by underscores.
+    int start = tokenStart_ < 0 ? 0 : (tokenStart_ > lineLength_ ? lineLength_ : tokenStart_);
+    int end = position_ < start ? start : (position_ > lineLength_ ? lineLength_ : position_);
+    std::string marked(line_, size_t(start));
+    marked += '_';
+    marked.append(line_ + start, size_t(end - start));
+    marked += '_';
+    marked.append(line_ + end, size_t(lineLength_ - end));
+    appendCut(detail, marked.c_str(), limit);
+    engine_->setDetail(detail.c_str());
+    engine_->setErrorCode(syntaxErrorCode);
+}

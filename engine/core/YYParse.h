@@ -1,0 +1,264 @@
+// YYParse - the statement parser: lexer, code emitters and error reports.
+//
+// One parser object reads one text line by line and compiles it into code
+// words (MachineContainr) for the run loop. The lexer works on one line at a
+// time and pulls the next only when the grammar asks for a token past the end
+// of the current one, so one parse call compiles exactly one top-level line
+// (a line that opens a block pulls lines until the block closes). Names are
+// classified through the symbol tables as they are read; a name whose .m
+// file exists is compiled or registered on first use.
+//
+// The grammar itself is a bison parser (StatementGrammar.y) that calls back
+// into this object; the derived parsers (function files, program files,
+// expression replies) reuse the lexer and emitters through the virtual
+// operations. All state lives in the object: engines on different threads
+// compile independently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/VObject.h"
+
+class QalixProgram;
+class MachineContainr;
+class SymbolEntry;
+class SymbolTable;
+class NumoFile;
+
+class YYParse : public VObject {
+public:
+    static const VClass classInfo;
+
+    using LineSource = int (*)(char* buf, void* ctx);
+
+    static constexpr int lineChars = 512;      // characters a line source may deliver, NUL excluded
+    static constexpr int maxNameLength = 50;
+    static constexpr int stackDepth = 150;
+    static constexpr int returnListMax = 50;
+    // The line buffer holds a full line, the CR LF added by normalisation and the NUL.
+    static constexpr int lineBufferBytes = lineChars + 4;
+
+    // Tokens the lexer produces beyond the grammar's own (same numbers as the grammar).
+    enum Token {
+        TOK_END = 0,
+        TOK_NEWLINE = 10,
+        TOK_ERROR = 127,
+        TOK_NUMBER = 257,
+        TOK_VAR = 258,
+        TOK_VARLP = 259,
+        TOK_STRING = 262,
+        TOK_CMND = 271,
+        TOK_PARAMETERS = 291,
+        TOK_ADDEQ = 293,
+        TOK_SUBEQ = 294,
+        TOK_MULEQ = 295,
+        TOK_DIVEQ = 296,
+        TOK_REL = 297,
+        TOK_PIPE = 298,
+        TOK_SHFT = 299,
+        TOK_ROT = 300,
+        TOK_OR = 301,
+        TOK_AND = 302,
+        TOK_GT = 303,
+        TOK_GE = 304,
+        TOK_LT = 305,
+        TOK_LE = 306,
+        TOK_EQ = 307,
+        TOK_NE = 308,
+        TOK_MLTP2 = 309,
+        TOK_POW2 = 310,
+        TOK_TR = 311,
+        TOK_CONJTR = 312,
+        TOK_DIV2 = 313,
+        TOK_MINUS = 315,
+        TOK_SPMINUS = 316,
+        TOK_NOT = 317,
+        TOK_INC = 318,
+        TOK_DEC = 319,
+        TOK_BCKSLASH2 = 320,
+        TOK_PLUS = 322,
+        TOK_SPPLUS = 323,
+        TOK_NEWTARGET = 324,
+    };
+
+    // What a statement's terminator has to add (finishStatement).
+    enum StatementKind {
+        StmtNone,
+        StmtAssignment,
+        StmtBareName,
+        StmtCall,
+        StmtExpression,
+        StmtCommand,
+        StmtReturnList,
+        StmtRelation,
+    };
+
+    YYParse();
+    explicit YYParse(QalixProgram* engine);
+    ~YYParse() override;
+    YYParse(const YYParse&) = delete;
+    YYParse& operator=(const YYParse&) = delete;
+    const VClass* iam() const override { return &classInfo; }
+
+    // --- parse cycle ---
+    // Starts a parse: mode 0 empties the code and writes a STOP at index 0; mode 1
+    // (keyboard lines) keeps the code and looks names up in the running function's table.
+    void begin(LineSource source, void* context, int mode);
+    // Parses one top-level line; 1 also after a syntax error (the engine's error code is then -5).
+    virtual int yyparse();
+
+    // --- lexer ---
+    virtual const char* readLine();
+    int yylex();
+    int nextToken() { return yylex(); }
+    virtual bool showsCurrentLine() const { return true; }
+    // True for a line that is blank or a % comment (look-ahead readers skip them).
+    static bool isBlankLine(const char* text);
+    // First-line test of a .m file: a function file starts with "function".
+    bool isFunctionFile(NumoFile& file);
+
+    // Name resolution. The entry is set for Found; LoadFailed means the name's
+    // file did not compile (token 324); Failed means no entry could be made.
+    enum LookupResult { Found, NotFound, LoadFailed, Failed };
+    LookupResult lookupName(const char* name, SymbolTable* table, SymbolEntry** entry);
+    LookupResult loadFunctionFile(const char* name, SymbolEntry** entry);
+    // Compiles the function `name` from file (null: from its entry's source record).
+    // Answers 1 when compiled, 0 when the compile failed, -1 when this engine has
+    // no function-file compiler (the name is then not taken as a function).
+    virtual int compileFunction(const char* name, NumoFile* file);
+
+    // --- emitters: each answers the code index it wrote at ---
+    virtual int emitWord(int32_t word);
+    virtual int emitOperand(int32_t word) { return emitWord(word); }
+    virtual int patchWord(int index, int32_t word);
+    virtual int codeIndex() const { return codeIndex_; }
+    virtual void setCodeIndex(int index) { codeIndex_ = index; }
+    virtual int emitNumber(double re, double im);
+    virtual int emitString(const std::string& text);
+    // A line-number word, only while statement notification is on and capture off.
+    int emitLineNumber(int line);
+    virtual int requestedOutputs() const { return 0; }
+    virtual void fixCode(int) {}
+
+    // --- names the grammar re-enters ---
+    int ansIndex();
+    int localizeName(int globalIndex);
+    int installTargetName(const char* name);
+    bool reserveFevalWords(int globalIndex);
+
+    // --- grammar actions (StatementGrammar.y) ---
+    void pendStatement(StatementKind kind, int target, int codeAt);
+    void finishStatement(int terminator);
+    int targetIndex(int token, int value);
+    int emitCall(int opcode, int callee, int nargout, int nargin);
+    int emitBuiltinCall(int symbol, int nargout, int nargin);
+    int emitVariable(int symbol);
+    int emitSubmatrix(int symbol);
+    int emitIncrement(int symbol, int opcode, bool postfix);
+    void emitAssignment(int target);
+    void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);
+    void emitElementAssignment(int target);
+    void beginRelation(int target);
+    // Relation bookkeeping while compiling x := e (the relation manager's side).
+    void addRelationInput(int symbol);
+    void storeRelation(int target);
+    int beginWhile();
+    void endWhile(int header, int bodyStart);
+    int beginIf();
+    int beginElseif(int previousElseif);
+    int endElseif(int header, int bodyStart);
+    void endIf(int header, int bodyStart, int lastElseif, int elseStart);
+    int beginFor();
+    void endFor(int header, int target, int bodyStart);
+    void openParen();
+    void closeParen();
+    int openBracket();
+    void closeBracket();
+    void recordRowElement(int element);
+    void endReturnList(int first, int argsStart, int opcode, int callee, int targets, int nargin);
+    bool defineReturnList(int first, int last);
+
+    // --- errors ---
+    // The "Expecting ..." text of a token, written into buf (at least 64 bytes).
+    static const char* tokenText(int token, char* buf);
+    void reportError(const char* message, const char* extra);
+    void reportSyntaxError(const char* message, const char* extra);
+
+    QalixProgram* engine() const { return engine_; }
+    MachineContainr* code() const { return code_; }
+    const char* title() const { return title_; }
+    void setTitle(const char* title);
+    const char* lineText() const { return line_; }
+
+    // --- lexer state the grammar reads and writes ---
+    int32_t semanticValue = 0;
+    double numberRe = 0.0;
+    double numberIm = 0.0;
+    std::string stringBuffer;
+    int32_t currentLineNumber = 0;
+    int32_t nextLineNumber = -1;
+    int commandMode = 0;
+    int capture = 0;
+    int errorCount = 0;
+    char tokenTextBuffer[64] = {};
+
+protected:
+    // Normalises the line in the buffer to end in CR LF and makes it current.
+    const char* acceptLine();
+    // Cells of the table names are looked up in: the global table, or the running function's.
+    SymbolTable* lookupTable() const;
+    // The table and position of a code symbol index.
+    SymbolEntry* entryOfIndex(int index, std::string* name) const;
+
+    QalixProgram* engine_ = nullptr;
+    MachineContainr* code_ = nullptr;
+    int codeIndex_ = 0;
+    int traceWritten_ = 0;
+    char title_[maxNameLength + 1] = {};
+
+    LineSource lineSource_ = nullptr;
+    void* lineContext_ = nullptr;
+    char line_[lineBufferBytes] = {};
+    int32_t position_ = 0;
+    int32_t tokenStart_ = 0;
+    int32_t lineLength_ = 0;
+    char lookAheadLine_[lineBufferBytes] = {};
+    char nameBuffer_[maxNameLength + 1] = {};
+    int matrixContext_ = 0;
+    int inBrackets_ = 0;
+    int bracketDepth_ = 0;
+    int lookupMode_ = 0;
+
+    std::vector<int> parenStack_;
+    int lastIndexedPosition_ = -1;
+    int returnTable_[returnListMax + 1] = {};
+    int relationStart_ = 0;
+    int relationTarget_ = 0;
+    std::vector<int> ifHeaders_;
+
+    StatementKind pendingKind_ = StmtNone;
+    int pendingTarget_ = 0;
+    int pendingCodeAt_ = 0;
+
+private:
+    int tokenLoop();
+    int scanParameters();
+    bool skipContinuation();
+    int scanName();
+    int scanNumber();
+    int scanString();
+    int scanOperator(int c);
+    // The paired token when the next character is one of `next`, else dflt.
+    int lookAhead(const char* next, const int* tokens, int dflt);
+    int semicolonInBrackets();
+    // + and - inside brackets after a blank, comma or tab are signs, not operators.
+    bool signForm() const;
+    LookupResult compileFunctionSource(const char* name, NumoFile* file, SymbolEntry** entry);
+    int classifyName(const char* name, bool followedByParen);
+    bool isBlank(int c) const;
+};
+
+// The bison parser of the statement grammar (StatementGrammar.y).
+int statementParse(YYParse* parser);
