@@ -173,6 +173,60 @@ public:
     DoubleArray* newRealMatrixFromData(const double* data, int rows, int cols);
     ComplexArray* newComplexMatrix(int rows, int cols);
     void freeMatrix(NumericArray* array);
+    // Run loop (RunLoop.cpp): runs the running code from start; answers the word that ended it.
+    int run(int start);
+    // The word at index of container (the running code when null); -1 reads the next word.
+    int codeWord(int index, const MachineContainr* container = nullptr);
+    // Reads a symbol word: >= 0 a position of the global table, < 0 of the current table.
+    SymbolEntry* nextOperandCell();
+    // Copies the next blank-separated word of a parameter value into buf (limit + 2 bytes).
+    int commandWord(const NumericArray* value, int start, int end, char* buf, int limit);
+    // Runs the row of an opcode number taken from a command entry.
+    void dispatchOpcode(int opcode);
+
+    // Operand routines (Operands.cpp).
+    int takeBinaryOperands(SymbolEntry*& left, SymbolEntry*& right, SymbolEntry*& result, int mode);
+    int takeElementwiseOperands(SymbolEntry*& left, SymbolEntry*& right, SymbolEntry*& result, int mode);
+    int takeSameSizeOperands(SymbolEntry*& left, SymbolEntry*& right, SymbolEntry*& result, int mode);
+    int resultKindOf(const SymbolEntry* left, const SymbolEntry* right, SymbolEntry* result);
+    int takeUnaryOperand(SymbolEntry*& operand, SymbolEntry*& result);
+    int takeUnaryOperandFresh(SymbolEntry*& operand, SymbolEntry*& result);
+    void pushResultReleaseTwo(SymbolEntry* left, SymbolEntry* right, SymbolEntry* result);
+    void pushResultReleaseOne(SymbolEntry* operand, SymbolEntry*& result);
+    int checkArgCount(int min, int max);
+    void padWithEmpty(int& count, int bound);
+    void topOperandSize(SymbolEntry*& cell, NumericArray*& value, int& elements);
+    bool rejectUndefined(SymbolEntry* cell);
+    void noteCellName(const SymbolEntry* cell);
+    bool hasZeroImaginary(const NumericArray* array) const;
+    // 0-based positions of an index value; count and maxPos get the smallest and largest.
+    std::vector<int> indexPositions(const SymbolEntry* cell, int& count, int& maxPos, int& isMask,
+                                    bool vectorOnly);
+
+    // Remaining value factories (Factories.cpp).
+    DoubleArray* newFilledRealMatrix(int rows, int cols, double x);
+    DoubleArray* newRealScalar(double x);
+    DoubleArray* newRealMatrixCopy(const NumericArray* array);
+    ComplexArray* newFilledComplexMatrix(int rows, int cols, double re, double im);
+    ComplexArray* newComplexScalar(double re, double im);
+
+    // Core opcode handlers (CoreOpcodes.cpp).
+    void opNop(int argument);
+    void opStkclr(int argument);
+    void opCommand(int argument);
+    void opVarpush(int argument);
+    void opAssign(int argument);
+    void opVareval(int argument);
+    void opPushMinusOne(int argument);
+    void opPushEmpty(int argument);
+    void opConstant(int argument);
+    void opLineNum(int argument);
+    void opToApp(int argument);
+    // Until the engine formats values itself, Print hands value records to the host.
+    void opPrint(int argument);
+    void opDpop(int argument);
+    // Relation words: read their variable word; the relation manager acts on them when it exists.
+    void opRelations(int argument);
     // --- end of run loop section ---
 };
 
