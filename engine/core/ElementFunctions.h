@@ -9,11 +9,10 @@
 #pragma once
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
 
-using DComplex = std::complex<double>;
+#include "platform/numerics/DComplex.h"
 
 // True for +0 and -0: all bits except the sign bit are clear.
 inline bool isBitZero(double x) {
