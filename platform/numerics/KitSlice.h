@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <type_traits>
 
 #include "platform/numerics/DComplex.h"
 
@@ -17,6 +18,7 @@ public:
         : first_(first), length_(length < 0 ? 0 : length), stride_(stride) {}
     // A slice of mutable elements converts to a slice of const ones.
     template <class U>
+        requires std::is_convertible_v<U*, T*>
     KitSlice(const KitSlice<U>& other)
         : first_(other.first()), length_(other.length()), stride_(other.stride()) {}
 
