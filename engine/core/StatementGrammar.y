@@ -15,6 +15,7 @@
 %define api.prefix {stmt}
 %define api.value.type {int}
 %define parse.error custom
+%define lr.default-reduction consistent
 %parse-param {YYParse* p}
 %lex-param {YYParse* p}
 
