@@ -3,7 +3,10 @@
 // the kit's (re, im) pairs) and holds the small checks every call goes
 // through: LAPACK takes 32-bit dimensions and must never be called with a
 // zero dimension or an illegal argument, because its error handler would
-// print or end the process. Only the kit's .cpp files include this header.
+// print or end the process. Should a call ever be wrong all the same, the
+// kit's own handler (LapackSupport.cpp) replaces LAPACK's: it writes a "BUG"
+// line to the debug-output sink and returns, so LAPACK reports the error
+// through its info result. Only the kit's sources and tests include this header.
 #pragma once
 
 #include <climits>
@@ -21,7 +24,9 @@ static_assert(sizeof(lapack_int) == sizeof(int), "the kit's pivots are ints");
 static_assert(sizeof(DComplex) == 2 * sizeof(double), "complex elements are (re, im) pairs");
 
 // True when every dimension is positive and fits LAPACK's 32-bit integers.
-inline bool lapackDims(KitIndex a) { return a > 0 && a <= INT_MAX; }
+// Defined beside the kit's LAPACK error handler, so that every program that
+// calls LAPACK through the kit links that handler in.
+bool lapackDims(KitIndex a);
 inline bool lapackDims(KitIndex a, KitIndex b) { return lapackDims(a) && lapackDims(b); }
 
 // Size of a workspace that a LAPACK query reported (at least min).
