@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <new>
 #include <utility>
 
 #include "platform/numerics/IntVec.h"
@@ -23,11 +25,11 @@ public:
     KitMatrix() = default;  // 0 × 0
     KitMatrix(KitIndex rows, KitIndex cols) : KitMatrix(rows, cols, T()) {}
     KitMatrix(KitIndex rows, KitIndex cols, const T& fill) : rows_(clampDim(rows)), cols_(clampDim(cols)) {
-        elements_ = Vec(rows_ * cols_, fill);
+        elements_ = Vec(elementCount(rows_, cols_), fill);
     }
     // rows × cols elements copied from src in column order.
     KitMatrix(const T* src, KitIndex rows, KitIndex cols) : rows_(clampDim(rows)), cols_(clampDim(cols)) {
-        elements_ = Vec(src, rows_ * cols_);
+        elements_ = Vec(src, elementCount(rows_, cols_));
     }
     // A vector seen as a rows × cols matrix: its first rows·cols elements in
     // column order (places the vector does not reach stay 0).
@@ -41,7 +43,7 @@ public:
         Self m;
         m.rows_ = clampDim(rows);
         m.cols_ = clampDim(cols);
-        m.elements_ = Vec::makeUninitialized(m.rows_ * m.cols_);
+        m.elements_ = Vec::makeUninitialized(elementCount(m.rows_, m.cols_));
         return m;
     }
 
@@ -107,7 +109,7 @@ public:
     // Same elements in column order, new shape. Refused (false, no change)
     // unless r·c equals the element count.
     bool reshape(KitIndex r, KitIndex c) {
-        if (r < 0 || c < 0 || r * c != elements_.length()) return false;
+        if (r < 0 || c < 0 || (c > 0 && r > PTRDIFF_MAX / c) || r * c != elements_.length()) return false;
         rows_ = r;
         cols_ = c;
         return true;
@@ -188,6 +190,11 @@ protected:
         return r;
     }
     static KitIndex clampDim(KitIndex d) { return d < 0 ? 0 : d; }
+    // rows·cols, refusing (as a failed allocation) a count that overflows.
+    static KitIndex elementCount(KitIndex r, KitIndex c) {
+        if (c > 0 && r > PTRDIFF_MAX / c) throw std::bad_array_new_length();
+        return r * c;
+    }
 
 private:
     Vec elements_;

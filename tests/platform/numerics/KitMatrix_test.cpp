@@ -162,6 +162,15 @@ TEST(KitMatrix, ComplexDivisionIsThePlainQuotientFormula) {
     EXPECT_EQ(p[0], DComplex(-2, 1));
 }
 
+TEST(KitMatrix, OverflowingShapeFailsLikeAnAllocation) {
+    const KitIndex huge = KitIndex(1) << 40;
+    EXPECT_THROW(DoubleGenMat(huge, huge), std::bad_alloc);
+    DoubleGenMat m(2, 2);
+    EXPECT_THROW(m.resize(huge, huge), std::bad_alloc);
+    EXPECT_EQ(m.rows(), 2);
+    EXPECT_FALSE(m.reshape(huge, huge));
+}
+
 TEST(KitVector, ResizeCopyAndMove) {
     DoubleVec v{1, 2, 3};
     DoubleVec w = v;
