@@ -1,0 +1,110 @@
+// The run loop, operand routines and the code container, driven on an engine
+// made through the exported interface.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/CodeWords.h"
+#include "engine/core/DoubleArray.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/support/EngineHost.h"
+
+using namespace CodeWords;
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+protected:
+    int runWords(const std::vector<int32_t>& words) {
+        code.clear();
+        for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
+        e()->errorCode = 0;
+        e()->runningCode = &code;
+        return e()->run(0);
+    }
+    QalixProgram* e() { return host.engine(); }
+    EngineHost host;
+    MachineContainr code;
+};
+
+}  // namespace
+
+TEST_F(RunLoopTest, ControlWordsEndTheBlock) {
+    EXPECT_EQ(runWords({STOP}), STOP);
+    EXPECT_EQ(e()->errorCode.load(), 0);
+    EXPECT_EQ(runWords({Nop, BREAKWORD}), BREAKWORD);
+    EXPECT_EQ(runWords({RETURNWORD}), RETURNWORD);
+}
+
+TEST_F(RunLoopTest, OpcodesWithoutARowAreRefused) {
+    for (int32_t op : {195, 500, 65536}) {
+        EXPECT_EQ(runWords({op, STOP}), STOP);
+        EXPECT_EQ(e()->errorCode.load(), 26) << op;
+    }
+}
+
+TEST_F(RunLoopTest, CheckArgCountDropsSurplusArguments) {
+    for (int k = 0; k < 4; ++k) e()->currentStack->push(e()->newScalarCell(SymbolEntry::DARRAY, k, false));
+    code.clear();
+    code.put(0, 4);
+    e()->runningCode = &code;
+    e()->programCounter = 0;
+    e()->errorCode = 0;
+    EXPECT_EQ(e()->checkArgCount(1, 2), 2);
+    EXPECT_EQ(e()->errorCode.load(), 24);
+    EXPECT_EQ(e()->currentStack->count(), 2);
+    e()->currentStack->clear();
+}
+
+TEST_F(RunLoopTest, IndexPositions) {
+    struct Case {
+        std::vector<double> values;
+        int expected;
+        std::vector<int> positions;
+        int isMask;
+    } cases[] = {
+        {{0, 1, 1}, 3, {1, 2}, 1},
+        {{1, 1, 1}, 3, {0, 1, 2}, 1},
+        {{2, 3}, 3, {1, 2}, 0},
+        {{0, 0, 0}, 3, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SymbolEntry* cell = e()->newValueCell(SymbolEntry::DARRAY,
+                                              e()->newRealMatrixFromData(c.values.data(), 1, int(c.values.size())), false);
+        int count = c.expected, maxPos = 0, isMask = -1;
+        EXPECT_EQ(e()->indexPositions(cell, count, maxPos, isMask, false), c.positions);
+        EXPECT_EQ(isMask, c.isMask);
+        if (c.positions.empty()) {
+            EXPECT_EQ(count, -1);
+            EXPECT_EQ(maxPos, -1);
+        }
+        e()->releaseCell(cell);
+    }
+}
+
+TEST(MachineContainrTest, GrowsInStepsAndCounts) {
+    MachineContainr c;
+    EXPECT_EQ(c.capacity(), 10);
+    EXPECT_EQ(c.get(3), -1);
+    c.put(200, 7);
+    EXPECT_EQ(c.capacity(), 280);
+    EXPECT_EQ(c.count(), 201);
+    EXPECT_EQ(c.get(199), -1);
+    // A patch behind the end sets the count to the patched index + 1.
+    c.put(5, 1);
+    EXPECT_EQ(c.count(), 6);
+    double x = -2.5;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    c.put(10, int32_t(uint32_t(bits)));
+    c.put(11, int32_t(uint32_t(bits >> 32)));
+    EXPECT_EQ(c.getDouble(10), -2.5);
+    MachineContainr copy;
+    copy.copyFrom(c);
+    EXPECT_EQ(copy.get(200), 7);
+    EXPECT_FALSE(c.put(-1, 0));
+}
