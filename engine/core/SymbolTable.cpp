@@ -195,8 +195,11 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
 void SymbolTable::rebuildDictionary() {
     if (dictionary_ == nullptr || keys_ == nullptr) return;
     dictionary_->clear();
-    for (size_t p = 0; p < keys_->size(); ++p)
-        if ((*keys_)[p]) (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
+    for (size_t p = 0; p < keys_->size(); ++p) {
+        if (!(*keys_)[p]) continue;
+        if (kind_ == GLOBAL_TABLE) (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
+        else dictionary_->emplace(*(*keys_)[p], int(p) + 1);
+    }
 }
 
 void SymbolTable::ensureSlot(int position) {
@@ -366,7 +369,12 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     if (keys_ == nullptr) keys_ = new KeyList, listFlags_ |= OWNS_KEYS;
     if (keys_->size() <= size_t(p)) keys_->resize(size_t(p) + 1);
     (*keys_)[size_t(p)] = std::make_unique<std::string>(keyText);
-    if (dictionary_ != nullptr) (*dictionary_)[keyText] = p + 1;
+    // The hint names the position the search order meets first among equal keys:
+    // the newest in the global table, the oldest elsewhere.
+    if (dictionary_ != nullptr) {
+        if (kind_ == GLOBAL_TABLE) (*dictionary_)[keyText] = p + 1;
+        else dictionary_->emplace(keyText, p + 1);
+    }
     ++count_;
     entry->index = indexOfPosition(p);
     if (keyText == "_NUMOPATH") entry->flags |= SymbolEntry::RESCANS_PATH | SymbolEntry::SYSTEM_VARIABLE;
