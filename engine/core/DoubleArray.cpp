@@ -651,6 +651,10 @@ NumericArray* DoubleArray::solve(const NumericArray* other) const {
         return onComplexCopy(*this, [&](NumericArray* c) { return c->solve(other); });
     return guarded([&]() -> NumericArray* {
         DoubleLeastSquares ls(*matrix_);
+        // An exact zero on the triangular factor's diagonal: no solution, so
+        // the caller reports the matrix singular.
+        if (ls.isSingular())
+            return nullptr;
         return adopt(ls.solve(static_cast<const DoubleArray*>(other)->matrix()));
     });
 }

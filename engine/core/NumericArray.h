@@ -100,6 +100,8 @@ public:
     virtual NumericArray* divideElements(const NumericArray* other) const;
     virtual NumericArray* matrixProduct(const NumericArray* other) const;
     virtual NumericArray* powerElements(const NumericArray* other) const;
+    // X with this X = other (least squares when not square); null when the
+    // triangular factor has an exact zero on its diagonal (singular).
     virtual NumericArray* solve(const NumericArray* other) const;
     virtual NumericArray* concat(const NumericArray* other, int horizontal) const;
     virtual NumericArray* sign() const;

@@ -366,6 +366,7 @@ TEST(ComplexArray, SingularAndNonSquareMatrices) {
     ASSERT_EQ(rc->isReal(), 1);
     EXPECT_EQ(rc->realAt(0, 0), 0.0);
     EXPECT_EQ(sing->inverse(), nullptr);
+    EXPECT_EQ(cx(2, 2, {I, 2, 0, 0})->solve(re(2, 1, {1, 2}).get()), nullptr);
     NumericArray *f = nullptr, *p = nullptr;
     EXPECT_EQ(sing->lu(&f, &p), 1);
     EXPECT_EQ(f, nullptr);

@@ -575,6 +575,9 @@ TEST(DoubleArray, SolveAndMatrixProduct) {
     Arr design = real(3, 2, {1, 0, 1, 1, 1, 2});
     Arr y = real(3, 1, {1, 3, 5});
     expectReal(Arr(design->solve(y.get())).get(), 2, 1, {1, 2}, 1e-13);
+    // An exactly singular system gives no array (the caller's error 10).
+    EXPECT_EQ(real(2, 2, {1, 2, 0, 0})->solve(real(2, 1, {1, 1}).get()), nullptr);
+    EXPECT_EQ(real(2, 2, {0, 0, 0, 0})->solve(complexArr(2, 1, {{1, 1}, {1, 0}}).get()), nullptr);
     Arr zb = complexArr(2, 1, {{3, 1}, {5, 3}});
     Arr zx(a->solve(zb.get()));
     expectComplex(zx.get(), 2, 1, {{0.8, 0}, {1.4, 1}}, 1e-14);
