@@ -246,6 +246,25 @@ TEST(ComplexArray, SortOfManyOrderedModuliIsQuickAndComplete) {
         ASSERT_EQ(vals[static_cast<int>(bi->realAt(k, 0)) - 1], at(bs.get(), k, 0));
 }
 
+TEST(ComplexArray, SortKeepsEveryElementWhenModuliAreNaN) {
+    const int n = 500;
+    ComplexArray* raw = ComplexArray::create(n, 1);
+    for (int k = 0; k < n; ++k)
+        raw->setComplexElement(k, 0, (k % 5 == 0) ? NAN : (k * 37) % 101, k % 3);
+    Arr a(raw);
+    NumericArray *s = nullptr, *ix = nullptr;
+    a->sort(&s, &ix);
+    Arr sorted(s), index(ix);
+    std::vector<char> seen(n + 1, 0);
+    for (int k = 0; k < n; ++k) {
+        const int p = static_cast<int>(index->realAt(k, 0));
+        ASSERT_TRUE(p >= 1 && p <= n && !seen[p]);
+        seen[p] = 1;
+        const DComplex orig = at(a.get(), p - 1, 0), got = at(sorted.get(), k, 0);
+        EXPECT_TRUE(orig == got || (std::isnan(orig.real()) && std::isnan(got.real())));
+    }
+}
+
 TEST(ComplexArray, ElementFunctions) {
     Arr z = cx(1, 3, {{0.3, 0.4}, {-2, 1}, {1.5, 0}});
     auto check = [&](NumericArray* (NumericArray::*op)() const, DComplex (*ref)(DComplex), double tol) {

@@ -232,6 +232,19 @@ TEST(DoubleArray, RelationsAndLogicalOperations) {
 
 // With the row/column product switch the callers pass operands of different
 // shapes with equal counts: elements pair in column order, this array's shape.
+// Callers pass equal shapes or a 1 x 1 operand; anything else must still
+// stay within both operands' storage.
+TEST(DoubleArray, UnequalShapesNeverReadOutsideTheOperands) {
+    Arr a = real(2, 2, {1, 5, 3, 4});
+    Arr b = real(3, 1, {2, 2, 2});
+    expectReal(Arr(a->maxElements(b.get())).get(), 3, 2, {2, 0, 3, 0, 0, 0});
+    expectReal(Arr(a->minElements(b.get())).get(), 3, 2, {1, 0, 2, 0, 0, 0});
+    expectReal(Arr(a->powerElements(b.get())).get(), 2, 1, {1, 9});
+    expectReal(Arr(a->add(b.get())).get(), 2, 2, {3, 7, 5, 0});  // unpaired places stay 0
+    Arr z = complexArr(3, 1, {{2, 0}, {2, 0}, {2, 0}});
+    expectComplex(Arr(a->maxElements(z.get())).get(), 3, 2, {2, 0, 3, 0, 0, 0}, 0);
+}
+
 TEST(DoubleArray, ElementProductOfDifferentShapesWithEqualCounts) {
     Arr a = real(2, 3, {1, 2, 3, 4, 5, 6});  // column order 1 4 2 5 3 6
     Arr b = real(3, 2, {1, 2, 3, 4, 5, 6});  // column order 1 3 5 2 4 6
