@@ -57,16 +57,20 @@ public:
     virtual void setComplexElement(int row, int col, double re, double im);
     virtual void setElement(int row, int col, double x);
     // Ascending sort of a vector or of each column; index gets the 1-based
-    // source positions as doubles.
+    // source positions as doubles (both outs null when memory ran out).
     virtual void sort(NumericArray** sorted, NumericArray** index) const;
-    // 0, or 1 when not positive definite (also when not square); out untouched then.
+    // 0; 1 when not positive definite or not square (out untouched then);
+    // -1 when memory ran out.
     virtual int chol(NumericArray** out, const char* options) const;
+    // 0, or -1 (all outs null) when memory ran out.
     virtual int qr(NumericArray** factored, NumericArray** q, NumericArray** permutation,
                    const char* options, int pivoting) const;
-    // 0, or 1 when singular (also when not square); outs untouched then.
+    // 0; 1 when singular or not square (outs untouched then); -1 when memory
+    // ran out. Pivots are 1-based.
     virtual int lu(NumericArray** factors, NumericArray** pivots) const;
     // On entry *u and *v are flags: a non-null value asks for that matrix.
-    // On return they hold new arrays (0 x 0 for one not asked for).
+    // On return they hold new arrays (0 x 0 for one not asked for). 0, or -1
+    // (all outs null) when memory ran out.
     virtual int svd(NumericArray** s, NumericArray** u, NumericArray** v) const;
     virtual int isReal() const;
     virtual int isComplex() const;
