@@ -129,8 +129,6 @@ NumericArray* onRealParts(const ComplexArray& a, const NumericArray* other, Op o
     return op(ra.p, rb.p);
 }
 
-constexpr int kPlainPivotRange = 16;
-
 bool isPowerOfTwo(std::int64_t n) {
     std::int64_t p = 1;
     while (p < n)
@@ -400,9 +398,13 @@ void ComplexArray::quickSort(int lo, int hi) const {
     struct Range {
         int lo, hi, depth;
     };
-    int depthLimit = 2;
+    // Partitions around the first key exactly as the sort steps say; a range
+    // still being split after 4 log2(n) + 8 levels (ordered or patterned
+    // input, where each split peels off a few keys) is finished by heap
+    // sort instead, so the work stays O(n log n).
+    int depthLimit = 8;
     for (int n = hi - lo + 1; n > 1; n >>= 1)
-        depthLimit += 2;
+        depthLimit += 4;
     std::vector<Range> pending;
     pending.push_back({lo, hi, 0});
     while (!pending.empty()) {
@@ -412,19 +414,6 @@ void ComplexArray::quickSort(int lo, int hi) const {
             if (rg.depth > depthLimit) {
                 heapSort(rg.lo, rg.hi);
                 break;
-            }
-            if (rg.hi - rg.lo + 1 > kPlainPivotRange) {
-                const int mid = rg.lo + (rg.hi - rg.lo) / 2;
-                const double a = mod(rg.lo), b = mod(mid), c = mod(rg.hi);
-                int m;
-                if ((a < b) != (a < c))
-                    m = rg.lo;
-                else if ((b < a) != (b < c))
-                    m = mid;
-                else
-                    m = rg.hi;
-                if (m != rg.lo)
-                    swapAt(rg.lo, m);
             }
             const int p = partition(rg.lo, rg.hi);
             Range left{rg.lo, p, rg.depth + 1}, right{p + 1, rg.hi, rg.depth + 1};
@@ -608,6 +597,9 @@ NumericArray* ComplexArray::solve(const NumericArray* other) const {
         return nullptr;
     return guarded([&]() -> NumericArray* {
         DComplexLeastSquares ls(*matrix_);
+        // An exact zero on the triangular factor's diagonal: no solution, the caller reports it singular.
+        if (ls.isSingular())
+            return nullptr;
         // An exact zero on the triangular factor's diagonal: no solution, so
         // the caller reports the matrix singular.
         if (ls.isSingular())

@@ -190,10 +190,6 @@ NumericArray* onComplexCopy(const DoubleArray& a, F op) {
     return op(c.p);
 }
 
-// The ranges above this length take the median of three keys as pivot, so
-// that sorted and reversed input split evenly; shorter ranges use the key
-// at lo exactly as the partition step describes.
-constexpr int kPlainPivotRange = 16;
 
 }  // namespace
 
@@ -454,9 +450,13 @@ void DoubleArray::quickSort(int lo, int hi) const {
     struct Range {
         int lo, hi, depth;
     };
-    int depthLimit = 2;
+    // Partitions around the first key exactly as the sort steps say; a range
+    // still being split after 4 log2(n) + 8 levels (ordered or patterned
+    // input, where each split peels off a few keys) is finished by heap
+    // sort instead, so the work stays O(n log n).
+    int depthLimit = 8;
     for (int n = hi - lo + 1; n > 1; n >>= 1)
-        depthLimit += 2;
+        depthLimit += 4;
     // The smaller part is always handled first and the larger waits here, so
     // the list never holds more than log2(n) ranges.
     std::vector<Range> pending;
@@ -468,19 +468,6 @@ void DoubleArray::quickSort(int lo, int hi) const {
             if (rg.depth > depthLimit) {
                 heapSort(rg.lo, rg.hi);
                 break;
-            }
-            if (rg.hi - rg.lo + 1 > kPlainPivotRange) {
-                const int mid = rg.lo + (rg.hi - rg.lo) / 2;
-                const double a = key[rg.lo], b = key[mid], c = key[rg.hi];
-                int m = rg.lo;
-                if ((a < b) != (a < c))
-                    m = rg.lo;
-                else if ((b < a) != (b < c))
-                    m = mid;
-                else
-                    m = rg.hi;
-                if (m != rg.lo)
-                    swapAt(rg.lo, m);
             }
             const int p = partition(rg.lo, rg.hi);
             Range left{rg.lo, p, rg.depth + 1}, right{p + 1, rg.hi, rg.depth + 1};
@@ -651,6 +638,9 @@ NumericArray* DoubleArray::solve(const NumericArray* other) const {
         return onComplexCopy(*this, [&](NumericArray* c) { return c->solve(other); });
     return guarded([&]() -> NumericArray* {
         DoubleLeastSquares ls(*matrix_);
+        // An exact zero on the triangular factor's diagonal: no solution, the caller reports it singular.
+        if (ls.isSingular())
+            return nullptr;
         // An exact zero on the triangular factor's diagonal: no solution, so
         // the caller reports the matrix singular.
         if (ls.isSingular())

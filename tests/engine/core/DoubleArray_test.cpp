@@ -357,6 +357,51 @@ TEST(DoubleArray, SortOrderAndIndexOfTies) {
     expectReal(index.get(), 2, 2, {2, 1, 1, 2});
 }
 
+// The sort steps written out as plainly as possible (recursive, first key as
+// pivot): the order of equal keys must come out the same.
+void referenceQuickSort(std::vector<double>& key, std::vector<double>& index, int lo, int hi) {
+    if (lo >= hi)
+        return;
+    const double pivot = key[lo];
+    int i = lo - 1, j = hi + 1, p;
+    for (;;) {
+        do
+            --j;
+        while (key[j] > pivot);
+        do
+            ++i;
+        while (key[i] < pivot);
+        if (j <= i) {
+            p = j;
+            break;
+        }
+        std::swap(key[i], key[j]);
+        std::swap(index[i], index[j]);
+    }
+    referenceQuickSort(key, index, lo, p);
+    referenceQuickSort(key, index, p + 1, hi);
+}
+
+TEST(DoubleArray, TiesFollowTheSortStepsOnOrdinaryInput) {
+    std::mt19937 gen(77);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 2 + trial * 13;
+        std::uniform_int_distribution<int> small(0, 1 + trial % 6);
+        std::vector<double> keys(n), index(n);
+        for (int k = 0; k < n; ++k) {
+            keys[k] = small(gen);
+            index[k] = k + 1;
+        }
+        Arr a(DoubleArray::fromData(keys.data(), 1, n));
+        referenceQuickSort(keys, index, 0, n - 1);
+        NumericArray *s = nullptr, *ix = nullptr;
+        a->sort(&s, &ix);
+        Arr sorted(s), got(ix);
+        for (int k = 0; k < n; ++k)
+            ASSERT_EQ(got->realAt(0, k), index[k]) << "n=" << n << " k=" << k;
+    }
+}
+
 // Large inputs that a first-element pivot handles one element per level.
 TEST(DoubleArray, SortsMillionsOfOrderedAndEqualKeys) {
     const int n = 1000000;
