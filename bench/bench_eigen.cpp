@@ -53,9 +53,10 @@ int main() {
     {
         const int n = 300;
         const std::vector<double> a = randomMatrix(n, 2024);
+        const DoubleGenMat m(a.data(), n, n);
         bool ok = true;
         double ours = bestSeconds(runs, [&] {
-            auto sys = EigenSystem::RealEigen(nullptr, a.data(), n, n, 1);
+            auto sys = EigenSystem::RealEigen(nullptr, m, 1);
             ok = ok && sys->ierr == 0;
         });
         double lapack = bestSeconds(runs, [&] {

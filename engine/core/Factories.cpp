@@ -1,9 +1,14 @@
 // The value factories beyond the basic set: filled matrices, scalars and
 // copies. Every array still comes from the engine's pools.
+#include <algorithm>
+#include <cstring>
+
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "platform/numerics/DComplexGenMat.h"
+#include "platform/numerics/DoubleVec.h"
 
 DoubleArray* QalixProgram::newFilledRealMatrix(int rows, int cols, double x) {
     DoubleArray* a = newRealMatrix(rows, cols);
@@ -40,4 +45,25 @@ ComplexArray* QalixProgram::newFilledComplexMatrix(int rows, int cols, double re
 
 ComplexArray* QalixProgram::newComplexScalar(double re, double im) {
     return newFilledComplexMatrix(1, 1, re, im);
+}
+
+DoubleArray* QalixProgram::newRealMatrixFromArray(const DoubleVec& v, int rows, int cols) {
+    DoubleArray* a = newRealMatrix(rows, cols);
+    if (a == nullptr) return nullptr;
+    const int64_t n = std::min<int64_t>(int64_t(rows) * cols, v.length());
+    if (n > 0) std::memcpy(a->data(), v.data(), size_t(n) * sizeof(double));
+    return a;
+}
+
+ComplexArray* QalixProgram::newComplexMatrixFromArray(const DComplexVec& v, int rows, int cols) {
+    ComplexArray* a = newComplexMatrix(rows, cols);
+    if (a == nullptr) return nullptr;
+    const int64_t n = std::min<int64_t>(int64_t(rows) * cols, v.length());
+    if (n > 0) std::memcpy(a->data(), v.data(), size_t(n) * sizeof(DComplex));
+    return a;
+}
+
+ComplexArray* QalixProgram::newComplexMatrixCopy(const DComplexGenMat& m) {
+    if (!NumericArray::sizeAllowed(m.rows(), m.cols())) return nullptr;
+    return newComplexMatrixFromArray(m.asVector(), int(m.rows()), int(m.cols()));
 }

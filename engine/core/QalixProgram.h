@@ -24,6 +24,8 @@
 
 class YYParse;
 class DComplexVec;
+class DoubleVec;
+class DComplexGenMat;
 class FrameStack;
 class DatumStack;
 class DoubleArrayStack;
@@ -209,6 +211,11 @@ public:
     DoubleArray* newRealMatrixCopy(const NumericArray* array);
     ComplexArray* newFilledComplexMatrix(int rows, int cols, double re, double im);
     ComplexArray* newComplexScalar(double re, double im);
+    // rows x cols elements taken in order from a kit vector (missing elements stay 0), or null.
+    DoubleArray* newRealMatrixFromArray(const DoubleVec& v, int rows, int cols);
+    ComplexArray* newComplexMatrixFromArray(const DComplexVec& v, int rows, int cols);
+    // A copy of a kit complex matrix, or null.
+    ComplexArray* newComplexMatrixCopy(const DComplexGenMat& m);
 
     // Core opcode handlers (CoreOpcodes.cpp).
     void opNop(int argument);
@@ -228,6 +235,22 @@ public:
     // Relation words: read their variable word; the relation manager acts on them when it exists.
     void opRelations(int argument);
     // --- end of run loop section ---
+
+    // --- factorisation and spectrum built-ins (Factorizations.cpp, EigenBuiltins.cpp, FourierBuiltins.cpp) ---
+    void opChol(int argument);
+    void opLu(int argument);
+    void opQr(int argument);
+    void opSvd(int argument);
+    void opHess(int argument);
+    void opSchur(int argument);
+    void opEig(int argument);
+    // fft (argument 0) and ifft (1).
+    void opFourier(int argument);
+    // Pushes the outputs of a multi-result built-in (output 1 first in the list) for an output
+    // count n: output 1 ends on top, outputs beyond n are freed, targets beyond the outputs get
+    // [] (pushed first), and 1000 + m delivers every output.
+    void pushOutputs(std::vector<SymbolEntry*>& outputs, int count);
+    // --- end of factorisation and spectrum section ---
 };
 
 // The engine-wide named switches of option 5 (process-wide, atomic).

@@ -2,18 +2,34 @@
 
 #include <algorithm>
 
+#include "engine/core/ComplexArray.h"
+#include "engine/core/QalixProgram.h"
+#include "platform/system/DebugOutput.h"
+
+namespace {
+constexpr int errorEigen = 4;
+}
+
 EigenResult::~EigenResult() = default;
 
 void EigenResult::fail(const char* text) {
-    failure = text;
+    if (engine == nullptr) {
+        numora::debugPrintf("Eigen: %s\r\n", text);
+        return;
+    }
+    engine->setErrorCode(errorEigen);
+    engine->setDetail(text);
+    engine->debugBreak();
 }
 
-std::optional<std::vector<std::complex<double>>> EigenResult::generalizedEigenvalues() {
+ComplexArray* EigenResult::generalizedEigenvalues() {
     if (!beta.empty() && *std::min_element(beta.begin(), beta.end()) == 0.0) {
         fail("Divide by zero. Eigenvalues not computed.");
-        return std::nullopt;
+        return nullptr;
     }
-    std::vector<std::complex<double>> out(values.size());
-    for (size_t k = 0; k < values.size(); ++k) out[k] = values[k] / beta[k];
-    return out;
+    const int n = static_cast<int>(values.length());
+    DComplexVec quotients(n);
+    for (int k = 0; k < n; ++k) quotients[k] = values[k] / beta[k];
+    if (engine != nullptr) return engine->newComplexMatrixFromArray(quotients, n, 1);
+    return ComplexArray::adopt(DComplexGenMat(quotients, n, 1));
 }

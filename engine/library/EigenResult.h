@@ -1,20 +1,22 @@
 // The result of one eigenvalue computation: the eigenvalues (for the generalized problem their
 // numerators alpha), the denominators beta (all 1 for standard problems) and the driver's error
 // indicator. A built-in builds it through one of EigenSystem's construction routines, reads it
-// and destroys it within one call. Failures are reported, not thrown: construction goes on after
-// a failure and the caller tests the reported state.
+// and destroys it within one call. Failures are reported, not thrown: fail() sets the engine's
+// error 4 with the text as detail, construction goes on, and the caller tests the engine's
+// error state.
 //
-// Until the engine object takes these reports, fail() keeps the text in `failure`; the engine
-// pointer is carried for that hand-over.
+// The engine pointer may be null for stand-alone use (benchmarks, the graphics module's own
+// tests): failures then reach only the debug output and ierr, and arrays come straight from the
+// array classes instead of the engine's pools.
 #pragma once
 
-#include <complex>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "platform/numerics/DComplexVec.h"
+#include "platform/numerics/DoubleVec.h"
 
 class QalixProgram;
+class ComplexArray;
 
 class EigenResult {
 public:
@@ -23,18 +25,17 @@ public:
     EigenResult(const EigenResult&) = delete;
     EigenResult& operator=(const EigenResult&) = delete;
 
-    // values ./ beta as an n-by-1 column; empty optional (after a failure) when the smallest
-    // beta is 0.
-    std::optional<std::vector<std::complex<double>>> generalizedEigenvalues();
+    // A new n-by-1 complex array of values ./ beta, or null: after a failure when the smallest
+    // beta is 0 ("Divide by zero. Eigenvalues not computed."), or when it cannot be allocated.
+    ComplexArray* generalizedEigenvalues();
 
-    // Records an error-4 failure with its detail text.
+    // Engine error 4 with text as its detail, and the debugger line.
     void fail(const char* text);
 
-    std::vector<std::complex<double>> values;
-    std::vector<double> beta;
+    DComplexVec values;
+    DoubleVec beta;
     int32_t ierr = 0;
     QalixProgram* engine = nullptr;
-    std::string failure;  // detail text of the last failure, empty when none
 
 protected:
     explicit EigenResult(QalixProgram* owner) : engine(owner) {}

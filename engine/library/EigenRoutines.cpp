@@ -1017,7 +1017,7 @@ void complexShift(Mat hr, Mat hi, int en, int its, double& sr, double& si) {
     if (xr == 0.0 && xi == 0.0) return;
     double yr = (hr(enm1, enm1) - sr) / 2.0;
     double yi = (hi(enm1, enm1) - si) / 2.0;
-    double zzr, zzi;
+    double zzr = 0.0, zzi = 0.0;
     csroot(yr * yr - yi * yi + xr, 2.0 * yr * yi + xi, zzr, zzi);
     if (yr * zzr + yi * zzi < 0.0) {
         zzr = -zzr;

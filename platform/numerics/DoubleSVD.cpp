@@ -1,6 +1,8 @@
 #include "platform/numerics/DoubleSVD.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -37,17 +39,26 @@ DoubleSVD::DoubleSVD(const DoubleGenMat& a, bool computeU, bool computeV) {
     }
     const int mi = static_cast<int>(m), ni = static_cast<int>(n);
     DoubleGenMat work(a);
-    DoubleGenMat u = computeU ? DoubleGenMat(m, m) : DoubleGenMat(1, 1);
-    DoubleGenMat vt = computeV ? DoubleGenMat(n, n) : DoubleGenMat(1, 1);
-    const char jobu = computeU ? 'A' : 'N', jobvt = computeV ? 'A' : 'N';
-    const int ldu = computeU ? mi : 1, ldvt = computeV ? ni : 1;
-    double query = 0.0;
-    LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(), ldu,
-                        vt.data(), ldvt, &query, -1);
+    // Divide and conquer: it forms U and V together (one not asked for is dropped below) and is
+    // several times faster than the QR iteration on large matrices.
+    const bool vectors = computeU || computeV;
+    DoubleGenMat u = vectors ? DoubleGenMat(m, m) : DoubleGenMat(1, 1);
+    DoubleGenMat vt = vectors ? DoubleGenMat(n, n) : DoubleGenMat(1, 1);
+    const char jobz = vectors ? 'A' : 'N';
+    const int ldu = vectors ? mi : 1, ldvt = vectors ? ni : 1;
     const int kmin = static_cast<int>(k), kmax = static_cast<int>(std::max(m, n));
-    std::vector<double> buf(static_cast<std::size_t>(workspaceSize(query, std::max(3 * kmin + kmax, 5 * kmin))));
-    lapack_int info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(),
-                                          ldu, vt.data(), ldvt, buf.data(), static_cast<lapack_int>(buf.size()));
+    std::vector<lapack_int> iwork(static_cast<std::size_t>(8 * std::max(kmin, 1)));
+    double query = 0.0;
+    LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, jobz, mi, ni, work.data(), mi, s_.data(), u.data(), ldu, vt.data(), ldvt,
+                        &query, -1, iwork.data());
+    const std::int64_t k2 = std::int64_t(kmin) * kmin;
+    const std::int64_t minimum = vectors ? 4 * k2 + std::max<std::int64_t>(kmax, 4 * k2 + 4 * kmin) + 3 * kmin
+                                         : 3 * kmin + std::max(kmax, 7 * kmin);
+    const lapack_int floor = static_cast<lapack_int>(std::min<std::int64_t>(minimum, INT_MAX));
+    std::vector<double> buf(static_cast<std::size_t>(workspaceSize(query, floor)));
+    lapack_int info = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, jobz, mi, ni, work.data(), mi, s_.data(), u.data(), ldu,
+                                          vt.data(), ldvt, buf.data(), static_cast<lapack_int>(buf.size()),
+                                          iwork.data());
     converged_ = info == 0;
     if (computeU) u_ = std::move(u);
     if (computeV) v_ = vt.transpose();

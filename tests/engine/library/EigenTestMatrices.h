@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/numerics/DComplexGenMat.h"
+#include "platform/numerics/DoubleGenMat.h"
+
 namespace eigtest {
 
 using cplx = std::complex<double>;
@@ -148,6 +151,14 @@ inline CMat randomComplexMatrix(int n, uint64_t seed) {
     for (cplx& v : a) v = {g.next(), g.next()};
     return a;
 }
+
+// Between the plain test matrices and the numerics kit's types.
+inline DoubleGenMat kitMatrix(const RMat& a, int n) { return DoubleGenMat(a.data(), n, n); }
+inline DComplexGenMat kitMatrix(const CMat& a, int n) { return DComplexGenMat(a.data(), n, n); }
+inline RMat plain(const DoubleGenMat& m) { return RMat(m.data(), m.data() + m.length()); }
+inline CMat plain(const DComplexGenMat& m) { return CMat(m.data(), m.data() + m.length()); }
+inline CMat plain(const DComplexVec& v) { return CMat(v.begin(), v.end()); }
+inline RMat plain(const DoubleVec& v) { return RMat(v.begin(), v.end()); }
 
 // Runs fn on its own thread and reports whether it returned within the time; a hang becomes a
 // failed expectation instead of a stuck test program (the stuck thread is left behind).

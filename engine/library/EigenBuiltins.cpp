@@ -1,0 +1,201 @@
+// The eigenvalue built-ins _eig, _hess and _schur. They pop their arguments, hand the arrays'
+// own matrices (or copies that the routine may overwrite) to EigenSystem's construction
+// routines, and turn the result object into output cells. Routine failures arrive as engine
+// error 4 with their text (EigenResult::fail); the handler then frees what it made and pushes
+// nothing.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/ComplexArray.h"
+#include "engine/core/DoubleArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/library/EigenSystem.h"
+
+namespace {
+
+constexpr int errorInvalidOperand = 2;
+constexpr int errorOperationFailed = 3;
+
+// Pops n arguments, the last first; answers them first to last. When one is undefined it is
+// rejected (error 14), the others are released and the answer is empty.
+std::vector<SymbolEntry*> popArguments(QalixProgram& e, int n) {
+    std::vector<SymbolEntry*> args(n > 0 ? n : 0, nullptr);
+    for (int k = n - 1; k >= 0; --k) args[k] = e.currentStack->pop();
+    for (SymbolEntry*& a : args) {
+        if (a != nullptr && a->kind == SymbolEntry::UNDEF) {
+            e.rejectUndefined(a);
+            a = nullptr;
+            for (SymbolEntry* other : args) e.releaseCell(other);
+            return {};
+        }
+    }
+    return args;
+}
+
+void releaseAll(QalixProgram& e, std::vector<SymbolEntry*>& cells) {
+    for (SymbolEntry* c : cells) e.releaseCell(c);
+    cells.clear();
+}
+
+void failWith(QalixProgram& e, std::vector<SymbolEntry*>& args, int code) {
+    e.setErrorCode(code);
+    releaseAll(e, args);
+}
+
+const DoubleArray* realArrayOf(const SymbolEntry* c) {
+    const NumericArray* a = c != nullptr ? c->array() : nullptr;
+    return a != nullptr && a->isReal() ? static_cast<const DoubleArray*>(a) : nullptr;
+}
+
+// True when the cell is a string holding exactly the characters of word.
+bool holdsWord(const SymbolEntry* c, const char* word) {
+    const NumericArray* a = c != nullptr ? c->array() : nullptr;
+    if (a == nullptr || !c->hasFlag(SymbolEntry::STRING)) return false;
+    const int64_t length = int64_t(a->rows()) * a->cols();
+    if (length != int64_t(std::strlen(word))) return false;
+    for (int k = 0; k < length; ++k)
+        if (a->realAt(-1, k) != static_cast<double>(static_cast<unsigned char>(word[k])) ||
+            a->imagAt(-1, k) != 0.0)
+            return false;
+    return true;
+}
+
+// Output cells for arrays made by the handler, output 1 first; null entries or a missing
+// cell free everything and answer false.
+bool makeCells(QalixProgram& e, std::vector<NumericArray*> arrays, std::vector<SymbolEntry*>& cells) {
+    bool ok = true;
+    for (NumericArray* a : arrays) {
+        SymbolEntry* cell = (ok && a != nullptr) ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
+        if (cell == nullptr) {
+            if (!ok || a == nullptr) e.freeMatrix(a);
+            ok = false;
+            continue;
+        }
+        cells.push_back(cell);
+    }
+    if (!ok) {
+        for (SymbolEntry* c : cells) e.freeCellValue(c);
+        cells.clear();
+    }
+    return ok;
+}
+
+// _hess (mode 2) and _schur (mode 3): H or T, then P or U.
+void hessOrSchur(QalixProgram& e, int mode) {
+    const int count = e.codeWord(-1);
+    const int nargin = e.checkArgCount(1, 2);
+    if (e.errorCode != 0) return;
+    std::vector<SymbolEntry*> args = popArguments(e, nargin);
+    if (args.empty()) return;
+    // No second-argument form exists: refuse it rather than push cells without values.
+    const DoubleArray* a = args.size() == 1 ? realArrayOf(args[0]) : nullptr;
+    if (a == nullptr) {
+        failWith(e, args, errorInvalidOperand);
+        return;
+    }
+    DoubleArray* form = e.newRealMatrixCopy(a);
+    DoubleArray* transformation = e.newRealMatrix(a->rows(), a->cols());
+    if (form == nullptr || transformation == nullptr) {
+        e.freeMatrix(form);
+        e.freeMatrix(transformation);
+        failWith(e, args, errorOperationFailed);
+        return;
+    }
+    try {
+        EigenSystem::HessSchur(&e, mode, *form, *transformation, 0);
+    } catch (const std::bad_alloc&) {
+        e.setErrorCode(errorOperationFailed);
+    }
+    releaseAll(e, args);
+    std::vector<SymbolEntry*> cells;
+    if (e.errorCode != 0) {
+        e.freeMatrix(form);
+        e.freeMatrix(transformation);
+        return;
+    }
+    if (!makeCells(e, {form, transformation}, cells)) {
+        e.setErrorCode(errorOperationFailed);
+        return;
+    }
+    e.pushOutputs(cells, count);
+}
+
+}  // namespace
+
+void QalixProgram::opHess(int) {
+    hessOrSchur(*this, 2);
+}
+
+void QalixProgram::opSchur(int) {
+    hessOrSchur(*this, 3);
+}
+
+void QalixProgram::opEig(int) {
+    const int count = codeWord(-1);
+    int nargin = checkArgCount(1, 2);
+    if (errorCode != 0) return;
+    std::vector<SymbolEntry*> args = popArguments(*this, nargin);
+    if (args.empty()) return;
+    int balance = 1;
+    if (args.size() == 2 && holdsWord(args[1], "nobalance")) {
+        balance = 0;
+        releaseCell(args[1]);
+        args.pop_back();
+    }
+    std::unique_ptr<EigenSystem> sys;
+    bool realInput = false;
+    try {
+        if (args.size() == 2) {
+            const DoubleArray* a = realArrayOf(args[0]);
+            const DoubleArray* b = args[1]->hasFlag(SymbolEntry::STRING) ? nullptr : realArrayOf(args[1]);
+            if (a == nullptr || b == nullptr) {
+                failWith(*this, args, errorInvalidOperand);
+                return;
+            }
+            realInput = true;
+            sys = EigenSystem::GeneralizedEigen(this, *a, *b);
+        } else {
+            const NumericArray* a = args[0]->array();
+            if (a == nullptr) {
+                failWith(*this, args, errorInvalidOperand);
+                return;
+            }
+            realInput = a->isReal() != 0;
+            sys = realInput ? EigenSystem::RealEigen(this, *static_cast<const DoubleArray*>(a), balance)
+                            : EigenSystem::ComplexEigen(this, *static_cast<const ComplexArray*>(a), balance);
+        }
+    } catch (const std::bad_alloc&) {
+        failWith(*this, args, errorOperationFailed);
+        return;
+    }
+    releaseAll(*this, args);
+    if (errorCode != 0) return;
+
+    NumericArray* eigenvalues = sys->generalizedEigenvalues();
+    if (eigenvalues == nullptr) {
+        if (errorCode == 0) setErrorCode(errorOperationFailed);
+        return;
+    }
+    const int n = static_cast<int>(sys->values.length());
+    if (realInput) {
+        bool allReal = true;
+        for (int k = 0; k < n && allReal; ++k) allReal = eigenvalues->imagAt(-1, k) == 0.0;
+        if (allReal) {
+            NumericArray* real = newRealMatrixCopy(eigenvalues);
+            freeMatrix(eigenvalues);
+            eigenvalues = real;
+        }
+    }
+    std::vector<SymbolEntry*> cells;
+    if (!makeCells(*this, {eigenvalues, newComplexMatrixFromArray(sys->values, n, 1),
+                           newRealMatrixFromArray(sys->beta, n, 1), newComplexMatrixCopy(sys->vectors)},
+                   cells)) {
+        setErrorCode(errorOperationFailed);
+        return;
+    }
+    pushOutputs(cells, count);
+}

@@ -1,0 +1,175 @@
+// The factorisation built-ins _chol, _lu, _qr and _svd, and the output protocol that every
+// multi-result built-in shares (pushOutputs). Each handler reads its output count and argument
+// count from the code, pops its one argument, asks the array for the factorisation and pushes
+// the outputs with output 1 on top. On failure it notes the argument's name, sets the error,
+// releases the argument and frees what it made; nothing is pushed then.
+#include <new>
+#include <vector>
+
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+
+namespace {
+
+constexpr int errorInvalidOperand = 2;
+constexpr int errorOperationFailed = 3;
+constexpr int errorNotPositiveDefinite = 9;
+constexpr int errorSingular = 10;
+
+// Pops the one argument of a factorisation after the counts have been read. Null when the
+// argument was undefined (it is released and error 14 is set).
+SymbolEntry* popOnlyArgument(QalixProgram& e) {
+    SymbolEntry* a = e.currentStack->pop();
+    return e.rejectUndefined(a) ? nullptr : a;
+}
+
+// Maps a factorisation's status to the engine error: negative (unusable operand, failed
+// allocation) is 2, positive the handler's own code.
+void failFactorisation(QalixProgram& e, SymbolEntry* argument, int status, int positiveCode) {
+    e.noteCellName(argument);
+    e.setErrorCode(status < 0 ? errorInvalidOperand : positiveCode);
+    e.releaseCell(argument);
+}
+
+// A result cell for an array the handler made; an array without elements gives [] (kind 290).
+// Null when no cell could be had (the array is freed then).
+SymbolEntry* outputCell(QalixProgram& e, NumericArray* array) {
+    if (array == nullptr) return nullptr;
+    if (array->rows() == 0 || array->cols() == 0) {
+        e.freeMatrix(array);
+        SymbolEntry* cell = e.newCell();
+        if (cell != nullptr) cell->kind = SymbolEntry::EMPTY;
+        return cell;
+    }
+    return e.newValueCell(SymbolEntry::DARRAY, array, false);
+}
+
+}  // namespace
+
+void QalixProgram::pushOutputs(std::vector<SymbolEntry*>& outputs, int count) {
+    const int k = static_cast<int>(outputs.size());
+    const int wanted = count >= 1000 ? k : (count < 1 ? 1 : count);
+    const int pushed = wanted < k ? wanted : k;
+    for (int j = pushed; j < k; ++j) freeCellValue(outputs[j]);
+    if (count < 1000) {
+        int surplus = count;
+        padWithEmpty(surplus, k);
+    }
+    for (int j = pushed - 1; j >= 0; --j) currentStack->push(outputs[j]);
+    outputs.clear();
+}
+
+// Builds the output cells of arrays (output 1 first) and pushes them; when a cell cannot be
+// made everything is freed and error 3 is set instead.
+static void pushArrays(QalixProgram& e, std::vector<NumericArray*> arrays, int count) {
+    std::vector<SymbolEntry*> cells;
+    bool ok = true;
+    for (NumericArray* a : arrays) {
+        SymbolEntry* cell = ok ? outputCell(e, a) : nullptr;
+        if (cell == nullptr) {
+            if (ok) ok = false;
+            else e.freeMatrix(a);
+            continue;
+        }
+        cells.push_back(cell);
+    }
+    if (!ok) {
+        for (SymbolEntry* c : cells) e.freeCellValue(c);
+        e.setErrorCode(errorOperationFailed);
+        return;
+    }
+    e.pushOutputs(cells, count);
+}
+
+void QalixProgram::opChol(int) {
+    const int count = codeWord(-1);
+    checkArgCount(1, 1);
+    if (errorCode != 0) return;
+    SymbolEntry* a = popOnlyArgument(*this);
+    if (a == nullptr) return;
+    const NumericArray* array = a->array();
+    NumericArray* factor = nullptr;
+    int status = -1;
+    if (array != nullptr && array->cols() <= array->rows()) status = array->chol(&factor, "");
+    if (status != 0) {
+        failFactorisation(*this, a, status, errorNotPositiveDefinite);
+        return;
+    }
+    releaseCell(a);
+    pushArrays(*this, {factor}, count);
+}
+
+void QalixProgram::opLu(int) {
+    const int count = codeWord(-1);
+    checkArgCount(1, 1);
+    if (errorCode != 0) return;
+    SymbolEntry* a = popOnlyArgument(*this);
+    if (a == nullptr) return;
+    const NumericArray* array = a->array();
+    NumericArray* factors = nullptr;
+    NumericArray* pivots = nullptr;
+    int status = -1;
+    if (array != nullptr && array->rows() == array->cols()) status = array->lu(&factors, &pivots);
+    if (status != 0) {
+        failFactorisation(*this, a, status, errorOperationFailed);
+        return;
+    }
+    releaseCell(a);
+    pushArrays(*this, {factors, pivots}, count);
+}
+
+void QalixProgram::opQr(int) {
+    const int count = codeWord(-1);
+    checkArgCount(1, 1);
+    if (errorCode != 0) return;
+    SymbolEntry* a = popOnlyArgument(*this);
+    if (a == nullptr) return;
+    // Column pivoting only when the permutation is asked for.
+    const int pivoting = (count == 3 || count >= 1003) ? 1 : 0;
+    const NumericArray* array = a->array();
+    NumericArray* factored = nullptr;
+    NumericArray* q = nullptr;
+    NumericArray* permutation = nullptr;
+    int status = -1;
+    if (array != nullptr) status = array->qr(&factored, &q, &permutation, "", pivoting);
+    if (status != 0) {
+        failFactorisation(*this, a, status, errorOperationFailed);
+        return;
+    }
+    releaseCell(a);
+    pushArrays(*this, {q, factored, permutation}, count);
+}
+
+void QalixProgram::opSvd(int) {
+    int count = codeWord(-1);
+    checkArgCount(1, 1);
+    if (errorCode != 0) return;
+    SymbolEntry* a = popOnlyArgument(*this);
+    if (a == nullptr) return;
+    if (count > 1003) count = 1003;
+    bool wantU = false, wantV = false;
+    switch (count) {
+    case 0: case 1: case 1000: case 1001: break;
+    case 2: case 1002: wantU = true; break;
+    case 3: case 1003: wantU = wantV = true; break;
+    default:
+        failFactorisation(*this, a, -1, errorInvalidOperand);
+        return;
+    }
+    const NumericArray* array = a->array();
+    // The array reads a non-null u or v on entry as "compute this factor".
+    NumericArray asked;
+    NumericArray* s = nullptr;
+    NumericArray* u = wantU ? &asked : nullptr;
+    NumericArray* v = wantV ? &asked : nullptr;
+    int status = -1;
+    if (array != nullptr) status = array->svd(&s, &u, &v);
+    if (status != 0) {
+        failFactorisation(*this, a, status == 1 ? 1 : -1, errorSingular);
+        return;
+    }
+    releaseCell(a);
+    pushArrays(*this, {s, u, v}, count);
+}

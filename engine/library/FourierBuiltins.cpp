@@ -1,0 +1,36 @@
+// The Fourier transform built-ins _fft (argument 0) and _ifft (argument 1). The transform
+// covers all elements of the value in column order and keeps its shape, so a row vector and a
+// matrix need no reshaping here; the engine's twiddle cache is handed to the array. The
+// result is always a complex number array, also for a string operand.
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/SymbolEntry.h"
+
+namespace {
+constexpr int errorOperationFailed = 3;
+}
+
+void QalixProgram::opFourier(int argument) {
+    SymbolEntry* x = nullptr;
+    SymbolEntry* result = nullptr;
+    if (takeUnaryOperand(x, result) != 0) {
+        // The transform of character codes is a number, not a string.
+        result->flags &= ~uint32_t(SymbolEntry::STRING);
+        const NumericArray* a = x->array();
+        if (a != nullptr) {
+            NumericArray* t = argument == 0 ? a->fft(&transformCache) : a->ifft(&transformCache);
+            if (t == nullptr) {
+                setErrorCode(errorOperationFailed);
+                result->kind = SymbolEntry::UNDEF;
+            } else {
+                result->value.array = t;
+            }
+        }
+    }
+    if (result == nullptr) {
+        releaseCell(x);
+        setErrorCode(errorOperationFailed);
+        return;
+    }
+    pushResultReleaseOne(x, result);
+}
