@@ -184,25 +184,7 @@ void QalixProgram::opToApp(int argument) {
     }
 }
 
-void QalixProgram::opPrint(int argument) {
-    if (argument == 5) {
-        SymbolEntry* top = currentStack->pop();
-        if (top != nullptr && printList != nullptr) printList->push_back(top);
-    }
-    if (printList == nullptr) return;
-    const CallbackSlot& print = callbacks[QalixPrint];
-    auto fn = reinterpret_cast<QalixPrintFn>(print.function);
-    for (size_t k = 0; k < printList->size(); ++k) {
-        if ((*printList)[k] == nullptr) continue;
-        std::memset(valueRecord.name, 0, sizeof valueRecord.name);
-        if (fillValueRecord(int(k) + 1) == nullptr) continue;
-        // The echo line heads the first value shown; inside a function there is none.
-        const char* header = traceName[0] == 0 && currentLineText[0] != 0 ? currentLineText : nullptr;
-        if (fn != nullptr) fn(1, &valueRecord, header, print.context);
-        currentLineText[0] = 0;
-    }
-    printList->clear();
-}
+// opPrint lives with the value display (engine/library/ValueDisplay.cpp).
 
 void QalixProgram::opDpop(int argument) {
     fillValueRecord(argument);

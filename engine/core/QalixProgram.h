@@ -229,7 +229,7 @@ public:
     void opConstant(int argument);
     void opLineNum(int argument);
     void opToApp(int argument);
-    // Until the engine formats values itself, Print hands value records to the host.
+    // Print: shows the queued values (body in engine/library/ValueDisplay.cpp).
     void opPrint(int argument);
     void opDpop(int argument);
     // Relation words: read their variable word; the relation manager acts on them when it exists.
@@ -251,6 +251,45 @@ public:
     // [] (pushed first), and 1000 + m delivers every output.
     void pushOutputs(std::vector<SymbolEntry*>& outputs, int count);
     // --- end of factorisation and spectrum section ---
+
+    // --- value display, element-wise built-ins, constructors, reductions and shape
+    //     (ValueDisplay.cpp, ElementwiseBuiltins.cpp, Constructors.cpp, Reductions.cpp, ShapeBuiltins.cpp) ---
+    // disp(x): shows one value without name or header.
+    void opDisp(int argument);
+    // format [word [e]]: sets the display mode or the compact flag and tells the host.
+    void opFormat(int argument);
+    // Formats one value record as text under the header and emits it in chunks of rows.
+    void displayValue(const QalixValueRecord* record, const char* header);
+    // The measuring text of one number by the display mode; answers its length.
+    int formatScalar(double value, std::string& text) const;
+    // The printing text of one matrix element by the display mode, left-padded for width.
+    void formatElement(double value, std::string& text, bool integerColumn, int width) const;
+    // Sends display text through the print callback and to the diary when it is on.
+    void emitDisplayText(const std::string& text);
+    // One-argument element functions: abs family (0-10), acos (0-2), log (0, 2), real (0-1),
+    // round (0-3), conj, sign; two-argument rem and atan2.
+    void opAbs(int argument);
+    void opAcos(int argument);
+    void opLog(int argument);
+    void opReal(int argument);
+    void opRound(int argument);
+    void opConj(int argument);
+    void opSign(int argument);
+    void opRem(int argument);
+    void opAtan2(int argument);
+    // zeros (0), ones (1), eye (2), rand (3).
+    void opConstructors(int argument);
+    // det (0), sum (1), prod (2), mean (3), cumsum (4), cumprod (5).
+    void opReductions(int argument);
+    // max (0), min (1), with the position output.
+    void opMaxMin(int argument);
+    void opSort(int argument);
+    // any (0), all (1).
+    void opAnyAll(int argument);
+    void opRcond(int argument);
+    // A >> n (0), A <> n (1).
+    void opShiftRotate(int argument);
+    // --- end of display, element-wise, constructor, reduction and shape section ---
 };
 
 // The engine-wide named switches of option 5 (process-wide, atomic).

@@ -12,6 +12,7 @@
 #include "EigenTestMatrices.h"
 #include "engine/core/ComplexArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/support/EngineHost.h"
@@ -547,6 +548,35 @@ TEST_F(BuiltinTest, FftOfEmptyUndefinedAndString) {
     EXPECT_EQ(s.re(), (RMat{195, -1}));
     ASSERT_EQ(run("t = _fft('abc')"), 0);
     EXPECT_EQ(get("t").type, QalixTypeComplex);
+}
+
+}  // namespace
+
+namespace {
+
+// The output protocol on its own: output 1 on top, surplus targets [] below, 1000 + m all.
+TEST(PushOutputs, CountsPadTrimAndDeliverAll) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    struct Case {
+        int count;
+        std::vector<int> stackFromTop;  // output numbers, 0 for []
+    } cases[] = {
+        {0, {1}}, {1, {1}}, {2, {1, 2}}, {3, {1, 2, 3}}, {5, {1, 2, 3, 0, 0}}, {1001, {1, 2, 3}}, {1005, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SymbolEntry*> outs;
+        for (int k = 1; k <= 3; ++k) outs.push_back(e->newScalarCell(SymbolEntry::DARRAY, k, false));
+        e->pushOutputs(outs, c.count);
+        EXPECT_TRUE(outs.empty());
+        std::vector<int> seen;
+        while (e->currentStack->count() > 0) {
+            SymbolEntry* cell = e->currentStack->pop();
+            seen.push_back(cell->kind == SymbolEntry::EMPTY ? 0 : int(cell->array()->realAt(0, 0)));
+            e->releaseCell(cell);
+        }
+        EXPECT_EQ(seen, c.stackFromTop) << c.count;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,284 @@
+// Value display: Print, disp and format. A queued value goes to the host as a
+// value record, or - when the host has set the "EnginePrint" switch - is
+// formatted here by the display mode and sent as text. Text is emitted in
+// chunks of eight rows with a yield to the host between chunks, so a long
+// display stays responsive and can be aborted.
+//
+// Numbers are written in the C locale; non-finite values are written "Inf",
+// "-Inf" and "NaN" in every decimal mode, whatever the C library would say.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/NumoFile.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "platform/system/PathText.h"
+
+namespace {
+constexpr int errorInvalidOperand = 2;
+constexpr int rowsPerChunk = 8;
+constexpr int maxStringColumns = 512;
+constexpr int commandWordLimit = 50;
+constexpr int shortPrecision = 6;
+
+enum DisplayModes { modeDefault = 0, modeShort, modeShortE, modeLong, modeLongE, modeHex, modeSign, modeBank };
+constexpr int resultCompact = 9;
+constexpr int resultLoose = 10;
+
+// printf of one double with one conversion, non-finite values as the system writes them.
+std::string number(const char* format, int precision, double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x < 0 ? "-Inf" : "Inf";
+    char buf[400];  // "%.15f" of the largest double needs 326
+    int n = precision >= 0 ? std::snprintf(buf, sizeof buf, format, precision, x) : std::snprintf(buf, sizeof buf, format, x);
+    if (n < 0) return std::string();
+    return std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+}
+
+std::string hexBytes(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
+    return buf;
+}
+
+std::string signText(double x) {
+    if (x == 0.0) return "0";
+    return x < 0.0 ? "-" : "+";  // NaN counts as positive
+}
+
+// A character code stored as a double; codes no byte can hold and the zero code
+// (which would end the text for the host) are shown as blanks.
+char characterOf(double code) {
+    if (!(code > -129.0 && code < 256.0)) return ' ';
+    int c = int(code) & 0xFF;
+    return c == 0 ? ' ' : char(c);
+}
+
+int paddingOf(const std::string& text, int width) {
+    int heavy = 0;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == '+' || c == 'e' || c == 'E') ++heavy;
+    return 2 * width - int(text.size()) - heavy;
+}
+
+// One column's measure: the widest scalar text and whether no text has a ".".
+struct ColumnMeasure {
+    int width = 0;
+    bool integer = true;
+};
+}  // namespace
+
+int QalixProgram::formatScalar(double value, std::string& text) const {
+    const char* fixed = nullptr;
+    switch (displayMode) {
+    case modeShort: fixed = "%.4f"; break;
+    case modeShortE: fixed = "%.4E"; break;
+    case modeLong: fixed = "%.15f"; break;
+    case modeLongE: fixed = "%.15E"; break;
+    case modeHex: text = hexBytes(value); return int(text.size());
+    case modeSign: text = signText(value); return int(text.size());
+    case modeBank: text = number("%.2f", -1, value); return int(text.size());
+    default: text = number("%.*g", displayDigits, value); return int(text.size());
+    }
+    text = number("%.*g", shortPrecision, value);
+    if (text.find('.') != std::string::npos) text = number(fixed, -1, value);
+    return int(text.size());
+}
+
+void QalixProgram::formatElement(double value, std::string& text, bool integerColumn, int width) const {
+    switch (displayMode) {
+    case modeShort: text = number(integerColumn ? "%.0f" : "%.4f", -1, value); break;
+    case modeShortE: text = number(integerColumn ? "%.0f" : "%.4E", -1, value); break;
+    case modeLong: text = number(integerColumn ? "%.0f" : "%.15f", -1, value); break;
+    case modeLongE: text = number(integerColumn ? "%.0f" : "%.15E", -1, value); break;
+    case modeHex:
+    case modeSign:
+    case modeBank: formatScalar(value, text); break;
+    default: text = number("%.*g", displayDigits, value); break;
+    }
+    int n = paddingOf(text, width);
+    if (n > 0) text.insert(0, size_t(n), ' ');
+}
+
+void QalixProgram::emitDisplayText(const std::string& text) {
+    printText(text.c_str());
+    if (diaryOn == 0 || diaryFile == nullptr || !diaryFile->isOpen() || diaryFile->isText()) return;
+    diaryFile->write(text.data(), int(text.size()));
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r')) diaryFile->write("\r\n", 2);
+    // A seek hands the stream's buffered bytes to the file.
+    diaryFile->seek(diaryFile->tell());
+}
+
+void QalixProgram::displayValue(const QalixValueRecord* record, const char* header) {
+    std::string out;
+    if (header != nullptr) {
+        std::string h = header;
+        if (compactFlag != 0 && h.size() >= 4 && h.compare(h.size() - 4, 4, "\r\n\r\n") == 0) h.resize(h.size() - 2);
+        out += h;
+    }
+    if (record->name[0] != 0) {
+        out.append(record->name, strnlen(record->name, sizeof record->name));
+        out += " =\r\n";
+    }
+    const int rows = record->rows > 0 ? record->rows : 0;
+    const int cols = record->cols > 0 ? record->cols : 0;
+    const double* d = record->data;
+    // Before every eighth row the host may run; an abort there ends the display
+    // with what is already buffered.
+    auto chunkBoundary = [&](int row) {
+        if (row == 0 || row % rowsPerChunk != 0) return true;
+        yieldToHost();
+        if (errorCode != 0) {
+            emitDisplayText(out);
+            return false;
+        }
+        emitDisplayText(out);
+        out.clear();
+        return true;
+    };
+
+    switch (record->type) {
+    case QalixTypeReal:
+    case QalixTypeComplex: {
+        if (d == nullptr) break;
+        const bool complex = record->type == QalixTypeComplex;
+        const int step = complex ? 2 : 1;
+        std::vector<ColumnMeasure> re(static_cast<size_t>(cols)), im(static_cast<size_t>(cols));
+        std::string text;
+        for (int j = 0; j < cols; ++j) {
+            for (int i = 0; i < rows; ++i) {
+                size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
+                re[j].width = std::max(re[j].width, formatScalar(d[k], text));
+                if (text.find('.') != std::string::npos) re[j].integer = false;
+                if (complex) {
+                    im[j].width = std::max(im[j].width, formatScalar(d[k + 1], text));
+                    if (text.find('.') != std::string::npos) im[j].integer = false;
+                }
+            }
+        }
+        for (int i = 0; i < rows; ++i) {
+            if (!chunkBoundary(i)) return;
+            out += "  ";
+            for (int j = 0; j < cols; ++j) {
+                size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
+                formatElement(d[k], text, re[j].integer, re[j].width + 2);
+                out += text;
+                if (complex) {
+                    double y = d[k + 1];
+                    out += y < 0.0 ? '-' : '+';
+                    // The sign is written apart, so the part itself is shown without one (-0 too).
+                    formatElement(std::fabs(y), text, im[j].integer, im[j].width);
+                    out += text;
+                    out += 'j';
+                }
+            }
+            out += "\r\n";
+        }
+        break;
+    }
+    case QalixTypeString:
+        for (int i = 0; i < rows && d != nullptr; ++i) {
+            if (!chunkBoundary(i)) return;
+            out += "  ";
+            const int shown = cols < maxStringColumns ? cols : maxStringColumns;
+            for (int j = 0; j < shown; ++j) out += characterOf(d[size_t(j) * size_t(rows) + size_t(i)]);
+            out += "\r\n";
+        }
+        break;
+    case QalixTypeEmpty: out += "[]\r\n"; break;
+    default: out += "Result is undefined\r\n"; break;
+    }
+    if (compactFlag == 0) out += "\r\n";
+    emitDisplayText(out);
+}
+
+void QalixProgram::opPrint(int argument) {
+    if (argument == 5) {
+        SymbolEntry* top = currentStack->pop();
+        if (top != nullptr && printList != nullptr) printList->push_back(top);
+    }
+    if (printList == nullptr) return;
+    const CallbackSlot& print = callbacks[QalixPrint];
+    auto fn = reinterpret_cast<QalixPrintFn>(print.function);
+    const bool inEngine = EngineSwitches::isSet(EngineSwitches::enginePrint);
+    for (size_t k = 0; k < printList->size(); ++k) {
+        if ((*printList)[k] == nullptr) continue;
+        std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+        if (fillValueRecord(int(k) + 1) == nullptr) continue;
+        // The echo line heads the first value shown; inside a function there is none.
+        const char* header = traceName[0] == 0 && currentLineText[0] != 0 ? currentLineText : nullptr;
+        if (inEngine)
+            displayValue(&valueRecord, header);
+        else if (fn != nullptr)
+            fn(1, &valueRecord, header, print.context);
+        currentLineText[0] = 0;
+    }
+    printList->clear();
+}
+
+void QalixProgram::opDisp(int) {
+    int n = checkArgCount(1, 1);
+    if (n < 1 || errorCode != 0) return;
+    SymbolEntry* cell = currentStack->pop();
+    if (cell == nullptr) return;
+    // The value is shown through the record as Print shows it, without name or header.
+    currentStack->push(cell);
+    std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+    fillValueRecord(-1);
+    std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+    if (EngineSwitches::isSet(EngineSwitches::enginePrint)) {
+        displayValue(&valueRecord, nullptr);
+    } else {
+        const CallbackSlot& print = callbacks[QalixPrint];
+        if (print.function != nullptr)
+            reinterpret_cast<QalixPrintFn>(print.function)(1, &valueRecord, nullptr, print.context);
+    }
+    releaseCell(cell);
+}
+
+void QalixProgram::opFormat(int) {
+    SymbolEntry* cell = currentStack->pop();
+    const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
+    const int end = text != nullptr ? text->rows() * text->cols() : 0;
+    char first[commandWordLimit + 2] = {};
+    char second[commandWordLimit + 2] = {};
+    int at = 0;
+    if (text != nullptr) {
+        at = commandWord(text, 0, end, first, commandWordLimit);
+        commandWord(text, at, end, second, commandWordLimit);
+    }
+    int result = -1;
+    if (first[0] == 0) {
+        result = modeDefault;
+    } else {
+        static const struct {
+            const char* word;
+            int result;
+        } words[] = {{"short", modeShort}, {"short e", modeShortE}, {"long", modeLong}, {"long e", modeLongE},
+                     {"hex", modeHex},     {"+", modeSign},          {"bank", modeBank}, {"compact", resultCompact},
+                     {"loose", resultLoose}};
+        for (const auto& w : words)
+            if (numora::equalsCaseBlind(first, w.word)) result = w.result;
+        if ((result == modeShort || result == modeLong) && numora::equalsCaseBlind(second, "e")) ++result;
+    }
+    if (result < 0) {
+        setErrorCode(errorInvalidOperand);
+        if (cell != nullptr) releaseCell(cell);
+        return;
+    }
+    if (result == resultCompact || result == resultLoose)
+        compactFlag = result == resultCompact ? 1 : 0;
+    else
+        displayMode = result;
+    hostCommand(result);
+    if (cell != nullptr) releaseCell(cell);
+}

@@ -1,0 +1,328 @@
+// Value display: the engine's own formatting under "EnginePrint" for every
+// display mode and both compact settings, the chunked emission with its yield
+// and abort, the value records handed to the host when the switch is off,
+// disp, and the format command.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "common/NumoFile.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/support/EngineHost.h"
+#include "numeng1.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+void setEnginePrint(QalixProgram* engine, bool on) {
+    QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), on ? "1" : "0");
+}
+
+QalixValueRecord recordOf(int type, int rows, int cols, std::vector<double>& data, const char* name = "") {
+    QalixValueRecord rec{};
+    rec.rows = rows;
+    rec.cols = cols;
+    rec.type = int16_t(type);
+    std::snprintf(rec.name, sizeof rec.name, "%s", name);
+    rec.data = data.empty() ? nullptr : data.data();
+    return rec;
+}
+
+std::vector<double> codesOf(const std::string& text) {
+    std::vector<double> codes;
+    for (unsigned char c : text) codes.push_back(double(c));
+    return codes;
+}
+
+// Runs the lines one evaluation each; answers the error text of the first failing one, or "".
+std::string run(EngineHost& host, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (host.evaluate(line) != 0) return host.errorText();
+    return "";
+}
+
+class ValueDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { setEnginePrint(host.engine(), true); }
+    void TearDown() override { setEnginePrint(host.engine(), false); }
+
+    // The text displayValue emits for one record in a mode and compact setting.
+    std::string show(int mode, int compact, QalixValueRecord rec, const char* header = nullptr) {
+        host.clearRecords();
+        host.engine()->displayMode = mode;
+        host.engine()->compactFlag = compact;
+        host.engine()->displayValue(&rec, header);
+        return host.printedText();
+    }
+    std::string showReal(int mode, int compact, std::vector<double> values, int rows = 1) {
+        int cols = int(values.size()) / rows;
+        return show(mode, compact, recordOf(QalixTypeReal, rows, cols, values));
+    }
+
+    EngineHost host;
+};
+
+}  // namespace
+
+// One real scalar in every mode, loose: "  " + the padded element + CR LF, then the loose CR LF.
+TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
+    const std::string pi15 = "3.141592653589793";
+    struct Case {
+        int mode;
+        double x;
+        std::string row;
+    } cases[] = {
+        // short: "%.0f" in an integer column; "%.4f" once the %g text has a point.
+        {1, 3, "    3"},
+        {1, -7, "     -7"},
+        {1, 0.5, "     0.5000"},
+        {1, -2.5, "      -2.5000"},
+        {1, 1e-10, std::string(12, ' ') + "0"},  // %g gives "1e-10": no point, an integer column
+        {1, 1e10, "10000000000"},                // wider than its measure: no padding
+        {1, 123456.5, "    123456"},  // "%.6g" has no point: an integer column
+        {1, inf, "       Inf"},
+        {1, -inf, "        -Inf"},
+        {1, notANumber, "       NaN"},
+        {1, -notANumber, "       NaN"},
+        // short e
+        {2, 3, "    3"},
+        {2, 0.5, "      5.0000E-01"},
+        {2, -1.25e-300, "       -1.2500E-300"},
+        {2, 1e300, "1e+300"},  // %g has no point: an integer column measured "1e+300", printed "%.0f"... below
+        // long and long e
+        {3, M_PI, "     " + pi15},
+        {3, 2, "    2"},
+        {4, 0.5, "      5.000000000000000E-01"},
+        {4, inf, "       Inf"},
+        // hex: the bytes of the double, most significant first
+        {5, 1.0, "      3ff0000000000000"},
+        {5, -2.0, "     c000000000000000"},  // "c" is not a digit, "e" would count
+        // sign: "+", "-" or "0"; NaN counts as positive
+        {6, 5, "    +"},
+        {6, -5, "     -"},
+        {6, -0.0, "    0"},
+        {6, notANumber, "    +"},
+        // bank
+        {7, 2.5, "     2.50"},
+        {7, -1234.567, "      -1234.57"},
+        {7, inf, "       Inf"},
+        // default: "%.*g" with the display digits (6)
+        {0, 0.5, "     0.5"},
+        {0, M_PI, "     3.14159"},
+        {0, 1e-10, "     1e-10"},
+        {0, -inf, "        -Inf"},
+    };
+    for (const Case& c : cases) {
+        std::string row = c.row;
+        if (c.mode == 2 && c.x == 1e300) {
+            char big[400];
+            std::snprintf(big, sizeof big, "%.0f", 1e300);
+            row = big;
+        }
+        EXPECT_EQ(showReal(c.mode, 0, {c.x}), "  " + row + "\r\n\r\n") << "mode " << c.mode << " value " << c.x;
+        EXPECT_EQ(showReal(c.mode, 1, {c.x}), "  " + row + "\r\n") << "compact, mode " << c.mode << " value " << c.x;
+    }
+}
+
+// Columns are measured one by one; one fraction makes its whole column "%.4f".
+TEST_F(ValueDisplayTest, MatrixColumnsAreMeasuredSeparately) {
+    // [1 0.5; 3 40] in column order
+    EXPECT_EQ(showReal(1, 1, {1, 3, 0.5, 40}, 2),
+              "      1     0.5000\r\n"
+              "      3   40.0000\r\n");
+    EXPECT_EQ(showReal(1, 0, {1, 3, 2, 40}, 2),
+              "      1      2\r\n"
+              "      3    40\r\n\r\n");
+    // A 1 x 3 named x with a header, loose: the spec's own example.
+    std::vector<double> x{1, 2, 3};
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeReal, 1, 3, x, "x"), "x = [1 2 3]\r\n"),
+              "x = [1 2 3]\r\nx =\r\n      1    2    3\r\n\r\n");
+}
+
+TEST_F(ValueDisplayTest, ComplexElementsWriteTheSignApart) {
+    // 1 - 2i: real "1" (width 1), imaginary measured "-2" (width 2), written as "-" and "2".
+    std::vector<double> a{1, -2};
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeComplex, 1, 1, a)), "      1-  2j\r\n");
+    std::vector<double> b{0.5, 0.25};
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeComplex, 1, 1, b)), "       0.5000+ 0.2500j\r\n");
+    // NaN imaginary part takes "+"; a -0 imaginary part is shown as 0 after "+".
+    std::vector<double> c{2, notANumber, 3, -0.0};
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeComplex, 2, 1, c)),
+              "      2+   NaNj\r\n"
+              "      3+    0j\r\n\r\n");
+    std::vector<double> d{-1.5, -1e-3};
+    EXPECT_EQ(show(2, 1, recordOf(QalixTypeComplex, 1, 1, d)),
+              "        -1.5000E+00-    1.0000E-03j\r\n");
+}
+
+TEST_F(ValueDisplayTest, StringsEmptyAndUndefined) {
+    std::vector<double> s = codesOf("abc");
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeString, 1, 3, s, "s")), "s =\r\n  abc\r\n\r\n");
+    EXPECT_EQ(show(3, 1, recordOf(QalixTypeString, 1, 3, s)), "  abc\r\n");
+    // A string longer than 512 characters is cut at 512.
+    std::vector<double> longText = codesOf(std::string(600, 'q'));
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeString, 1, 600, longText)), "  " + std::string(512, 'q') + "\r\n");
+    std::vector<double> none;
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeEmpty, 0, 0, none, "e")), "e =\r\n[]\r\n\r\n");
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeEmpty, 0, 0, none)), "[]\r\n");
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeUndefined, 0, 0, none, "u")), "u =\r\nResult is undefined\r\n");
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeUnassignedOutput, 0, 0, none)), "Result is undefined\r\n\r\n");
+}
+
+TEST_F(ValueDisplayTest, CompactHeaderLosesOneBlankLine) {
+    std::vector<double> x{4};
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeReal, 1, 1, x), "x\r\n\r\n"), "x\r\n      4\r\n");
+    EXPECT_EQ(show(1, 0, recordOf(QalixTypeReal, 1, 1, x), "x\r\n\r\n"), "x\r\n\r\n      4\r\n\r\n");
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeReal, 1, 1, x), "x\r\n"), "x\r\n      4\r\n");
+}
+
+// Rows go out in chunks of eight with a yield before each further chunk.
+TEST_F(ValueDisplayTest, LongDisplayIsEmittedInChunksWithYields) {
+    std::vector<double> column(20);
+    for (int k = 0; k < 20; ++k) column[size_t(k)] = k;
+    host.clearRecords();
+    host.engine()->displayMode = 1;
+    host.engine()->compactFlag = 0;
+    QalixValueRecord rec = recordOf(QalixTypeReal, 20, 1, column, "v");
+    host.engine()->displayValue(&rec, nullptr);
+    EXPECT_EQ(host.yields, 2);
+    ASSERT_EQ(host.printed.size(), 3u);
+    EXPECT_EQ(host.printed[0].text.rfind("v =\r\n", 0), 0u);
+    EXPECT_EQ(host.printed[1].text.rfind("        8\r\n", 0), 0u);
+    EXPECT_EQ(host.printed[2].text, "      16\r\n      17\r\n      18\r\n      19\r\n\r\n");
+}
+
+namespace {
+int abortOnYield(int, void* ctx) {
+    QalixAbort(static_cast<QalixProgram*>(ctx));
+    return 0;
+}
+}  // namespace
+
+TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
+    QalixSetCallBack(host.engine(), QalixYield, host.engine(), reinterpret_cast<void*>(&abortOnYield));
+    std::vector<double> column(30, 1.0);
+    host.clearRecords();
+    QalixValueRecord rec = recordOf(QalixTypeReal, 30, 1, column);
+    host.engine()->displayValue(&rec, nullptr);
+    ASSERT_EQ(host.printed.size(), 1u);
+    std::string eight;
+    for (int k = 0; k < 8; ++k) eight += "      1\r\n";
+    EXPECT_EQ(host.printed[0].text, eight);
+    host.engine()->errorCode = 0;
+}
+
+TEST_F(ValueDisplayTest, DisplayTextGoesToTheDiaryWithALineEnd) {
+    char path[] = "/tmp/numora_diary_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    NumoFile diary;
+    diary.setName(path);
+    diary.setMode("wb");
+    ASSERT_NE(diary.open(), nullptr);
+    host.engine()->diaryFile = &diary;
+    host.engine()->diaryOn = 1;
+    std::vector<double> s = codesOf("hi");
+    show(1, 1, recordOf(QalixTypeString, 1, 2, s));
+    host.engine()->diaryOn = 0;
+    host.engine()->diaryFile = nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    diary.close();
+    std::remove(path);
+    EXPECT_EQ(std::string(buf, n), "  hi\r\n");
+}
+
+// Through the interface: Print shows assignments with the echo line, disp without name or header.
+TEST_F(ValueDisplayTest, PrintAndDispThroughTheEngine) {
+    ASSERT_EQ(host.setReal("x", 1, 3, {1, 2, 3}), 0);
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"x = x"}), "");
+    const std::string text = host.printedText();
+    EXPECT_NE(text.find("x =\r\n      1    2    3\r\n\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("x = x", 0), 0u) << text;  // the echo line comes first
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"disp(x)"}), "");
+    EXPECT_EQ(host.printedText(), "      1    2    3\r\n\r\n");
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"disp('it''s')"}), "");
+    EXPECT_EQ(host.printedText(), "  it's\r\n\r\n");
+}
+
+// With the switch off the host gets one record per value (code 1); disp's has no name and no header.
+TEST_F(ValueDisplayTest, RecordsGoToTheHostWhenEnginePrintIsOff) {
+    setEnginePrint(host.engine(), false);
+    ASSERT_EQ(host.setReal("x", 1, 2, {5, 6}), 0);
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"x = x"}), "");
+    ASSERT_EQ(host.printed.size(), 1u);
+    EXPECT_EQ(host.printed[0].code, 1);
+    ASSERT_TRUE(host.printed[0].hasRecord);
+    EXPECT_STREQ(host.printed[0].record.name, "x");
+    EXPECT_TRUE(host.printed[0].hasText);
+    EXPECT_EQ(host.printed[0].data, (std::vector<double>{5, 6}));
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"disp(x)"}), "");
+    ASSERT_EQ(host.printed.size(), 1u);
+    ASSERT_TRUE(host.printed[0].hasRecord);
+    EXPECT_STREQ(host.printed[0].record.name, "");
+    EXPECT_FALSE(host.printed[0].hasText);
+    EXPECT_EQ(host.printed[0].record.type, QalixTypeReal);
+}
+
+TEST_F(ValueDisplayTest, DispTakesExactlyOneArgument) {
+    ASSERT_EQ(host.setReal("x", 1, 1, {1}), 0);
+    host.clearRecords();
+    EXPECT_EQ(run(host, {"disp(x, x)"}), "while executing 'disp'\r\nToo many arguments !\r\n");
+    // Only the error text reaches the host; no value is shown.
+    EXPECT_EQ(host.printedText().find("      1\r\n"), std::string::npos);
+}
+
+TEST_F(ValueDisplayTest, FormatSetsModesAndTellsTheHost) {
+    struct Case {
+        const char* line;
+        int result;
+        int mode;
+        int compact;
+    } cases[] = {
+        {"format long", 3, 3, 0},    {"format", 0, 0, 0},          {"format short e", 2, 2, 0},
+        {"format SHORT E", 2, 2, 0}, {"format Long e", 4, 4, 0},  {"format hex", 5, 5, 0},
+        {"format +", 6, 6, 0},       {"format bank", 7, 7, 0},     {"format compact", 9, 7, 1},
+        {"format short", 1, 1, 1},   {"format LOOSE", 10, 1, 0},   {"format   long   x", 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        host.clearRecords();
+        ASSERT_EQ(run(host, {c.line}), "") << c.line;
+        ASSERT_EQ(host.hostCommands.size(), 1u) << c.line;
+        EXPECT_EQ(host.hostCommands[0], c.result) << c.line;
+        EXPECT_EQ(host.engine()->displayMode, c.mode) << c.line;
+        EXPECT_EQ(host.engine()->compactFlag, c.compact) << c.line;
+    }
+    host.clearRecords();
+    EXPECT_EQ(run(host, {"format shortish"}), "while executing 'format'\r\nInvalid operand !\r\n");
+    EXPECT_TRUE(host.hostCommands.empty());
+    EXPECT_EQ(host.engine()->displayMode, 3);
+}
+
+// The mode set by format shapes what the next display shows.
+TEST_F(ValueDisplayTest, FormatChangesTheNextDisplay) {
+    ASSERT_EQ(host.setReal("h", 1, 1, {0.5}), 0);
+    ASSERT_EQ(run(host, {"format long e", "format compact"}), "");
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"disp(h)"}), "");
+    EXPECT_EQ(host.printedText(), "        5.000000000000000E-01\r\n");
+}
