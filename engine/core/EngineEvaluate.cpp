@@ -52,9 +52,7 @@ int QalixProgram::script(const char* text, const char* title, int firstLine, int
     evaluating = 1;
     std::string leading;
     if (globalTable != nullptr) globalTable->splitScriptFile(text, title, firstLine, &leading);
-    if (run != 0 && !isBlankText(leading)) {
-        // The leading statements run as a program file (Procedure File, RunLoop.cpp).
-    }
+    if (run != 0 && !isBlankText(leading)) runFile(leading.c_str(), title, firstLine);
     evaluating = 0;
     return errorCode;
 }

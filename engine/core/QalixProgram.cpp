@@ -9,6 +9,7 @@
 #include "common/NumoFile.h"
 #include "engine/core/ComplexArrayStack.h"
 #include "engine/core/DatumStack.h"
+#include "engine/core/FrameStack.h"
 #include "engine/core/DoubleArrayStack.h"
 #include "engine/core/ModuleServices.h"
 #include "engine/core/QalixRouter.h"
@@ -67,6 +68,7 @@ QalixProgram::QalixProgram() {
     evaluating = 0;
     statementNotify = 0;
 
+    frameStack = make<FrameStack>(this);
     realPool = make<DoubleArrayStack>(this);
     complexPool = make<ComplexArrayStack>(this);
     cellPool = make<DatumStack>(this);
@@ -100,6 +102,9 @@ QalixProgram::QalixProgram() {
 }
 
 QalixProgram::~QalixProgram() {
+    // Frames left by a run that never returned refer to tables and stacks deleted below.
+    delete frameStack;
+    frameStack = nullptr;
     if (operandStack != nullptr) operandStack->clear();
     delete operandStack;
     operandStack = nullptr;

@@ -123,7 +123,8 @@ public:
     int opcodeCount = 0;
     std::atomic<int> errorCode{0};
     char detailText[detailBytes] = {};
-    char traceName[nameBytes] = {};
+    // A 50-character function name and its ".m".
+    char traceName[nameBytes + 2] = {};
     char errorName[nameBytes] = {};
     int currentLine = 0;
     std::string traceText;
@@ -235,6 +236,29 @@ public:
     // Relation words: read their variable word; the relation manager acts on them when it exists.
     void opRelations(int argument);
     // --- end of run loop section ---
+
+    // --- frames, control flow, calls, scripts (ControlFlow.cpp, FrameStack, CallFrame, KeyboardFrame) ---
+    void opIf(int argument);
+    void opWhile(int argument);
+    void opFor(int argument);
+    // call 7 and Function 159: a compiled user function in a frame of its own.
+    void opCall(int argument);
+    // Runs the script named by the next word; argument -1 runs "restart" (missing is no error).
+    void opProcedureFile(int argument);
+    void opPrintLocalVar(int argument);
+    // keyboard (argument 0 pops the statement's parameter; -1 from QalixGetValue kind 2).
+    void opKeyboard(int argument);
+    void forNone(int header);
+    void forColumns(int header);
+    // Runs a program text statement by statement (scripts, QalixScript).
+    void runFile(const char* text, const char* name, int firstLine);
+    // Runs code from word 0 with StepMode off, then restores counter, code and StepMode.
+    int runCodeInPlace(MachineContainr* code);
+    // Scripts, evaluated text and nested compiles raise the call depth like a frame;
+    // false (error 30 set) when that would pass the frame limit.
+    bool enterNesting();
+    void leaveNesting();
+    // --- end of frames section ---
 
     // --- factorisation and spectrum built-ins (Factorizations.cpp, EigenBuiltins.cpp, FourierBuiltins.cpp) ---
     void opChol(int argument);

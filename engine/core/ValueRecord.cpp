@@ -90,19 +90,10 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         std::snprintf(name, sizeof engineVersion + versionBufferBytes, "%s%s", engineVersion, version);
         return 0;
     }
-    case QalixInfoKeyboard: {
-        // Keyboard mode ends at once while an error stands; the line loop of a
-        // session without error belongs to the keyboard-mode runner.
-        const CallbackSlot& s = callbacks[QalixKeyboardLine];
-        if (s.function != nullptr) {
-            char text[2];
-            std::memcpy(text, keyboardStart, sizeof text);
-            reinterpret_cast<QalixKeyboardLineFn>(s.function)(text, s.context);
-            std::memcpy(text, keyboardEnd, sizeof text);
-            reinterpret_cast<QalixKeyboardLineFn>(s.function)(text, s.context);
-        }
+    case QalixInfoKeyboard:
+        // A keyboard session run at once; while an error stands it ends without reading a line.
+        opKeyboard(-1);
         return 0;
-    }
     case QalixInfoProgramFiles: {
         if (globalTable == nullptr || out == nullptr) return 0;
         globalTable->scanPath(nullptr);

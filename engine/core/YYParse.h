@@ -112,7 +112,8 @@ public:
     // --- lexer ---
     virtual const char* readLine();
     int yylex();
-    int nextToken() { return yylex(); }
+    // The grammar's token source; derived parsers may refuse tokens their grammar lacks.
+    virtual int nextToken() { return yylex(); }
     virtual bool showsCurrentLine() const { return true; }
     // True for a line that is blank or a % comment (look-ahead readers skip them).
     static bool isBlankLine(const char* text);
@@ -143,23 +144,23 @@ public:
     virtual void fixCode(int) {}
 
     // --- names the grammar re-enters ---
-    int ansIndex();
-    int localizeName(int globalIndex);
+    virtual int ansIndex();
+    virtual int localizeName(int globalIndex);
     int installTargetName(const char* name);
     bool reserveFevalWords(int globalIndex);
 
     // --- grammar actions (StatementGrammar.y) ---
     void pendStatement(StatementKind kind, int target, int codeAt);
-    void finishStatement(int terminator);
-    int targetIndex(int token, int value);
+    virtual void finishStatement(int terminator);
+    virtual int targetIndex(int token, int value);
     int emitCall(int opcode, int callee, int nargout, int nargin);
     int emitBuiltinCall(int symbol, int nargout, int nargin);
     int emitVariable(int symbol);
     int emitSubmatrix(int symbol);
-    int emitIncrement(int symbol, int opcode, bool postfix);
-    void emitAssignment(int target);
-    void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);
-    void emitElementAssignment(int target);
+    virtual int emitIncrement(int symbol, int opcode, bool postfix);
+    virtual void emitAssignment(int target);
+    virtual void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);
+    virtual void emitElementAssignment(int target);
     void beginRelation(int target);
     // Relation bookkeeping while compiling x := e (the relation manager's side).
     void addRelationInput(int symbol);
@@ -178,7 +179,7 @@ public:
     void closeBracket();
     void recordRowElement(int element);
     void endReturnList(int first, int argsStart, int opcode, int callee, int targets, int nargin);
-    bool defineReturnList(int first, int last);
+    virtual bool defineReturnList(int first, int last);
 
     // --- errors ---
     // The "Expecting ..." text of a token, written into buf (at least 64 bytes).
@@ -211,6 +212,8 @@ protected:
     SymbolTable* lookupTable() const;
     // The table and position of a code symbol index.
     SymbolEntry* entryOfIndex(int index, std::string* name) const;
+    // Token of a scanned name (the function-file parser classifies its own way).
+    virtual int classifyName(const char* name, bool followedByParen);
 
     QalixProgram* engine_ = nullptr;
     MachineContainr* code_ = nullptr;
@@ -256,7 +259,6 @@ private:
     // + and - inside brackets after a blank, comma or tab are signs, not operators.
     bool signForm() const;
     LookupResult compileFunctionSource(const char* name, NumoFile* file, SymbolEntry** entry);
-    int classifyName(const char* name, bool followedByParen);
     bool isBlank(int c) const;
 };
 

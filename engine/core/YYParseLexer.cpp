@@ -9,6 +9,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
+#include "engine/core/YFParse.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ YYParse::LookupResult YYParse::loadFunctionFile(const char* rawName, SymbolEntry
     std::snprintf(name, sizeof name, "%s", rawName);
     SymbolTable* global = engine_->globalTable;
 
-    SymbolEntry* known = global->findFunction(name, 0);
+    SymbolEntry* known = global->findFunction(name, 1);
     if (known != nullptr && known->isUncompiledFunction()) return compileFunctionSource(name, nullptr, entry);
 
     if (global->findProgramFile(name) == 0) return NotFound;
@@ -477,7 +478,7 @@ YYParse::LookupResult YYParse::compileFunctionSource(const char* name, NumoFile*
         return NotFound;
     }
     if (file != nullptr) file->close();
-    SymbolEntry* fn = engine_->globalTable->findFunction(name, 0);
+    SymbolEntry* fn = engine_->globalTable->findFunction(name, 1);
     if (engine_->statementNotify != 0) engine_->notifyPhase(name, phaseCompileEnd);
     engine_->hostCommand(hostCompileEnd);
     if (fn == nullptr) return NotFound;
@@ -489,10 +490,15 @@ YYParse::LookupResult YYParse::compileFunctionSource(const char* name, NumoFile*
     }
     // The compile failed: the entry keeps no value and the name is remembered for a target.
     fn->releaseValue();
+    // The failed entry is passed over from now on, so the next use loads the file again.
+    if (fn->kind >= SymbolEntry::FUNCTION_MPAR && fn->kind <= SymbolEntry::UNDEF_FUNCTION) {
+        fn->kind = SymbolEntry::UNDEF_FUNCTION;
+        fn->flags |= SymbolEntry::REMOVED;
+    }
     std::snprintf(nameBuffer_, sizeof nameBuffer_, "%s", name);
     return LoadFailed;
 }
 
-int YYParse::compileFunction(const char*, NumoFile*) {
-    return -1;
+int YYParse::compileFunction(const char* name, NumoFile* file) {
+    return YFParse::compile(engine_, name, file);
 }

@@ -1,0 +1,191 @@
+#include "engine/core/CallFrame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/DoubleArray.h"
+#include "engine/core/FunctionFrame.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+
+namespace {
+constexpr int errorTooManyArguments = 24;
+constexpr int errorTooManyOutputs = 31;
+constexpr int requestAll = 1000;
+
+int requested(int nargout) { return nargout >= requestAll ? nargout - requestAll : nargout; }
+}  // namespace
+
+CallFrame::~CallFrame() {
+    if (locals_ != nullptr) {
+        dropReferencesToLocals();
+        delete locals_;
+    }
+}
+
+void CallFrame::bind(SymbolEntry* callee, int nargin, int nargout) {
+    callee_ = callee;
+    nargin_ = nargin;
+    nargout_ = nargout;
+    function_ = callee != nullptr ? callee->value.function : nullptr;
+    declaredInputs_ = function_ != nullptr ? function_->declaredInputs : 0;
+    declaredOutputs_ = function_ != nullptr ? function_->declaredOutputs : 0;
+}
+
+void CallFrame::checkCounts() {
+    const char* name = function_ != nullptr ? function_->name : "";
+    char line[160];
+    const int n = requested(nargout_);
+    if (n > declaredOutputs_) {
+        std::snprintf(line, sizeof line, "%s: arg_out=%d > MaxArgOut=%d\n", name, n, declaredOutputs_);
+        engine_->printText(line, 1);
+        engine_->setErrorCode(errorTooManyOutputs);
+    } else if (nargin_ > declaredInputs_) {
+        std::snprintf(line, sizeof line, "%s: arg_in=%d > MaxArgIn=%d\n", name, nargin_, declaredInputs_);
+        engine_->printText(line, 1);
+        engine_->setErrorCode(errorTooManyArguments);
+    }
+}
+
+void CallFrame::enter() {
+    if (function_ == nullptr || function_->table == nullptr) return;
+    SymbolTable* prototype = function_->table;
+    locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
+    locals_->copyListsFrom(*prototype);
+    outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
+    inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
+    printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
+
+    const int count = prototype->count();
+    for (int k = 0; k < count; ++k) {
+        const SymbolEntry* p = prototype->entryAt(k);
+        if (p == nullptr) continue;
+        SymbolEntry* cell;
+        if (p->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && p->argumentSlot < 0) {
+            // Another name of a formal argument: it is that argument's cell.
+            cell = locals_->entryAt(-1 - p->argumentSlot);
+            if (cell == nullptr) continue;
+        } else {
+            cell = engine_->newCell();
+            if (cell == nullptr) continue;
+            cell->kind = SymbolEntry::UNDEF;
+            cell->index = -1 - k;
+            cell->flags = SymbolEntry::HELD;
+            locals_->placeEntry(k, cell);
+        }
+        if (p->kind == SymbolEntry::ARG_OUT) {
+            const intptr_t a = p->value.word;
+            if (a >= 1) {
+                cell->kind = SymbolEntry::EMPTY;
+                if (a <= declaredOutputs_) outputs_[size_t(a)] = cell;
+            } else if (-a >= 1 && -a <= declaredInputs_) {
+                inputs_[size_t(-a)] = cell;
+            }
+        } else if (cell->index == -1 - k) {
+            cell->assignFrom(p);
+            cell->flags |= SymbolEntry::HELD;
+        }
+    }
+
+    auto setCount = [this](const char* name, int value) {
+        SymbolEntry* cell = locals_->find(name, 0);
+        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) return;
+        NumericArray* array = engine_->newRealScalar(value);
+        if (array == nullptr) return;
+        cell->releaseValue();
+        cell->kind = SymbolEntry::DARRAY;
+        cell->value.array = array;
+        cell->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::STRING);
+    };
+    setCount("nargin", nargin_);
+    setCount("nargout", requested(nargout_));
+
+    passInputs();
+
+    engine_->runningCode = function_->code;
+    engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
+    engine_->currentStack = savedStack_;
+    engine_->currentTable = locals_;
+}
+
+void CallFrame::passInputs() {
+    StackQalix* stack = savedStack_;
+    if (stack == nullptr) return;
+    const int available = std::min(nargin_, stack->count());
+    for (int k = 1; k <= available; ++k) {
+        SymbolEntry* argument = stack->peek(available - k + 1);
+        SymbolEntry* input = k <= declaredInputs_ ? inputs_[size_t(k)] : nullptr;
+        if (argument == nullptr || input == nullptr) continue;
+        input->moveOrShare(argument, !argument->hasFlag(SymbolEntry::GLOBAL));
+        input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);
+    }
+    for (int k = 0; k < available; ++k) engine_->releaseCell(stack->pop());
+}
+
+void CallFrame::returnOutputs() {
+    StackQalix* stack = engine_->currentStack;
+    if (stack == nullptr) return;
+    const int n = requested(nargout_);
+    const int d = declaredOutputs_;
+    // An output leaves the table: it becomes a temporary of the caller.
+    auto pushOutput = [this, stack](int k) {
+        SymbolEntry* cell = k >= 1 && k < int(outputs_.size()) ? outputs_[size_t(k)] : nullptr;
+        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) {
+            cell = engine_->newCell();
+            if (cell != nullptr) cell->kind = SymbolEntry::EMPTY;
+        } else {
+            cell->flags &= ~uint32_t(SymbolEntry::HELD);
+            cell->index = 0;
+        }
+        stack->push(cell);
+    };
+    if (d == 1 || (d >= 2 && n == 0)) {
+        pushOutput(1);
+    } else if (nargout_ >= requestAll) {
+        for (int k = d; k >= 1; --k) pushOutput(k);
+    } else {
+        int wanted = nargout_;
+        while (d < wanted) {
+            pushOutput(0);
+            --wanted;
+        }
+        for (int k = wanted; k >= 1; --k) pushOutput(k);
+    }
+}
+
+void CallFrame::restore() {
+    dropReferencesToLocals();
+    ExecFrame::restore();
+}
+
+void CallFrame::dropReferencesToLocals() {
+    if (locals_ == nullptr) return;
+    // Cells queued for display by the callee die with its table.
+    std::vector<SymbolEntry*>* list = engine_->printList;
+    if (list != nullptr && list->size() > printListMark_) {
+        list->erase(std::remove_if(list->begin() + std::ptrdiff_t(printListMark_), list->end(),
+                                   [this](SymbolEntry* cell) {
+                                       return cell != nullptr && cell->index < 0 && cell->hasFlag(SymbolEntry::HELD) &&
+                                              locals_->entryAt(-1 - cell->index) == cell;
+                                   }),
+                    list->end());
+    }
+    // A value record filled from a local would point into freed storage once the table goes.
+    QalixValueRecord& record = engine_->valueRecord;
+    if (record.data == nullptr) return;
+    for (int k = 0; k < locals_->count(); ++k) {
+        const SymbolEntry* cell = locals_->entryAt(k);
+        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->array() == nullptr) continue;
+        if (cell->array()->data() == record.data) {
+            record.type = QalixTypeUndefined;
+            record.rows = 0;
+            record.cols = 0;
+            record.data = nullptr;
+            break;
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// CallFrame - one running call of a compiled user function.
+//
+// Besides the caller's state (ExecFrame) it builds the callee's locals from
+// the function's prototype table, moves the arguments in (sharing a named
+// variable's array, copying a global's) and hands the outputs back on the
+// operand stack with output 1 on top. It owns the local table and the two
+// argument lists; the cells in the lists belong to the local table, except
+// the outputs it returned, which become the caller's temporaries.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/ExecFrame.h"
+
+class SymbolEntry;
+class FunctionFrame;
+
+class CallFrame : public ExecFrame {
+public:
+    explicit CallFrame(QalixProgram* engine) : ExecFrame(engine, CALL_FRAME) {}
+    ~CallFrame() override;
+
+    void bind(SymbolEntry* callee, int nargin, int nargout);
+    // Output and argument counts against the declaration; sets error 31 or 24.
+    void checkCounts();
+    // Builds the locals, passes the inputs and switches the engine to the callee.
+    void enter();
+    void passInputs();
+    void returnOutputs();
+    void restore() override;
+
+    FunctionFrame* function() const { return function_; }
+    SymbolTable* locals() const { return locals_; }
+    SymbolEntry* callee() const { return callee_; }
+
+private:
+    // Forgets engine references into the locals (print list, value record) before they go.
+    void dropReferencesToLocals();
+
+    SymbolEntry* callee_ = nullptr;
+    int nargin_ = 0;
+    int nargout_ = 0;
+    SymbolTable* locals_ = nullptr;
+    std::vector<SymbolEntry*> outputs_;  // [0] unused: outputs count from 1
+    std::vector<SymbolEntry*> inputs_;
+    int declaredInputs_ = 0;
+    int declaredOutputs_ = 0;
+    FunctionFrame* function_ = nullptr;
+    size_t printListMark_ = 0;
+};

@@ -1,0 +1,470 @@
+// Control flow and calls: the block handlers (if, while, for), the call of a
+// compiled user function in its own frame with its traceback line, scripts
+// (Procedure File) and the statement-by-statement program-file runner, and
+// keyboard mode. Blocks run their sub-blocks by calling the run loop again;
+// a sub-block's control word tells what happened, and BREAK or RETURN is
+// handed on by stepping the program counter back onto it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/NumoFile.h"
+#include "engine/core/CallFrame.h"
+#include "engine/core/CodeWords.h"
+#include "engine/core/ComplexArray.h"
+#include "engine/core/DoubleArray.h"
+#include "engine/core/FrameStack.h"
+#include "engine/core/FunctionFrame.h"
+#include "engine/core/KeyboardFrame.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "engine/core/YPParse.h"
+#include "engine/core/YYParse.h"
+#include "platform/system/DirectoryListing.h"
+
+using namespace CodeWords;
+
+namespace {
+constexpr int errorInternal = 1;
+constexpr int errorInvalidOperand = 2;
+constexpr int errorInvalidCondition = 12;
+constexpr int errorUndefinedVariable = 14;
+constexpr int errorOpenFile = 18;
+constexpr int errorStackTooDeep = 30;
+constexpr int phaseCompiling = 1;
+constexpr int phaseCompiled = 2;
+constexpr int phaseLeaving = 6;
+constexpr int phaseEntering = 7;
+
+// Truth of a popped condition: 1 true, 0 false (EMPTY too), -1 an error was set.
+int truthOf(QalixProgram* e, SymbolEntry* cell) {
+    if (cell == nullptr) return -1;
+    if ((cell->kind == SymbolEntry::DARRAY || cell->kind == SymbolEntry::CONSTANT) && cell->value.array != nullptr)
+        return cell->value.array->anyZeroReal() == 0 ? 1 : 0;
+    if (cell->kind == SymbolEntry::EMPTY) return 0;
+    e->noteCellName(cell);
+    e->setErrorCode(cell->kind == SymbolEntry::UNDEF ? errorUndefinedVariable : errorInvalidCondition);
+    return -1;
+}
+
+bool isControlLink(int32_t word) {
+    return word == 0 || (word & STOP) != 0;
+}
+
+bool isBlankText(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos;
+}
+
+void appendTrace(QalixProgram* e, const char* first, const char* later) {
+    const char* lead = e->traceText.empty() ? (e->errorCode == QalixProgram::errorAbort ? "Aborted in " : first)
+                                            : later;
+    e->traceText += lead;
+    e->traceText.append(e->traceName, strnlen(e->traceName, sizeof e->traceName));
+}
+
+void appendTraceLine(QalixProgram* e) {
+    char text[40];
+    std::snprintf(text, sizeof text, "  Line %i\r\n", e->currentLine);
+    e->traceText += text;
+}
+
+void setTraceName(QalixProgram* e, const char* name) {
+    std::snprintf(e->traceName, sizeof e->traceName, "%.*s.m", QalixProgram::nameBytes - 1, name);
+}
+
+// The path of name.m on the search list (the current directory, then _NUMOPATH), or "".
+std::string findScriptFile(SymbolTable* global, const std::string& name) {
+    const std::string file = name + ".m";
+    if (global != nullptr && global->directories() != nullptr)
+        for (const std::string& dir : *global->directories())
+            if (auto path = numora::findRealPath(dir, file)) return *path;
+    if (auto path = numora::findRealPath("", file)) return *path;
+    return {};
+}
+
+}  // namespace
+
+// --- blocks ---
+
+void QalixProgram::opIf(int) {
+    const int header = programCounter - 1;
+    MachineContainr* code = runningCode;
+    const int after = codeWord(header + 4, code);
+    int clause = header;
+    for (;;) {
+        run(clause + 5);
+        if (errorCode != 0) break;
+        SymbolEntry* condition = currentStack->pop();
+        const int truth = truthOf(this, condition);
+        releaseCell(condition);
+        if (truth < 0) break;
+        if (truth > 0) {
+            const int end = run(codeWord(clause + 1, code));
+            if (errorCode == 0 && (end == BREAKWORD || end == RETURNWORD)) {
+                --programCounter;
+                return;
+            }
+            break;
+        }
+        const int32_t link = codeWord(clause + 2, code);
+        if (!isControlLink(link)) {
+            clause = link;
+            continue;
+        }
+        const int32_t elsePart = codeWord(header + 3, code);
+        if (!isControlLink(elsePart)) {
+            const int end = run(elsePart);
+            if (errorCode == 0 && (end == BREAKWORD || end == RETURNWORD)) {
+                --programCounter;
+                return;
+            }
+        }
+        break;
+    }
+    programCounter = after;
+}
+
+void QalixProgram::opWhile(int) {
+    const int header = programCounter - 1;
+    MachineContainr* code = runningCode;
+    const int body = codeWord(header + 1, code);
+    const int after = codeWord(header + 2, code);
+    for (;;) {
+        run(header + 3);
+        if (errorCode != 0) break;
+        SymbolEntry* condition = currentStack->pop();
+        const int truth = truthOf(this, condition);
+        releaseCell(condition);
+        if (truth <= 0) break;
+        const int end = run(body);
+        if (errorCode != 0 || end == BREAKWORD) break;
+        if (end == RETURNWORD) {
+            --programCounter;
+            return;
+        }
+    }
+    programCounter = after;
+}
+
+void QalixProgram::opFor(int) {
+    const int header = programCounter - 1;
+    if (codeWord(-1) == 0)
+        forNone(header);
+    else
+        forColumns(header);
+}
+
+void QalixProgram::forNone(int header) {
+    programCounter = codeWord(header + 4);
+}
+
+void QalixProgram::forColumns(int header) {
+    MachineContainr* code = runningCode;
+    const int variableWord = codeWord(header + 2, code);
+    const int body = codeWord(header + 3, code);
+    const int after = codeWord(header + 4, code);
+    run(header + 6);
+    if (errorCode != 0) {
+        programCounter = after;
+        return;
+    }
+    SymbolEntry* range = currentStack->pop();
+    SymbolTable* table = variableWord >= 0 ? globalTable : currentTable;
+    SymbolEntry* variable = table != nullptr ? table->entryAt(variableWord >= 0 ? variableWord : -1 - variableWord)
+                                             : nullptr;
+    // The passes are fixed by the range as it was: a variable used as the range
+    // is held through an alias of its own, so the body may reassign or change it.
+    SymbolEntry* held = nullptr;
+    if (range != nullptr && range->hasFlag(SymbolEntry::HELD) && range->holdsArray()) {
+        held = newCell();
+        if (held != nullptr) held->moveOrShare(range, true);
+    }
+    SymbolEntry* source = held != nullptr ? held : range;
+    if (range == nullptr) {
+    } else if (variable == nullptr) {
+        setErrorCode(errorInvalidOperand);
+    } else if (range->kind == SymbolEntry::UNDEF) {
+        noteCellName(range);
+        setErrorCode(errorUndefinedVariable);
+    } else if (range->kind == SymbolEntry::EMPTY) {
+    } else if (!source->holdsArray()) {
+        noteCellName(range);
+        setErrorCode(errorInvalidOperand);
+    } else {
+        const NumericArray* values = source->value.array;
+        const int rows = values->rows();
+        const int cols = values->cols();
+        const bool complex = values->isComplex() != 0;
+        const size_t columnDoubles = size_t(rows) * (complex ? 2 : 1);
+        for (int j = 0; j < cols; ++j) {
+            NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
+            if (target != nullptr && (target->isComplex() != 0) == complex && target->rows() == rows &&
+                target->cols() == 1) {
+                variable->detach();
+                target = variable->value.array;
+            } else {
+                variable->releaseValue();
+                target = complex ? static_cast<NumericArray*>(newComplexMatrix(rows, 1))
+                                 : static_cast<NumericArray*>(newRealMatrix(rows, 1));
+                variable->value.array = target;
+                variable->kind = SymbolEntry::DARRAY;
+                if (target == nullptr) {
+                    variable->kind = SymbolEntry::EMPTY;
+                    setErrorCode(errorInvalidOperand);
+                    break;
+                }
+            }
+            variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+            std::memcpy(target->data(), values->data() + columnDoubles * size_t(j), columnDoubles * sizeof(double));
+            const int end = run(body);
+            if (errorCode != 0 || end == BREAKWORD) break;
+            if (end == RETURNWORD) {
+                releaseCell(range);
+                if (held != nullptr) freeCellValue(held);
+                --programCounter;
+                return;
+            }
+        }
+    }
+    releaseCell(range);
+    if (held != nullptr) freeCellValue(held);
+    programCounter = after;
+}
+
+// --- calls ---
+
+void QalixProgram::opCall(int) {
+    const int symbolWord = codeWord(programCounter);
+    SymbolEntry* callee = nextOperandCell();
+    if (callee == nullptr) return;
+    if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
+        const std::string* key = globalTable->keyAt(symbolWord);
+        std::string name = key != nullptr ? *key : std::string();
+        SymbolEntry* compiled = nullptr;
+        parser->loadFunctionFile(name.c_str(), &compiled);
+        if (errorCode != 0) return;
+        callee = globalTable->entryAt(symbolWord);
+        if (callee == nullptr) return;
+    }
+    const int nargout = codeWord(-1);
+    const int nargin = codeWord(-1);
+    if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION) || callee->kind < SymbolEntry::FUNCTION_MPAR ||
+        callee->kind > SymbolEntry::FUNCTION_0PAR || callee->value.function == nullptr) {
+        // Module functions are called through the module records; this is no compiled function.
+        noteCellName(callee);
+        setErrorCode(errorInvalidOperand);
+        return;
+    }
+    const bool debug = statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
+
+    CallFrame* frame = frameStack != nullptr ? frameStack->pushCall(callee, nargin, nargout) : nullptr;
+    if (frame == nullptr) {
+        if (frameStack == nullptr) setErrorCode(errorStackTooDeep);
+        return;
+    }
+    if (errorCode != 0) {
+        frameStack->pop();
+        return;
+    }
+    FunctionFrame* function = frame->function();
+    char savedTrace[sizeof traceName];
+    std::memcpy(savedTrace, traceName, sizeof traceName);
+    setTraceName(this, function->name);
+    currentLine = callee->source ? callee->source->firstLine + 1 : 1;
+
+    if (debug) {
+        notifyPhase(function->name, phaseEntering);
+        const std::string* path = symbolWord >= 0 ? globalTable->sourceFileAt(symbolWord) : nullptr;
+        if (path == nullptr || path->empty()) {
+            if (callee->source) notifyDebugLine(nullptr, currentLine);
+        } else if (globalTable->isIndexedPath(path->c_str())) {
+            notifyDebugLine(path->c_str(), currentLine);
+        } else if (callee->source) {
+            notifyDebugLine(nullptr, currentLine);
+        } else {
+            NumoFile probe;
+            probe.setName(path->c_str());
+            probe.setMode("rb");
+            if (probe.open() != nullptr) {
+                probe.close();
+                notifyDebugLine(path->c_str(), currentLine);
+            } else {
+                stepMode = 0;
+            }
+        }
+    }
+
+    if (callDepth <= FrameStack::capacity)
+        run(0);
+    else
+        setErrorCode(errorStackTooDeep);
+
+    if (errorCode == 0) {
+        frame->returnOutputs();
+        std::memcpy(traceName, savedTrace, sizeof traceName);
+    } else {
+        appendTrace(this, "Error in ", "called by ");
+        std::memcpy(traceName, savedTrace, sizeof traceName);
+        appendTraceLine(this);
+    }
+    if (debug) notifyPhase(function->name, phaseLeaving);
+    frameStack->pop();
+}
+
+// --- scripts ---
+
+void QalixProgram::opProcedureFile(int argument) {
+    std::string name;
+    int position = -1;
+    if (argument == -1) {
+        name = "restart";
+    } else {
+        const int w = codeWord(-1);
+        SymbolTable* table = w >= 0 ? globalTable : currentTable;
+        const std::string* key = table != nullptr ? table->keyAt(w >= 0 ? w : -1 - w) : nullptr;
+        if (key != nullptr) name = *key;
+        if (w >= 0) position = w;
+    }
+    if (name.empty()) {
+        setErrorCode(errorInternal);
+        return;
+    }
+    // The file is opened under the whole name it was found by.
+    std::string path;
+    if (position >= 0)
+        if (const std::string* recorded = globalTable->sourceFileAt(position)) path = *recorded;
+    if (path.empty()) path = findScriptFile(globalTable, name);
+    NumoFile file;
+    std::string text;
+    bool opened = false;
+    if (!path.empty()) {
+        file.setName(path.c_str());
+        file.setMode("rb");
+        if (file.open() != nullptr) {
+            opened = true;
+            char buf[4096];
+            for (int n; (n = file.read(buf, int(sizeof buf))) > 0;) text.append(buf, size_t(n));
+            file.close();
+        }
+    }
+    if (!opened) {
+        if (argument >= 0) {
+            std::string line = "Failed to open " + name + ".m\n";
+            printText(line.c_str(), 1);
+            std::snprintf(errorName, sizeof errorName, "%s", name.c_str());
+            setDetail(name.c_str());
+            setErrorCode(errorOpenFile);
+        }
+        return;
+    }
+    // A script that runs itself would otherwise recurse until the C++ stack is gone.
+    if (!enterNesting()) return;
+
+    const int savedCounter = programCounter;
+    MachineContainr* savedCode = runningCode;
+    StackQalix* savedStack = currentStack;
+    SymbolTable* savedTable = currentTable;
+    const int savedLine = currentLine;
+    char savedTrace[sizeof traceName];
+    std::memcpy(savedTrace, traceName, sizeof traceName);
+    setTraceName(this, name.c_str());
+    currentLine = 1;
+
+    std::string leading;
+    globalTable->splitScriptFile(text.c_str(), path.c_str(), 0, &leading);
+    if (!isBlankText(leading)) runFile(leading.c_str(), path.c_str(), 0);
+
+    if (errorCode == 0) {
+        std::memcpy(traceName, savedTrace, sizeof traceName);
+    } else {
+        appendTrace(this, "Error in ", "Called by ");
+        std::memcpy(traceName, savedTrace, sizeof traceName);
+        appendTraceLine(this);
+    }
+    leaveNesting();
+    programCounter = savedCounter;
+    runningCode = savedCode;
+    runningWords = savedCode != nullptr ? savedCode->words() : nullptr;
+    currentStack = savedStack;
+    currentTable = savedTable;
+    currentLine = savedLine;
+}
+
+void QalixProgram::runFile(const char* text, const char* name, int firstLine) {
+    auto* file = new YPParse(this, text, 0);
+    file->setTitle(name != nullptr ? name : "");
+    file->open(0, firstLine);
+    if (statementNotify != 0) notifyPhase(name, phaseEntering);
+    for (;;) {
+        file->resetStatement();
+        if (stepMode != 0) notifyPhase(nullptr, phaseCompiling);
+        file->yyparse();
+        if (stepMode != 0) notifyPhase(nullptr, phaseCompiled);
+        if (statementNotify != 0) notifyDebugLine(nullptr, file->currentLineNumber);
+        int end = STOP;
+        if (errorCode == 0) {
+            runningCode = file->code();
+            runningWords = runningCode->words();
+            currentLine = file->currentLineNumber;
+            end = run(0);
+        }
+        if (file->atEnd() || errorCode != 0 || end == RETURNWORD) break;
+    }
+    if (statementNotify != 0) notifyPhase(name, phaseLeaving);
+    delete file;
+}
+
+int QalixProgram::runCodeInPlace(MachineContainr* code) {
+    const int savedCounter = programCounter;
+    MachineContainr* savedCode = runningCode;
+    const int savedStep = stepMode;
+    stepMode = 0;
+    runningCode = code;
+    runningWords = code != nullptr ? code->words() : nullptr;
+    run(0);
+    programCounter = savedCounter;
+    runningCode = savedCode;
+    runningWords = savedCode != nullptr ? savedCode->words() : nullptr;
+    stepMode = savedStep;
+    return 0;
+}
+
+bool QalixProgram::enterNesting() {
+    if (callDepth >= FrameStack::capacity) {
+        setErrorCode(errorStackTooDeep);
+        return false;
+    }
+    ++callDepth;
+    return true;
+}
+
+void QalixProgram::leaveNesting() {
+    if (callDepth > 0) --callDepth;
+}
+
+// --- small handlers ---
+
+void QalixProgram::opPrintLocalVar(int argument) {
+    opPrint(argument);
+}
+
+void QalixProgram::opKeyboard(int argument) {
+    if (argument == 0) releaseCell(currentStack->pop());
+    if (frameStack == nullptr) return;
+    KeyboardFrame* frame = frameStack->pushKeyboard();
+    if (frame == nullptr) return;
+    if (errorCode != 0) {
+        frameStack->pop();
+        return;
+    }
+    for (;;) {
+        frame->parseLine();
+        if (errorCode == 0) run(0);
+        if (frame->isDone()) break;
+    }
+    frameStack->pop();
+}

@@ -1,0 +1,42 @@
+// ExecFrame - the saved running state of code that another run suspends.
+//
+// A call of a user function and a nested keyboard mode both stop the code
+// that is running and run other code on the same engine. The frame records
+// what the run loop needs to go on afterwards (program counter, line, step
+// mode, code, operand stack, symbol table) when it is pushed and puts it back
+// when it is popped. The kinds of frame add what they need on top.
+#pragma once
+
+#include <cstdint>
+
+class QalixProgram;
+class MachineContainr;
+class StackQalix;
+class SymbolTable;
+
+class ExecFrame {
+public:
+    enum Type { CALL_FRAME = 0, KEYBOARD_FRAME = 2 };
+
+    ExecFrame(QalixProgram* engine, int type) : engine_(engine), type_(type) {}
+    virtual ~ExecFrame() = default;
+    ExecFrame(const ExecFrame&) = delete;
+    ExecFrame& operator=(const ExecFrame&) = delete;
+
+    virtual void restore();
+    virtual void save();
+
+    int type() const { return type_; }
+    QalixProgram* engine() const { return engine_; }
+    StackQalix* savedStack() const { return savedStack_; }
+
+protected:
+    int savedCounter_ = 0;
+    int savedLine_ = 0;
+    int savedStepMode_ = 0;
+    MachineContainr* savedCode_ = nullptr;
+    StackQalix* savedStack_ = nullptr;
+    SymbolTable* savedTable_ = nullptr;
+    QalixProgram* engine_;
+    int type_;
+};

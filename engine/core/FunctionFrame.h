@@ -1,0 +1,45 @@
+// FunctionFrame - one compiled user function.
+//
+// A function file compiles once into a frame: its local table, which serves
+// as the prototype of every call's locals (a name keeps its position in the
+// prototype and in each call), the code of its body from word 0, and the
+// numbers of declared outputs and inputs. The frame is the value of the
+// function's entry in the global table and owns its table and code. A copy
+// (a function entered again under other letter case) owns copies of both.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classlib/VObject.h"
+
+class QalixProgram;
+class SymbolTable;
+class MachineContainr;
+
+class FunctionFrame : public VObject {
+public:
+    static const VClass classInfo;
+    static constexpr int maxNameLength = 50;
+
+    // An empty frame (made by class name before a library record is read into it).
+    FunctionFrame();
+    // Takes over the parser's table (the pointer becomes null) and copies the
+    // parser's words [first, end) into a new container from index 0.
+    FunctionFrame(QalixProgram* engine, SymbolTable*& table, const MachineContainr& code, int outputs, int inputs,
+                  int first, int end, const char* name);
+    FunctionFrame(const FunctionFrame& other);
+    FunctionFrame& operator=(const FunctionFrame&) = delete;
+    ~FunctionFrame() override;
+    const VClass* iam() const override { return &classInfo; }
+
+    void copyFrom(const FunctionFrame& other);
+    void setName(const char* name);
+
+    QalixProgram* engine = nullptr;
+    SymbolTable* table = nullptr;
+    MachineContainr* code = nullptr;
+    int32_t scratch = 0;
+    int32_t declaredOutputs = 0;
+    int32_t declaredInputs = 0;
+    char name[maxNameLength + 1] = {};
+};

@@ -1,0 +1,43 @@
+// KeyboardFrame - a nested command loop on the lines the user types.
+//
+// Keyboard mode suspends the running code and compiles lines from the
+// keyboard-line callback with the statement grammar, names resolving among
+// the locals of the function that was running. The frame brings its own
+// statement parser and code, so the parser and code of the suspended run
+// stay untouched, and its own operand stack, so that an error in a typed
+// line (which clears the operand stack) cannot take the suspended caller's
+// operands with it. Leaving restores the error code that stood before,
+// unless the user asked to return to the host (exit, quit).
+#pragma once
+
+#include "engine/core/ExecFrame.h"
+
+class YYParse;
+
+class KeyboardFrame : public ExecFrame {
+public:
+    static constexpr char entering = 1;
+    static constexpr char leaving = 2;
+
+    explicit KeyboardFrame(QalixProgram* engine);
+    ~KeyboardFrame() override;
+
+    void save() override;
+    void restore() override;
+    // Compiles one line from the keyboard-line callback; 0.
+    int parseLine();
+    // After a line ran: reports and clears an error; true when the mode ends.
+    bool isDone();
+
+    // How many keyboard frames are active in all engines of the process.
+    static int activeCount();
+
+private:
+    void notifyHost(char state);
+
+    int savedError_ = 0;
+    YYParse* parser_ = nullptr;
+    StackQalix* stack_ = nullptr;
+    int done_ = 0;
+    bool hasSource_ = false;
+};

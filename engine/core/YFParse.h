@@ -1,0 +1,80 @@
+// YFParse - the compiler of function files.
+//
+// A .m file whose first significant line starts with "function" compiles once
+// into a FunctionFrame. The header (output list, name, input list) is read by
+// this class itself: its names become formal arguments of a local table that
+// is the prototype of every call's locals. The body is compiled with the
+// statement grammar, one top-level line per parse, with this class's name
+// classification (names live in the local table unless they are built-ins,
+// functions or declared globals) and its own statement endings (locals are
+// shown with PrintLocalVar, the implicit result is a local "ans", no relation
+// words). The body ends at the end of the text or at the next line that
+// starts with the keyword function.
+#pragma once
+
+#include "engine/core/YYParse.h"
+
+class FunctionFrame;
+
+class YFParse : public YYParse {
+public:
+    static const VClass classInfo;
+
+    YFParse();
+    explicit YFParse(QalixProgram* engine);
+    ~YFParse() override;
+    const VClass* iam() const override { return &classInfo; }
+
+    // Compiles the function `name` from file (null: from its entry's source
+    // text); 1 when the entry holds a compiled function afterwards, else 0.
+    static int compile(QalixProgram* engine, const char* name, NumoFile* file);
+
+    void open(const char* name, NumoFile* file);
+    const char* readLine() override;
+    bool showsCurrentLine() const override { return false; }
+    // Compiles the whole function; 1 (also after a syntax error, code -5).
+    int yyparse() override;
+    int nextToken() override;
+
+    int ansIndex() override;
+    int localizeName(int globalIndex) override;
+    void finishStatement(int terminator) override;
+    int targetIndex(int token, int value) override;
+    int emitIncrement(int symbol, int opcode, bool postfix) override;
+    void emitAssignment(int target) override;
+    void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst) override;
+    void emitElementAssignment(int target) override;
+    bool defineReturnList(int first, int last) override;
+
+    // The global entry a body name refers to, or null when it is a local.
+    SymbolEntry* lookupGlobal(const char* name);
+    // The complemented local index of a target name, entered afresh as kind 269 when needed.
+    int localIndex(int index);
+    int installLocalName(const char* name);
+    void markEmpty(int index);
+    void setFunctionKind(int outputs);
+    void makeFunctionFrame(int outputs, int inputs, int first, int end);
+
+    SymbolTable* localTable() const { return locals_; }
+    SymbolEntry* functionEntry() const { return entry_; }
+
+protected:
+    int classifyName(const char* name, bool followedByParen) override;
+
+private:
+    bool parseHeader(int& outputs, int& inputs);
+    bool expect(int token, int want);
+    bool readAhead();
+    // True when the look-ahead line begins with the keyword function.
+    bool lookAheadIsFunction() const;
+    int formalArgument(const char* name);
+
+    SymbolTable* locals_ = nullptr;
+    SymbolTable* globals_ = nullptr;
+    NumoFile* file_ = nullptr;
+    SymbolEntry* entry_ = nullptr;
+    int headerMode_ = 0;
+    int32_t argumentCounter_ = 1;
+    int outputListOpen_ = 0;
+    char name_[maxNameLength + 1] = {};
+};

@@ -1,0 +1,45 @@
+// YPParse - the program-file parser: scripts, QalixScript text and eval text.
+//
+// It compiles a program text statement by statement with the statement
+// grammar, reading its lines from its own reader with one line of look-ahead
+// (blank and comment lines are skipped but counted), echoing each line when
+// the engine's echo is on. With capture on (eval), expression and call
+// statements ended by a line end deliver their values to the caller instead
+// of being assigned to "ans" and shown: the call's output count is patched
+// to "all requested outputs" (1000 + n).
+#pragma once
+
+#include "engine/core/YYParse.h"
+
+class YPParse : public YYParse {
+public:
+    static const VClass classInfo;
+
+    YPParse();
+    // A text prepared by the caller; flags non-zero switch capture on.
+    YPParse(QalixProgram* engine, const char* text, int flags);
+    // A reader the caller keeps; title as the error trace shows it.
+    YPParse(QalixProgram* engine, const char* title, NumoFile* reader);
+    ~YPParse() override;
+    const VClass* iam() const override { return &classInfo; }
+
+    // Positions the text at firstLine; non-zero when there is no text.
+    int open(int requested, int firstLine);
+    void resetStatement();
+    const char* readLine() override;
+    bool showsCurrentLine() const override { return true; }
+    int requestedOutputs() const override { return flags_ != 0 && capture != 0 ? requested_ : 0; }
+    void fixCode(int index) override;
+    int yyparse() override;
+    // True when no line is left to compile.
+    bool atEnd() const { return lookAheadLine_[0] == 0 && position_ >= lineLength_; }
+
+private:
+    bool readAhead();
+
+    NumoFile* reader_ = nullptr;
+    bool ownsReader_ = false;
+    int flags_ = 0;
+    int requested_ = 0;
+    int lookAheadNumber_ = 0;
+};

@@ -1,0 +1,141 @@
+// Blocks (if, while, for, break, return) and the program-file runner behind
+// QalixScript, driven through the exported interface.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/FrameStack.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/support/EngineHost.h"
+#include "numeng1.h"
+
+namespace {
+
+class ControlFlow : public ::testing::Test {
+protected:
+    QalixProgram* e() { return host.engine(); }
+    int eval(const std::string& text) { return host.evaluate(text); }
+    QalixValueRecord record(const char* name) {
+        QalixValueRecord rec{};
+        rec.type = -1;
+        host.getRecord(name, &rec);
+        return rec;
+    }
+    std::vector<double> values(const char* name) { return host.elementsOf(record(name)); }
+    double value(const char* name) {
+        std::vector<double> d = values(name);
+        return d.empty() ? -999.0 : d[0];
+    }
+    EngineHost host;
+};
+
+TEST_F(ControlFlow, TruthOfConditions) {
+    struct Case {
+        const char* condition;
+        double branch;  // 1 the if part, 2 the else part
+    } cases[] = {
+        {"[]", 2}, {"[1 0]", 2}, {"[1 2; 3 4]", 1}, {"0+1i", 2}, {"'ab'", 1},
+        {"-0", 2}, {"1e-300", 1}, {"2+0i", 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("r = 0; if ") + c.condition + ", r = 1; else r = 2; end";
+        ASSERT_EQ(eval(text), 0) << text << host.errorText();
+        EXPECT_EQ(value("r"), c.branch) << c.condition;
+    }
+    ASSERT_EQ(eval("if 0, r = 1; elseif [], r = 2; elseif 3, r = 3; else r = 4; end"), 0);
+    EXPECT_EQ(value("r"), 3.0);
+    ASSERT_EQ(eval("if 0, r = 1; elseif 0, r = 2; end"), 0);
+    EXPECT_EQ(value("r"), 3.0);  // no clause true, no else: nothing runs
+    EXPECT_EQ(eval("if notDefinedYet, r = 1; end"), 14);
+    EXPECT_EQ(e()->currentStack->count(), 0);
+}
+
+TEST_F(ControlFlow, WhileLoops) {
+    ASSERT_EQ(eval("n = 0; while n < 5, n = n + 1; end"), 0) << host.errorText();
+    EXPECT_EQ(value("n"), 5.0);
+    ASSERT_EQ(eval("c = 3; while c, c = []; end"), 0) << host.errorText();  // [] ends the loop
+    EXPECT_EQ(eval("while alsoUndefined, end"), 14);
+    ASSERT_EQ(eval("n = 0; while 1, n = n + 1; if n == 3, break, end, end"), 0);
+    EXPECT_EQ(value("n"), 3.0);
+    // break inside if inside while: the rest of that pass does not run.
+    ASSERT_EQ(eval("n = 0; m = 0; while n < 10, n = n + 1; if n > 2, break, end, m = m + 1; end"), 0);
+    EXPECT_EQ(value("m"), 2.0);
+}
+
+TEST_F(ControlFlow, ForPassesOverColumns) {
+    ASSERT_EQ(eval("c = 0; for v = [1 2 3; 4 5 6], c = c + 1; end"), 0) << host.errorText();
+    EXPECT_EQ(value("c"), 3.0);
+    EXPECT_EQ(values("v"), (std::vector<double>{3, 6}));
+    EXPECT_EQ(record("v").rows, 2);
+    ASSERT_EQ(eval("v = 9; for v = [], v = 1; end"), 0);
+    EXPECT_EQ(value("v"), 9.0);  // no pass leaves the variable as it was
+    ASSERT_EQ(eval("for z = [1+2i 3], end"), 0);
+    EXPECT_EQ(record("z").type, QalixTypeComplex);
+    EXPECT_EQ(values("z"), (std::vector<double>{3, 0}));
+    ASSERT_EQ(eval("for ch = 'ab', end"), 0);
+    EXPECT_EQ(value("ch"), 98.0);
+    EXPECT_EQ(record("ch").type, QalixTypeReal);  // a fresh variable shows numbers
+    ASSERT_EQ(eval("s = 0; for k = 1:10, if k == 4, break, end, s = s + k; end"), 0);
+    EXPECT_EQ(value("s"), 6.0);
+    EXPECT_EQ(value("k"), 4.0);
+    EXPECT_EQ(eval("for k = notThere, end"), 14);
+}
+
+TEST_F(ControlFlow, RangeVariableReassignedInTheBody) {
+    // The passes are those of the range as it was when the loop started.
+    ASSERT_EQ(eval("x = [1 2 3]; s = 0; for k = x, x = 0; s = s + k; end"), 0) << host.errorText();
+    EXPECT_EQ(value("s"), 6.0);
+    EXPECT_EQ(value("x"), 0.0);
+    ASSERT_EQ(eval("x = [1 2 3]; s = 0; for k = x, x = [7 8 9 10 11]; s = s + k; end"), 0);
+    EXPECT_EQ(value("s"), 6.0);
+    ASSERT_EQ(eval("x = [4 5 6]; s = 0; for x = x, s = s + x; end"), 0) << host.errorText();
+    EXPECT_EQ(value("s"), 15.0);
+    EXPECT_EQ(value("x"), 6.0);
+    ASSERT_EQ(eval("x = [1; 2]; n = 0; for x = x, n = n + 1; end"), 0);
+    EXPECT_EQ(value("n"), 1.0);
+}
+
+TEST_F(ControlFlow, ScriptTextRunsStatementByStatement) {
+    ASSERT_EQ(QalixScript(e(), "a = 1;\nb = a + 1;\nreturn\nb = 99;\n", 0, 1), 0);
+    EXPECT_EQ(value("b"), 2.0);  // return at the top of a script ends it
+    ASSERT_EQ(QalixScript(e(), "% only comments\n\n   \n% more\n", 0, 1), 0);
+    // A block over several lines is one statement.
+    ASSERT_EQ(QalixScript(e(), "t = 0;\nfor k = 1:3\n  t = t + k;\nend\nu = t;\n", 0, 1), 0);
+    EXPECT_EQ(value("u"), 6.0);
+    // An error ends the script at the statement that failed; lines count blank and comment lines.
+    EXPECT_EQ(QalixScript(e(), "w = 1;\n\n% note\nw = undefinedHere;\nw = 3;\n", 0, 1), 14);
+    EXPECT_EQ(value("w"), 1.0);
+    EXPECT_EQ(QalixGetValue(e(), QalixInfoCurrentLine, nullptr, nullptr), 4);
+    // run = 0 only defines the functions of the text.
+    ASSERT_EQ(QalixScript(e(), "v = 5;\nfunction y = defined(x)\ny = x + 2;\n", 0, 0), 0);
+    ASSERT_EQ(eval("y = defined(1)"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 3.0);
+    EXPECT_EQ(value("v"), -999.0);
+}
+
+TEST_F(ControlFlow, ScriptPhasesFollowTheOptions) {
+    host.clearRecords();
+    ASSERT_EQ(QalixScript(e(), "a = 1;\nb = 2;\n", 0, 1), 0);
+    std::vector<int> phases;
+    for (const auto& p : host.phases) phases.push_back(p.phase);
+    EXPECT_EQ(phases, (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_TRUE(host.debugLines.empty());
+    // Statement notification on, step mode off: entering and leaving, a debugger line per statement.
+    QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
+    QalixSetOption(e(), QalixStepMode, 0, nullptr);
+    host.clearRecords();
+    ASSERT_EQ(QalixScript(e(), "a = 1;\n\nb = 2;\n", 0, 1), 0);
+    phases.clear();
+    for (const auto& p : host.phases) phases.push_back(p.phase);
+    EXPECT_EQ(phases, (std::vector<int>{7, 6}));
+    std::vector<int> lines;
+    for (const auto& d : host.debugLines)
+        if (!d.hasFile) lines.push_back(d.line);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], 1);
+    EXPECT_EQ(lines[1], 3);
+}
+
+}  // namespace

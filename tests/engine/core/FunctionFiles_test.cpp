@@ -1,0 +1,301 @@
+// Function files, calls, scripts, traceback and keyboard mode, driven through
+// the exported interface over the .m files in mfiles/.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/FrameStack.h"
+#include "engine/core/FunctionFrame.h"
+#include "engine/core/KeyboardFrame.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "engine/support/EngineHost.h"
+#include "numeng1.h"
+
+namespace {
+
+class FunctionFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0) << host.errorText(); }
+
+    QalixProgram* e() { return host.engine(); }
+    int eval(const std::string& text) { return host.evaluate(text); }
+    double value(const char* name) {
+        QalixValueRecord rec{};
+        if (host.getRecord(name, &rec) != 0) return -999.0;
+        std::vector<double> d = host.elementsOf(rec);
+        return d.empty() ? -998.0 : d[0];
+    }
+    std::vector<std::string> traceLines() const {
+        std::vector<std::string> lines;
+        const std::string& t = host.engine()->traceText;
+        for (size_t at = 0; at < t.size();) {
+            size_t end = t.find('\n', at);
+            end = end == std::string::npos ? t.size() : end + 1;
+            lines.push_back(t.substr(at, end - at));
+            at = end;
+        }
+        return lines;
+    }
+    void expectUnwound() {
+        EXPECT_EQ(e()->frameStack->count(), 0);
+        EXPECT_EQ(e()->callDepth, 0);
+        EXPECT_EQ(e()->currentTable, e()->globalTable);
+    }
+    const FunctionFrame* compiled(const char* name) {
+        SymbolEntry* entry = e()->globalTable->find(name, 0);
+        if (entry == nullptr || entry->kind < SymbolEntry::FUNCTION_MPAR || entry->kind > SymbolEntry::FUNCTION_0PAR)
+            return nullptr;
+        return entry->value.function;
+    }
+
+    EngineHost host;
+};
+
+TEST_F(FunctionFiles, HeadersGiveKindsAndCounts) {
+    ASSERT_EQ(eval("y = addone(41);"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 42.0);
+    ASSERT_EQ(eval("twoout(1);"), 0) << host.errorText();
+    ASSERT_EQ(eval("noresult(1)"), 0) << host.errorText();
+    ASSERT_EQ(eval("q = mixedcase();"), 0) << host.errorText();  // file MixedCase.m, found case-blind
+    EXPECT_EQ(value("q"), 7.0);
+    struct Case {
+        const char* name;
+        int kind, outputs, inputs;
+    } cases[] = {{"addone", SymbolEntry::FUNCTION_MPAR, 1, 1},
+                 {"twoout", SymbolEntry::FUNCTION_MPAR, 2, 1},
+                 {"noresult", SymbolEntry::FUNCTION_0PAR, 0, 1},
+                 {"mixedcase", SymbolEntry::FUNCTION_MPAR, 1, 0}};
+    for (const Case& c : cases) {
+        const FunctionFrame* f = compiled(c.name);
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_EQ(e()->globalTable->find(c.name, 0)->kind, c.kind) << c.name;
+        EXPECT_EQ(f->declaredOutputs, c.outputs) << c.name;
+        EXPECT_EQ(f->declaredInputs, c.inputs) << c.name;
+        EXPECT_EQ(f->table->kind(), SymbolTable::PROTOTYPE_TABLE);
+    }
+    // The compiled code ends in STOP and names its locals with negative indices.
+    const FunctionFrame* f = compiled("addone");
+    EXPECT_GT(f->code->count(), 3);
+}
+
+TEST_F(FunctionFiles, OutputInputAliasSharesOneCell) {
+    ASSERT_EQ(eval("a = 5;"), 0);
+    ASSERT_EQ(eval("b = bump(a);"), 0) << host.errorText();
+    EXPECT_EQ(value("a"), 5.0);  // the caller's array is shared, never written
+    EXPECT_EQ(value("b"), 6.0);
+    const FunctionFrame* f = compiled("bump");
+    ASSERT_NE(f, nullptr);
+    const SymbolEntry* input = f->table->entryAt(1);
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasFlag(SymbolEntry::ARGUMENT_ALIAS));
+    EXPECT_EQ(input->argumentSlot, -1);
+    // Repeated calls keep sharing right: a stays, b follows.
+    ASSERT_EQ(eval("b = bump(bump(a));"), 0) << host.errorText();
+    EXPECT_EQ(value("a"), 5.0);
+    EXPECT_EQ(value("b"), 7.0);
+}
+
+TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
+    struct Case {
+        const char* text;
+        int error;
+        const char* printed;
+    } cases[] = {
+        {"[p, q] = addone(1)", 31, "addone: arg_out=2 > MaxArgOut=1\n"},
+        {"p = addone(1, 2)", 24, "addone: arg_in=2 > MaxArgIn=1\n"},
+        {"p = noresult(1)", -5, ""},  // a function without outputs is no value
+        {"p = addone()", 14, ""},  // the input is never given a value
+        {"p = counts(1, 2, 3, 4)", 24, "counts: arg_in=4 > MaxArgIn=3\n"},
+    };
+    for (const Case& c : cases) {
+        host.clearRecords();
+        EXPECT_EQ(eval(c.text), c.error) << c.text;
+        EXPECT_EQ(host.printedText(), c.printed) << c.text;
+        expectUnwound();
+    }
+    ASSERT_EQ(eval("[n, m] = counts(1, 2)"), 0) << host.errorText();
+    EXPECT_EQ(value("n"), 2.0);
+    EXPECT_EQ(value("m"), 2.0);
+    ASSERT_EQ(eval("n = counts(7)"), 0) << host.errorText();
+    EXPECT_EQ(value("n"), 1.0);
+    ASSERT_EQ(eval("[a, b] = twoout(3)"), 0) << host.errorText();
+    EXPECT_EQ(value("a"), 3.0);
+    EXPECT_EQ(value("b"), 6.0);
+    // A statement call of a two-output function delivers output 1 only.
+    ASSERT_EQ(eval("twoout(4)"), 0) << host.errorText();
+    EXPECT_EQ(value("ans"), 4.0);
+    EXPECT_EQ(e()->currentStack->count(), 0);
+}
+
+TEST_F(FunctionFiles, DuplicateOutputNameIsACompileError) {
+    EXPECT_EQ(eval("p = dupout()"), -5);
+    EXPECT_NE(host.errorText().find("Invalid return arguments!"), std::string::npos) << host.errorText();
+    EXPECT_EQ(compiled("dupout"), nullptr);
+    expectUnwound();
+}
+
+TEST_F(FunctionFiles, RecursionStopsAtTheFrameLimit) {
+    ASSERT_EQ(eval("r = recurse(99)"), 0) << host.errorText();
+    EXPECT_EQ(value("r"), 99.0);
+    EXPECT_EQ(eval("r = recurse(100)"), 30);
+    expectUnwound();
+    std::vector<std::string> lines = traceLines();
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines.front().rfind("Error in recurse.m  Line ", 0), 0u) << lines.front();
+    for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].rfind("called by recurse.m  Line ", 0), 0u);
+    EXPECT_NE(host.errorText().find("Function stack is too deep !"), std::string::npos);
+}
+
+TEST_F(FunctionFiles, TracebackNamesEveryLevelWithItsLine) {
+    ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+    ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
+    EXPECT_EQ(eval("y = outer(1)"), 14);
+    EXPECT_EQ(e()->traceText, "Error in inner.m  Line 4\r\ncalled by outer.m  Line 3\r\n");
+    const std::string text = host.errorText();
+    EXPECT_EQ(text.rfind("Error in inner.m  Line 4\r\n\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("missingName :  "), std::string::npos) << text;
+    expectUnwound();
+    // Called from a script, the script's line starts with a capital C.
+    EXPECT_EQ(eval("callsinner"), 14);
+    EXPECT_EQ(e()->traceText, "Error in inner.m  Line 4\r\nCalled by callsinner.m  Line 3\r\n");
+    expectUnwound();
+}
+
+TEST_F(FunctionFiles, ScriptsRunOnTheCommandLevel) {
+    ASSERT_EQ(eval("setvar"), 0) << host.errorText();
+    EXPECT_EQ(value("scriptvar"), 42.0);
+    ASSERT_EQ(eval("scriptvar = 0;"), 0);
+    ASSERT_EQ(eval("y = scriptinside()"), 0) << host.errorText();
+    EXPECT_EQ(value("scriptvar"), 42.0);  // the script's names are global ones
+    EXPECT_EQ(value("y"), 1.0);
+    EXPECT_EQ(e()->globalTable->find("setvar", 0)->kind, SymbolEntry::CMND_FILE);
+    expectUnwound();
+}
+
+TEST_F(FunctionFiles, ScriptCallingItselfStopsWithError30) {
+    EXPECT_EQ(eval("selfcall"), 30);
+    expectUnwound();
+    std::vector<std::string> lines = traceLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("Error in selfcall.m", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("Called by selfcall.m", 0), 0u);
+}
+
+TEST_F(FunctionFiles, MissingScriptReportsTheFile) {
+    // A name that has no file is a variable; Procedure File reached by code with a known name.
+    ASSERT_EQ(eval("setvar"), 0);
+    SymbolEntry* entry = e()->globalTable->find("setvar", 0);
+    ASSERT_NE(entry, nullptr);
+    // The file is gone from the search list: the run reports it by its whole name.
+    ASSERT_EQ(eval("_NUMOPATH = 'nowhere';"), 0);
+    e()->globalTable->setSourceFile(entry->index, "");
+    host.clearRecords();
+    EXPECT_EQ(eval("setvar"), 18);
+    EXPECT_EQ(host.printedText(), "Failed to open setvar.m\n");
+}
+
+TEST_F(FunctionFiles, BodyRulesOfFunctionFiles) {
+    ASSERT_EQ(eval("y = shadow()"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 3.0);
+    ASSERT_EQ(eval("p = pi"), 0);
+    EXPECT_NEAR(value("p"), 3.14159265, 1e-8);  // the global pi is untouched
+    ASSERT_EQ(eval("y = first(2)"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 2.0);
+    EXPECT_EQ(e()->globalTable->find("second", 0), nullptr);  // only the first function compiles
+    ASSERT_EQ(eval("r = loopret(10)"), 0) << host.errorText();
+    EXPECT_EQ(value("r"), 3.0);  // return inside for inside if ends the function
+    ASSERT_EQ(eval("r = countdown(4)"), 0) << host.errorText();
+    EXPECT_EQ(value("r"), 4.0);
+}
+
+TEST_F(FunctionFiles, BrokenFileReportsAndCanBeRebound) {
+    EXPECT_EQ(eval("y = brokenf(1)"), -5);
+    EXPECT_EQ(e()->traceText.rfind("Error in brokenf.m  Line ", 0), 0u) << e()->traceText;
+    // As an assignment target the name works; its load error is withdrawn.
+    EXPECT_EQ(eval("brokenf = 3"), 0) << host.errorText();
+    EXPECT_EQ(value("brokenf"), 3.0);
+}
+
+TEST_F(FunctionFiles, KeyboardModeInAFunction) {
+    host.queueKeyboardLine("x = 5");
+    host.queueKeyboardLine("\x1a");
+    ASSERT_EQ(eval("y = kb(1)"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 5.0);  // the typed line changed the function's local
+    ASSERT_GE(host.keyboardNotices.size(), 2u);
+    EXPECT_EQ(host.keyboardNotices.front(), "\x01");
+    EXPECT_EQ(host.keyboardNotices.back(), "\x02");
+    EXPECT_EQ(KeyboardFrame::activeCount(), 0);
+    expectUnwound();
+}
+
+TEST_F(FunctionFiles, KeyboardErrorLeavesTheCallersOperandsAlone) {
+    // 10 waits on the operand stack while kb runs; a failing typed line must not take it.
+    host.queueKeyboardLine("x = undefinedName + 1");
+    host.queueKeyboardLine("x = 7\x1a");
+    host.clearRecords();
+    ASSERT_EQ(eval("y = 10 + kb(1)"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 17.0) << host.printedText();
+    EXPECT_NE(host.printedText().find("Undefined variable !"), std::string::npos) << host.printedText();
+    expectUnwound();
+}
+
+TEST_F(FunctionFiles, KeyboardExitAndTopLevelSession) {
+    host.queueKeyboardLine("q = 3");
+    host.queueKeyboardLine("\x1a");
+    EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
+    EXPECT_EQ(value("q"), 3.0);
+    // exit ends the mode and the code 4096 survives leaving it.
+    host.queueKeyboardLine("exit");
+    EXPECT_EQ(eval("y = kb(2)"), 4096);
+    expectUnwound();
+    // After an error the session ends at once without asking for a line.
+    EXPECT_EQ(eval("y = undefinedName"), 14);
+    host.clearRecords();
+    EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
+    EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
+    EXPECT_EQ(e()->errorCode.load(), 14);
+}
+
+TEST_F(FunctionFiles, PhasesAndDebugLinesOfACall) {
+    ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+    host.clearRecords();
+    ASSERT_EQ(eval("y = addone(1)"), 0) << host.errorText();
+    std::vector<int> own;
+    for (const EngineHost::Phase& p : host.phases)
+        if (p.phase >= 4) {
+            own.push_back(p.phase);
+            EXPECT_EQ(p.name, "addone");
+        }
+    EXPECT_EQ(own, (std::vector<int>{4, 5, 7, 6}));
+    bool fileLine = false;
+    for (const EngineHost::DebugLine& d : host.debugLines)
+        if (d.hasFile && d.file.find("addone.m") != std::string::npos && d.line == 1) fileLine = true;
+    EXPECT_TRUE(fileLine);
+    // Without notification nothing of the call is reported.
+    ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 0, nullptr), 0);
+    host.clearRecords();
+    ASSERT_EQ(eval("y = addone(2)"), 0);
+    for (const EngineHost::Phase& p : host.phases) EXPECT_LT(p.phase, 4);
+    EXPECT_TRUE(host.debugLines.empty());
+}
+
+TEST_F(FunctionFiles, AbortStopsALongLoopInAFunction) {
+    std::atomic<int> result{-1};
+    std::thread runner([&] { result = eval("y = countdown(1e12)"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QalixAbort(e());
+    runner.join();
+    EXPECT_EQ(result.load(), 8);
+    EXPECT_EQ(e()->traceText.rfind("Aborted in countdown.m", 0), 0u) << e()->traceText;
+    expectUnwound();
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+function y = MixedCase()
+y = 7;

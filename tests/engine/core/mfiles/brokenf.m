@@ -1,0 +1,2 @@
+function y = brokenf(x)
+y = (x;

@@ -1,0 +1,2 @@
+function y = bump(y)
+y = y + 1;

@@ -1,0 +1,3 @@
+% a script that calls a function
+z = 1;
+z = inner(z);

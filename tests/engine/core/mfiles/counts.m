@@ -1,0 +1,3 @@
+function [n, m] = counts(a, b, c)
+n = nargin;
+m = nargout;

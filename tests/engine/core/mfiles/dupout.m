@@ -1,0 +1,2 @@
+function [a, a] = dupout()
+a = 1;

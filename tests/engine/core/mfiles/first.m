@@ -1,0 +1,4 @@
+function y = first(x)
+y = x;
+function z = second(x)
+z = 0;

@@ -1,0 +1,4 @@
+function y = inner(x)
+% the next line fails
+
+y = missingName + x;

@@ -1,0 +1,3 @@
+function y = kb(x)
+keyboard
+y = x;

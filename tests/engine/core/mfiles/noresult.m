@@ -1,0 +1,2 @@
+function noresult(x)
+q = x;

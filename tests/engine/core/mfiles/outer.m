@@ -1,0 +1,3 @@
+function y = outer(x)
+y = 0;
+y = inner(x);

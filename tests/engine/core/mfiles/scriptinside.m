@@ -1,0 +1,3 @@
+function y = scriptinside()
+setvar
+y = 1;

@@ -1,0 +1,1 @@
+scriptvar = 42;

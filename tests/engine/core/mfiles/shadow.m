@@ -1,0 +1,3 @@
+function y = shadow()
+pi = 3;
+y = pi;
