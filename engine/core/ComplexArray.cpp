@@ -597,9 +597,6 @@ NumericArray* ComplexArray::solve(const NumericArray* other) const {
         return nullptr;
     return guarded([&]() -> NumericArray* {
         DComplexLeastSquares ls(*matrix_);
-        // An exact zero on the triangular factor's diagonal: no solution, the caller reports it singular.
-        if (ls.isSingular())
-            return nullptr;
         // An exact zero on the triangular factor's diagonal: no solution, so
         // the caller reports the matrix singular.
         if (ls.isSingular())

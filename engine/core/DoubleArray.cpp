@@ -638,9 +638,6 @@ NumericArray* DoubleArray::solve(const NumericArray* other) const {
         return onComplexCopy(*this, [&](NumericArray* c) { return c->solve(other); });
     return guarded([&]() -> NumericArray* {
         DoubleLeastSquares ls(*matrix_);
-        // An exact zero on the triangular factor's diagonal: no solution, the caller reports it singular.
-        if (ls.isSingular())
-            return nullptr;
         // An exact zero on the triangular factor's diagonal: no solution, so
         // the caller reports the matrix singular.
         if (ls.isSingular())

@@ -197,6 +197,15 @@ bool QalixProgram::rejectUndefined(SymbolEntry* cell) {
     return true;
 }
 
+bool QalixProgram::checkedCount(double x, int64_t limit, int64_t& out) {
+    out = 0;
+    if (!std::isfinite(x)) return false;
+    const double t = std::trunc(x);
+    if (t > double(limit) || t < -double(limit)) return false;
+    out = int64_t(t);
+    return true;
+}
+
 std::vector<int> QalixProgram::indexPositions(const SymbolEntry* cell, int& count, int& maxPos, int& isMask,
                                               bool vectorOnly) {
     const int expected = count;
@@ -214,12 +223,12 @@ std::vector<int> QalixProgram::indexPositions(const SymbolEntry* cell, int& coun
     const int m = a->rows(), n = a->cols();
     if (vectorOnly && m != 1 && n != 1) return out;
     const int64_t total = int64_t(m) * n;
-    // Truncated toward zero; values no int can hold are clamped so they fail any bound check.
+    // Truncated toward zero; NaN, infinities and values no position can reach become INT32_MIN,
+    // so they fail every bound check instead of growing a matrix to an absurd size.
     auto element = [a](int64_t k) {
-        double x = std::trunc(a->realAt(-1, int(k)));
-        if (!(x > -2147483648.0)) return INT32_MIN;
-        if (!(x < 2147483647.0)) return INT32_MAX;
-        return int(x);
+        int64_t v = 0;
+        if (!checkedCount(a->realAt(-1, int(k)), INT32_MAX - 1, v)) return INT32_MIN;
+        return int(v);
     };
     bool zeroOne = total == expected;
     for (int64_t k = 0; zeroOne && k < total; ++k) {

@@ -1,0 +1,450 @@
+// Subscripted assignment, "Element Assign": A(i, j) = x and its forms. The
+// target is the variable's own cell, changed in place: it may grow, lose
+// rows, columns or elements (x = []), or turn complex (and back to real when
+// no imaginary part is left). Every check runs before the target changes, and
+// the target is separated from arrays it shares with aliased cells before it
+// is written. A value that is the target itself is copied first, so
+// v([2 3 1]) = v reads the old elements.
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "engine/core/ComplexArray.h"
+#include "engine/core/DoubleArray.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/library/ValueCells.h"
+#include "platform/numerics/IntVec.h"
+
+using namespace valuecells;
+
+namespace {
+constexpr int formRowCol = 0;
+constexpr int formRowAll = 1;
+constexpr int formAllCol = 2;
+constexpr int formAllAll = 3;
+constexpr int formColumn = 4;
+constexpr int formLinear = 5;
+
+// Subscript cells a marker's form has below it.
+int subscriptCount(int form) {
+    switch (form) {
+    case formRowCol: return 2;
+    case formRowAll:
+    case formAllCol:
+    case formLinear: return 1;
+    default: return 0;
+    }
+}
+
+int markerForm(const SymbolEntry* marker) {
+    if (marker == nullptr || marker->kind != SymbolEntry::INDEX_MARKER) return -1;
+    const intptr_t form = marker->value.word;
+    return form >= 0 && form <= formLinear ? int(form) : -1;
+}
+
+std::vector<int> allPositions(int n) {
+    std::vector<int> out(size_t(n > 0 ? n : 0));
+    for (int k = 0; k < n; ++k) out[size_t(k)] = k;
+    return out;
+}
+
+bool isIdentityList(const std::vector<int>& list, int n) {
+    if (list.size() != size_t(n)) return false;
+    for (int k = 0; k < n; ++k)
+        if (list[size_t(k)] != k) return false;
+    return true;
+}
+
+// 0 ... n - 1 without the listed positions, in order.
+std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
+    std::vector<char> gone(size_t(n), 0);
+    for (int p : removed) gone[size_t(p)] = 1;
+    std::vector<int> kept;
+    for (int64_t k = 0; k < n; ++k)
+        if (!gone[size_t(k)]) kept.push_back(int(k));
+    return kept;
+}
+
+IntVec toIntVec(const std::vector<int>& v) { return IntVec(v.data(), KitIndex(v.size())); }
+}  // namespace
+
+void QalixProgram::opElementAssign(int argument) {
+    SymbolEntry* target = currentStack->pop();
+    SymbolEntry* x = nullptr;
+    SymbolEntry* marker = nullptr;
+    if (argument == 0) {
+        x = currentStack->pop();
+        marker = currentStack->pop();
+    } else {
+        marker = currentStack->pop();
+        const int form = markerForm(marker);
+        if (form >= 0) {
+            // The value was pushed before the subscripts: take it from under them.
+            const int depth = subscriptCount(form) + 1;
+            x = currentStack->peek(depth);
+            if (x != nullptr) currentStack->removeAt(depth);
+        }
+        if (x == nullptr) x = newCell();
+    }
+    const int form = markerForm(marker);
+    SymbolEntry* first = nullptr;   // i or k
+    SymbolEntry* second = nullptr;  // j
+    bool subscriptsPopped = form < 0;
+    auto popSubscripts = [&]() {
+        if (subscriptsPopped) return;
+        subscriptsPopped = true;
+        if (form == formRowCol) {
+            second = currentStack->pop();
+            first = currentStack->pop();
+        } else if (form == formRowAll || form == formLinear) {
+            first = currentStack->pop();
+        } else if (form == formAllCol) {
+            second = currentStack->pop();
+        }
+    };
+    NumericArray* ownCopy = nullptr;
+    bool handedToAssign = false;
+    // Replaces the target's real array by a complex copy of it.
+    auto makeTargetComplex = [&]() {
+        NumericArray* old = target->value.array;
+        ComplexArray* widened = newComplexMatrix(old->rows(), old->cols());
+        if (widened == nullptr) return false;
+        widened->assign(old);
+        replaceArray(target, widened);
+        return true;
+    };
+
+    try {
+        do {
+            if (target == nullptr) {
+                setErrorCode(errorOperationFailed);
+                break;
+            }
+            const bool targetBlank = target->kind == SymbolEntry::UNDEF || target->kind == SymbolEntry::EMPTY;
+            if (!targetBlank && !(target->kind == SymbolEntry::DARRAY && target->value.array != nullptr)) {
+                noteCellName(target);
+                setErrorCode(errorInvalidOperand);
+                break;
+            }
+            if (x == nullptr || x->kind == SymbolEntry::UNDEF) {
+                noteCellName(x);
+                setErrorCode(errorUndefinedVariable);
+                break;
+            }
+            if (!isValue(x) && !isEmptyCell(x)) {
+                setErrorCode(errorInvalidOperand);
+                break;
+            }
+            const NumericArray* xa = x->array();
+            if (xa != nullptr && !targetBlank && xa == target->value.array) {
+                xa->clone(&ownCopy);
+                if (ownCopy == nullptr) {
+                    setErrorCode(errorOperationFailed);
+                    break;
+                }
+                xa = ownCopy;
+            }
+            const int64_t xCount = elementCount(xa);
+
+            if (elementCount(target->array()) == 0) {
+                if (xCount == 0) {
+                    popSubscripts();
+                    break;
+                }
+                if (form >= 0 && form != formColumn) {
+                    const int r = form == formAllCol ? xa->rows() : 1;
+                    const int c = form == formRowAll ? xa->cols() : 1;
+                    DoubleArray* zero = newFilledRealMatrix(r, c, 0.0);
+                    if (zero == nullptr) {
+                        setErrorCode(errorOperationFailed);
+                        break;
+                    }
+                    if (target->kind == SymbolEntry::DARRAY) replaceArray(target, zero);
+                    else target->value.array = zero;
+                    target->kind = SymbolEntry::DARRAY;
+                }
+            }
+            if (form < 0) {
+                setErrorCode(errorInvalidIndex);
+                break;
+            }
+            popSubscripts();
+            NumericArray* a = target->array();
+            const int rowsA = a != nullptr ? a->rows() : 0;
+            const int colsA = a != nullptr ? a->cols() : 0;
+
+            // 0: list ready; 1: an empty mask ended the assignment; -1: error set.
+            auto listFrom = [&](const SymbolEntry* s, int64_t n, bool vectorOnly, std::vector<int>& list) {
+                int low = int(n), high = 0, isMask = 0;
+                list = indexPositions(s, low, high, isMask, vectorOnly);
+                if (isMask) {
+                    if (!list.empty()) return 0;
+                    if (xCount != 0) setErrorCode(errorElementCount);
+                    return 1;
+                }
+                if (list.empty() || low < 0) {
+                    setErrorCode(errorIndexOutOfRange);
+                    return -1;
+                }
+                return 0;
+            };
+            std::vector<int> rowList, colList;
+            bool linear = false;
+            int status = 0;
+            bool done = false;
+            switch (form) {
+            case formRowCol: {
+                int64_t r = 0, c = 0;
+                if (isValue(first) && isValue(second) && isOneByOne(first->value.array) &&
+                    isOneByOne(second->value.array) && xa != nullptr && isOneByOne(xa) &&
+                    checkedCount(first->value.array->realAt(0, 0), INT32_MAX, r) &&
+                    checkedCount(second->value.array->realAt(0, 0), INT32_MAX, c) && r - indexBase >= 0 &&
+                    r - indexBase < rowsA && c - indexBase >= 0 && c - indexBase < colsA) {
+                    target->detach();
+                    if (target->value.array == nullptr) {
+                        setErrorCode(errorOperationFailed);
+                        done = true;
+                        break;
+                    }
+                    if (xa->imagAt(0, 0) != 0.0 && !target->value.array->isComplex() && !makeTargetComplex()) {
+                        setErrorCode(errorOperationFailed);
+                        done = true;
+                        break;
+                    }
+                    target->value.array->setElementFrom(int(r - indexBase), int(c - indexBase), xa, 0, 0);
+                    done = true;
+                    break;
+                }
+                status = listFrom(second, colsA, true, colList);
+                if (status == 0) status = listFrom(first, rowsA, true, rowList);
+                break;
+            }
+            case formRowAll:
+                colList = allPositions(colsA);
+                status = listFrom(first, rowsA, true, rowList);
+                break;
+            case formAllCol:
+                rowList = allPositions(rowsA);
+                status = listFrom(second, colsA, true, colList);
+                break;
+            case formAllAll:
+                rowList = allPositions(rowsA);
+                colList = allPositions(colsA);
+                break;
+            case formColumn:
+                if (elementCount(a) > 0 && xCount > 0 && elementCount(a) != xCount) setErrorCode(errorElementCount);
+                break;
+            default:
+                linear = true;
+                status = listFrom(first, elementCount(a), false, rowList);
+                break;
+            }
+            if (done || status != 0 || errorCode != 0) break;
+
+            if (form == formColumn) {
+                if (xCount == 0) {
+                    target->unlinkAlias();
+                    target->kind = SymbolEntry::EMPTY;
+                } else if (elementCount(a) == 0) {
+                    NumericArray* column = nullptr;
+                    xa->clone(&column);
+                    if (column == nullptr) {
+                        setErrorCode(errorOperationFailed);
+                        break;
+                    }
+                    column->reshape(int(xCount), 1);
+                    if (target->kind == SymbolEntry::DARRAY) replaceArray(target, column);
+                    else target->value.array = column;
+                    target->kind = SymbolEntry::DARRAY;
+                } else {
+                    target->detach();
+                    if (target->value.array == nullptr ||
+                        (xa->isComplex() && !target->value.array->isComplex() && !makeTargetComplex())) {
+                        setErrorCode(errorOperationFailed);
+                        break;
+                    }
+                    NumericArray* t = target->value.array;
+                    for (int64_t k = 0; k < xCount; ++k) t->setElementFrom(-1, int(k), xa, -1, int(k));
+                }
+            } else if (xCount == 0) {
+                if (!rowList.empty() && (linear || !colList.empty())) {
+                    target->detach();
+                    if (target->value.array == nullptr) setErrorCode(errorOperationFailed);
+                    else deleteElements(target, rowList, colList);
+                }
+            } else if (form == formAllAll) {
+                // A(:, :) = x is a whole assignment.
+                currentStack->push(x);
+                currentStack->push(target);
+                handedToAssign = true;
+                opAssign(0);
+            } else {
+                if (xa->isComplex() && !a->isComplex()) {
+                    if (!makeTargetComplex()) {
+                        setErrorCode(errorOperationFailed);
+                        break;
+                    }
+                } else {
+                    target->detach();
+                }
+                if (target->value.array == nullptr) setErrorCode(errorOperationFailed);
+                else assignElements(target, xa, rowList, colList, linear);
+            }
+            if (!handedToAssign && target->kind == SymbolEntry::DARRAY && elementCount(target->value.array) == 0) {
+                target->unlinkAlias();
+                target->kind = SymbolEntry::EMPTY;
+            }
+        } while (false);
+    } catch (const std::exception&) {
+        setErrorCode(errorOperationFailed);
+    }
+
+    popSubscripts();
+    if (errorCode == errorIndexOutOfRange) noteCellName(target);
+    bool listed = false;
+    if (errorCode == 0 && !handedToAssign && target != nullptr) {
+        target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+        NumericArray* t = target->array();
+        if (t != nullptr && t->isComplex() && hasZeroImaginary(t)) {
+            target->detach();
+            NumericArray* re = target->value.array != nullptr ? target->value.array->real() : nullptr;
+            if (re != nullptr) replaceArray(target, re);
+        }
+        if (printList != nullptr && target->hasFlag(SymbolEntry::HELD)) {
+            printList->push_back(target);
+            listed = true;
+        }
+    }
+    freeMatrix(ownCopy);
+    releaseCell(first);
+    releaseCell(second);
+    if (!handedToAssign) {
+        releaseCell(x);
+        if (!listed) releaseCell(target);
+    }
+    releaseCell(marker);
+}
+
+void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
+                                  const std::vector<int>& colList, bool linear) {
+    NumericArray* a = target->value.array;
+    const bool complex = a->isComplex() || x->isComplex();
+    auto zeros = [&](int64_t r, int64_t c) -> NumericArray* {
+        if (!NumericArray::sizeAllowed(r, c)) return nullptr;
+        if (complex) return newFilledComplexMatrix(int(r), int(c), 0.0, 0.0);
+        return newFilledRealMatrix(int(r), int(c), 0.0);
+    };
+    // New zero rows (horizontal 0) or columns (1) through concat.
+    auto grow = [&](NumericArray* extra, int horizontal) {
+        NumericArray* grown = extra != nullptr ? a->concat(extra, horizontal) : nullptr;
+        freeMatrix(extra);
+        if (grown == nullptr) {
+            setErrorCode(errorOperationFailed);
+            return false;
+        }
+        replaceArray(target, grown);
+        a = grown;
+        return true;
+    };
+    if (linear) {
+        if (elementCount(x) != int64_t(rowList.size())) {
+            setErrorCode(errorElementCount);
+            return;
+        }
+        const int64_t need = int64_t(*std::max_element(rowList.begin(), rowList.end())) + 1;
+        if (elementCount(a) < need) {
+            if (need > NumericArray::kMaxElements) {
+                setErrorCode(errorIndexOutOfRange);
+                return;
+            }
+            if (a->rows() == 1) {
+                if (!grow(zeros(1, need - a->cols()), 1)) return;
+            } else if (a->cols() == 1) {
+                if (!grow(zeros(need - a->rows(), 1), 0)) return;
+            } else {
+                setErrorCode(errorIndexOutOfRange);
+                return;
+            }
+        }
+        for (size_t k = 0; k < rowList.size(); ++k) a->setElementFrom(-1, rowList[k], x, -1, int(k));
+        return;
+    }
+    if (int64_t(x->rows()) != int64_t(rowList.size()) || int64_t(x->cols()) != int64_t(colList.size())) {
+        setErrorCode(errorDimensions);
+        return;
+    }
+    const int64_t needRows = int64_t(*std::max_element(rowList.begin(), rowList.end())) + 1;
+    const int64_t needCols = int64_t(*std::max_element(colList.begin(), colList.end())) + 1;
+    if (!NumericArray::sizeAllowed(std::max<int64_t>(needRows, a->rows()), std::max<int64_t>(needCols, a->cols()))) {
+        setErrorCode(errorIndexOutOfRange);
+        return;
+    }
+    if (needRows > a->rows() && !grow(zeros(needRows - a->rows(), a->cols()), 0)) return;
+    if (needCols > a->cols() && !grow(zeros(a->rows(), needCols - a->cols()), 1)) return;
+    for (size_t j = 0; j < colList.size(); ++j)
+        for (size_t i = 0; i < rowList.size(); ++i) a->setElementFrom(rowList[i], colList[j], x, int(i), int(j));
+}
+
+void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& rowList,
+                                  const std::vector<int>& colList) {
+    NumericArray* a = target->value.array;
+    const int rows = a->rows(), cols = a->cols();
+    const bool linear = colList.empty();
+    const int maxRow = rowList.empty() ? -1 : *std::max_element(rowList.begin(), rowList.end());
+    const int maxCol = colList.empty() ? -1 : *std::max_element(colList.begin(), colList.end());
+    if ((linear && maxRow >= elementCount(a)) || (!linear && (maxRow >= rows || maxCol >= cols))) {
+        setErrorCode(errorIndexOutOfRange);
+        return;
+    }
+    const bool allRows = isIdentityList(rowList, rows);
+    const bool allCols = isIdentityList(colList, cols);
+    NumericArray* work = nullptr;  // the changed matrix; null while unchanged
+    bool emptied = false;
+    auto failed = [&]() {
+        freeMatrix(work);
+        setErrorCode(errorOperationFailed);
+    };
+    if (allRows && !linear) {
+        const std::vector<int> kept = keptPositions(cols, colList);
+        if (kept.empty()) {
+            emptied = true;
+        } else if (kept.size() < size_t(cols)) {
+            work = a->select(toIntVec(allPositions(rows)), toIntVec(kept));
+            if (work == nullptr) return failed();
+        }
+    }
+    if (allCols && !emptied) {
+        const NumericArray* current = work != nullptr ? work : a;
+        const std::vector<int> kept = keptPositions(current->rows(), rowList);
+        if (kept.empty()) {
+            emptied = true;
+        } else if (kept.size() < size_t(current->rows())) {
+            NumericArray* next = current->select(toIntVec(kept), toIntVec(allPositions(current->cols())));
+            if (next == nullptr) return failed();
+            freeMatrix(work);
+            work = next;
+        }
+    }
+    if (linear) {
+        const std::vector<int> kept = keptPositions(elementCount(a), rowList);
+        if (kept.empty()) {
+            emptied = true;
+        } else {
+            NumericArray* next = a->selectLinear(toIntVec(kept));
+            if (next == nullptr) return failed();
+            if (cols == 1) next->reshape(int(kept.size()), 1);
+            freeMatrix(work);
+            work = next;
+        }
+    }
+    if (emptied) {
+        freeMatrix(work);
+        target->unlinkAlias();
+        target->kind = SymbolEntry::EMPTY;
+    } else if (work != nullptr) {
+        replaceArray(target, work);
+    }
+}

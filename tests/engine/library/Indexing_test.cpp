@@ -1,0 +1,257 @@
+// Subscripts through the exported interface: reads in every form, masks and
+// the index base, subscripted assignment with growth, deletion and class
+// changes, ranges, size and length, and subscripts or sizes that no matrix
+// can have.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/QalixProgram.h"
+#include "engine/support/EngineHost.h"
+
+namespace {
+
+struct Value {
+    int type = 0;
+    int rows = 0;
+    int cols = 0;
+    std::vector<double> data;
+};
+
+class IndexingTest : public ::testing::Test {
+public:
+    Value get(const char* name) {
+        QalixValueRecord rec{};
+        Value v;
+        if (host.getRecord(name, &rec) != 0) return v;
+        v.type = rec.type;
+        v.rows = rec.rows;
+        v.cols = rec.cols;
+        v.data = host.elementsOf(rec);
+        return v;
+    }
+    EngineHost host;
+};
+
+constexpr int real = QalixTypeReal;
+constexpr int cplx = QalixTypeComplex;
+constexpr int str = QalixTypeString;
+constexpr int empty = QalixTypeEmpty;
+
+// Runs the statements (one line) and then checks variable r.
+struct Case {
+    const char* code;
+    int type;
+    int rows;
+    int cols;
+    std::vector<double> data;
+};
+
+struct ErrorCase {
+    const char* code;
+    int error;
+    const char* message;
+};
+
+void expectCases(IndexingTest& t, EngineHost& host, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(host.evaluate(c.code), 0) << host.errorText();
+        Value v = t.get("r");
+        EXPECT_EQ(v.type, c.type);
+        EXPECT_EQ(v.rows, c.rows);
+        EXPECT_EQ(v.cols, c.cols);
+        EXPECT_EQ(v.data, c.data);
+    }
+}
+
+void expectErrors(EngineHost& host, const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(host.evaluate(c.code), c.error);
+        EXPECT_NE(host.errorText().find(c.message), std::string::npos) << host.errorText();
+    }
+}
+
+}  // namespace
+
+TEST_F(IndexingTest, ReadsInEveryForm) {
+    ASSERT_EQ(host.evaluate("A = [1 2; 3 4]; v = [5 6 7]; s = 'hello'; c = [1; 2; 3];"), 0);
+    expectCases(*this, host,
+                {
+                    {"r = A(2, 1);", real, 1, 1, {3}},
+                    {"r = A(2, :);", real, 1, 2, {3, 4}},
+                    {"r = A(:, 2);", real, 2, 1, {2, 4}},
+                    {"r = A(:, :);", real, 2, 2, {1, 3, 2, 4}},
+                    {"r = A(:);", real, 4, 1, {1, 3, 2, 4}},
+                    {"r = A(3);", real, 1, 1, {2}},
+                    {"r = A([1 4]);", real, 1, 2, {1, 4}},
+                    {"r = A([1; 4]);", real, 2, 1, {1, 4}},
+                    {"r = A([1 2; 3 4]);", real, 2, 2, {1, 2, 3, 4}},
+                    {"r = A([2 1], [2 1]);", real, 2, 2, {4, 2, 3, 1}},
+                    {"r = A([0 1], 1);", real, 1, 1, {3}},
+                    {"r = A(2.9, 1.2);", real, 1, 1, {3}},
+                    {"r = s(2:3);", str, 1, 2, {'e', 'l'}},
+                    {"r = s(1, 1);", str, 1, 1, {'h'}},
+                    {"r = v([1 0 1]);", real, 2, 1, {5, 7}},
+                    {"r = v([1 1 1]);", real, 3, 1, {5, 6, 7}},
+                    {"r = v([1 1]);", real, 1, 2, {5, 5}},
+                    {"r = v([0 0 0]);", empty, 0, 0, {}},
+                    {"r = v([]);", empty, 0, 0, {}},
+                    {"r = v(:, [0 0 0]);", empty, 0, 0, {}},
+                    {"r = c([3 1]);", real, 2, 1, {3, 1}},
+                    {"z = [1 2i]; r = z(2);", cplx, 1, 1, {0, 2}},
+                    {"r = A; r(2, 2) = 9; r = A(2, 2);", real, 1, 1, {4}},
+                });
+}
+
+TEST_F(IndexingTest, IndexBaseZeroAgreesInScalarAndListForms) {
+    ASSERT_EQ(host.evaluate("A = [1 2; 3 4];"), 0);
+    ASSERT_EQ(QalixSetOption(host.engine(), QalixIndexBase, 0, nullptr), 0);
+    expectCases(*this, host,
+                {
+                    {"r = A(1, 1);", real, 1, 1, {4}},
+                    {"r = A(0, 0);", real, 1, 1, {1}},
+                    {"r = A([1 0 1], 0);", real, 3, 1, {3, 1, 3}},
+                    {"r = A(3);", real, 1, 1, {4}},
+                    {"r = A; r(2, 0) = 5;", real, 3, 2, {1, 3, 5, 2, 4, 0}},
+                });
+    expectErrors(host, {{"r = A(2, 0);", 7, "A :  Index out of matrix dimensions !"}});
+}
+
+TEST_F(IndexingTest, ReadErrors) {
+    ASSERT_EQ(host.evaluate("A = [1 2; 3 4];"), 0);
+    expectErrors(host, {
+                           {"r = A(3, 1);", 7, "A :  Index out of matrix dimensions !"},
+                           {"r = A(0, 1);", 7, "A :  Index out of matrix dimensions !"},
+                           {"r = A(5);", 7, "Index out of matrix dimensions !"},
+                           {"r = A(-1);", 7, "Index out of matrix dimensions !"},
+                           {"r = A([1 2; 1 2], 1);", 7, "Index out of matrix dimensions !"},
+                           {"r = A(NaN);", 7, "Index out of matrix dimensions !"},
+                           {"r = A(inf);", 7, "Index out of matrix dimensions !"},
+                           {"r = A(1e12);", 7, "Index out of matrix dimensions !"},
+                           {"r = A(1, NaN);", 7, "Index out of matrix dimensions !"},
+                           {"r = nothing(1);", 11, "Undefined variable or function !"},
+                       });
+}
+
+TEST_F(IndexingTest, AssignmentGrowsAndChangesClass) {
+    expectCases(*this, host,
+                {
+                    {"r = 5; r(3) = 1;", real, 1, 3, {5, 0, 1}},
+                    {"r = [1; 2]; r(4) = 9;", real, 4, 1, {1, 2, 0, 9}},
+                    {"n1(2, 3) = 7; r = n1;", real, 2, 3, {0, 0, 0, 0, 0, 7}},
+                    {"n2(1, :) = [1 2 3]; r = n2;", real, 1, 3, {1, 2, 3}},
+                    {"n3(:, 1) = [1; 2]; r = n3;", real, 2, 1, {1, 2}},
+                    {"n4(3) = 4; r = n4;", real, 1, 3, {0, 0, 4}},
+                    {"n5(:) = [1 2]; r = n5;", real, 2, 1, {1, 2}},
+                    {"n6 = []; n6(2) = 3; r = n6;", real, 1, 2, {0, 3}},
+                    {"r = [1 2; 3 4]; r(:) = [9 8 7 6];", real, 2, 2, {9, 8, 7, 6}},
+                    {"r = [1 2; 3 4]; r(3, 3) = 5;", real, 3, 3, {1, 3, 0, 2, 4, 0, 0, 0, 5}},
+                    {"r = [1 2; 3 4]; r(:, :) = [5 6];", real, 1, 2, {5, 6}},
+                    {"r = [1 2; 3 4]; r(2, :) = [7 8];", real, 2, 2, {1, 7, 2, 8}},
+                    {"r = [1 2; 3 4]; r([1 1 1], 1) = [5; 6; 7];", real, 2, 2, {7, 3, 2, 4}},
+                    {"r = [1 2; 3 4]; r([1 0], :) = [5 6];", real, 2, 2, {5, 3, 6, 4}},
+                    {"r = [1 2 3]; r([1 0 1]) = [8 9];", real, 1, 3, {8, 2, 9}},
+                    {"r = [1 2; 3 4]; r(1, 1) = 1 + 2i;", cplx, 2, 2, {1, 2, 3, 0, 2, 0, 4, 0}},
+                    {"r = [1 2; 3 4]; r(1, 1) = 1 + 2i; r(1, 1) = 1;", real, 2, 2, {1, 3, 2, 4}},
+                    {"r = [1 2]; r([1 2]) = [1i 2];", cplx, 1, 2, {0, 1, 2, 0}},
+                    {"r = 'abc'; r(2) = 'X';", str, 1, 3, {'a', 'X', 'c'}},
+                    {"r = [1 2 3]; r([2 3 1]) = r;", real, 1, 3, {3, 1, 2}},
+                    {"r = [1 2 3]; r(:) = r(3:-1:1);", real, 1, 3, {3, 2, 1}},
+                    {"r = [1 2]; r([]) = [];", real, 1, 2, {1, 2}},
+                });
+    // A variable the value came from keeps its elements.
+    ASSERT_EQ(host.evaluate("a = [1 2 3]; b = a; b(2) = 0;"), 0);
+    EXPECT_EQ(get("a").data, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(get("b").data, (std::vector<double>{1, 0, 3}));
+}
+
+TEST_F(IndexingTest, DeletionRemovesRowsColumnsOrElements) {
+    expectCases(*this, host,
+                {
+                    {"r = [1 2; 3 4]; r(:, 1) = [];", real, 2, 1, {2, 4}},
+                    {"r = [1 2; 3 4]; r(1, :) = [];", real, 1, 2, {3, 4}},
+                    {"r = [1 2; 3 4]; r(2, 2) = [];", real, 2, 2, {1, 3, 2, 4}},
+                    {"r = [1 2; 3 4]; r(:) = [];", empty, 0, 0, {}},
+                    {"r = [1 2; 3 4]; r(:, :) = [];", empty, 0, 0, {}},
+                    {"r = [1 2 3 4]; r([1 3]) = [];", real, 1, 2, {2, 4}},
+                    {"r = [1; 2; 3]; r(2) = [];", real, 2, 1, {1, 3}},
+                    {"r = [1 2; 3 4]; r([1 4]) = [];", real, 1, 2, {3, 2}},
+                    {"r = [1 2 3; 4 5 6]; r(:, [3 1 3]) = [];", real, 2, 1, {2, 5}},
+                    {"r = [1 2 3]; r([1 1 1]) = [];", empty, 0, 0, {}},
+                    {"r = 'abc'; r(2) = [];", str, 1, 2, {'a', 'c'}},
+                });
+}
+
+TEST_F(IndexingTest, AssignmentErrorsLeaveTheTargetUnchanged) {
+    ASSERT_EQ(host.evaluate("A = [1 2; 3 4]; M = [1 0; 0 1];"), 0);
+    expectErrors(host, {
+                           {"A(1:2, 1) = 0;", 16, "Matrix dimensions must agree !"},
+                           {"A(:) = [1 2 3];", 22,
+                            "Number of elements on both sides of assignment must be the same !"},
+                           {"A([1 2]) = [1 2 3];", 22,
+                            "Number of elements on both sides of assignment must be the same !"},
+                           {"A([0 0; 0 0]) = 5;", 22,
+                            "Number of elements on both sides of assignment must be the same !"},
+                           {"M(6) = 1;", 7, "M :  Index out of matrix dimensions !"},
+                           {"A(0, 1) = 1;", 7, "A :  Index out of matrix dimensions !"},
+                           {"A(-1) = 1;", 7, "A :  Index out of matrix dimensions !"},
+                           {"A([1 2; 1 2], 1) = 1;", 7, "Index out of matrix dimensions !"},
+                           {"A(1e12) = 1;", 7, "A :  Index out of matrix dimensions !"},
+                           {"A(NaN) = 1;", 7, "A :  Index out of matrix dimensions !"},
+                           {"A(1, inf) = 1;", 7, "A :  Index out of matrix dimensions !"},
+                           {"A(3, 1) = [];", 7, "A :  Index out of matrix dimensions !"},
+                           {"A(1) = nothing;", 14, "nothing :  Undefined variable !"},
+                       });
+    EXPECT_EQ(get("A").data, (std::vector<double>{1, 3, 2, 4}));
+    EXPECT_EQ(get("M").data, (std::vector<double>{1, 0, 0, 1}));
+}
+
+TEST_F(IndexingTest, Ranges) {
+    expectCases(*this, host,
+                {
+                    {"r = 1:5;", real, 1, 5, {1, 2, 3, 4, 5}},
+                    {"r = 5:1;", empty, 0, 0, {}},
+                    {"r = 1:0.5:2;", real, 1, 3, {1, 1.5, 2}},
+                    {"r = 1:0:5;", empty, 0, 0, {}},
+                    {"r = 1:1.5;", real, 1, 1, {1}},
+                    {"r = 2:1.5;", empty, 0, 0, {}},
+                    {"r = 3:-1:1;", real, 1, 3, {3, 2, 1}},
+                    {"r = [1 2]:[4 5];", real, 1, 4, {1, 2, 3, 4}},
+                    {"r = 1:[];", empty, 0, 0, {}},
+                });
+    // The count allows for rounding: 0:0.1:0.3 has four elements, each k*s + a.
+    ASSERT_EQ(host.evaluate("r = 0:0.1:0.3;"), 0);
+    Value v = get("r");
+    ASSERT_EQ(v.cols, 4);
+    EXPECT_EQ(v.data[3], 3 * 0.1);
+    ASSERT_EQ(host.evaluate("r = 0:0.1:1;"), 0);
+    EXPECT_EQ(get("r").cols, 11);
+    ASSERT_EQ(host.evaluate("r = 1:-0.1:0;"), 0);
+    EXPECT_EQ(get("r").cols, 11);
+    expectErrors(host, {
+                           {"r = 1:nothing;", 14, "nothing :  Undefined variable !"},
+                           {"r = 1:NaN;", 3, "Operation failed !"},
+                           {"r = 1:inf;", 3, "Operation failed !"},
+                           {"r = 0:1e-300:1;", 3, "Operation failed !"},
+                       });
+}
+
+TEST_F(IndexingTest, SizeAndLength) {
+    ASSERT_EQ(host.evaluate("s = size([]); [m, n] = size([1 2 3; 4 5 6]); [p, q, d] = size(1); t = size('abc');"), 0)
+        << host.errorText();
+    EXPECT_EQ(get("s").data, (std::vector<double>{0, 0}));
+    EXPECT_EQ(get("m").data, std::vector<double>{2});
+    EXPECT_EQ(get("n").data, std::vector<double>{3});
+    EXPECT_EQ(get("d").type, empty);
+    EXPECT_EQ(get("t").data, (std::vector<double>{1, 3}));
+    ASSERT_EQ(host.evaluate("a = length([1 2 3 4 5; 1 2 3 4 5]); b = length([]); c = length([1; 2; 3]);"), 0)
+        << host.errorText();
+    EXPECT_EQ(get("a").data, std::vector<double>{5});
+    EXPECT_EQ(get("b").data, std::vector<double>{0});
+    EXPECT_EQ(get("c").data, std::vector<double>{3});
+    expectErrors(host, {{"r = size(nothing);", 14, "nothing :  Undefined variable !"},
+                        {"r = length(nothing);", 14, "nothing :  Undefined variable !"}});
+}
