@@ -1,0 +1,138 @@
+// Loops and calls of the language against the same work written in C++ on
+// doubles, measured in the same run. The bounds are read at run time and the
+// C++ results printed, so the compiler cannot fold the baseline away. A
+// replaced global operator new counts heap allocations, to show whether a
+// steady-state loop allocates per iteration.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "numeng1.h"
+
+namespace {
+std::atomic<long long> allocations{0};
+
+struct Source {
+    std::string text;
+    bool given = false;
+};
+
+int sourceLine(char* buf, void* ctx) {
+    auto* s = static_cast<Source*>(ctx);
+    if (buf == nullptr) return 1;
+    if (s->given) return 0;
+    s->given = true;
+    std::snprintf(buf, 512, "%s", s->text.c_str());
+    return int(std::strlen(buf));
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Evaluates one line; answers the seconds it took.
+double evaluate(QalixProgram* engine, Source& source, const std::string& text) {
+    source.text = text;
+    source.given = false;
+    int result = 0;
+    QalixValueRecord record{};
+    auto t0 = Clock::now();
+    int error = QalixEvaluate(engine, &record, &result);
+    auto t1 = Clock::now();
+    if (error != 0) {
+        char message[QALIX_ERROR_TEXT_BYTES];
+        QalixGetError(engine, message);
+        std::printf("error %d in \"%s\": %s\n", error, text.c_str(), message);
+    }
+    return seconds(t0, t1);
+}
+
+double readScalar(QalixProgram* engine, const char* name) {
+    QalixValueRecord record{};
+    if (QalixGetValue(engine, QalixInfoVariable, const_cast<char*>(name), &record) != 0 || record.data == nullptr)
+        return 0.0;
+    return record.data[0];
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 2000000;
+    const long calls = argc > 2 ? std::atol(argv[2]) : 200000;
+
+    // Baseline: the loop body in C++ on doubles.
+    auto t0 = Clock::now();
+    double s = 0;
+    for (long k = 1; k <= n; ++k) s = s + double(k) * 2;
+    auto t1 = Clock::now();
+    const double perCpp = seconds(t0, t1) / double(n);
+    std::printf("C++ loop: s = %.0f, %.3f ns per iteration\n", s, perCpp * 1e9);
+
+    QalixProgram* engine = nullptr;
+    InitQalix(&engine);
+    Source source;
+    QalixSetCallBack(engine, QalixSourceLine, &source, reinterpret_cast<void*>(&sourceLine));
+
+    // 1. The for loop.
+    const std::string loop = "s = 0; for k = 1:" + std::to_string(n) + ", s = s + k*2; end";
+    const double loopTime = evaluate(engine, source, loop);
+    const double perLoop = loopTime / double(n);
+    std::printf("engine loop: s = %.0f, %.1f ns per iteration, ratio %.1f (limit 50)\n", readScalar(engine, "s"),
+                perLoop * 1e9, perLoop / perCpp);
+
+    // 2. Calls of a one-line function file.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "numora_bench_loops";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream f(dir / "incr.m", std::ios::binary);
+        f << "function y = incr(x)\ny = x + 1;\n";
+    }
+    evaluate(engine, source, "_NUMOPATH = '" + dir.string() + "';");
+    evaluate(engine, source, "y = incr(0);");  // compiled once, before timing
+    const double emptyLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", end");
+    const double callLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", y = incr(k); end");
+    const double perCall = (callLoop - emptyLoop) / double(calls);
+    std::printf("calls: y = %.0f, %.1f ns per call, ratio %.1f (limit 300)\n", readScalar(engine, "y"),
+                perCall * 1e9, perCall / perCpp);
+
+    // 3. Heap allocations of a steady-state loop: the difference of two loop lengths.
+    auto countFor = [&](long iterations) {
+        const long long before = allocations.load();
+        evaluate(engine, source, "s = 0; for k = 1:" + std::to_string(iterations) + ", s = s + k*2; end");
+        return allocations.load() - before;
+    };
+    const long long small = countFor(1000);
+    const long long large = countFor(11000);
+    std::printf("allocations per loop iteration: %.3f (limit 0)\n", double(large - small) / 10000.0);
+    const long long callSmall = [&] {
+        const long long before = allocations.load();
+        evaluate(engine, source, "for k = 1:1000, y = incr(k); end");
+        return allocations.load() - before;
+    }();
+    const long long callLarge = [&] {
+        const long long before = allocations.load();
+        evaluate(engine, source, "for k = 1:11000, y = incr(k); end");
+        return allocations.load() - before;
+    }();
+    std::printf("allocations per call: %.3f\n", double(callLarge - callSmall) / 10000.0);
+
+    CloseQalix(engine);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
