@@ -2,6 +2,9 @@
 
 #include "engine/core/ComplexArray.h"
 
+const VClass ComplexArrayStack::classInfo("ComplexArrayStack", vclassFactory<ComplexArrayStack>(),
+                                  sizeof(ComplexArrayStack), {&VObject::classInfo});
+
 ComplexArray* ComplexArrayStack::allocate() {
     return ComplexArray::create(1, 1);
 }

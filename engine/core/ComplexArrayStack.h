@@ -4,11 +4,16 @@
 // destroyed here with their storage, without a free list.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 class QalixProgram;
 class ComplexArray;
 
-class ComplexArrayStack {
+class ComplexArrayStack : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     explicit ComplexArrayStack(QalixProgram* engine) : engine_(engine) {}
 
     // A new 1 x 1 complex array, or null when memory runs out.

@@ -4,6 +4,9 @@
 
 #include "engine/core/SymbolEntry.h"
 
+const VClass DatumStack::classInfo("DatumStack", vclassFactory<DatumStack>(),
+                                  sizeof(DatumStack), {&VObject::classInfo});
+
 SymbolEntry* DatumStack::take() {
     return new (std::nothrow) SymbolEntry();
 }

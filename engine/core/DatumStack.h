@@ -5,11 +5,16 @@
 // no free list: a given-back cell is gone, so nothing can reach a stale one.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 class QalixProgram;
 class SymbolEntry;
 
-class DatumStack {
+class DatumStack : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     explicit DatumStack(QalixProgram* engine) : engine_(engine) {}
 
     SymbolEntry* take();

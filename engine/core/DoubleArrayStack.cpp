@@ -2,6 +2,9 @@
 
 #include "engine/core/DoubleArray.h"
 
+const VClass DoubleArrayStack::classInfo("DoubleArrayStack", vclassFactory<DoubleArrayStack>(),
+                                  sizeof(DoubleArrayStack), {&VObject::classInfo});
+
 DoubleArray* DoubleArrayStack::allocate() {
     return DoubleArray::create(1, 1);
 }

@@ -6,11 +6,16 @@
 // was current when it was made has gone.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 class QalixProgram;
 class DoubleArray;
 
-class DoubleArrayStack {
+class DoubleArrayStack : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     explicit DoubleArrayStack(QalixProgram* engine) : engine_(engine) {}
 
     // A new 1 x 1 real array, or null when memory runs out.

@@ -67,6 +67,10 @@ int yield(QalixProgram* engine) {
     return engine->yieldToHost();
 }
 
+void listNames(QalixProgram* engine, char* buffer) {
+    if (buffer != nullptr) engine->listVariableNames(buffer);
+}
+
 }  // namespace
 
 int ModuleServices::graphWindow(QalixProgram* engine, int a, int b, void* out) {
@@ -83,5 +87,6 @@ void ModuleServices::fill(ModuleApi& api) {
     api.print = print;
     api.raiseError = raiseError;
     api.yield = yield;
+    api.listNames = listNames;
     api.graphWindow = nullptr;
 }

@@ -4,7 +4,7 @@
 // The services are thin forwards to the engine's factories, symbol tables and
 // host notices; each takes the engine handle first and never throws.
 // Entries whose engine side is not built yet (calling functions by name,
-// evaluating text, listing names, setting variables) stay null.
+// evaluating text, setting variables) stay null.
 #pragma once
 
 struct ModuleApi;

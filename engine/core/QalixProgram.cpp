@@ -24,6 +24,9 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/system/DynamicLibrary.h"
 
+const VClass QalixProgram::classInfo("QalixProgram", vclassFactory<QalixProgram>(),
+                                  sizeof(QalixProgram), {&VObject::classInfo});
+
 namespace {
 
 // The engine last created on each thread.

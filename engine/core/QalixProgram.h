@@ -13,6 +13,8 @@
 // engine" is per thread; the named switches of option 5 are process-wide.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -46,8 +48,11 @@ class NormalGenerator;
 class ExponentialGenerator;
 struct OpcodeEntry;
 
-class QalixProgram {
+class QalixProgram : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     // Host callbacks: the fourteen kinds 0-12 and 15 (kept in slot 13).
     struct CallbackSlot {
         void* context = nullptr;
@@ -61,7 +66,7 @@ public:
     static constexpr int errorAbort = 8;
 
     QalixProgram();
-    virtual ~QalixProgram();
+    ~QalixProgram() override;
     QalixProgram(const QalixProgram&) = delete;
     QalixProgram& operator=(const QalixProgram&) = delete;
 
@@ -98,6 +103,9 @@ public:
     void setDetail(const char* text);
     // Registers record 0, the built-in graphics module, and enters its command names.
     void registerGraphicsModule();
+    // The variable names of the current table, sorted, each followed by "\n"; stops at
+    // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
+    void listVariableNames(char* buf);
 
     // --- members, in the engine's order ---
     YYParse* parser = nullptr;

@@ -12,6 +12,9 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
+const VClass QalixRouter::classInfo("QalixRouter", vclassFactory<QalixRouter>(),
+                                  sizeof(QalixRouter), {&VObject::classInfo});
+
 QalixRouter::QalixRouter(QalixProgram* engine) : engine_(engine) {
     installBuiltins();
 }

@@ -7,13 +7,18 @@
 // count from it when it is created.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 #include "engine/core/ErrorMessages.h"
 
 class QalixProgram;
 struct OpcodeEntry;
 
-class QalixRouter {
+class QalixRouter : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     explicit QalixRouter(QalixProgram* engine);
 
     void installBuiltins();

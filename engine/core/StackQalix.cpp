@@ -5,6 +5,9 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
+const VClass StackQalix::classInfo("StackQalix", vclassFactory<StackQalix>(),
+                                  sizeof(StackQalix), {&VObject::classInfo});
+
 namespace {
 constexpr int initialCapacity = 10;
 constexpr int errorInternalStack = 23;

@@ -7,13 +7,18 @@
 // cheap; an empty pop is the one failure and sets error 23 on its engine.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 class QalixProgram;
 class SymbolEntry;
 
-class StackQalix {
+class StackQalix : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     explicit StackQalix(QalixProgram* engine = nullptr);
-    ~StackQalix();
+    ~StackQalix() override;
     StackQalix(const StackQalix&) = delete;
     StackQalix& operator=(const StackQalix&) = delete;
 

@@ -6,6 +6,9 @@
 #endif
 #include "engine/core/NumericArray.h"
 
+const VClass SymbolEntry::classInfo("SymbolEntry", vclassFactory<SymbolEntry>(),
+                                   sizeof(SymbolEntry), {&VObject::classInfo});
+
 namespace {
 
 bool isArrayKind(int32_t kind) {
@@ -57,6 +60,7 @@ void SymbolEntry::releaseValue() {
 #ifdef HAVE_FUNCTION_FRAME
         delete value.function;
 #endif
+
     }
     value.word = 0;
     source.reset();

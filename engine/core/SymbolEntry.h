@@ -9,6 +9,8 @@
 // Cells set no error codes: a missing array is simply carried along.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +18,11 @@
 class NumericArray;
 class FunctionFrame;
 
-class SymbolEntry {
+class SymbolEntry : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     // Kinds: token numbers of the grammar.
     enum Kind : int32_t {
         VAR = 258,
@@ -82,7 +87,7 @@ public:
     };
 
     SymbolEntry();
-    virtual ~SymbolEntry();
+    ~SymbolEntry() override;
     SymbolEntry(const SymbolEntry&) = delete;
     SymbolEntry& operator=(const SymbolEntry&) = delete;
 

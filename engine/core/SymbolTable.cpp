@@ -15,6 +15,9 @@
 
 namespace fs = std::filesystem;
 
+const VClass SymbolTable::classInfo("SymbolTable", vclassFactory<SymbolTable>(),
+                                   sizeof(SymbolTable), {&VObject::classInfo});
+
 namespace {
 
 char lowerByte(char c) {
@@ -94,6 +97,14 @@ SymbolTable::SymbolTable(QalixProgram* engine, int kind) : kind_(kind), engine_(
     if (listFlags_ & OWNS_INDEX) index_ = new ProgramFileIndex;
     if (listFlags_ & OWNS_SOURCE_FILES) sourceFiles_ = new KeyList;
     if (kind == GLOBAL_TABLE) scanPath(nullptr);
+}
+
+// The registry's form: a table is meant to be made with an engine and a kind.
+SymbolTable::SymbolTable() : kind_(PROTOTYPE_TABLE), engine_(nullptr) {
+    listFlags_ = OWNS_INDEX | OWNS_DICTIONARY;
+    index_ = new ProgramFileIndex;
+    dictionary_ = new Dictionary;
+    bug(__LINE__);
 }
 
 SymbolTable::~SymbolTable() {
@@ -297,6 +308,7 @@ SymbolEntry* SymbolTable::enterCandidate(SymbolEntry* candidate, int candidatePo
 #else
         cell->value.function = nullptr;
 #endif
+
     // An uncompiled function must keep its source, or the new entry could never be compiled.
     if (candidate->source) cell->source = std::make_unique<SymbolEntry::SourceRecord>(*candidate->source);
     int p = storeChecked(keyText, cell, false);

@@ -15,6 +15,8 @@
 // directory hiding later ones.
 #pragma once
 
+#include "platform/classlib/VObject.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,8 +27,11 @@
 
 class QalixProgram;
 
-class SymbolTable {
+class SymbolTable : public VObject {
 public:
+    static const VClass classInfo;
+    const VClass* iam() const override { return &classInfo; }
+
     enum TableKind { GLOBAL_TABLE = 0, PROTOTYPE_TABLE = 1, CALL_TABLE = 2 };
     // Which side lists a table owns.
     enum ListFlag {
@@ -56,7 +61,9 @@ public:
     using ProgramFileIndex = std::vector<ProgramFile>;
 
     SymbolTable(QalixProgram* engine, int kind);
-    ~SymbolTable();
+    // The form the class registry uses: only the index and the dictionary (and a BUG line).
+    SymbolTable();
+    ~SymbolTable() override;
     SymbolTable(const SymbolTable&) = delete;
     SymbolTable& operator=(const SymbolTable&) = delete;
 
@@ -121,12 +128,6 @@ public:
     void defineFunctionEntry(const char* name, const char* text, const char* fileName, int baseLine, size_t start,
                              size_t end, int lineIndex);
 
-    // Puts a cell at a position of a call table (whose keys are its prototype's); no key is stored.
-    void placeEntry(int position, SymbolEntry* entry) {
-        if (position < 0) return;
-        if (slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1);
-        slots_[size_t(position)] = entry;
-    }
 
     // Path of the .m file entry `position` was compiled from, or null.
     const std::string* sourceFileAt(int position) const;

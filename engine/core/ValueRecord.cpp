@@ -106,33 +106,9 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
     case QalixInfoCurrentLine:
         if (currentLine < 0) currentLine = 0;
         return currentLine;
-    case QalixInfoVariableNames: {
-        if (out == nullptr) return 0;
-        char* buf = static_cast<char*>(out);
-        buf[0] = '\0';
-        if (currentTable == nullptr) return 0;
-        std::vector<std::string> names;
-        for (int p = 0; p < currentTable->count(); ++p) {
-            const SymbolEntry* e = currentTable->entryAt(p);
-            const std::string* key = currentTable->keyAt(p);
-            if (e == nullptr || key == nullptr || e->hasFlag(SymbolEntry::REMOVED)) continue;
-            if (e->kind != SymbolEntry::DARRAY && e->kind != SymbolEntry::EMPTY) continue;
-            const char c = key->empty() ? '\0' : (*key)[0];
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) continue;
-            names.push_back(*key);
-        }
-        std::sort(names.begin(), names.end(), numora::CollateLess());
-        // The host's buffer holds a fixed number of bytes; stop at a whole name.
-        size_t used = 0;
-        for (const std::string& n : names) {
-            if (used + n.size() + 2 > size_t(QALIX_NAME_LIST_BYTES)) break;
-            std::memcpy(buf + used, n.c_str(), n.size());
-            used += n.size();
-            buf[used++] = '\n';
-            buf[used] = '\0';
-        }
+    case QalixInfoVariableNames:
+        if (out != nullptr) listVariableNames(static_cast<char*>(out));
         return 0;
-    }
     case QalixInfoTypeAndSize: {
         if (out == nullptr) return -1;
         QalixValueRecord* rec = static_cast<QalixValueRecord*>(out);
@@ -158,6 +134,31 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         return 0;
     default:
         return 0;
+    }
+}
+
+void QalixProgram::listVariableNames(char* buf) {
+    buf[0] = '\0';
+    if (currentTable == nullptr) return;
+    std::vector<std::string> names;
+    for (int p = 0; p < currentTable->count(); ++p) {
+        const SymbolEntry* e = currentTable->entryAt(p);
+        const std::string* key = currentTable->keyAt(p);
+        if (e == nullptr || key == nullptr || e->hasFlag(SymbolEntry::REMOVED)) continue;
+        if (e->kind != SymbolEntry::DARRAY && e->kind != SymbolEntry::EMPTY) continue;
+        const char c = key->empty() ? '\0' : (*key)[0];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) continue;
+        names.push_back(*key);
+    }
+    std::sort(names.begin(), names.end(), numora::CollateLess());
+    // The host's buffer holds a fixed number of bytes; stop at a whole name.
+    size_t used = 0;
+    for (const std::string& n : names) {
+        if (used + n.size() + 2 > size_t(QALIX_NAME_LIST_BYTES)) break;
+        std::memcpy(buf + used, n.c_str(), n.size());
+        used += n.size();
+        buf[used++] = '\n';
+        buf[used] = '\0';
     }
 }
 
