@@ -1,9 +1,6 @@
 #include "engine/core/SymbolEntry.h"
 
-#if __has_include("engine/core/FunctionFrame.h")
 #include "engine/core/FunctionFrame.h"
-#define HAVE_FUNCTION_FRAME 1
-#endif
 #include "engine/core/NumericArray.h"
 
 const VClass SymbolEntry::classInfo("SymbolEntry", vclassFactory<SymbolEntry>(),
@@ -57,9 +54,7 @@ void SymbolEntry::releaseValue() {
     if (isArrayKind(kind)) {
         unlinkAlias();
     } else if (isCompiledFunctionKind(kind) && !hasFlag(MODULE_FUNCTION)) {
-#ifdef HAVE_FUNCTION_FRAME
         delete value.function;
-#endif
 
     }
     value.word = 0;

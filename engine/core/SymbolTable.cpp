@@ -6,10 +6,7 @@
 #include <system_error>
 
 #include "platform/system/DebugOutput.h"
-#if __has_include("engine/core/FunctionFrame.h")
 #include "engine/core/FunctionFrame.h"
-#define HAVE_FUNCTION_FRAME 1
-#endif
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 
@@ -187,11 +184,7 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
         cell->secondWord = src->secondWord;
         if (isCompiledFunctionKind(src->kind) && !src->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
             src->value.function != nullptr)
-#ifdef HAVE_FUNCTION_FRAME
             cell->value.function = new FunctionFrame(*src->value.function);
-#else
-            cell->value.function = nullptr;
-#endif
         if (src->source) cell->source = std::make_unique<SymbolEntry::SourceRecord>(*src->source);
         slots_[p] = cell;
     }
@@ -303,11 +296,7 @@ SymbolEntry* SymbolTable::enterCandidate(SymbolEntry* candidate, int candidatePo
     cell->secondWord = candidate->secondWord;
     if (isCompiledFunctionKind(cell->kind) && !cell->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
         candidate->value.function != nullptr)
-#ifdef HAVE_FUNCTION_FRAME
         cell->value.function = new FunctionFrame(*candidate->value.function);
-#else
-        cell->value.function = nullptr;
-#endif
 
     // An uncompiled function must keep its source, or the new entry could never be compiled.
     if (candidate->source) cell->source = std::make_unique<SymbolEntry::SourceRecord>(*candidate->source);

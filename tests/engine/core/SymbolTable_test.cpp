@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/FunctionFrame.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
@@ -359,4 +360,24 @@ TEST(ScriptSplit, TextWithoutFunctionsAndRedefiningAGlobal) {
     g->storeChecked("pv", plain, false);
     g->splitScriptFile("function pv\n", nullptr, 1, nullptr);
     EXPECT_TRUE(plain->hasFlag(SymbolEntry::REMOVED));
+}
+
+TEST(SymbolTableSearch, CompiledFunctionFoundUnderOtherCaseGetsItsOwnCopy) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    SymbolTable* g = e->globalTable;
+    SymbolEntry* f = g->install("Compiled", SymbolEntry::FUNCTION_0PAR, 0);
+    f->value.function = new FunctionFrame();
+    SymbolEntry* other = g->find("COMPILED");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->kind, SymbolEntry::FUNCTION_0PAR);
+    ASSERT_NE(other->value.function, nullptr);
+    EXPECT_NE(other->value.function, f->value.function);  // freed once each by the table
+    // A module function is never copied or freed by its cell.
+    SymbolEntry* m = g->installFunction("ModFn", 0, 4);
+    SymbolEntry* mm = g->find("MODFN");
+    ASSERT_NE(mm, nullptr);
+    EXPECT_TRUE(mm->hasFlag(SymbolEntry::MODULE_FUNCTION));
+    EXPECT_EQ(mm->value.word, m->value.word);
+    EXPECT_EQ(mm->secondWord, 4);
 }
