@@ -77,7 +77,6 @@ void QalixProgram::opReductions(int argument) {
         if (argument == detRow) {
             result->flags &= ~uint32_t(SymbolEntry::STRING);
             if (a->rows() != a->cols()) {
-                noteCellName(operand);
                 setErrorCode(errorSingular);
                 failed = true;
             } else {
