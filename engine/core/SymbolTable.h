@@ -128,6 +128,12 @@ public:
     void defineFunctionEntry(const char* name, const char* text, const char* fileName, int baseLine, size_t start,
                              size_t end, int lineIndex);
 
+    // Puts a cell at a position of a call table (whose keys are its prototype's); no key is stored.
+    void placeEntry(int position, SymbolEntry* entry) {
+        if (position < 0) return;
+        if (slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1);
+        slots_[size_t(position)] = entry;
+    }
 
     // Path of the .m file entry `position` was compiled from, or null.
     const std::string* sourceFileAt(int position) const;
