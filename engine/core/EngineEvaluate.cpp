@@ -33,12 +33,14 @@ int QalixProgram::evaluate(QalixValueRecord* out, int* result) {
         parser->begin(reinterpret_cast<YYParse::LineSource>(callbacks[QalixSourceLine].function),
                       callbacks[QalixSourceLine].context, 0);
         parser->yyparse();
+        if (notify) notifyPhase(nullptr, QalixPhaseCompiled);
         if (errorCode == 0) {
             runningCode = parser->code();
             run(0);
         }
+    } else if (notify) {
+        notifyPhase(nullptr, QalixPhaseCompiled);
     }
-    if (notify) notifyPhase(nullptr, QalixPhaseCompiled);
     evaluating = 0;
     if (out != nullptr) std::memcpy(out, &valueRecord, sizeof valueRecord);
     return errorCode;

@@ -538,3 +538,41 @@ TEST(GraphWindow, ExportAnswersNoWindowWithoutTheGraphicsSubsystem) {
     EXPECT_EQ(QalixCreateGraphWin(0, 0, 0, 100, 100), 0);
     EXPECT_EQ(DeleteVar(), 0);
 }
+
+TEST(Evaluate, PhasesOneAndTwoComeBeforeTheRunWhenNotifyingInStepMode) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    QalixSetOption(e, QalixDebugNotify, 1, nullptr);
+    QalixSetOption(e, QalixStepMode, 1, nullptr);
+    ASSERT_EQ(host.evaluate("x = 3;"), 0);
+    ASSERT_GE(host.phases.size(), 2u);
+    EXPECT_EQ(host.phases[0].phase, QalixPhaseCompiling);
+    EXPECT_EQ(host.phases[1].phase, QalixPhaseCompiled);
+    EXPECT_FALSE(host.phases[0].hasName);
+    // The statement runs after phase 2: its yield and line notice come after it.
+    ASSERT_GE(host.events.size(), 4u);
+    EXPECT_EQ(host.events[0], "phase 1");
+    EXPECT_EQ(host.events[1], "phase 2");
+    EXPECT_EQ(host.events[2], "yield");
+    EXPECT_EQ(host.events[3].rfind("line ", 0), 0u) << host.events[3];
+    QalixValueRecord out{};
+    ASSERT_EQ(host.getRecord("x", &out), 0);
+    EXPECT_EQ(out.data[0], 3.0);
+
+    // Without notification no phase is sent for a run without error.
+    QalixSetOption(e, QalixDebugNotify, 0, nullptr);
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("y = 4;"), 0);
+    EXPECT_TRUE(host.phases.empty());
+}
+
+TEST(Evaluate, ValuesSetByTheHostAreSeenByPrograms) {
+    EngineHost host;
+    ASSERT_EQ(host.setReal("h", 1, 2, {2, 5}), 0);
+    ASSERT_EQ(host.evaluate("k = h;"), 0);
+    QalixValueRecord out{};
+    ASSERT_EQ(host.getRecord("k", &out), 0);
+    EXPECT_EQ(host.elementsOf(out), (std::vector<double>{2, 5}));
+    EXPECT_NE(host.evaluate("q = nosuchname;"), 0);
+    EXPECT_NE(host.errorText().find("Undefined"), std::string::npos);
+}

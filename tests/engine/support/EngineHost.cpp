@@ -110,6 +110,7 @@ void EngineHost::clearRecords() {
     pauses.clear();
     graphRequests.clear();
     debugOutput.clear();
+    events.clear();
     sourceRequests = 0;
     yields = 0;
 }
@@ -175,6 +176,7 @@ int EngineHost::onPrint(int code, QalixValueRecord* rec, const char* text, void*
         p.data = host->elementsOf(*rec);
     }
     host->printed.push_back(std::move(p));
+    host->events.push_back("print");
     return 0;
 }
 
@@ -185,6 +187,7 @@ void EngineHost::onPause(int seconds, void* ctx, int code, const char*, const ch
 int EngineHost::onYield(int, void* ctx) {
     auto* host = static_cast<EngineHost*>(ctx);
     ++host->yields;
+    host->events.push_back("yield");
     return host->yieldReply;
 }
 
@@ -197,17 +200,21 @@ void EngineHost::onText(const char* text, void* ctx) {
 }
 
 void EngineHost::onHostCommand(int code, void* ctx, int, int, int) {
-    static_cast<EngineHost*>(ctx)->hostCommands.push_back(code);
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->hostCommands.push_back(code);
+    host->events.push_back("command " + std::to_string(code));
 }
 
 void EngineHost::onDebugLine(const char* file, int line, void* ctx) {
     auto* host = static_cast<EngineHost*>(ctx);
     host->debugLines.push_back({file != nullptr ? file : "", file != nullptr, line});
+    host->events.push_back("line " + std::to_string(line));
 }
 
 void EngineHost::onPhase(const char* name, int phase, void* ctx) {
     auto* host = static_cast<EngineHost*>(ctx);
     host->phases.push_back({name != nullptr ? name : "", name != nullptr, phase});
+    host->events.push_back("phase " + std::to_string(phase));
 }
 
 int EngineHost::onGraphWindow(int a, int b, void* out, void* ctx) {

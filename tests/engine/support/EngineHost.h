@@ -90,6 +90,8 @@ public:
     std::vector<Pause> pauses;
     std::vector<GraphRequest> graphRequests;
     std::vector<std::string> debugOutput;
+    // Every notice in arrival order: "phase N", "line N", "print", "yield", "command N".
+    std::vector<std::string> events;
     int sourceRequests = 0;
     int yields = 0;
 
