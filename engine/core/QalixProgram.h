@@ -245,29 +245,6 @@ public:
     void opRelations(int argument);
     // --- end of run loop section ---
 
-    // --- frames, control flow, calls, scripts (ControlFlow.cpp, FrameStack, CallFrame, KeyboardFrame) ---
-    void opIf(int argument);
-    void opWhile(int argument);
-    void opFor(int argument);
-    // call 7 and Function 159: a compiled user function in a frame of its own.
-    void opCall(int argument);
-    // Runs the script named by the next word; argument -1 runs "restart" (missing is no error).
-    void opProcedureFile(int argument);
-    void opPrintLocalVar(int argument);
-    // keyboard (argument 0 pops the statement's parameter; -1 from QalixGetValue kind 2).
-    void opKeyboard(int argument);
-    void forNone(int header);
-    void forColumns(int header);
-    // Runs a program text statement by statement (scripts, QalixScript).
-    void runFile(const char* text, const char* name, int firstLine);
-    // Runs code from word 0 with StepMode off, then restores counter, code and StepMode.
-    int runCodeInPlace(MachineContainr* code);
-    // Scripts, evaluated text and nested compiles raise the call depth like a frame;
-    // false (error 30 set) when that would pass the frame limit.
-    bool enterNesting();
-    void leaveNesting();
-    // --- end of frames section ---
-
     // --- factorisation and spectrum built-ins (Factorizations.cpp, EigenBuiltins.cpp, FourierBuiltins.cpp) ---
     void opChol(int argument);
     void opLu(int argument);
@@ -322,6 +299,68 @@ public:
     // A >> n (0), A <> n (1).
     void opShiftRotate(int argument);
     // --- end of display, element-wise, constructor, reduction and shape section ---
+
+    // --- operators, indexing and ranges (Operators.cpp, Concatenation.cpp, Relations.cpp, Indexing.cpp,
+    //     ElementAssign.cpp, MatrixInverse.cpp; checkedCount in Operands.cpp) ---
+    // Element-wise add (0), sub (1), .* (2), ./ (3), .\ (4), .^ (5).
+    void opElementwise(int argument);
+    void opNegate(int argument);
+    void opMatrixProduct(int argument);
+    void opMatrixDivision(int argument);
+    void opMatrixSolution(int argument);
+    void opMatrixPower(int argument);
+    // Row concat. (1) and Col concat. (0) of the count word's operands.
+    void opConcat(int argument);
+    // > (0), >= (1), < (2), <= (3), == (4), != (5), and (6), or (7).
+    void opRelation(int argument);
+    void opNot(int argument);
+    // ++ (+1) and -- (-1) of the variable the next word names.
+    void opIncrement(int argument);
+    void opStrcmp(int argument);
+    void opExprSel(int argument);
+    void opInv(int argument);
+    void opTranspose(int argument);
+    // Index-form markers 0-5 (rows 109-114), the read (19), the assignment (16: value below the
+    // target; 169: value below the subscripts), ranges, size and length.
+    void opPushIndexForm(int argument);
+    void opSubmatrix(int argument);
+    void opElementAssign(int argument);
+    void opStepVector(int argument);
+    void opSize(int argument);
+    void opLength(int argument);
+    // Stores x into target through position lists (linear: rowList holds element positions),
+    // growing the target; sets errors 7, 16, 22 (or 3 when memory runs out).
+    void assignElements(SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
+                        const std::vector<int>& colList, bool linear);
+    // Removes whole rows, whole columns or (colList empty) elements; error 7 past the end.
+    void deleteElements(SymbolEntry* target, const std::vector<int>& rowList, const std::vector<int>& colList);
+    // The one way a double becomes a size, index or count: truncated toward zero; false for NaN,
+    // infinities and magnitudes above limit.
+    static bool checkedCount(double x, int64_t limit, int64_t& out);
+    // --- end of operators, indexing and ranges section ---
+
+    // --- frames, control flow, calls, scripts (ControlFlow.cpp, FrameStack, CallFrame, KeyboardFrame) ---
+    void opIf(int argument);
+    void opWhile(int argument);
+    void opFor(int argument);
+    // call 7 and Function 159: a compiled user function in a frame of its own.
+    void opCall(int argument);
+    // Runs the script named by the next word; argument -1 runs "restart" (missing is no error).
+    void opProcedureFile(int argument);
+    void opPrintLocalVar(int argument);
+    // keyboard (argument 0 pops the statement's parameter; -1 from QalixGetValue kind 2).
+    void opKeyboard(int argument);
+    void forNone(int header);
+    void forColumns(int header);
+    // Runs a program text statement by statement (scripts, QalixScript).
+    void runFile(const char* text, const char* name, int firstLine);
+    // Runs code from word 0 with StepMode off, then restores counter, code and StepMode.
+    int runCodeInPlace(MachineContainr* code);
+    // Scripts, evaluated text and nested compiles raise the call depth like a frame;
+    // false (error 30 set) when that would pass the frame limit.
+    bool enterNesting();
+    void leaveNesting();
+    // --- end of frames section ---
 };
 
 // The engine-wide named switches of option 5 (process-wide, atomic).
