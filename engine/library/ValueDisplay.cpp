@@ -221,6 +221,8 @@ void QalixProgram::opPrint(int argument) {
         else if (fn != nullptr)
             fn(1, &valueRecord, header, print.context);
         currentLineText[0] = 0;
+        // An abort during a long display ends the whole display.
+        if (errorCode != 0) break;
     }
     printList->clear();
 }

@@ -165,6 +165,35 @@ TEST_F(ValueDisplayTest, ComplexElementsWriteTheSignApart) {
               "        -1.5000E+00-    1.0000E-03j\r\n");
 }
 
+// [1-2i, 0.5+0.25i] in every mode: the imaginary column is measured with its
+// sign but printed without it, after the "-" or "+".
+TEST_F(ValueDisplayTest, ComplexRowInEveryMode) {
+    struct Case {
+        int mode;
+        std::string row;
+    } cases[] = {
+        {1, "      1-  2j     0.5000+ 0.2500j"},
+        {2, "      1-  2j      5.0000E-01+  2.5000E-01j"},
+        {3, "      1-  2j     0.500000000000000+ 0.250000000000000j"},
+        {4, "      1-  2j      5.000000000000000E-01+  2.500000000000000E-01j"},
+        {5, "        3ff0000000000000-4000000000000000j     3fe0000000000000+  3fd0000000000000j"},
+        {6, "      +-+j    +++j"},
+        {7, "       1.00-   2.00j     0.50+ 0.25j"},
+        {0, "      1-  2j     0.5+ 0.25j"},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> z{1, -2, 0.5, 0.25};
+        EXPECT_EQ(show(c.mode, 1, recordOf(QalixTypeComplex, 1, 2, z)), c.row + "\r\n") << "mode " << c.mode;
+        EXPECT_EQ(show(c.mode, 0, recordOf(QalixTypeComplex, 1, 2, z, "z")), "z =\r\n" + c.row + "\r\n\r\n")
+            << "loose, mode " << c.mode;
+        // Strings and the empty matrix look the same in every mode.
+        std::vector<double> s = codesOf("a b");
+        EXPECT_EQ(show(c.mode, 1, recordOf(QalixTypeString, 1, 3, s)), "  a b\r\n");
+        std::vector<double> none;
+        EXPECT_EQ(show(c.mode, 0, recordOf(QalixTypeEmpty, 0, 0, none)), "[]\r\n\r\n");
+    }
+}
+
 TEST_F(ValueDisplayTest, StringsEmptyAndUndefined) {
     std::vector<double> s = codesOf("abc");
     EXPECT_EQ(show(1, 0, recordOf(QalixTypeString, 1, 3, s, "s")), "s =\r\n  abc\r\n\r\n");
@@ -231,12 +260,13 @@ TEST_F(ValueDisplayTest, DisplayTextGoesToTheDiaryWithALineEnd) {
     diary.setName(path);
     diary.setMode("wb");
     ASSERT_NE(diary.open(), nullptr);
+    NumoFile* own = host.engine()->diaryFile;
     host.engine()->diaryFile = &diary;
     host.engine()->diaryOn = 1;
     std::vector<double> s = codesOf("hi");
     show(1, 1, recordOf(QalixTypeString, 1, 2, s));
     host.engine()->diaryOn = 0;
-    host.engine()->diaryFile = nullptr;
+    host.engine()->diaryFile = own;
     std::FILE* f = std::fopen(path, "rb");
     ASSERT_NE(f, nullptr);
     char buf[64] = {};
@@ -281,12 +311,13 @@ TEST_F(ValueDisplayTest, RecordsGoToTheHostWhenEnginePrintIsOff) {
     ASSERT_TRUE(host.printed[0].hasRecord);
     EXPECT_STREQ(host.printed[0].record.name, "");
     EXPECT_FALSE(host.printed[0].hasText);
-    EXPECT_EQ(host.printed[0].record.type, QalixTypeReal);
+    EXPECT_EQ(int(host.printed[0].record.type), int(QalixTypeReal));
 }
 
 TEST_F(ValueDisplayTest, DispTakesExactlyOneArgument) {
     ASSERT_EQ(host.setReal("x", 1, 1, {1}), 0);
     host.clearRecords();
+    EXPECT_EQ(run(host, {"disp"}), "while executing 'disp'\r\nToo few arguments !\r\n");
     EXPECT_EQ(run(host, {"disp(x, x)"}), "while executing 'disp'\r\nToo many arguments !\r\n");
     // Only the error text reaches the host; no value is shown.
     EXPECT_EQ(host.printedText().find("      1\r\n"), std::string::npos);
