@@ -1,5 +1,6 @@
 // The lexer of YYParse: line reader, token loop, name classification and the
 // compile-time registration of .m files found on the search list.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -77,7 +78,12 @@ const char* YYParse::acceptLine() {
     }
     line_[n] = 0;
     if (showsCurrentLine() && engine_ != nullptr)
-        std::snprintf(engine_->currentLineText, sizeof engine_->currentLineText, "%s", line_);
+    {
+        // The line buffer holds two bytes more than the shown text (room for CR LF): cut to fit.
+        const size_t shown = std::min(n, sizeof engine_->currentLineText - 1);
+        std::memcpy(engine_->currentLineText, line_, shown);
+        engine_->currentLineText[shown] = 0;
+    }
     position_ = 0;
     tokenStart_ = 0;
     lineLength_ = int32_t(n);
