@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -575,4 +576,26 @@ TEST(Evaluate, ValuesSetByTheHostAreSeenByPrograms) {
     EXPECT_EQ(host.elementsOf(out), (std::vector<double>{2, 5}));
     EXPECT_NE(host.evaluate("q = nosuchname;"), 0);
     EXPECT_NE(host.errorText().find("Undefined"), std::string::npos);
+}
+
+TEST(Abort, StopsARunningLoopFromAnotherThread) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    std::atomic<bool> done{false};
+    std::thread aborter([&] {
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QalixAbort(e);
+        }
+    });
+    ASSERT_EQ(host.setReal("k", 1, 1, {0}), 0);
+    // One top-level line per evaluation: the loop's block pulls its lines up to "end".
+    const int code = host.evaluate("while 1\n k = k + 1;\nend\n");
+    done = true;
+    aborter.join();
+    EXPECT_EQ(code, 8);
+    EXPECT_NE(host.errorText().find("Program Aborted By User !"), std::string::npos);
+    QalixValueRecord out{};
+    ASSERT_EQ(host.getRecord("k", &out), 0);
+    EXPECT_GT(out.data[0], 0.0);  // the loop ran until the abort arrived
 }
