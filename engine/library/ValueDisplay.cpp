@@ -33,13 +33,22 @@ constexpr int resultCompact = 9;
 constexpr int resultLoose = 10;
 
 // printf of one double with one conversion, non-finite values as the system writes them.
-std::string number(const char* format, int precision, double x) {
+// The text may be long ("%.15f" of the largest double, or a large display-digits option).
+std::string number(const char* format, int precision, double x) {  // precision: for "%.*g" only
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x < 0 ? "-Inf" : "Inf";
-    char buf[400];  // "%.15f" of the largest double needs 326
-    int n = precision >= 0 ? std::snprintf(buf, sizeof buf, format, precision, x) : std::snprintf(buf, sizeof buf, format, x);
+    const bool starred = std::strchr(format, '*') != nullptr;
+    auto print = [&](char* buf, size_t size) {
+        return starred ? std::snprintf(buf, size, format, precision, x) : std::snprintf(buf, size, format, x);
+    };
+    char small[400];
+    int n = print(small, sizeof small);
     if (n < 0) return std::string();
-    return std::string(buf, size_t(n) < sizeof buf ? size_t(n) : sizeof buf - 1);
+    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+    std::string text(size_t(n) + 1, '\0');
+    print(text.data(), text.size());
+    text.resize(size_t(n));
+    return text;
 }
 
 std::string hexBytes(double x) {

@@ -134,6 +134,22 @@ TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
     }
 }
 
+// The default mode follows the display-digits option, also far beyond 17 digits
+// (the text is not cut) and below zero (printf's default precision).
+TEST_F(ValueDisplayTest, DefaultModeFollowsTheDisplayDigits) {
+    QalixSetOption(host.engine(), QalixDisplayDigits, 3, nullptr);
+    EXPECT_EQ(showReal(0, 1, {M_PI}), "       3.14\r\n");
+    QalixSetOption(host.engine(), QalixDisplayDigits, -1, nullptr);
+    EXPECT_EQ(showReal(0, 1, {1.0 / 3}), "       0.333333\r\n");
+    QalixSetOption(host.engine(), QalixDisplayDigits, 600, nullptr);
+    char full[1000];
+    std::snprintf(full, sizeof full, "%.600g", 1e-300 / 3);
+    ASSERT_GT(std::string(full).size(), 500u);
+    // Only the point and the minus sign count single: six blanks of padding.
+    EXPECT_EQ(showReal(0, 1, {1e-300 / 3}), "        " + std::string(full) + "\r\n");
+    QalixSetOption(host.engine(), QalixDisplayDigits, 6, nullptr);
+}
+
 // Columns are measured one by one; one fraction makes its whole column "%.4f".
 TEST_F(ValueDisplayTest, MatrixColumnsAreMeasuredSeparately) {
     // [1 0.5; 3 40] in column order
