@@ -1,0 +1,185 @@
+// Matrix constructors: zeros, ones, eye and rand, with rand's distribution,
+// seed and query options. Sizes given as numbers go through a checked
+// conversion, so NaN, infinities and sizes past the element limit are engine
+// errors rather than wrapped or undefined sizes; sizes of zero or below give [].
+//
+// The option calls rand('uniform'), rand('normal') and rand('seed') make no
+// value: they push an unnamed undefined cell, which an assignment to ans
+// passes over silently and any other use reports as an undefined variable.
+// Compiled code is never rewritten.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/DoubleArray.h"
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "platform/numerics/NormalGenerator.h"
+#include "platform/numerics/UniformGenerator.h"
+
+namespace {
+constexpr int errorInvalidOperand = 2;
+constexpr int errorOperationFailed = 3;
+constexpr int errorUndefinedVariable = 14;
+constexpr int optionWordLimit = 50;
+constexpr double reseedScale = 300000.0;
+
+enum Constructor { zerosRow = 0, onesRow = 1, eyeRow = 2, randRow = 3 };
+
+bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
+bool isRealScalar(const SymbolEntry* c) {
+    return isValue(c) && !c->value.array->isComplex() && c->value.array->rows() == 1 && c->value.array->cols() == 1;
+}
+
+// The first word of a string value: blanks and tabs skipped, at most limit characters.
+std::string firstWord(const NumericArray* text, int limit) {
+    const int n = text->rows() * text->cols();
+    int k = 0;
+    auto code = [text](int at) {
+        double x = text->realAt(-1, at);
+        return (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
+    };
+    while (k < n && (code(k) == ' ' || code(k) == '\t')) ++k;
+    std::string word;
+    while (k < n && int(word.size()) < limit) {
+        char c = code(k++);
+        if (c == ' ' || c == '\t' || c == '\0') break;
+        word += c;
+    }
+    return word;
+}
+
+// A seed from the integer part of a number: NaN and values no long can hold are refused.
+bool seedOf(double x, long& seed) {
+    double t = std::trunc(x);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+    seed = long(t);
+    return true;
+}
+}  // namespace
+
+void QalixProgram::opConstructors(int argument) {
+    const int count = checkArgCount(0, 2);
+    if (errorCode != 0) return;
+    SymbolEntry* last = nullptr;
+    SymbolEntry* first = nullptr;
+    if (count == 0) {
+        last = newScalarCell(SymbolEntry::DARRAY, 1.0, false);
+    } else {
+        last = currentStack->pop();
+        if (count == 2) first = currentStack->pop();
+    }
+    SymbolEntry* result = newCell();
+    auto finish = [&]() {
+        if (result != nullptr) currentStack->push(result);
+        releaseCell(last);
+        releaseCell(first);
+    };
+    if (result == nullptr || last == nullptr) {
+        setErrorCode(errorOperationFailed);
+        return finish();
+    }
+    // An undefined argument, first or last, is reported by its name.
+    for (SymbolEntry* c : {last, first}) {
+        if (c != nullptr && c->kind == SymbolEntry::UNDEF) {
+            noteCellName(c);
+            setErrorCode(errorUndefinedVariable);
+            return finish();
+        }
+    }
+
+    if (argument == randRow && isValue(last) && last->hasFlag(SymbolEntry::STRING)) {
+        const std::string word = firstWord(last->value.array, optionWordLimit);
+        if (word == "uniform") {
+            randomDistribution = 0;
+        } else if (word == "normal") {
+            randomDistribution = 1;
+        } else if (word == "dist") {
+            SymbolEntry* name = newStringCell(SymbolEntry::DARRAY, randomDistribution == 1 ? "normal" : "uniform", false);
+            if (name == nullptr) {
+                setErrorCode(errorOperationFailed);
+            } else {
+                freeCellValue(result);
+                result = name;
+            }
+        } else if (word == "seed") {
+            // rand(s, 'seed') seeds with s; rand('seed') alone with the first code of its text.
+            const SymbolEntry* source = isValue(first) ? first : last;
+            long seed = 0;
+            if (!seedOf(source->value.array->realAt(-1, 0), seed)) {
+                setErrorCode(errorInvalidOperand);
+            } else {
+                uniformGenerator->seed(seed);
+                normalGenerator->seed(seed);
+            }
+        } else {
+            setErrorCode(errorInvalidOperand);
+        }
+        return finish();
+    }
+
+    int rows = 0;
+    int cols = 0;
+    const SymbolEntry* rowSource = count == 2 ? first : last;
+    if (isRealScalar(last) && isRealScalar(rowSource)) {
+        const double r = rowSource->value.array->realAt(0, 0);
+        const double c = last->value.array->realAt(0, 0);
+        if (std::isnan(r) || std::isnan(c)) {
+            setErrorCode(errorInvalidOperand);
+            return finish();
+        }
+        // Sizes of zero or below (-Inf too) make []; sizes past what an array can hold are errors.
+        if (r >= 1.0 && c >= 1.0) {
+            int64_t rr = 0;
+            int64_t cc = 0;
+            if (!checkedCount(r, NumericArray::kMaxElements, rr) || !checkedCount(c, NumericArray::kMaxElements, cc) ||
+                !NumericArray::sizeAllowed(rr, cc)) {
+                setErrorCode(errorOperationFailed);
+                return finish();
+            }
+            rows = int(rr);
+            cols = int(cc);
+        }
+    } else if (isValue(last)) {
+        rows = last->value.array->rows();
+        cols = last->value.array->cols();
+    }
+    if (rows <= 0 || cols <= 0) {
+        result->kind = SymbolEntry::EMPTY;
+        return finish();
+    }
+    NumericArray* made = nullptr;
+    if (argument == randRow) {
+        DoubleArray* shape = newRealMatrix(rows, cols);
+        if (shape != nullptr) {
+            // The fill draws from a copy; the generator itself then draws once and
+            // re-seeds from that number, which equals the result's first element.
+            if (randomDistribution == 1) {
+                made = shape->fillNormal(*normalGenerator);
+                double z = normalGenerator->draw();
+                normalGenerator->seed(long(std::trunc(z * reseedScale)));
+            } else {
+                made = shape->fillUniform(*uniformGenerator);
+                double u = uniformGenerator->draw();
+                uniformGenerator->seed(long(std::trunc(u * reseedScale)));
+            }
+            freeMatrix(shape);
+        }
+    } else {
+        DoubleArray* filled = newFilledRealMatrix(rows, cols, argument == onesRow ? 1.0 : 0.0);
+        if (filled != nullptr && argument == eyeRow) {
+            const int diagonal = rows < cols ? rows : cols;
+            for (int k = 0; k < diagonal; ++k) filled->setElement(k, k, 1.0);
+        }
+        made = filled;
+    }
+    if (made == nullptr) {
+        setErrorCode(errorOperationFailed);
+        return finish();
+    }
+    result->kind = SymbolEntry::DARRAY;
+    result->value.array = made;
+    finish();
+}
