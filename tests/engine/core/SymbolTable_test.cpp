@@ -381,3 +381,13 @@ TEST(SymbolTableSearch, CompiledFunctionFoundUnderOtherCaseGetsItsOwnCopy) {
     EXPECT_EQ(mm->value.word, m->value.word);
     EXPECT_EQ(mm->secondWord, 4);
 }
+
+TEST_F(PathScan, AssigningTheSearchPathInAProgramRescansAtOnce) {
+    touch(root_ / "A" / "onpath.m");
+    EngineHost host;
+    SymbolTable* g = host.engine()->globalTable;
+    EXPECT_EQ(g->findProgramFile("onpath"), 0);
+    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir("A") + "';"), 0) << host.errorText();
+    EXPECT_EQ(g->findProgramFile("onpath"), 2);
+    EXPECT_EQ(g->searchPathText(), dir("A"));
+}
