@@ -225,3 +225,24 @@ TEST_F(ReductionsTest, ShiftAndRotate) {
     EXPECT_EQ(run(host, {"y = v4 <> e"}), failure("rotate", "Invalid operand !"));
     EXPECT_EQ(run(host, {"y = v4 >> nothing"}), failure("shift", "nothing :  Undefined variable !"));
 }
+
+// The same behaviour written with literal matrices, as programs write it.
+TEST_F(ReductionsTest, LiteralForms) {
+    checkTable(host, {
+        {"[1 2 3 4] <> [0 1]", {R, 1, 4, {4, 1, 2, 3}}},
+        {"[1 2 3 4] >> [0 -1]", {R, 1, 4, {2, 3, 4, 0}}},
+        {"[1 2; 3 4] >> 1", {R, 2, 2, {0, 1, 0, 2}}},
+        {"sum([1 2; 3 4])", {R, 1, 2, {4, 6}}},
+        {"cumsum([1 2; 3 4])", {R, 2, 2, {1, 4, 2, 6}}},
+        {"det([1 2; 3 4])", {R, 1, 1, {-2}}},
+        {"any([0 1; 0 0])", {R, 1, 2, {0, 1}}},
+        {"ones(-1, 3)", {E, 0, 0, {}}},
+        {"max([1 5], [3 2])", {R, 1, 2, {3, 5}}},
+    });
+    ASSERT_EQ(run(host, {"[m, i] = max([1 5; 4 2])", "[s, k] = sort([3 1 2])"}), "");
+    EXPECT_TRUE(matches(valueOf(host, "m"), {R, 1, 2, {4, 5}}));
+    EXPECT_TRUE(matches(valueOf(host, "i"), {R, 1, 2, {2, 1}}));
+    EXPECT_TRUE(matches(valueOf(host, "k"), {R, 1, 3, {2, 3, 1}}));
+    EXPECT_EQ(run(host, {"y = max([1 2], [])"}), failure("max", "Matrix dimensions must agree !"));
+    EXPECT_EQ(run(host, {"y = rcond(ones(2, 3))"}), failure("rcond", "Matrix must be square !"));
+}

@@ -309,6 +309,16 @@ TEST_F(ValueDisplayTest, PrintAndDispThroughTheEngine) {
     EXPECT_EQ(host.printedText(), "  it's\r\n\r\n");
 }
 
+// The spec's own example through the language: echo line, name, the row, the loose blank line.
+TEST_F(ValueDisplayTest, AssignedMatrixShowsTheEchoLineFirst) {
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"x = [1 2 3]"}), "");
+    EXPECT_EQ(host.printedText(), "x = [1 2 3]\r\nx =\r\n      1    2    3\r\n\r\n");
+    host.clearRecords();
+    ASSERT_EQ(run(host, {"format compact", "z = [1-2i; 0.5]"}), "");
+    EXPECT_EQ(host.printedText(), "z = [1-2i; 0.5]\r\nz =\r\n       1.0000-  2j\r\n       0.5000+  0j\r\n");
+}
+
 // With the switch off the host gets one record per value (code 1); disp's has no name and no header.
 TEST_F(ValueDisplayTest, RecordsGoToTheHostWhenEnginePrintIsOff) {
     setEnginePrint(host.engine(), false);
