@@ -47,16 +47,39 @@ int YPParse::open(int requested, int firstLine) {
     return 0;
 }
 
+int YPParse::readSourceLine(NumoFile& reader, char* buf, bool* tooLong) {
+    *tooLong = false;
+    auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    int n = reader.readLine(buf, lineChars + 1);
+    if (n <= 0 || isLineEnd(buf[n - 1]) || reader.atEnd()) return n;
+    // The buffer ended before a line end: the line is whole only when a line end follows.
+    int c = reader.peekChar();
+    char rest[lineChars + 1];
+    if (c == '\r' || c == '\n' || c == NumoFile::ctrlZ) {
+        reader.readLine(rest, 4);
+        return n;
+    }
+    *tooLong = true;
+    while (!reader.atEnd()) {
+        int m = reader.readLine(rest, sizeof rest);
+        if (m <= 0 || isLineEnd(rest[m - 1])) break;
+    }
+    return n;
+}
+
 bool YPParse::readAhead() {
     lookAheadLine_[0] = 0;
+    lookAheadTooLong_ = false;
     char buf[lineChars + 1];
     while (reader_ != nullptr && !reader_->atEnd()) {
-        int n = reader_->readLine(buf, sizeof buf);
+        bool tooLong = false;
+        int n = readSourceLine(*reader_, buf, &tooLong);
         if (n <= 0) break;
         ++nextLineNumber;
-        if (isBlankLine(buf)) continue;
+        if (!tooLong && isBlankLine(buf)) continue;
         std::memcpy(lookAheadLine_, buf, size_t(n) + 1);
         lookAheadNumber_ = nextLineNumber;
+        lookAheadTooLong_ = tooLong;
         return true;
     }
     return false;
@@ -84,6 +107,7 @@ const char* YPParse::readLine() {
     }
     std::memcpy(line_, lookAheadLine_, sizeof line_);
     currentLineNumber = lookAheadNumber_;
+    const bool tooLong = lookAheadTooLong_;
     if (nextLineNumber < 1) {
         engine_->setErrorCode(errorFileReadWrite);
         line_[0] = 0;
@@ -92,13 +116,35 @@ const char* YPParse::readLine() {
         return nullptr;
     }
     readAhead();
+    if (tooLong) {
+        acceptLine();
+        tokenStart_ = 0;
+        position_ = 0;
+        reportSyntaxError("Line too long !", nullptr);
+        line_[0] = 0;
+        lineLength_ = 0;
+        return nullptr;
+    }
+    // Echoed after the line end is normalised, so every echoed line ends in CR LF.
+    const char* line = YYParse::readLine();
     if (engine_->echoFlag != 0) engine_->printText(line_, 1);
-    return YYParse::readLine();
+    return line;
 }
 
 int YPParse::yyparse() {
     statementParse(this);
     return 1;
+}
+
+void YPParse::finishStatement(int terminator) {
+    if (terminator == '\n' && capture != 0 && pendingKind_ == StmtBareName) {
+        // The value goes to the caller (eval) instead of being shown.
+        emitWord(Varpush);
+        emitWord(pendingTarget_);
+        pendingKind_ = StmtNone;
+        return;
+    }
+    YYParse::finishStatement(terminator);
 }
 
 void YPParse::fixCode(int index) {

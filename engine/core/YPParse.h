@@ -31,8 +31,15 @@ public:
     int requestedOutputs() const override { return flags_ != 0 && capture != 0 ? requested_ : 0; }
     void fixCode(int index) override;
     int yyparse() override;
+    // With capture on, a bare name ended by a line end delivers its value like an expression.
+    void finishStatement(int terminator) override;
     // True when no line is left to compile.
     bool atEnd() const { return lookAheadLine_[0] == 0 && position_ >= lineLength_; }
+
+    // Reads one line of program text into buf (lineChars + 1 bytes), line end kept.
+    // A line longer than lineChars is consumed whole and flagged through tooLong,
+    // so its rest never poses as a line of its own. Answers the length in buf.
+    static int readSourceLine(NumoFile& reader, char* buf, bool* tooLong);
 
 private:
     bool readAhead();
@@ -42,4 +49,5 @@ private:
     int flags_ = 0;
     int requested_ = 0;
     int lookAheadNumber_ = 0;
+    bool lookAheadTooLong_ = false;
 };
