@@ -76,7 +76,8 @@ bool YPParse::readAhead() {
         int n = readSourceLine(*reader_, buf, &tooLong);
         if (n <= 0) break;
         ++nextLineNumber;
-        if (!tooLong && isBlankLine(buf)) continue;
+        // A comment line is skipped whatever its length; its rest is comment too.
+        if (isBlankLine(buf) && (!tooLong || std::strchr(buf, '%') != nullptr)) continue;
         std::memcpy(lookAheadLine_, buf, size_t(n) + 1);
         lookAheadNumber_ = nextLineNumber;
         lookAheadTooLong_ = tooLong;

@@ -459,6 +459,20 @@ TEST_F(ProgramFileParser, OverlongLineIsRefusedAfterTheLinesBeforeIt) {
     host.getRecord("a", &rec);
     EXPECT_EQ(host.elementsOf(rec), (std::vector<double>{1}));
     EXPECT_NE(host.getRecord("c", &rec), 0);  // nothing after the long line ran
+    // A long comment line is skipped whole, and counted as one line.
+    QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
+    host.clearRecords();
+    std::string comment = "f = 1;\n   % " + std::string(700, 'x') + " f = 2;\ng = f;\n";
+    ASSERT_EQ(QalixScript(e(), comment.c_str(), 0, 1), 0) << host.errorText();
+    host.getRecord("g", &rec);
+    EXPECT_EQ(host.elementsOf(rec), (std::vector<double>{1}));
+    std::vector<int> lines;
+    for (const auto& d : host.debugLines)
+        if (!d.hasFile) lines.push_back(d.line);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], 1);
+    EXPECT_EQ(lines[1], 3);
+    QalixSetOption(e(), QalixDebugNotify, 0, nullptr);
     // Exactly 512 characters is a whole line, whatever its line end.
     for (const char* end : {"\n", "\r\n", "\r"}) {
         ASSERT_EQ(host.evaluate("e = 0;"), 0);
