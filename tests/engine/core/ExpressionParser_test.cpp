@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,34 @@ TEST_F(ExpressionParser, LexicalErrorsAndLongLines) {
     EXPECT_EQ(cut.error, -5);
     EXPECT_EQ(cut.produced, 0);
     EXPECT_EQ(detail().rfind("Line too long !", 0), 0u) << detail();
+}
+
+TEST_F(ExpressionParser, RandomRepliesCompileOrReportSafely) {
+    // Seeded random replies from the characters replies are made of: each either
+    // compiles to code that ends in STOP or reports a syntax error; none crashes.
+    const std::string alphabet = "0123456789.eEijdr+-*/\\^'~&|<>=:;,()[] \t\n%#!xyzsinabfevl_";
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
+        auto code = compile(text);
+        const int error = e()->errorCode;
+        if (error == 0) {
+            ASSERT_FALSE(code.empty()) << text;
+            EXPECT_EQ(code.back(), STOP) << text;
+            ++compiled;
+        } else {
+            EXPECT_EQ(error, -5) << text;
+        }
+    }
+    EXPECT_GT(compiled, 0);
+    // Nesting past the parser's stacks is reported, not grown.
+    compile(std::string(200, '(') + "1" + std::string(200, ')'));
+    EXPECT_EQ(e()->errorCode, -5);
+    EXPECT_NE(detail().find("yacc stack overflow"), std::string::npos) << detail();
 }
 
 TEST_F(ExpressionParser, ParserCreatedByClassName) {
