@@ -6,7 +6,9 @@
 // the engine's echo is on. With capture on (eval), expression and call
 // statements ended by a line end deliver their values to the caller instead
 // of being assigned to "ans" and shown: the call's output count is patched
-// to "all requested outputs" (1000 + n).
+// to "all requested outputs" (1000 + n), and a bare name delivers its value.
+// A line longer than the line buffer is refused (a comment line is skipped
+// whole) rather than cut, so the rest of a line never runs as a line of its own.
 #pragma once
 
 #include "engine/core/YYParse.h"
