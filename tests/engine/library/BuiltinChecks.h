@@ -1,8 +1,11 @@
 // Small helpers for tests of built-ins driven through the engine's exported
 // interface: operands are put in with QalixSetValue (so the tests need no
 // operators; complex ones straight into their cells), statements run one evaluation per line, and results come back
-// as plain values to compare with tables of expected elements.
+// as plain values to compare with tables of expected elements (checkTable
+// runs such a table).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -101,6 +104,21 @@ inline std::string describe(const Value& v) {
 
 inline bool matches(const Value& v, const Expect& e) {
     return v.type == e.type && v.rows == e.rows && v.cols == e.cols && near(v.data, e.data);
+}
+
+// One row of a table of expressions: what "y = <expression>" leaves in y.
+struct Row {
+    const char* expression;
+    Expect expect;
+};
+
+// Runs "y = <expression>" for each row and compares y with the row's expectation.
+inline void checkTable(EngineHost& host, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        ASSERT_EQ(run(host, {std::string("y = ") + row.expression}), "") << row.expression;
+        Value y = valueOf(host, "y");
+        EXPECT_TRUE(matches(y, row.expect)) << row.expression << " gave " << describe(y);
+    }
 }
 
 }  // namespace builtin_checks

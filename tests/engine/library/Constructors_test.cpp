@@ -38,19 +38,6 @@ protected:
     EngineHost host;
 };
 
-struct Row {
-    const char* expression;
-    Expect expect;
-};
-
-void checkTable(EngineHost& host, const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        ASSERT_EQ(run(host, {std::string("y = ") + row.expression}), "") << row.expression;
-        Value y = valueOf(host, "y");
-        EXPECT_TRUE(matches(y, row.expect)) << row.expression << " gave " << describe(y);
-    }
-}
-
 }  // namespace
 
 TEST_F(ConstructorsTest, ShapesFromScalarsAndMatrices) {

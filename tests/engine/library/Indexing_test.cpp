@@ -8,29 +8,16 @@
 #include <vector>
 
 #include "engine/core/QalixProgram.h"
+#include "engine/library/BuiltinChecks.h"
 #include "engine/support/EngineHost.h"
 
 namespace {
 
-struct Value {
-    int type = 0;
-    int rows = 0;
-    int cols = 0;
-    std::vector<double> data;
-};
+using builtin_checks::Value;
 
 class IndexingTest : public ::testing::Test {
 public:
-    Value get(const char* name) {
-        QalixValueRecord rec{};
-        Value v;
-        if (host.getRecord(name, &rec) != 0) return v;
-        v.type = rec.type;
-        v.rows = rec.rows;
-        v.cols = rec.cols;
-        v.data = host.elementsOf(rec);
-        return v;
-    }
+    Value get(const char* name) { return builtin_checks::valueOf(host, name); }
     EngineHost host;
 };
 

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "engine/core/QalixProgram.h"
+#include "engine/library/BuiltinChecks.h"
 #include "engine/support/EngineHost.h"
 
 namespace {
 
-struct Value {
-    int type = 0;
-    int rows = 0;
-    int cols = 0;
-    std::vector<double> data;
-};
+using builtin_checks::Value;
 
 class OperatorsTest : public ::testing::Test {
 protected:
@@ -32,16 +28,7 @@ protected:
         }
         return host.evaluate("r = " + expr + ";");
     }
-    Value get(const char* name) {
-        QalixValueRecord rec{};
-        Value v;
-        if (host.getRecord(name, &rec) != 0) return v;
-        v.type = rec.type;
-        v.rows = rec.rows;
-        v.cols = rec.cols;
-        v.data = host.elementsOf(rec);
-        return v;
-    }
+    Value get(const char* name) { return builtin_checks::valueOf(host, name); }
     void setRowColMulOK(bool on) {
         QalixSetOption(host.engine(), QalixNamedFlag, reinterpret_cast<intptr_t>("RowColMulOK"), on ? "1" : "0");
     }
