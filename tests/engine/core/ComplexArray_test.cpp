@@ -10,60 +10,16 @@
 #include <vector>
 
 #include "engine/core/DoubleArray.h"
+#include "engine/support/ArrayChecks.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/IntVec.h"
 #include "platform/numerics/UniformGenerator.h"
 
 namespace {
 
-struct Releaser {
-    void operator()(NumericArray* a) const { NumericArray::release(a); }
-};
-using Arr = std::unique_ptr<NumericArray, Releaser>;
+using namespace array_checks;
 
 const DComplex I(0, 1);
-
-Arr cx(int r, int c, std::initializer_list<DComplex> rowWise) {
-    ComplexArray* a = ComplexArray::create(r, c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it)
-            a->setComplexElement(i, j, it->real(), it->imag());
-    return Arr(a);
-}
-
-Arr re(int r, int c, std::initializer_list<double> rowWise) {
-    DoubleArray* a = DoubleArray::create(r, c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j)
-            a->setElement(i, j, *it++);
-    return Arr(a);
-}
-
-void expectComplex(const NumericArray* a, int r, int c, std::initializer_list<DComplex> rowWise, double tol = 0) {
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->isComplex(), 1);
-    ASSERT_EQ(a->rows(), r);
-    ASSERT_EQ(a->cols(), c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it) {
-            EXPECT_NEAR(a->realAt(i, j), it->real(), tol) << "(" << i << "," << j << ")";
-            EXPECT_NEAR(a->imagAt(i, j), it->imag(), tol) << "(" << i << "," << j << ")";
-        }
-}
-
-void expectReal(const NumericArray* a, int r, int c, std::initializer_list<double> rowWise, double tol = 0) {
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->isReal(), 1);
-    ASSERT_EQ(a->rows(), r);
-    ASSERT_EQ(a->cols(), c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it)
-            EXPECT_NEAR(a->realAt(i, j), *it, tol) << "(" << i << "," << j << ")";
-}
 
 DComplex at(const NumericArray* a, int i, int j) { return DComplex(a->realAt(i, j), a->imagAt(i, j)); }
 
@@ -83,7 +39,7 @@ TEST(ComplexArray, StorageQueriesAndElementAccess) {
     EXPECT_EQ(at(a.get(), 0, 1), DComplex(2, 0));
     static_cast<ComplexArray*>(a.get())->putElement(-1, 0, 1, 1);
     EXPECT_EQ(at(a.get(), 0, 0), DComplex(1, 1));
-    Arr src = re(1, 1, {0});
+    Arr src = realArray(1, 1, {0});
     a->setNotElementFrom(1, 0, src.get(), 0, 0);
     EXPECT_EQ(at(a.get(), 1, 0), DComplex(1, 0));
     a->setElementFrom(1, 0, a.get(), 1, 1);
@@ -93,23 +49,23 @@ TEST(ComplexArray, StorageQueriesAndElementAccess) {
 }
 
 TEST(ComplexArray, ConditionTruthUsesRealPartsOnly) {
-    Arr z = cx(1, 2, {2.0 * I, {1, 1}});
+    Arr z = complexArray(1, 2, {2.0 * I, {1, 1}});
     EXPECT_EQ(z->anyZeroReal(), 1);  // 0 + 2i is false in a condition
     EXPECT_EQ(z->anyZero(), 0);      // but not zero
-    Arr negZero = cx(1, 1, {{-0.0, -0.0}});
+    Arr negZero = complexArray(1, 1, {{-0.0, -0.0}});
     EXPECT_EQ(negZero->anyZero(), 1);
     EXPECT_EQ(negZero->anyZeroReal(), 1);
 }
 
 TEST(ComplexArray, CopiesPartsAndConversions) {
-    Arr z = cx(1, 2, {{3, 4}, {-1, 0}});
+    Arr z = complexArray(1, 2, {{3, 4}, {-1, 0}});
     expectReal(Arr(z->abs()).get(), 1, 2, {5, 1});
     expectReal(Arr(z->toRealArray()).get(), 1, 2, {5, 1});
     expectReal(Arr(z->real()).get(), 1, 2, {3, -1});
     expectReal(Arr(z->imag()).get(), 1, 2, {4, 0});
     expectComplex(Arr(z->conj()).get(), 1, 2, {{3, -4}, {-1, -0.0}});
     expectComplex(Arr(z->zerosLike()).get(), 1, 2, {0, 0});
-    Arr t(cx(2, 1, {{1, 1}, {2, 2}})->transpose());
+    Arr t(complexArray(2, 1, {{1, 1}, {2, 2}})->transpose());
     expectComplex(t.get(), 1, 2, {{1, 1}, {2, 2}});  // no conjugation
     NumericArray* c = nullptr;
     z->clone(&c);
@@ -117,9 +73,9 @@ TEST(ComplexArray, CopiesPartsAndConversions) {
     z->setElement(0, 0, 0);
     EXPECT_EQ(at(copy.get(), 0, 0), DComplex(3, 4));
     Arr widened(ComplexArray::create(1, 1));
-    widened->assign(re(2, 1, {7, 8}).get());
+    widened->assign(realArray(2, 1, {7, 8}).get());
     expectComplex(widened.get(), 2, 1, {7, 8});
-    Arr m = cx(2, 2, {1, 2, 3, 4});
+    Arr m = complexArray(2, 2, {1, 2, 3, 4});
     expectComplex(Arr(m->toRowVector()).get(), 1, 4, {1, 3, 2, 4});
     expectComplex(Arr(m->select(IntVec{1}, IntVec{1, 0})).get(), 1, 2, {4, 3});
     expectComplex(Arr(m->selectLinear(IntVec{3, 0})).get(), 1, 2, {4, 1});
@@ -128,67 +84,67 @@ TEST(ComplexArray, CopiesPartsAndConversions) {
 }
 
 TEST(ComplexArray, RelationsCompareRealPartsButEqualityBothParts) {
-    Arr a = cx(1, 2, {{1, 2}, 3});
-    Arr b = cx(1, 2, {0, {3, 5}});
+    Arr a = complexArray(1, 2, {{1, 2}, 3});
+    Arr b = complexArray(1, 2, {0, {3, 5}});
     expectReal(Arr(a->greater(b.get())).get(), 1, 2, {1, 0});
     expectReal(Arr(a->lessEqual(b.get())).get(), 1, 2, {0, 1});
-    expectReal(Arr(cx(1, 1, {{1, 2}})->equal(cx(1, 1, {{1, 3}}).get())).get(), 1, 1, {0});
-    expectReal(Arr(cx(1, 1, {{1, 2}})->notEqual(cx(1, 1, {{1, 3}}).get())).get(), 1, 1, {1});
-    expectReal(Arr(cx(1, 1, {{1, 2}})->equal(re(1, 1, {1}).get())).get(), 1, 1, {0});
-    expectReal(Arr(cx(1, 2, {{1, 0}, {2, 0}})->equal(re(1, 1, {2}).get())).get(), 1, 2, {0, 1});
-    expectReal(Arr(cx(1, 1, {{-0.0, 0}})->equal(cx(1, 1, {{0, -0.0}}).get())).get(), 1, 1, {1});
+    expectReal(Arr(complexArray(1, 1, {{1, 2}})->equal(complexArray(1, 1, {{1, 3}}).get())).get(), 1, 1, {0});
+    expectReal(Arr(complexArray(1, 1, {{1, 2}})->notEqual(complexArray(1, 1, {{1, 3}}).get())).get(), 1, 1, {1});
+    expectReal(Arr(complexArray(1, 1, {{1, 2}})->equal(realArray(1, 1, {1}).get())).get(), 1, 1, {0});
+    expectReal(Arr(complexArray(1, 2, {{1, 0}, {2, 0}})->equal(realArray(1, 1, {2}).get())).get(), 1, 2, {0, 1});
+    expectReal(Arr(complexArray(1, 1, {{-0.0, 0}})->equal(complexArray(1, 1, {{0, -0.0}}).get())).get(), 1, 1, {1});
     // logical operations, atan2 and rem use real parts.
-    expectReal(Arr(cx(1, 2, {2.0 * I, 1})->logicalAnd(re(1, 2, {1, 1}).get())).get(), 1, 2, {0, 1});
-    expectReal(Arr(cx(1, 2, {2.0 * I, 0})->logicalOr(re(1, 2, {0, 0}).get())).get(), 1, 2, {0, 0});
-    expectReal(Arr(cx(1, 1, {{7, 9}})->rem(re(1, 2, {4, 5}).get())).get(), 1, 2, {3, 2});
-    expectReal(Arr(cx(1, 1, {{1, 9}})->atan2(re(1, 1, {1}).get())).get(), 1, 1, {M_PI_4}, 1e-15);
+    expectReal(Arr(complexArray(1, 2, {2.0 * I, 1})->logicalAnd(realArray(1, 2, {1, 1}).get())).get(), 1, 2, {0, 1});
+    expectReal(Arr(complexArray(1, 2, {2.0 * I, 0})->logicalOr(realArray(1, 2, {0, 0}).get())).get(), 1, 2, {0, 0});
+    expectReal(Arr(complexArray(1, 1, {{7, 9}})->rem(realArray(1, 2, {4, 5}).get())).get(), 1, 2, {3, 2});
+    expectReal(Arr(complexArray(1, 1, {{1, 9}})->atan2(realArray(1, 1, {1}).get())).get(), 1, 1, {M_PI_4}, 1e-15);
 }
 
 TEST(ComplexArray, ArithmeticPairingAndMixedOperands) {
-    Arr m = cx(1, 3, {1, I, {1, 1}});
-    Arr s = cx(1, 1, {I});
+    Arr m = complexArray(1, 3, {1, I, {1, 1}});
+    Arr s = complexArray(1, 1, {I});
     expectComplex(Arr(m->multiplyElements(s.get())).get(), 1, 3, {I, -1, {-1, 1}});
     expectComplex(Arr(s->subtract(m.get())).get(), 1, 3, {{-1, 1}, 0, {-1, 0}});
-    expectComplex(Arr(m->subtract(re(1, 1, {1}).get())).get(), 1, 3, {0, {-1, 1}, I});
-    expectComplex(Arr(m->divideElements(cx(1, 3, {1, I, {1, 1}}).get())).get(), 1, 3, {1, 1, 1}, 1e-15);
-    expectComplex(Arr(re(1, 3, {2, 2, 2})->divideElements(m.get())).get(), 1, 3, {2, -2.0 * I, {1, -1}}, 1e-15);
+    expectComplex(Arr(m->subtract(realArray(1, 1, {1}).get())).get(), 1, 3, {0, {-1, 1}, I});
+    expectComplex(Arr(m->divideElements(complexArray(1, 3, {1, I, {1, 1}}).get())).get(), 1, 3, {1, 1, 1}, 1e-15);
+    expectComplex(Arr(realArray(1, 3, {2, 2, 2})->divideElements(m.get())).get(), 1, 3, {2, -2.0 * I, {1, -1}}, 1e-15);
     // A zero divisor gives what IEEE division gives.
-    Arr q(cx(1, 1, {{1, -2}})->divideElements(re(1, 1, {0}).get()));
+    Arr q(complexArray(1, 1, {{1, -2}})->divideElements(realArray(1, 1, {0}).get()));
     EXPECT_EQ(q->realAt(0, 0), INFINITY);
     EXPECT_EQ(q->imagAt(0, 0), -INFINITY);
-    expectComplex(Arr(re(1, 2, {1, 2})->add(s.get())).get(), 1, 2, {{1, 1}, {2, 1}});
-    expectComplex(Arr(m->matrixProduct(re(3, 1, {1, 1, 1}).get())).get(), 1, 1, {{2, 2}});
-    expectComplex(Arr(m->concat(re(1, 1, {5}).get(), 1)).get(), 1, 4, {1, I, {1, 1}, 5});
+    expectComplex(Arr(realArray(1, 2, {1, 2})->add(s.get())).get(), 1, 2, {{1, 1}, {2, 1}});
+    expectComplex(Arr(m->matrixProduct(realArray(3, 1, {1, 1, 1}).get())).get(), 1, 1, {{2, 2}});
+    expectComplex(Arr(m->concat(realArray(1, 1, {5}).get(), 1)).get(), 1, 4, {1, I, {1, 1}, 5});
     // powers: 0^0 = 1, a scalar base meets every exponent.
-    expectComplex(Arr(cx(1, 1, {0})->powerElements(cx(1, 2, {0, 2}).get())).get(), 1, 2, {1, 0});
-    expectComplex(Arr(m->powerElements(re(1, 1, {2}).get())).get(), 1, 3, {1, -1, 2.0 * I}, 1e-14);
+    expectComplex(Arr(complexArray(1, 1, {0})->powerElements(complexArray(1, 2, {0, 2}).get())).get(), 1, 2, {1, 0});
+    expectComplex(Arr(m->powerElements(realArray(1, 1, {2}).get())).get(), 1, 3, {1, -1, 2.0 * I}, 1e-14);
 }
 
 TEST(ComplexArray, MaxMinByModulusAndTies) {
-    Arr v = cx(1, 3, {3, -4.0 * I, 4});
+    Arr v = complexArray(1, 3, {3, -4.0 * I, 4});
     expectComplex(Arr(v->max(-1)).get(), 1, 1, {-4.0 * I});
-    expectComplex(Arr(cx(1, 3, {3, -4.0 * I, 2.0 * I})->min(-1)).get(), 1, 1, {2.0 * I});
-    expectComplex(Arr(cx(1, 2, {0, 0})->max(-1)).get(), 1, 1, {0});
+    expectComplex(Arr(complexArray(1, 3, {3, -4.0 * I, 2.0 * I})->min(-1)).get(), 1, 1, {2.0 * I});
+    expectComplex(Arr(complexArray(1, 2, {0, 0})->max(-1)).get(), 1, 1, {0});
     // dims: -1 visits in row order, 0 each row, 1 each column.
-    Arr m = cx(2, 2, {1, {0, 3}, {-2, 0}, 1});
+    Arr m = complexArray(2, 2, {1, {0, 3}, {-2, 0}, 1});
     expectComplex(Arr(m->max(-1)).get(), 1, 1, {{0, 3}});
     expectComplex(Arr(m->max(0)).get(), 2, 1, {{0, 3}, {-2, 0}});
     expectComplex(Arr(m->max(1)).get(), 1, 2, {{-2, 0}, {0, 3}});
     expectComplex(Arr(m->min(0)).get(), 2, 1, {1, 1});
     expectComplex(Arr(m->min(1)).get(), 1, 2, {1, 1});
     // Ties: a 1 x 1 other keeps this array's element, full arrays keep other's.
-    expectComplex(Arr(cx(1, 1, {1})->maxElements(re(1, 1, {-1}).get())).get(), 1, 1, {1});
-    expectComplex(Arr(cx(1, 2, {1, 1})->maxElements(re(1, 2, {-1, 5}).get())).get(), 1, 2, {-1, 5});
-    expectComplex(Arr(re(1, 2, {-1, 5})->maxElements(cx(1, 2, {1, 1}).get())).get(), 1, 2, {-1, 5});
-    expectComplex(Arr(cx(1, 1, {{3, 4}})->minElements(cx(1, 2, {-5, 1}).get())).get(), 1, 2, {-5, 1});
+    expectComplex(Arr(complexArray(1, 1, {1})->maxElements(realArray(1, 1, {-1}).get())).get(), 1, 1, {1});
+    expectComplex(Arr(complexArray(1, 2, {1, 1})->maxElements(realArray(1, 2, {-1, 5}).get())).get(), 1, 2, {-1, 5});
+    expectComplex(Arr(realArray(1, 2, {-1, 5})->maxElements(complexArray(1, 2, {1, 1}).get())).get(), 1, 2, {-1, 5});
+    expectComplex(Arr(complexArray(1, 1, {{3, 4}})->minElements(complexArray(1, 2, {-5, 1}).get())).get(), 1, 2, {-5, 1});
 }
 
 TEST(ComplexArray, ReductionsByDimsCode) {
-    Arr m = cx(2, 2, {I, 2.0 * I, 3.0 * I, 4.0 * I});
+    Arr m = complexArray(2, 2, {I, 2.0 * I, 3.0 * I, 4.0 * I});
     expectComplex(Arr(m->cumsum(-1)).get(), 2, 2, {I, 3.0 * I, 6.0 * I, 10.0 * I});
     expectComplex(Arr(m->cumsum(0)).get(), 2, 2, {I, 2.0 * I, 4.0 * I, 6.0 * I});
     expectComplex(Arr(m->cumsum(1)).get(), 2, 2, {I, 3.0 * I, 3.0 * I, 7.0 * I});
-    expectComplex(Arr(cx(1, 2, {I, I})->prod(-1)).get(), 1, 1, {-1});
+    expectComplex(Arr(complexArray(1, 2, {I, I})->prod(-1)).get(), 1, 1, {-1});
     expectComplex(Arr(m->sum(-1)).get(), 1, 1, {10.0 * I});
     expectComplex(Arr(m->sum(0)).get(), 1, 2, {4.0 * I, 6.0 * I});
     expectComplex(Arr(m->sum(1)).get(), 2, 1, {3.0 * I, 7.0 * I});
@@ -201,14 +157,14 @@ TEST(ComplexArray, ReductionsByDimsCode) {
 }
 
 TEST(ComplexArray, SortByModulusWithOneBasedIndex) {
-    Arr v = cx(1, 3, {3, -1, 2.0 * I});
+    Arr v = complexArray(1, 3, {3, -1, 2.0 * I});
     NumericArray *s = nullptr, *ix = nullptr;
     v->sort(&s, &ix);
     Arr sorted(s), index(ix);
     expectComplex(sorted.get(), 1, 3, {-1, 2.0 * I, 3});
     expectReal(index.get(), 1, 3, {2, 3, 1});
     // Matrix: each column; equal moduli keep the real class's tie order.
-    Arr m = cx(3, 2, {{0, 5}, 1, 3, -1, {-4, 0}, I});
+    Arr m = complexArray(3, 2, {{0, 5}, 1, 3, -1, {-4, 0}, I});
     m->sort(&s, &ix);
     Arr ms(s), mi(ix);
     expectComplex(ms.get(), 3, 2, {3, -1, {-4, 0}, I, {0, 5}, 1});
@@ -266,7 +222,7 @@ TEST(ComplexArray, SortKeepsEveryElementWhenModuliAreNaN) {
 }
 
 TEST(ComplexArray, ElementFunctions) {
-    Arr z = cx(1, 3, {{0.3, 0.4}, {-2, 1}, {1.5, 0}});
+    Arr z = complexArray(1, 3, {{0.3, 0.4}, {-2, 1}, {1.5, 0}});
     auto check = [&](NumericArray* (NumericArray::*op)() const, DComplex (*ref)(DComplex), double tol) {
         Arr r(((*z).*op)());
         ASSERT_TRUE(r);
@@ -292,19 +248,19 @@ TEST(ComplexArray, ElementFunctions) {
         EXPECT_NEAR(std::abs(std::sin(at(s.get(), 0, k)) - at(z.get(), 0, k)), 0, 1e-13) << k;
         EXPECT_NEAR(std::abs(std::cos(at(c.get(), 0, k)) - at(z.get(), 0, k)), 0, 1e-13) << k;
     }
-    expectComplex(Arr(cx(1, 2, {{2.5, -2.5}, {-0.5, 1.5}})->round()).get(), 1, 2, {{3, -2}, {-0.0, 2}});
-    expectComplex(Arr(cx(1, 1, {{-2.7, 2.7}})->fix()).get(), 1, 1, {{-2, 2}});
-    expectComplex(Arr(cx(1, 1, {{-2.7, 2.2}})->ceil()).get(), 1, 1, {{-2, 3}});
-    expectComplex(Arr(cx(1, 1, {{-2.7, 2.2}})->floor()).get(), 1, 1, {{-3, 2}});
-    expectComplex(Arr(cx(1, 2, {{3, 4}, 0})->sign()).get(), 1, 2, {{0.6, 0.8}, 0}, 1e-15);
-    expectReal(Arr(cx(1, 3, {{1, NAN}, {INFINITY, 0}, 1})->isNan()).get(), 1, 3, {1, 0, 0});
-    expectReal(Arr(cx(1, 3, {{1, NAN}, {1, -INFINITY}, 1})->isInf()).get(), 1, 3, {0, 1, 0});
-    expectReal(Arr(cx(1, 3, {{1, NAN}, {INFINITY, 0}, 1})->isFinite()).get(), 1, 3, {0, 0, 1});
+    expectComplex(Arr(complexArray(1, 2, {{2.5, -2.5}, {-0.5, 1.5}})->round()).get(), 1, 2, {{3, -2}, {-0.0, 2}});
+    expectComplex(Arr(complexArray(1, 1, {{-2.7, 2.7}})->fix()).get(), 1, 1, {{-2, 2}});
+    expectComplex(Arr(complexArray(1, 1, {{-2.7, 2.2}})->ceil()).get(), 1, 1, {{-2, 3}});
+    expectComplex(Arr(complexArray(1, 1, {{-2.7, 2.2}})->floor()).get(), 1, 1, {{-3, 2}});
+    expectComplex(Arr(complexArray(1, 2, {{3, 4}, 0})->sign()).get(), 1, 2, {{0.6, 0.8}, 0}, 1e-15);
+    expectReal(Arr(complexArray(1, 3, {{1, NAN}, {INFINITY, 0}, 1})->isNan()).get(), 1, 3, {1, 0, 0});
+    expectReal(Arr(complexArray(1, 3, {{1, NAN}, {1, -INFINITY}, 1})->isInf()).get(), 1, 3, {0, 1, 0});
+    expectReal(Arr(complexArray(1, 3, {{1, NAN}, {INFINITY, 0}, 1})->isFinite()).get(), 1, 3, {0, 0, 1});
 }
 
 TEST(ComplexArray, FactorisationsReproduceTheirInput) {
     // Hermitian positive definite: R^H R = A.
-    Arr a = cx(2, 2, {4, {1, 2}, {1, -2}, 6});
+    Arr a = complexArray(2, 2, {4, {1, 2}, {1, -2}, 6});
     NumericArray* out = nullptr;
     ASSERT_EQ(a->chol(&out, "ignored"), 0);
     Arr r(out);
@@ -316,11 +272,11 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
             EXPECT_NEAR(std::abs(s - at(a.get(), i, j)), 0, 1e-13);
         }
     NumericArray* none = nullptr;
-    EXPECT_EQ(cx(2, 2, {1, 2, 2, 1})->chol(&none, ""), 1);
-    EXPECT_EQ(cx(1, 2, {1, 2})->chol(&none, ""), 1);
+    EXPECT_EQ(complexArray(2, 2, {1, 2, 2, 1})->chol(&none, ""), 1);
+    EXPECT_EQ(complexArray(1, 2, {1, 2})->chol(&none, ""), 1);
     EXPECT_EQ(none, nullptr);
 
-    Arr g = cx(3, 3, {{1, 1}, 2, 3, 4, {5, -1}, 6, 7, 8, {10, 2}});
+    Arr g = complexArray(3, 3, {{1, 1}, 2, 3, 4, {5, -1}, 6, 7, 8, {10, 2}});
     NumericArray *f = nullptr, *p = nullptr;
     ASSERT_EQ(g->lu(&f, &p), 0);
     Arr factors(f), piv(p);
@@ -350,7 +306,7 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
     }
 
     // svd of a 2 x 3: a 2 x 1 complex S, U S V^H = A.
-    Arr w = cx(2, 3, {{1, 1}, 0, 2, 0, {0, 3}, 1});
+    Arr w = complexArray(2, 3, {{1, 1}, 0, 2, 0, {0, 3}, 1});
     NumericArray* s = nullptr;
     NumericArray* u = w.get();
     NumericArray* v = w.get();
@@ -370,14 +326,14 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
         }
 
     // solve: A X = B.
-    Arr b = cx(3, 1, {1, I, {2, -1}});
+    Arr b = complexArray(3, 1, {1, I, {2, -1}});
     Arr x(g->solve(b.get()));
     Arr back(g->matrixProduct(x.get()));
     expectComplex(back.get(), 3, 1, {1, I, {2, -1}}, 1e-13);
 }
 
 TEST(ComplexArray, SingularAndNonSquareMatrices) {
-    Arr sing = cx(2, 2, {I, 2.0 * I, 2.0 * I, 4.0 * I});
+    Arr sing = complexArray(2, 2, {I, 2.0 * I, 2.0 * I, 4.0 * I});
     Arr d(sing->det());
     ASSERT_EQ(d->isReal(), 1);  // a singular determinant is the real 0
     EXPECT_EQ(d->realAt(0, 0), 0.0);
@@ -385,20 +341,20 @@ TEST(ComplexArray, SingularAndNonSquareMatrices) {
     ASSERT_EQ(rc->isReal(), 1);
     EXPECT_EQ(rc->realAt(0, 0), 0.0);
     EXPECT_EQ(sing->inverse(), nullptr);
-    EXPECT_EQ(cx(2, 2, {I, 2, 0, 0})->solve(re(2, 1, {1, 2}).get()), nullptr);
+    EXPECT_EQ(complexArray(2, 2, {I, 2, 0, 0})->solve(realArray(2, 1, {1, 2}).get()), nullptr);
     NumericArray *f = nullptr, *p = nullptr;
     EXPECT_EQ(sing->lu(&f, &p), 1);
     EXPECT_EQ(f, nullptr);
-    Arr id(cx(2, 2, {1, 0, 0, 1})->rcond());
+    Arr id(complexArray(2, 2, {1, 0, 0, 1})->rcond());
     expectComplex(id.get(), 1, 1, {1}, 1e-15);
-    Arr wide = cx(2, 3, {1, 2, 3, 4, 5, 6});
+    Arr wide = complexArray(2, 3, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(wide->det(), nullptr);
     EXPECT_EQ(wide->inverse(), nullptr);
     EXPECT_EQ(wide->lu(&f, &p), 1);
 }
 
 TEST(ComplexArray, RandomFillsAreReal) {
-    Arr z = cx(2, 2, {I, I, I, I});
+    Arr z = complexArray(2, 2, {I, I, I, I});
     UniformGenerator g(5);
     Arr a(z->fillUniform(g)), b(z->fillUniform(g));
     ASSERT_EQ(a->isReal(), 1);
@@ -489,25 +445,25 @@ TEST(ComplexArray, FftAgreesWithDirectTransformForLargeLengths) {
 
 TEST(ComplexArray, FftConventionsAndTwiddleCache) {
     DComplexVec* cache = new DComplexVec();
-    expectComplex(Arr(cx(1, 4, {1, 1, 1, 1})->fft(&cache)).get(), 1, 4, {4, 0, 0, 0});
-    expectComplex(Arr(cx(1, 4, {4, 0, 0, 0})->ifft(&cache)).get(), 1, 4, {4, 4, 4, 4});
-    expectComplex(Arr(cx(1, 1, {{2, 3}})->fft(&cache)).get(), 1, 1, {{2, 3}});
+    expectComplex(Arr(complexArray(1, 4, {1, 1, 1, 1})->fft(&cache)).get(), 1, 4, {4, 0, 0, 0});
+    expectComplex(Arr(complexArray(1, 4, {4, 0, 0, 0})->ifft(&cache)).get(), 1, 4, {4, 4, 4, 4});
+    expectComplex(Arr(complexArray(1, 1, {{2, 3}})->fft(&cache)).get(), 1, 1, {{2, 3}});
     // Unscaled: ifft(fft(x)) = n x.
-    Arr x = cx(2, 4, {1, 2, 3, 4, 5, 6, 7, {8, 1}});
+    Arr x = complexArray(2, 4, {1, 2, 3, 4, 5, 6, 7, {8, 1}});
     Arr round(Arr(x->fft(&cache))->ifft(&cache));
     for (int k = 0; k < 8; ++k)
         EXPECT_NEAR(std::abs(at(round.get(), -1, k) - 8.0 * at(x.get(), -1, k)), 0, 1e-12);
     // The cache keeps the last power-of-two length: length 8 twice builds
     // once; 16 in between rebuilds; other lengths leave it alone.
-    Arr v8 = cx(1, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+    Arr v8 = complexArray(1, 8, {1, 2, 3, 4, 5, 6, 7, 8});
     Arr(v8->fft(&cache));
     const DComplexVec* first = cache;
     EXPECT_EQ(cache->length(), 8);
     Arr(v8->fft(&cache));
     EXPECT_EQ(cache, first);
-    Arr(cx(1, 3, {1, 2, 3})->fft(&cache));
+    Arr(complexArray(1, 3, {1, 2, 3})->fft(&cache));
     EXPECT_EQ(cache, first);
-    Arr(cx(1, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})->fft(&cache));
+    Arr(complexArray(1, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})->fft(&cache));
     EXPECT_EQ(cache->length(), 16);
     Arr(v8->fft(&cache));
     EXPECT_EQ(cache->length(), 8);

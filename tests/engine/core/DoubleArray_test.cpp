@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
+#include "engine/support/ArrayChecks.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/ExponentialGenerator.h"
 #include "platform/numerics/IntVec.h"
@@ -20,60 +21,7 @@
 
 namespace {
 
-struct Releaser {
-    void operator()(NumericArray* a) const { NumericArray::release(a); }
-};
-using Arr = std::unique_ptr<NumericArray, Releaser>;
-
-// A real array from its elements written row by row, as a matrix is read.
-Arr real(int r, int c, std::initializer_list<double> rowWise) {
-    DoubleArray* a = DoubleArray::create(r, c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j)
-            a->setElement(i, j, *it++);
-    return Arr(a);
-}
-
-Arr complexArr(int r, int c, std::initializer_list<DComplex> rowWise) {
-    ComplexArray* a = ComplexArray::create(r, c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it)
-            a->setComplexElement(i, j, it->real(), it->imag());
-    return Arr(a);
-}
-
-// Shape and elements (row by row) of a real result.
-void expectReal(const NumericArray* a, int r, int c, std::initializer_list<double> rowWise, double tol = 0) {
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->isReal(), 1);
-    ASSERT_EQ(a->rows(), r);
-    ASSERT_EQ(a->cols(), c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it) {
-            if (std::isnan(*it))
-                EXPECT_TRUE(std::isnan(a->realAt(i, j))) << "(" << i << "," << j << ")";
-            else if (tol == 0)
-                EXPECT_EQ(a->realAt(i, j), *it) << "(" << i << "," << j << ")";
-            else
-                EXPECT_NEAR(a->realAt(i, j), *it, tol) << "(" << i << "," << j << ")";
-        }
-}
-
-void expectComplex(const NumericArray* a, int r, int c, std::initializer_list<DComplex> rowWise, double tol) {
-    ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->isComplex(), 1);
-    ASSERT_EQ(a->rows(), r);
-    ASSERT_EQ(a->cols(), c);
-    auto it = rowWise.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it) {
-            EXPECT_NEAR(a->realAt(i, j), it->real(), tol) << "(" << i << "," << j << ")";
-            EXPECT_NEAR(a->imagAt(i, j), it->imag(), tol) << "(" << i << "," << j << ")";
-        }
-}
+using namespace array_checks;
 
 // Largest difference between two real arrays of the same shape.
 double maxDiff(const NumericArray* a, const NumericArray* b) {
@@ -110,21 +58,21 @@ TEST(DoubleArray, ElementAccessByPositionAndLinearAddress) {
     EXPECT_EQ(a->realAt(0, 1), 3.0);
     EXPECT_EQ(a->imagAt(0, 1), 0.0);
 
-    Arr z = complexArr(1, 2, {{4, 5}, {0, 0}});
+    Arr z = complexArray(1, 2, {{4, 5}, {0, 0}});
     a->setElementFrom(0, 0, z.get(), 0, 0);
     EXPECT_EQ(a->realAt(0, 0), 4.0);
     a->setNotElementFrom(0, 0, z.get(), 0, 0);
     EXPECT_EQ(a->realAt(0, 0), 0.0);
     a->setNotElementFrom(0, 0, z.get(), -1, 1);
     EXPECT_EQ(a->realAt(0, 0), 1.0);
-    Arr pureImag = complexArr(1, 1, {{0, 2}});
+    Arr pureImag = complexArray(1, 1, {{0, 2}});
     a->setNotElementFrom(0, 0, pureImag.get(), 0, 0);
     EXPECT_EQ(a->realAt(0, 0), 0.0);  // 0 + 2i is not zero in both parts
 }
 
 TEST(DoubleArray, QueriesAndZeroTests) {
-    Arr s = real(1, 1, {4});
-    Arr m = real(2, 2, {1, 2, 3, 4});
+    Arr s = realArray(1, 1, {4});
+    Arr m = realArray(2, 2, {1, 2, 3, 4});
     EXPECT_EQ(s->isScalar(), 1);
     EXPECT_EQ(m->isScalar(), 0);
     EXPECT_EQ(m->isReal(), 1);
@@ -132,22 +80,22 @@ TEST(DoubleArray, QueriesAndZeroTests) {
     EXPECT_EQ(m->reservedQuery(), 0);
     EXPECT_EQ(m->anyZero(), 0);
     EXPECT_EQ(m->anyZeroReal(), 0);
-    Arr negZero = real(1, 3, {1, -0.0, 2});
+    Arr negZero = realArray(1, 3, {1, -0.0, 2});
     EXPECT_EQ(negZero->anyZero(), 1);
     EXPECT_EQ(negZero->anyZeroReal(), 1);
-    Arr tiny = real(1, 2, {DBL_MIN / 4, 1});  // subnormal, not zero
+    Arr tiny = realArray(1, 2, {DBL_MIN / 4, 1});  // subnormal, not zero
     EXPECT_EQ(tiny->anyZeroReal(), 0);
 }
 
 TEST(DoubleArray, CopiesAreDeepAndShapesChangeInPlace) {
-    Arr a = real(2, 2, {1, 2, 3, 4});
+    Arr a = realArray(2, 2, {1, 2, 3, 4});
     NumericArray* raw = nullptr;
     a->clone(&raw);
     Arr c(raw);
     a->setElement(0, 0, 99);
     EXPECT_EQ(c->realAt(0, 0), 1.0);
 
-    Arr z = complexArr(1, 3, {{1, 2}, {3, 4}, {5, 6}});
+    Arr z = complexArray(1, 3, {{1, 2}, {3, 4}, {5, 6}});
     a->assign(z.get());  // takes real parts and the shape
     expectReal(a.get(), 1, 3, {1, 3, 5});
 
@@ -155,7 +103,7 @@ TEST(DoubleArray, CopiesAreDeepAndShapesChangeInPlace) {
     expectReal(row.get(), 1, 4, {1, 3, 2, 4});
     c->reshape(1, 4);
     expectReal(c.get(), 1, 4, {1, 3, 2, 4});
-    Arr t(real(2, 3, {1, 2, 3, 4, 5, 6})->transpose());
+    Arr t(realArray(2, 3, {1, 2, 3, 4, 5, 6})->transpose());
     expectReal(t.get(), 3, 2, {1, 4, 2, 5, 3, 6});
     Arr zeros(t->zerosLike());
     expectReal(zeros.get(), 3, 2, {0, 0, 0, 0, 0, 0});
@@ -164,7 +112,7 @@ TEST(DoubleArray, CopiesAreDeepAndShapesChangeInPlace) {
 }
 
 TEST(DoubleArray, SelectByIndexVectors) {
-    Arr a = real(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Arr a = realArray(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     Arr s(a->select(IntVec{2, 0}, IntVec{1}));
     expectReal(s.get(), 2, 1, {8, 2});
     Arr l(a->selectLinear(IntVec{0, 4, 8, 1}));
@@ -174,9 +122,9 @@ TEST(DoubleArray, SelectByIndexVectors) {
 // Operand pairing: 1 x 1 left meets every element (other's shape), 1 x 1
 // right meets every element (this shape), else element meets element.
 TEST(DoubleArray, OperandPairingForArithmetic) {
-    Arr x = real(1, 1, {10});
-    Arr v = real(2, 2, {1, 4, 2, 8});  // column order 1 2 4 8
-    Arr w = real(2, 2, {2, 2, 2, 2});
+    Arr x = realArray(1, 1, {10});
+    Arr v = realArray(2, 2, {1, 4, 2, 8});  // column order 1 2 4 8
+    Arr w = realArray(2, 2, {2, 2, 2, 2});
     struct Case {
         const char* name;
         NumericArray* (NumericArray::*op)(const NumericArray*) const;
@@ -211,23 +159,23 @@ TEST(DoubleArray, OperandPairingForArithmetic) {
 }
 
 TEST(DoubleArray, RelationsAndLogicalOperations) {
-    Arr a = real(1, 4, {1, -0.0, 3, NAN});
-    Arr b = real(1, 4, {1, 0, 2, 1});
+    Arr a = realArray(1, 4, {1, -0.0, 3, NAN});
+    Arr b = realArray(1, 4, {1, 0, 2, 1});
     expectReal(Arr(a->equal(b.get())).get(), 1, 4, {1, 1, 0, 0});
     expectReal(Arr(a->notEqual(b.get())).get(), 1, 4, {0, 0, 1, 1});
     expectReal(Arr(a->greaterEqual(b.get())).get(), 1, 4, {1, 1, 1, 0});
     expectReal(Arr(a->less(b.get())).get(), 1, 4, {0, 0, 0, 0});
     expectReal(Arr(a->logicalAnd(b.get())).get(), 1, 4, {1, 0, 1, 1});
     expectReal(Arr(a->logicalOr(b.get())).get(), 1, 4, {1, 0, 1, 1});
-    Arr zero = real(1, 1, {-0.0});
+    Arr zero = realArray(1, 1, {-0.0});
     expectReal(Arr(zero->logicalOr(b.get())).get(), 1, 4, {1, 0, 1, 1});
     expectReal(Arr(a->atan2(b.get())).get(), 1, 4, {std::atan2(1, 1), std::atan2(-0.0, 0.0), std::atan2(3, 2), NAN});
     // Different shapes, neither 1 x 1: min(rows) x min(cols), paired by (i, j).
-    Arr big = real(2, 3, {1, 2, 3, 4, 5, 6});
-    Arr small = real(3, 2, {1, 9, 9, 5, 0, 0});
+    Arr big = realArray(2, 3, {1, 2, 3, 4, 5, 6});
+    Arr small = realArray(3, 2, {1, 9, 9, 5, 0, 0});
     expectReal(Arr(big->equal(small.get())).get(), 2, 2, {1, 0, 0, 1});
     // rem takes the sign of the dividend.
-    expectReal(Arr(real(1, 2, {-7, 7})->rem(real(1, 1, {3}).get())).get(), 1, 2, {-1, 1});
+    expectReal(Arr(realArray(1, 2, {-7, 7})->rem(realArray(1, 1, {3}).get())).get(), 1, 2, {-1, 1});
 }
 
 // With the row/column product switch the callers pass operands of different
@@ -235,26 +183,26 @@ TEST(DoubleArray, RelationsAndLogicalOperations) {
 // Callers pass equal shapes or a 1 x 1 operand; anything else must still
 // stay within both operands' storage.
 TEST(DoubleArray, UnequalShapesNeverReadOutsideTheOperands) {
-    Arr a = real(2, 2, {1, 5, 3, 4});
-    Arr b = real(3, 1, {2, 2, 2});
+    Arr a = realArray(2, 2, {1, 5, 3, 4});
+    Arr b = realArray(3, 1, {2, 2, 2});
     expectReal(Arr(a->maxElements(b.get())).get(), 3, 2, {2, 0, 3, 0, 0, 0});
     expectReal(Arr(a->minElements(b.get())).get(), 3, 2, {1, 0, 2, 0, 0, 0});
     expectReal(Arr(a->powerElements(b.get())).get(), 2, 1, {1, 9});
     expectReal(Arr(a->add(b.get())).get(), 2, 2, {3, 7, 5, 0});  // unpaired places stay 0
-    Arr z = complexArr(3, 1, {{2, 0}, {2, 0}, {2, 0}});
+    Arr z = complexArray(3, 1, {{2, 0}, {2, 0}, {2, 0}});
     expectComplex(Arr(a->maxElements(z.get())).get(), 3, 2, {2, 0, 3, 0, 0, 0}, 0);
 }
 
 TEST(DoubleArray, ElementProductOfDifferentShapesWithEqualCounts) {
-    Arr a = real(2, 3, {1, 2, 3, 4, 5, 6});  // column order 1 4 2 5 3 6
-    Arr b = real(3, 2, {1, 2, 3, 4, 5, 6});  // column order 1 3 5 2 4 6
+    Arr a = realArray(2, 3, {1, 2, 3, 4, 5, 6});  // column order 1 4 2 5 3 6
+    Arr b = realArray(3, 2, {1, 2, 3, 4, 5, 6});  // column order 1 3 5 2 4 6
     expectReal(Arr(a->multiplyElements(b.get())).get(), 2, 3, {1, 10, 12, 12, 10, 36});
     expectReal(Arr(a->divideElements(b.get())).get(), 2, 3, {1, 0.4, 0.75, 4.0 / 3, 2.5, 1}, 1e-15);
 }
 
 TEST(DoubleArray, MixedRealAndComplexOperands) {
-    Arr r = real(1, 2, {1, 2});
-    Arr z = complexArr(1, 2, {{0, 1}, {1, 1}});
+    Arr r = realArray(1, 2, {1, 2});
+    Arr z = complexArray(1, 2, {{0, 1}, {1, 1}});
     expectComplex(Arr(r->add(z.get())).get(), 1, 2, {{1, 1}, {3, 1}}, 0);
     expectComplex(Arr(r->subtract(z.get())).get(), 1, 2, {{1, -1}, {1, -1}}, 0);
     expectComplex(Arr(r->multiplyElements(z.get())).get(), 1, 2, {{0, 1}, {2, 2}}, 0);
@@ -263,33 +211,33 @@ TEST(DoubleArray, MixedRealAndComplexOperands) {
     expectComplex(Arr(z->concat(r.get(), 0)).get(), 2, 2, {{0, 1}, {1, 1}, {1, 0}, {2, 0}}, 0);
     // Orderings read real parts only; == and != compare both parts.
     expectReal(Arr(r->greater(z.get())).get(), 1, 2, {1, 1});
-    Arr one = real(1, 1, {1});
-    Arr onePlus = complexArr(1, 1, {{1, 2}});
+    Arr one = realArray(1, 1, {1});
+    Arr onePlus = complexArray(1, 1, {{1, 2}});
     expectReal(Arr(one->equal(onePlus.get())).get(), 1, 1, {0});
     expectReal(Arr(onePlus->equal(one.get())).get(), 1, 1, {0});
     expectReal(Arr(one->notEqual(onePlus.get())).get(), 1, 1, {1});
-    expectReal(Arr(one->equal(complexArr(1, 1, {{1, 0}}).get())).get(), 1, 1, {1});
+    expectReal(Arr(one->equal(complexArray(1, 1, {{1, 0}}).get())).get(), 1, 1, {1});
     // rem and atan2 stay real.
-    expectReal(Arr(real(1, 1, {7})->rem(complexArr(1, 1, {{4, 9}}).get())).get(), 1, 1, {3});
+    expectReal(Arr(realArray(1, 1, {7})->rem(complexArray(1, 1, {{4, 9}}).get())).get(), 1, 1, {3});
 }
 
 TEST(DoubleArray, PowerSwitchesToComplexOnlyWhenNeeded) {
-    Arr p(real(1, 1, {-8})->powerElements(real(1, 1, {1.0 / 3}).get()));
+    Arr p(realArray(1, 1, {-8})->powerElements(realArray(1, 1, {1.0 / 3}).get()));
     expectComplex(p.get(), 1, 1, {{1, std::sqrt(3.0)}}, 1e-12);
-    expectReal(Arr(real(1, 1, {-8})->powerElements(real(1, 1, {2}).get())).get(), 1, 1, {64});
-    expectReal(Arr(real(1, 1, {0})->powerElements(real(1, 1, {-1}).get())).get(), 1, 1, {DBL_MAX});
-    expectReal(Arr(real(1, 1, {0})->powerElements(real(1, 1, {-0.5}).get())).get(), 1, 1, {0});
-    expectReal(Arr(real(1, 3, {NAN, -5, 0})->powerElements(real(1, 1, {0}).get())).get(), 1, 3, {1, 1, 1});
+    expectReal(Arr(realArray(1, 1, {-8})->powerElements(realArray(1, 1, {2}).get())).get(), 1, 1, {64});
+    expectReal(Arr(realArray(1, 1, {0})->powerElements(realArray(1, 1, {-1}).get())).get(), 1, 1, {DBL_MAX});
+    expectReal(Arr(realArray(1, 1, {0})->powerElements(realArray(1, 1, {-0.5}).get())).get(), 1, 1, {0});
+    expectReal(Arr(realArray(1, 3, {NAN, -5, 0})->powerElements(realArray(1, 1, {0}).get())).get(), 1, 3, {1, 1, 1});
     // A negative base met by a non-whole exponent anywhere makes all complex.
-    Arr mixed(real(1, 2, {4, -4})->powerElements(real(1, 2, {0.5, 0.5}).get()));
+    Arr mixed(realArray(1, 2, {4, -4})->powerElements(realArray(1, 2, {0.5, 0.5}).get()));
     expectComplex(mixed.get(), 1, 2, {{2, 0}, {0, 2}}, 1e-12);
     // An exponent beyond the int range counts as not whole.
-    Arr huge(real(1, 1, {-2})->powerElements(real(1, 1, {4294967296.0}).get()));
+    Arr huge(realArray(1, 1, {-2})->powerElements(realArray(1, 1, {4294967296.0}).get()));
     EXPECT_EQ(huge->isComplex(), 1);
 }
 
 TEST(DoubleArray, ReductionsByDimsCode) {
-    Arr m = real(2, 2, {1, 2, 3, 4});
+    Arr m = realArray(2, 2, {1, 2, 3, 4});
     expectReal(Arr(m->sum(-1)).get(), 1, 1, {10});
     expectReal(Arr(m->sum(0)).get(), 1, 2, {4, 6});
     expectReal(Arr(m->sum(1)).get(), 2, 1, {3, 7});
@@ -314,9 +262,9 @@ TEST(DoubleArray, ReductionsByDimsCode) {
     expectReal(Arr(m->min(1)).get(), 1, 2, {1, 2});
     EXPECT_EQ(m->maxValue(), 4);
     EXPECT_EQ(m->minValue(), 1);
-    expectReal(Arr(real(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})->trace()).get(), 1, 1, {15});
+    expectReal(Arr(realArray(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})->trace()).get(), 1, 1, {15});
     // A non-square trace stays within the storage.
-    expectReal(Arr(real(3, 1, {1, 2, 3})->trace()).get(), 1, 1, {1});
+    expectReal(Arr(realArray(3, 1, {1, 2, 3})->trace()).get(), 1, 1, {1});
 }
 
 struct SortCase {
@@ -349,7 +297,7 @@ TEST(DoubleArray, SortOrderAndIndexOfTies) {
         }
     }
     // A matrix sorts each column.
-    Arr m = real(2, 2, {4, 1, 3, 2});
+    Arr m = realArray(2, 2, {4, 1, 3, 2});
     NumericArray *s = nullptr, *ix = nullptr;
     m->sort(&s, &ix);
     Arr sorted(s), index(ix);
@@ -465,46 +413,46 @@ TEST(DoubleArray, SortMatchesReferenceOnRandomKeysAndSurvivesNaN) {
 }
 
 TEST(DoubleArray, ElementFunctionsAndTheirRangeRules) {
-    Arr half = real(1, 2, {-0.5, 0.5});
+    Arr half = realArray(1, 2, {-0.5, 0.5});
     expectReal(Arr(half->asin()).get(), 1, 2, {std::asin(-0.5), std::asin(0.5)});
     expectReal(Arr(half->acos()).get(), 1, 2, {std::acos(-0.5), std::acos(0.5)});
     // One element outside [-1, 1] makes the result complex, and every
     // element keeps its correct value, negative ones included.
-    Arr mixed = real(1, 5, {-0.5, 0.5, 2, -2, 0});
+    Arr mixed = realArray(1, 5, {-0.5, 0.5, 2, -2, 0});
     const double h = std::acosh(2.0);
     expectComplex(Arr(mixed->asin()).get(), 1, 5,
                   {{std::asin(-0.5), 0}, {std::asin(0.5), 0}, {M_PI_2, -h}, {-M_PI_2, h}, {0, 0}}, 1e-14);
     expectComplex(Arr(mixed->acos()).get(), 1, 5,
                   {{std::acos(-0.5), 0}, {std::acos(0.5), 0}, {0, h}, {M_PI, -h}, {M_PI_2, 0}}, 1e-14);
     // Arc tangent of real input is real for every element.
-    expectReal(Arr(real(1, 3, {0.5, 2, -1e300})->atan()).get(), 1, 3, {std::atan(0.5), std::atan(2.0), -M_PI_2});
-    expectComplex(Arr(real(1, 2, {4, -9})->sqrt()).get(), 1, 2, {{2, 0}, {0, 3}}, 0);
-    expectReal(Arr(real(1, 2, {4, 9})->sqrt()).get(), 1, 2, {2, 3});
-    expectComplex(Arr(real(1, 2, {1, -1})->log()).get(), 1, 2, {{0, 0}, {0, M_PI}}, 1e-15);
-    expectReal(Arr(real(1, 2, {0, 1})->log()).get(), 1, 2, {-INFINITY, 0});
-    expectReal(Arr(real(1, 4, {2.5, -2.5, -0.5, 1.5})->round()).get(), 1, 4, {3, -2, -0.0, 2});
-    expectReal(Arr(real(1, 2, {-2.7, 2.7})->fix()).get(), 1, 2, {-2, 2});
-    expectReal(Arr(real(1, 2, {-2.7, 2.2})->ceil()).get(), 1, 2, {-2, 3});
-    expectReal(Arr(real(1, 2, {-2.7, 2.2})->floor()).get(), 1, 2, {-3, 2});
-    expectReal(Arr(real(1, 3, {-3, -0.0, 5})->sign()).get(), 1, 3, {-1, 0, 1});
-    expectReal(Arr(real(1, 3, {NAN, INFINITY, 1})->isNan()).get(), 1, 3, {1, 0, 0});
-    expectReal(Arr(real(1, 3, {NAN, -INFINITY, 1})->isInf()).get(), 1, 3, {0, 1, 0});
-    expectReal(Arr(real(1, 3, {NAN, INFINITY, 1})->isFinite()).get(), 1, 3, {0, 0, 1});
-    expectReal(Arr(real(1, 2, {-3, 3})->abs()).get(), 1, 2, {3, 3});
-    expectReal(Arr(real(1, 1, {1})->exp()).get(), 1, 1, {std::exp(1.0)});
-    expectReal(Arr(real(1, 1, {0.3})->tanh()).get(), 1, 1, {std::tanh(0.3)});
+    expectReal(Arr(realArray(1, 3, {0.5, 2, -1e300})->atan()).get(), 1, 3, {std::atan(0.5), std::atan(2.0), -M_PI_2});
+    expectComplex(Arr(realArray(1, 2, {4, -9})->sqrt()).get(), 1, 2, {{2, 0}, {0, 3}}, 0);
+    expectReal(Arr(realArray(1, 2, {4, 9})->sqrt()).get(), 1, 2, {2, 3});
+    expectComplex(Arr(realArray(1, 2, {1, -1})->log()).get(), 1, 2, {{0, 0}, {0, M_PI}}, 1e-15);
+    expectReal(Arr(realArray(1, 2, {0, 1})->log()).get(), 1, 2, {-INFINITY, 0});
+    expectReal(Arr(realArray(1, 4, {2.5, -2.5, -0.5, 1.5})->round()).get(), 1, 4, {3, -2, -0.0, 2});
+    expectReal(Arr(realArray(1, 2, {-2.7, 2.7})->fix()).get(), 1, 2, {-2, 2});
+    expectReal(Arr(realArray(1, 2, {-2.7, 2.2})->ceil()).get(), 1, 2, {-2, 3});
+    expectReal(Arr(realArray(1, 2, {-2.7, 2.2})->floor()).get(), 1, 2, {-3, 2});
+    expectReal(Arr(realArray(1, 3, {-3, -0.0, 5})->sign()).get(), 1, 3, {-1, 0, 1});
+    expectReal(Arr(realArray(1, 3, {NAN, INFINITY, 1})->isNan()).get(), 1, 3, {1, 0, 0});
+    expectReal(Arr(realArray(1, 3, {NAN, -INFINITY, 1})->isInf()).get(), 1, 3, {0, 1, 0});
+    expectReal(Arr(realArray(1, 3, {NAN, INFINITY, 1})->isFinite()).get(), 1, 3, {0, 0, 1});
+    expectReal(Arr(realArray(1, 2, {-3, 3})->abs()).get(), 1, 2, {3, 3});
+    expectReal(Arr(realArray(1, 1, {1})->exp()).get(), 1, 1, {std::exp(1.0)});
+    expectReal(Arr(realArray(1, 1, {0.3})->tanh()).get(), 1, 1, {std::tanh(0.3)});
 }
 
 TEST(DoubleArray, ConcatTakesTopLeftParts) {
-    Arr a = real(2, 2, {1, 2, 3, 4});
-    Arr b = real(3, 1, {5, 6, 7});
+    Arr a = realArray(2, 2, {1, 2, 3, 4});
+    Arr b = realArray(3, 1, {5, 6, 7});
     expectReal(Arr(a->concat(b.get(), 1)).get(), 2, 3, {1, 2, 5, 3, 4, 6});
-    expectReal(Arr(a->concat(real(1, 2, {8, 9}).get(), 0)).get(), 3, 2, {1, 2, 3, 4, 8, 9});
+    expectReal(Arr(a->concat(realArray(1, 2, {8, 9}).get(), 0)).get(), 3, 2, {1, 2, 3, 4, 8, 9});
     expectReal(Arr(a->concat(b.get(), 0)).get(), 5, 1, {1, 3, 5, 6, 7});
 }
 
 TEST(DoubleArray, CholeskyReproducesInputAndRefusesOthers) {
-    Arr a = real(3, 3, {4, 12, -16, 12, 37, -43, -16, -43, 98});
+    Arr a = realArray(3, 3, {4, 12, -16, 12, 37, -43, -16, -43, 98});
     NumericArray* out = nullptr;
     ASSERT_EQ(a->chol(&out, ""), 0);
     Arr r(out);
@@ -518,14 +466,14 @@ TEST(DoubleArray, CholeskyReproducesInputAndRefusesOthers) {
         }
     EXPECT_EQ(r->realAt(1, 0), 12);  // below the diagonal as it was
     NumericArray* untouched = nullptr;
-    EXPECT_EQ(real(2, 2, {1, 2, 2, 1})->chol(&untouched, ""), 1);
+    EXPECT_EQ(realArray(2, 2, {1, 2, 2, 1})->chol(&untouched, ""), 1);
     EXPECT_EQ(untouched, nullptr);
-    EXPECT_EQ(real(2, 3, {1, 0, 0, 0, 1, 0})->chol(&untouched, ""), 1);
+    EXPECT_EQ(realArray(2, 3, {1, 0, 0, 0, 1, 0})->chol(&untouched, ""), 1);
     EXPECT_EQ(untouched, nullptr);
 }
 
 TEST(DoubleArray, LuInverseDetAndRcond) {
-    Arr a = real(3, 3, {2, 1, 1, 4, -6, 0, -2, 7, 2});
+    Arr a = realArray(3, 3, {2, 1, 1, 4, -6, 0, -2, 7, 2});
     NumericArray *f = nullptr, *p = nullptr;
     ASSERT_EQ(a->lu(&f, &p), 0);
     Arr factors(f), pivots(p);
@@ -542,10 +490,10 @@ TEST(DoubleArray, LuInverseDetAndRcond) {
     ASSERT_TRUE(inv);
     Arr id(a->matrixProduct(inv.get()));
     expectReal(id.get(), 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-14);
-    Arr rc(real(2, 2, {1, 0, 0, 1})->rcond());
+    Arr rc(realArray(2, 2, {1, 0, 0, 1})->rcond());
     expectReal(rc.get(), 1, 1, {1}, 1e-15);
 
-    Arr singular = real(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Arr singular = realArray(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     NumericArray *f2 = nullptr, *p2 = nullptr;
     EXPECT_EQ(singular->lu(&f2, &p2), 1);
     EXPECT_EQ(f2, nullptr);
@@ -553,10 +501,10 @@ TEST(DoubleArray, LuInverseDetAndRcond) {
     EXPECT_EQ(singular->inverse(), nullptr);
     expectReal(Arr(singular->det()).get(), 1, 1, {0});
     expectReal(Arr(singular->rcond()).get(), 1, 1, {0});
-    expectReal(Arr(real(2, 2, {0, 0, 0, 0})->det()).get(), 1, 1, {0});
+    expectReal(Arr(realArray(2, 2, {0, 0, 0, 0})->det()).get(), 1, 1, {0});
 
     // Non-square input is refused, never read past its storage.
-    Arr wide = real(2, 3, {1, 2, 3, 4, 5, 6});
+    Arr wide = realArray(2, 3, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(wide->inverse(), nullptr);
     EXPECT_EQ(wide->det(), nullptr);
     EXPECT_EQ(wide->lu(&f2, &p2), 1);
@@ -585,19 +533,19 @@ void checkQr(const NumericArray* a, int pivoting) {
 }
 
 TEST(DoubleArray, QrReproducesInputWithAndWithoutPivoting) {
-    Arr a = real(3, 3, {1, 9, 2, 4, 5, 6, 7, 8, 10});
+    Arr a = realArray(3, 3, {1, 9, 2, 4, 5, 6, 7, 8, 10});
     checkQr(a.get(), 0);
     checkQr(a.get(), 1);
     NumericArray *f = nullptr, *q = nullptr, *p = nullptr;
     a->qr(&f, &q, &p, "", 0);
     Arr factored(f), qm(q), perm(p);
     expectReal(perm.get(), 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
-    Arr tall = real(4, 2, {1, 2, 3, 4, 5, 6, 7, 9});
+    Arr tall = realArray(4, 2, {1, 2, 3, 4, 5, 6, 7, 9});
     checkQr(tall.get(), 0);
 }
 
 TEST(DoubleArray, SvdReproducesInputAndHonoursFlags) {
-    Arr a = real(2, 3, {3, 2, 2, 2, 3, -2});
+    Arr a = realArray(2, 3, {3, 2, 2, 2, 3, -2});
     NumericArray* s = nullptr;
     NumericArray* u = a.get();  // any non-null value asks for the matrix
     NumericArray* v = a.get();
@@ -625,23 +573,23 @@ TEST(DoubleArray, SvdReproducesInputAndHonoursFlags) {
 }
 
 TEST(DoubleArray, SolveAndMatrixProduct) {
-    Arr a = real(2, 2, {2, 1, 1, 3});
-    Arr b = real(2, 2, {3, 5, 5, 10});
+    Arr a = realArray(2, 2, {2, 1, 1, 3});
+    Arr b = realArray(2, 2, {3, 5, 5, 10});
     Arr x(a->solve(b.get()));
     expectReal(x.get(), 2, 2, {0.8, 1, 1.4, 3}, 1e-14);
     // Least squares: the line through (0,1), (1,3), (2,5) exactly.
-    Arr design = real(3, 2, {1, 0, 1, 1, 1, 2});
-    Arr y = real(3, 1, {1, 3, 5});
+    Arr design = realArray(3, 2, {1, 0, 1, 1, 1, 2});
+    Arr y = realArray(3, 1, {1, 3, 5});
     expectReal(Arr(design->solve(y.get())).get(), 2, 1, {1, 2}, 1e-13);
     // An exactly singular system gives no array (the caller's error 10).
-    EXPECT_EQ(real(2, 2, {1, 2, 0, 0})->solve(real(2, 1, {1, 1}).get()), nullptr);
-    EXPECT_EQ(real(2, 2, {0, 0, 0, 0})->solve(complexArr(2, 1, {{1, 1}, {1, 0}}).get()), nullptr);
-    Arr zb = complexArr(2, 1, {{3, 1}, {5, 3}});
+    EXPECT_EQ(realArray(2, 2, {1, 2, 0, 0})->solve(realArray(2, 1, {1, 1}).get()), nullptr);
+    EXPECT_EQ(realArray(2, 2, {0, 0, 0, 0})->solve(complexArray(2, 1, {{1, 1}, {1, 0}}).get()), nullptr);
+    Arr zb = complexArray(2, 1, {{3, 1}, {5, 3}});
     Arr zx(a->solve(zb.get()));
     expectComplex(zx.get(), 2, 1, {{0.8, 0}, {1.4, 1}}, 1e-14);
-    expectReal(Arr(real(2, 3, {1, 2, 3, 4, 5, 6})->matrixProduct(real(3, 1, {1, 0, -1}).get())).get(), 2, 1,
+    expectReal(Arr(realArray(2, 3, {1, 2, 3, 4, 5, 6})->matrixProduct(realArray(3, 1, {1, 0, -1}).get())).get(), 2, 1,
                {-2, -2});
-    expectComplex(Arr(real(1, 2, {1, 2})->matrixProduct(complexArr(2, 1, {{0, 1}, {1, 0}}).get())).get(), 1, 1,
+    expectComplex(Arr(realArray(1, 2, {1, 2})->matrixProduct(complexArray(2, 1, {{0, 1}, {1, 0}}).get())).get(), 1, 1,
                   {{2, 1}}, 0);
 }
 
@@ -671,10 +619,10 @@ TEST(DoubleArray, RandomFillsRepeatAndLeaveTheGeneratorAlone) {
 
 TEST(DoubleArray, FourierTransformsAreComplex) {
     DComplexVec* cache = new DComplexVec();
-    Arr ones = real(1, 4, {1, 1, 1, 1});
+    Arr ones = realArray(1, 4, {1, 1, 1, 1});
     Arr f(ones->fft(&cache));
     expectComplex(f.get(), 1, 4, {{4, 0}, {0, 0}, {0, 0}, {0, 0}}, 0);
-    Arr three(real(3, 1, {1, 2, 3})->fft(&cache));
+    Arr three(realArray(3, 1, {1, 2, 3})->fft(&cache));
     const double s = std::sqrt(3.0) / 2;
     expectComplex(three.get(), 3, 1, {{6, 0}, {-1.5, s}, {-1.5, -s}}, 1e-14);
     Arr back(three->ifft(&cache));

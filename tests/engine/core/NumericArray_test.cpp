@@ -7,6 +7,7 @@
 
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/support/ArrayChecks.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/ExponentialGenerator.h"
 #include "platform/numerics/IntVec.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-struct Releaser {
-    void operator()(NumericArray* a) const { NumericArray::release(a); }
-};
-using Arr = std::unique_ptr<NumericArray, Releaser>;
+using array_checks::Arr;
 
 // A bare array is the null array: every query answers 0 and every
 // operation that yields an array hands out another bare one.
