@@ -8,12 +8,11 @@
 #include <cblas.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
 #include "platform/numerics/DComplexVec.h"
@@ -21,21 +20,12 @@
 
 namespace {
 
+using bench::bestSeconds;
+
 struct Releaser {
     void operator()(NumericArray* a) const { NumericArray::release(a); }
 };
 using Arr = std::unique_ptr<NumericArray, Releaser>;
-
-double bestSeconds(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 void report(const char* what, double seconds, double baseline, double target) {
     const double ratio = seconds / baseline;

@@ -8,17 +8,18 @@
 #include <lapacke.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/library/EigenSystem.h"
 #include "platform/numerics/DoubleGenMat.h"
 #include "platform/numerics/DoubleSVD.h"
 
 namespace {
+
+using bench::bestSeconds;
 
 std::vector<double> randomMatrix(int n, uint64_t seed) {
     std::vector<double> a(static_cast<size_t>(n) * n);
@@ -27,17 +28,6 @@ std::vector<double> randomMatrix(int n, uint64_t seed) {
         v = static_cast<double>(seed >> 11) / 4503599627370496.0 - 1.0;
     }
     return a;
-}
-
-double bestSeconds(int runs, const std::function<void()>& fn) {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        fn();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
 }
 
 void report(const char* what, double ours, double lapack, const char* driver) {
