@@ -15,18 +15,14 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/IndexForms.h"
 #include "engine/library/ValueCells.h"
 #include "platform/numerics/IntVec.h"
 
+using namespace indexforms;
 using namespace valuecells;
 
 namespace {
-constexpr int formRowCol = 0;
-constexpr int formRowAll = 1;
-constexpr int formAllCol = 2;
-constexpr int formAllAll = 3;
-constexpr int formColumn = 4;
-constexpr int formLinear = 5;
 
 // Subscript cells a marker's form has below it.
 int subscriptCount(int form) {
@@ -37,18 +33,6 @@ int subscriptCount(int form) {
     case formLinear: return 1;
     default: return 0;
     }
-}
-
-int markerForm(const SymbolEntry* marker) {
-    if (marker == nullptr || marker->kind != SymbolEntry::INDEX_MARKER) return -1;
-    const intptr_t form = marker->value.word;
-    return form >= 0 && form <= formLinear ? int(form) : -1;
-}
-
-std::vector<int> allPositions(int n) {
-    std::vector<int> out(size_t(n > 0 ? n : 0));
-    for (int k = 0; k < n; ++k) out[size_t(k)] = k;
-    return out;
 }
 
 bool isIdentityList(const std::vector<int>& list, int n) {
@@ -68,7 +52,6 @@ std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
     return kept;
 }
 
-IntVec toIntVec(const std::vector<int>& v) { return IntVec(v.data(), KitIndex(v.size())); }
 }  // namespace
 
 void QalixProgram::opElementAssign(int argument) {

@@ -14,18 +14,14 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/IndexForms.h"
 #include "engine/library/ValueCells.h"
 #include "platform/numerics/IntVec.h"
 
+using namespace indexforms;
 using namespace valuecells;
 
 namespace {
-constexpr int formRowCol = 0;
-constexpr int formRowAll = 1;
-constexpr int formAllCol = 2;
-constexpr int formAllAll = 3;
-constexpr int formColumn = 4;
-constexpr int formLinear = 5;
 
 enum class Shape { Row, Column, Matrix };
 
@@ -37,13 +33,6 @@ Shape shapeOf(const NumericArray* a) {
     return Shape::Matrix;
 }
 
-std::vector<int> allPositions(int n) {
-    std::vector<int> out(size_t(n > 0 ? n : 0));
-    for (int k = 0; k < n; ++k) out[size_t(k)] = k;
-    return out;
-}
-
-IntVec toIntVec(const std::vector<int>& v) { return IntVec(v.data(), KitIndex(v.size())); }
 }  // namespace
 
 void QalixProgram::opPushIndexForm(int argument) {
@@ -70,7 +59,7 @@ void QalixProgram::opSubmatrix(int) {
     const int rows = array != nullptr ? array->rows() : 0;
     const int cols = array != nullptr ? array->cols() : 0;
     SymbolEntry* marker = currentStack->pop();
-    const int form = marker != nullptr && marker->kind == SymbolEntry::INDEX_MARKER ? int(marker->value.word) : -1;
+    const int form = markerForm(marker);
     SymbolEntry* first = nullptr;   // i, or k
     SymbolEntry* second = nullptr;  // j
     SymbolEntry* result = newCell();
