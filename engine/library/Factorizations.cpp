@@ -18,9 +18,13 @@ constexpr int errorOperationFailed = 3;
 constexpr int errorNotPositiveDefinite = 9;
 constexpr int errorSingular = 10;
 
-// Pops the one argument of a factorisation after the counts have been read. Null when the
-// argument was undefined (it is released and error 14 is set).
-SymbolEntry* popOnlyArgument(QalixProgram& e) {
+// Reads the output count from the code, checks for exactly one argument and pops it. Null
+// when the argument count is wrong or the argument was undefined (it is released and error
+// 14 is set); nothing is pushed then.
+SymbolEntry* takeOnlyArgument(QalixProgram& e, int& outputCount) {
+    outputCount = e.codeWord(-1);
+    e.checkArgCount(1, 1);
+    if (e.errorCode != 0) return nullptr;
     SymbolEntry* a = e.currentStack->pop();
     return e.rejectUndefined(a) ? nullptr : a;
 }
@@ -84,10 +88,8 @@ static void pushArrays(QalixProgram& e, std::vector<NumericArray*> arrays, int c
 }
 
 void QalixProgram::opChol(int) {
-    const int count = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* a = popOnlyArgument(*this);
+    int count = 0;
+    SymbolEntry* a = takeOnlyArgument(*this, count);
     if (a == nullptr) return;
     const NumericArray* array = a->array();
     NumericArray* factor = nullptr;
@@ -102,10 +104,8 @@ void QalixProgram::opChol(int) {
 }
 
 void QalixProgram::opLu(int) {
-    const int count = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* a = popOnlyArgument(*this);
+    int count = 0;
+    SymbolEntry* a = takeOnlyArgument(*this, count);
     if (a == nullptr) return;
     const NumericArray* array = a->array();
     NumericArray* factors = nullptr;
@@ -121,10 +121,8 @@ void QalixProgram::opLu(int) {
 }
 
 void QalixProgram::opQr(int) {
-    const int count = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* a = popOnlyArgument(*this);
+    int count = 0;
+    SymbolEntry* a = takeOnlyArgument(*this, count);
     if (a == nullptr) return;
     // Column pivoting only when the permutation is asked for.
     const int pivoting = (count == 3 || count >= 1003) ? 1 : 0;
@@ -143,10 +141,8 @@ void QalixProgram::opQr(int) {
 }
 
 void QalixProgram::opSvd(int) {
-    int count = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* a = popOnlyArgument(*this);
+    int count = 0;
+    SymbolEntry* a = takeOnlyArgument(*this, count);
     if (a == nullptr) return;
     if (count > 1003) count = 1003;
     bool wantU = false, wantV = false;
