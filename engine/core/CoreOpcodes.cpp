@@ -8,6 +8,7 @@
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -31,12 +32,12 @@ void QalixProgram::opStkclr(int) {
 }
 
 void QalixProgram::opVarpush(int) {
-    SymbolEntry* cell = nextOperandCell();
+    SymbolEntry* cell = nextCell();
     if (cell != nullptr) currentStack->push(cell);
 }
 
 void QalixProgram::opVareval(int) {
-    SymbolEntry* variable = nextOperandCell();
+    SymbolEntry* variable = nextCell();
     if (variable == nullptr) return;
     SymbolEntry* copy = newCell();
     if (copy == nullptr) {
@@ -61,8 +62,8 @@ void QalixProgram::opPushEmpty(int) {
 
 void QalixProgram::opConstant(int argument) {
     auto nextDouble = [this]() {
-        uint32_t low = uint32_t(codeWord(-1));
-        uint32_t high = uint32_t(codeWord(-1));
+        uint32_t low = uint32_t(nextCodeWord());
+        uint32_t high = uint32_t(nextCodeWord());
         uint64_t bits = uint64_t(low) | (uint64_t(high) << 32);
         double x;
         std::memcpy(&x, &bits, sizeof x);
@@ -128,6 +129,8 @@ void QalixProgram::opAssign(int argument) {
         releaseCell(value);
         return;
     }
+    // The target's old array, when it holds it alone, goes back to the pool for reuse.
+    if (target != value) freeMatrix(target->takeSoleArray());
     target->moveOrShare(value, false);
     target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     NumericArray* a = target->array();
@@ -191,5 +194,5 @@ void QalixProgram::opDpop(int argument) {
 }
 
 void QalixProgram::opRelations(int) {
-    codeWord(-1);
+    nextCodeWord();
 }

@@ -2,15 +2,24 @@
 
 #include <new>
 
-#include "engine/core/SymbolEntry.h"
-
 const VClass DatumStack::classInfo("DatumStack", vclassFactory<DatumStack>(),
                                   sizeof(DatumStack), {&VObject::classInfo});
 
-SymbolEntry* DatumStack::take() {
-    return new (std::nothrow) SymbolEntry();
+DatumStack::DatumStack(QalixProgram* engine) : engine_(engine) {
+    // Reserved once, so giving a cell back never allocates.
+    try {
+        free_.reserve(freeLimit);
+    } catch (...) {
+    }
 }
 
-void DatumStack::give(SymbolEntry* cell) {
-    delete cell;
+DatumStack::~DatumStack() {
+    for (SymbolEntry* cell : free_) {
+        ASAN_UNPOISON_MEMORY_REGION(cell, sizeof(SymbolEntry));
+        delete cell;
+    }
+}
+
+SymbolEntry* DatumStack::takeNew() {
+    return new (std::nothrow) SymbolEntry();
 }

@@ -361,6 +361,13 @@ public:
     bool enterNesting();
     void leaveNesting();
     // --- end of frames section ---
+
+    // --- hot paths of the run loop (RunLoopInline.h, RunLoop.cpp, CoreOpcodes.cpp, pools) ---
+    // Inline forms of codeWord(-1) and nextOperandCell() for handlers that run in every
+    // statement; bodies in RunLoopInline.h, which those files include.
+    inline int32_t nextCodeWord();
+    inline SymbolEntry* nextCell();
+    // --- end of hot path section ---
 };
 
 // The engine-wide named switches of option 5 (process-wide, atomic).

@@ -10,6 +10,7 @@
 #include "engine/core/NumericArray.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -17,7 +18,6 @@
 using namespace CodeWords;
 
 namespace {
-constexpr int errorInvalidOperand = 2;
 constexpr int errorCallWithoutArguments = 19;
 constexpr int errorMethodNumber = 26;
 constexpr int phaseStoppedOnError = 3;
@@ -33,12 +33,7 @@ int QalixProgram::codeWord(int index, const MachineContainr* container) {
 }
 
 SymbolEntry* QalixProgram::nextOperandCell() {
-    int w = codeWord(-1);
-    SymbolTable* table = w >= 0 ? globalTable : currentTable;
-    int position = w >= 0 ? w : -1 - w;
-    SymbolEntry* cell = table != nullptr ? table->entryAt(position) : nullptr;
-    if (cell == nullptr) setErrorCode(errorInvalidOperand);
-    return cell;
+    return nextCell();
 }
 
 void QalixProgram::dispatchOpcode(int op) {
@@ -53,18 +48,25 @@ void QalixProgram::dispatchOpcode(int op) {
 
 int QalixProgram::run(int start) {
     programCounter = start;
-    MachineContainr* code = runningCode;
+    const OpcodeEntry* table = opcodeTable;
+    const int rows = table != nullptr ? opcodeCount : 0;
     for (;;) {
-        // The word array may move when code grows (feval patches), so it is read through the container.
-        int op = codeWord(programCounter++, code);
+        // The running code is read anew for every word: a handler may switch it (calls restore
+        // theirs) or grow it (feval patches), which moves the word array.
+        const int32_t op = nextCodeWord();
         if (isControlWord(op)) return op;
-        dispatchOpcode(op);
-        if (errorCode != 0) {
+        if (op < rows) {
+            const OpcodeEntry& row = table[op];
+            if (row.name != nullptr && row.name[0] != 0) currentOperation = op;
+            (this->*row.handler)(row.argument);
+        } else {
+            setErrorCode(errorMethodNumber);
+        }
+        if (errorCode.load(std::memory_order_relaxed) != 0) {
             notifyPhase(nullptr, phaseStoppedOnError);
             if (currentStack != nullptr) currentStack->clear();
             return STOP;
         }
-        code = runningCode;
     }
 }
 

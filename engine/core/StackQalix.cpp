@@ -21,27 +21,17 @@ StackQalix::~StackQalix() {
     delete[] cells_;
 }
 
-void StackQalix::push(SymbolEntry* cell) {
-    if (count_ >= capacity_) resize(count_ + capacity_ / 2);
-    cells_[count_++] = cell;
+void StackQalix::grow() {
+    // A stack resized to 0 or 1 entries would not grow by half its capacity; it grows by one at least.
+    resize(count_ + std::max(capacity_ / 2, 1));
 }
 
-SymbolEntry* StackQalix::pop() {
-    if (count_ == 0) {
-        if (engine_ != nullptr) {
-            if (engine_->errorCode == 0) engine_->setErrorCode(errorInternalStack);
-            engine_->debugBreak();
-        }
-        return nullptr;
+SymbolEntry* StackQalix::emptyPop() {
+    if (engine_ != nullptr) {
+        if (engine_->errorCode == 0) engine_->setErrorCode(errorInternalStack);
+        engine_->debugBreak();
     }
-    SymbolEntry* top = cells_[--count_];
-    cells_[count_] = nullptr;
-    return top;
-}
-
-SymbolEntry* StackQalix::peek(int n) const {
-    if (n < 1 || n > count_) return nullptr;
-    return cells_[count_ - n];
+    return nullptr;
 }
 
 void StackQalix::removeAt(int n) {

@@ -22,11 +22,20 @@ public:
     StackQalix(const StackQalix&) = delete;
     StackQalix& operator=(const StackQalix&) = delete;
 
-    void push(SymbolEntry* cell);
+    // Inline: every handler pushes and pops; only growth and the empty pop leave the fast path.
+    void push(SymbolEntry* cell) {
+        if (count_ >= capacity_) grow();
+        cells_[count_++] = cell;
+    }
     // The top cell, or null (and error 23 on the engine) when empty.
-    SymbolEntry* pop();
+    SymbolEntry* pop() {
+        if (count_ == 0) return emptyPop();
+        SymbolEntry* top = cells_[--count_];
+        cells_[count_] = nullptr;
+        return top;
+    }
     // The cell at depth n (1 is the top), null outside 1..count.
-    SymbolEntry* peek(int n) const;
+    SymbolEntry* peek(int n) const { return n < 1 || n > count_ ? nullptr : cells_[count_ - n]; }
     // Removes the cell at depth n (0 and 1 both the top) for 0 <= n <= count.
     void removeAt(int n);
     // Pops every cell and releases the temporaries among them.
@@ -38,6 +47,11 @@ public:
     QalixProgram* engine() const { return engine_; }
 
 private:
+    // Capacity becomes count + capacity / 2.
+    void grow();
+    // The failure of a pop on an empty stack: error 23 and "BugBreak"; answers null.
+    SymbolEntry* emptyPop();
+
     QalixProgram* engine_;
     int count_ = 0;
     SymbolEntry** cells_ = nullptr;

@@ -109,6 +109,26 @@ public:
     NumericArray* array() const { return (kind == DARRAY || kind == CONSTANT) ? value.array : nullptr; }
     // The previous value (array, compiled function) and the source record are let go.
     void releaseValue();
+    // Hands over the array of a cell that holds one alone (no alias chain), leaving the
+    // value null, so the engine can give it back to its own pool; null otherwise.
+    NumericArray* takeSoleArray() {
+        if ((kind != DARRAY && kind != CONSTANT) || previousAlias != nullptr || nextAlias != nullptr) return nullptr;
+        NumericArray* a = value.array;
+        value.word = 0;
+        return a;
+    }
+    // Back to the state of a fresh cell (the cell pool's recycling); the value must be released.
+    void resetToInitial() {
+        index = 0;
+        kind = UNDEF;
+        argumentSlot = 0;
+        flags = 0;
+        previousAlias = nullptr;
+        nextAlias = nullptr;
+        value.word = 0;
+        secondWord = 0;
+        source.reset();
+    }
 
     int32_t index = 0;
     int32_t kind = UNDEF;

@@ -51,7 +51,7 @@ SymbolEntry* QalixProgram::newMatrixCell(int kind, int rows, int cols, bool comp
 SymbolEntry* QalixProgram::newScalarCell(int kind, double x, bool global) {
     DoubleArray* a = newRealMatrix(1, 1);
     if (a == nullptr) return nullptr;
-    a->setElement(0, 0, x);
+    a->matrix().data()[0] = x;
     return newValueCell(kind, a, global);
 }
 
@@ -85,6 +85,8 @@ SymbolEntry* QalixProgram::newStringCell(int, const char* text, bool global) {
 
 void QalixProgram::freeCellValue(SymbolEntry* cell) {
     if (cell == nullptr) return;
+    // An array the cell holds alone goes back to this engine's pool for reuse.
+    freeMatrix(cell->takeSoleArray());
     cell->releaseValue();
     if (cellPool != nullptr) cellPool->give(cell);
     else delete cell;
@@ -115,6 +117,14 @@ ComplexArray* QalixProgram::newComplexMatrix(int rows, int cols) {
 
 void QalixProgram::freeMatrix(NumericArray* array) {
     if (array == nullptr) return;
-    if (array->isComplex()) ComplexArrayStack::destroy(static_cast<ComplexArray*>(array));
-    else DoubleArrayStack::destroy(static_cast<DoubleArray*>(array));
+    if (array->isComplex()) {
+        if (complexPool != nullptr) complexPool->release(static_cast<ComplexArray*>(array));
+        else ComplexArrayStack::destroy(static_cast<ComplexArray*>(array));
+    } else if (array->isReal()) {
+        if (realPool != nullptr) realPool->release(static_cast<DoubleArray*>(array));
+        else DoubleArrayStack::destroy(static_cast<DoubleArray*>(array));
+    } else {
+        // A bare array (the interface's null result) has no pool.
+        NumericArray::release(array);
+    }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ElementFunctions.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -17,9 +18,92 @@ using namespace valuecells;
 
 namespace {
 bool rowColMulOK() { return EngineSwitches::isSet(EngineSwitches::rowColMulOK); }
+
+// The element of a real 1 x 1 value, read without making anything.
+bool realScalarOf(const SymbolEntry* c, double& x) {
+    if (c == nullptr || (c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) ||
+        c->value.array == nullptr || !c->value.array->isReal())
+        return false;
+    const DoubleGenMat& m = static_cast<const DoubleArray*>(c->value.array)->matrix();
+    if (m.rows() != 1 || m.cols() != 1) return false;
+    x = m.data()[0];
+    return true;
+}
+
+// The scalar of an element-wise operation, computed as the arrays would; false
+// for a power whose result would be complex (the general path makes that one).
+bool scalarElementwise(int argument, double x, double y, double& z) {
+    switch (argument) {
+    case 0: z = x + y; return true;
+    case 1: z = x - y; return true;
+    case 2: z = x * y; return true;
+    case 3: z = x / y; return true;
+    case 4: z = y / x; return true;
+    default:
+        if (x < 0 && !isWholeInt32(y)) return false;
+        z = elemPower(x, y);
+        return true;
+    }
+}
+
+// Two real 1 x 1 operands on top of the stack (the common case in loops): the
+// result is pushed without the general operand checks and, when an operand is
+// a temporary holding its 1 x 1 array alone, in that very cell and array, so
+// nothing is made or freed. The result is what the general path gives: a
+// fresh-looking value cell (no index, only the string flag of either operand).
+bool scalarFastPath(QalixProgram& e, int argument) {
+    StackQalix* stack = e.currentStack;
+    if (stack->count() < 2) return false;
+    SymbolEntry* right = stack->peek(1);
+    SymbolEntry* left = stack->peek(2);
+    double x, y, z;
+    if (!realScalarOf(left, x) || !realScalarOf(right, y) || !scalarElementwise(argument, x, y, z)) return false;
+    const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
+    stack->pop();
+    stack->pop();
+    auto reusable = [](const SymbolEntry* c) {
+        return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
+               c->source == nullptr;
+    };
+    SymbolEntry* result;
+    SymbolEntry* other;
+    if (reusable(right)) {
+        result = right;
+        other = left;
+    } else if (reusable(left)) {
+        result = left;
+        other = right;
+    } else {
+        DoubleArray* a = e.newRealMatrix(1, 1);
+        result = a != nullptr ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
+        if (result == nullptr) {
+            e.setErrorCode(errorOperationFailed);
+            stack->push(result);
+            e.releaseCell(left);
+            e.releaseCell(right);
+            return true;
+        }
+        other = nullptr;
+    }
+    static_cast<DoubleArray*>(result->value.array)->matrix().data()[0] = z;
+    result->kind = SymbolEntry::DARRAY;
+    result->index = 0;
+    result->argumentSlot = 0;
+    result->flags = stringFlag;
+    result->secondWord = 0;
+    stack->push(result);
+    if (other != nullptr) {
+        e.releaseCell(other);
+    } else {
+        e.releaseCell(left);
+        e.releaseCell(right);
+    }
+    return true;
+}
 }  // namespace
 
 void QalixProgram::opElementwise(int argument) {
+    if (scalarFastPath(*this, argument)) return;
     SymbolEntry *left, *right, *result;
     if (takeElementwiseOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -45,6 +129,8 @@ void QalixProgram::opNegate(int) {
 }
 
 void QalixProgram::opMatrixProduct(int) {
+    // A 1 x 1 product is the element-wise one; it never reaches the BLAS product.
+    if (scalarFastPath(*this, 2)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -67,6 +153,7 @@ void QalixProgram::opMatrixProduct(int) {
 // a / b: element-wise with a scalar; otherwise (b' \ a')' through the
 // solution and transpose handlers.
 void QalixProgram::opMatrixDivision(int) {
+    if (scalarFastPath(*this, 3)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -107,6 +194,7 @@ void QalixProgram::opMatrixDivision(int) {
 
 // a \ b solves a*x = b: exactly for a square a, in the least-squares sense otherwise.
 void QalixProgram::opMatrixSolution(int) {
+    if (scalarFastPath(*this, 4)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -134,6 +222,8 @@ void QalixProgram::opMatrixSolution(int) {
 // the product handler, so each step is checked like a written *); anything
 // else is the element-wise power.
 void QalixProgram::opMatrixPower(int) {
+    // Two scalars: the element-wise power, as the general path below decides for a 1 x 1 base.
+    if (scalarFastPath(*this, 5)) return;
     SymbolEntry* p = currentStack->pop();
     SymbolEntry* a = currentStack->pop();
     for (SymbolEntry* c : {p, a}) {
@@ -216,6 +306,13 @@ void QalixProgram::opIncrement(int argument) {
     cell->detach();
     if (cell->value.array == nullptr) {
         setErrorCode(errorOperationFailed);
+        return;
+    }
+    if (cell->value.array->isReal()) {
+        // The cell's own array (made private above) changes in place: element + step, as add gives.
+        DoubleGenMat& m = static_cast<DoubleArray*>(cell->value.array)->matrix();
+        double* d = m.data();
+        for (int64_t k = 0, n = m.length(); k < n; ++k) d[k] = d[k] + double(argument);
         return;
     }
     NumericArray* step = newRealScalar(double(argument));
