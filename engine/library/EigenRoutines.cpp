@@ -864,29 +864,9 @@ void cbal(int nm, int n, double* arp, double* aip, int& low, int& igh, double* s
 
 void cbabk2(int nm, int n, int low, int igh, const double* scale, int m, double* zrp,
             double* zip) {
-    Mat zr{zrp, nm};
-    Mat zi{zip, nm};
-    if (m == 0) return;
-    if (igh != low) {
-        for (int i = low; i <= igh; ++i) {
-            double s = scale[i - 1];
-            for (int j = 1; j <= m; ++j) {
-                zr(i, j) *= s;
-                zi(i, j) *= s;
-            }
-        }
-    }
-    for (int ii = 1; ii <= n; ++ii) {
-        int i = ii;
-        if (i >= low && i <= igh) continue;
-        if (i < low) i = low - ii;
-        int k = static_cast<int>(scale[i - 1]);
-        if (k == i) continue;
-        for (int j = 1; j <= m; ++j) {
-            std::swap(zr(i, j), zr(k, j));
-            std::swap(zi(i, j), zi(k, j));
-        }
-    }
+    // Both parts undergo the same scaling and interchanges, each independently of the other.
+    balbak(nm, n, low, igh, scale, m, zrp);
+    balbak(nm, n, low, igh, scale, m, zip);
 }
 
 void corth(int nm, int n, int low, int igh, double* arp, double* aip, double* ortr,

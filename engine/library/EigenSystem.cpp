@@ -19,6 +19,13 @@ const char* const kNoConvergenceQz =
     "Error in computing eigenvalues. Failed to converge in 50 iterations.";
 const char* const kReductionFailed = "Failed to converge";
 
+// A 1-by-1 matrix is its own eigenvalue, with eigenvector 1: no routine runs for it.
+void setOneByOne(EigenSystem& sys, DComplex value, double beta) {
+    sys.values = {value};
+    sys.beta = {beta};
+    sys.vectors = DComplexGenMat(1, 1, DComplex(1.0, 0.0));
+}
+
 }  // namespace
 
 EigenSystem::~EigenSystem() = default;
@@ -52,9 +59,7 @@ std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const 
     const int n = static_cast<int>(a.rows());
     if (n == 0) return sys;
     if (n == 1) {
-        sys->values = {DComplex(a(0, 0), 0.0)};
-        sys->beta = {1.0};
-        sys->vectors = DComplexGenMat(1, 1, DComplex(1.0, 0.0));
+        setOneByOne(*sys, DComplex(a(0, 0), 0.0), 1.0);
         return sys;
     }
     DoubleGenMat work(a);
@@ -127,9 +132,7 @@ std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
     if (n == 1) {
         const double beta = std::fabs(b(0, 0));
         const double alpha = beta > 0.0 ? a(0, 0) / b(0, 0) * beta : a(0, 0);
-        sys->values = {DComplex(alpha, 0.0)};
-        sys->beta = {beta};
-        sys->vectors = DComplexGenMat(1, 1, DComplex(1.0, 0.0));
+        setOneByOne(*sys, DComplex(alpha, 0.0), beta);
         return sys;
     }
     DoubleGenMat ac(a), bc(b), z(n, n);
@@ -162,9 +165,7 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
     const int32_t n = static_cast<int32_t>(a.rows());
     if (n == 0) return sys;
     if (n == 1) {
-        sys->values = {a(0, 0)};
-        sys->beta = {1.0};
-        sys->vectors = DComplexGenMat(1, 1, DComplex(1.0, 0.0));
+        setOneByOne(*sys, a(0, 0), 1.0);
         return sys;
     }
     DoubleGenMat ar(n, n), ai(n, n), zr(n, n), zi(n, n);
