@@ -1,7 +1,6 @@
 #include "platform/numerics/DComplexLU.h"
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/numerics/LapackSupport.h"
@@ -44,15 +43,9 @@ DComplexLU::DComplexLU(const DComplexGenMat& a) : factors_(a) {
     }
     singular_ = zeroPivot_ || (1.0 + rcond_ == 1.0);
 
-    // LINPACK layout, as in DoubleLU.
+    // LINPACK layout, as the LU classes hand it out.
     factors_ = lapackFactors_;
-    for (KitIndex s = order_ - 1; s >= 1; --s) {
-        KitIndex p = pivots_[s] - 1;
-        if (p == s) continue;
-        for (KitIndex k = 0; k < s; ++k) std::swap(factors_(s, k), factors_(p, k));
-    }
-    for (KitIndex k = 0; k < order_; ++k)
-        for (KitIndex i = k + 1; i < order_; ++i) factors_(i, k) = -factors_(i, k);
+    toLinpackLayout(factors_, pivots_, order_);
 }
 
 DComplex DComplexLU::determinant() const {

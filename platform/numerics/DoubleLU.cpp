@@ -1,7 +1,6 @@
 #include "platform/numerics/DoubleLU.h"
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/numerics/LapackSupport.h"
@@ -46,17 +45,9 @@ DoubleLU::DoubleLU(const DoubleGenMat& a) : factors_(a) {
     }
     singular_ = zeroPivot_ || (1.0 + rcond_ == 1.0);
 
-    // LINPACK layout: LAPACK swaps whole rows, so the multipliers of column k
-    // were moved by the interchanges of every later step; undo those, last
-    // step first, then negate the multipliers.
+    // LINPACK layout, as the LU classes hand it out.
     factors_ = lapackFactors_;
-    for (KitIndex s = order_ - 1; s >= 1; --s) {
-        KitIndex p = pivots_[s] - 1;
-        if (p == s) continue;
-        for (KitIndex k = 0; k < s; ++k) std::swap(factors_(s, k), factors_(p, k));
-    }
-    for (KitIndex k = 0; k < order_; ++k)
-        for (KitIndex i = k + 1; i < order_; ++i) factors_(i, k) = -factors_(i, k);
+    toLinpackLayout(factors_, pivots_, order_);
 }
 
 double DoubleLU::determinant() const {

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <complex>
+#include <utility>
 
 #define LAPACK_COMPLEX_CPP
 #define lapack_complex_float std::complex<float>
@@ -19,6 +20,7 @@
 #include <lapacke.h>
 
 #include "platform/numerics/DComplex.h"
+#include "platform/numerics/IntVec.h"
 
 static_assert(sizeof(lapack_int) == sizeof(int), "the kit's pivots are ints");
 static_assert(sizeof(DComplex) == 2 * sizeof(double), "complex elements are (re, im) pairs");
@@ -35,3 +37,18 @@ inline lapack_int workspaceSize(double reported, lapack_int min) {
     return n < min ? min : n;
 }
 inline lapack_int workspaceSize(DComplex reported, lapack_int min) { return workspaceSize(reported.real(), min); }
+
+// Turns getrf's factors into the LINPACK layout the LU classes hand out.
+// LAPACK swaps whole rows, so the multipliers of column k were moved by the
+// interchanges of every later step; undo those, last step first, then negate
+// the multipliers. pivots are getrf's, 1-based.
+template <class Mat>
+void toLinpackLayout(Mat& factors, const IntVec& pivots, KitIndex order) {
+    for (KitIndex s = order - 1; s >= 1; --s) {
+        KitIndex p = pivots[s] - 1;
+        if (p == s) continue;
+        for (KitIndex k = 0; k < s; ++k) std::swap(factors(s, k), factors(p, k));
+    }
+    for (KitIndex k = 0; k < order; ++k)
+        for (KitIndex i = k + 1; i < order; ++i) factors(i, k) = -factors(i, k);
+}
