@@ -15,10 +15,11 @@
 #include <utility>
 
 #include "platform/numerics/IntVec.h"
+#include "platform/numerics/KitElementwise.h"
 #include "platform/numerics/KitSlice.h"
 
 template <class T, class Self, class Vec>
-class KitMatrix {
+class KitMatrix : public KitElementwise<T, Self> {
 public:
     using value_type = T;
 
@@ -161,34 +162,7 @@ public:
         return r;
     }
 
-    // Element-wise arithmetic. Two matrices pair their elements in column
-    // order and the result has the left operand's shape (conformant operands
-    // are the callers' to ensure; a shorter right operand leaves the unpaired
-    // places 0). A scalar meets every element.
-    friend Self operator+(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x + y; }); }
-    friend Self operator-(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x - y; }); }
-    friend Self operator*(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitMultiply(x, y); }); }
-    friend Self operator/(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitDivide(x, y); }); }
-    friend Self operator+(const Self& a, const T& s) { return a.apply([s](T x) { return x + s; }); }
-    friend Self operator-(const Self& a, const T& s) { return a.apply([s](T x) { return x - s; }); }
-    friend Self operator*(const Self& a, const T& s) { return a.apply([s](T x) { return kitMultiply(x, s); }); }
-    friend Self operator/(const Self& a, const T& s) { return a.apply([s](T x) { return kitDivide(x, s); }); }
-    friend Self operator+(const T& s, const Self& a) { return a.apply([s](T x) { return s + x; }); }
-    friend Self operator-(const T& s, const Self& a) { return a.apply([s](T x) { return s - x; }); }
-    friend Self operator*(const T& s, const Self& a) { return a.apply([s](T x) { return kitMultiply(s, x); }); }
-    friend Self operator/(const T& s, const Self& a) { return a.apply([s](T x) { return kitDivide(s, x); }); }
-
 protected:
-    template <class F>
-    static Self combine(const Self& a, const Self& b, F f) {
-        Self r(a.rows(), a.cols());
-        KitIndex n = std::min(a.length(), b.length());
-        const T* pa = a.data();
-        const T* pb = b.data();
-        T* pr = r.data();
-        for (KitIndex k = 0; k < n; ++k) pr[k] = f(pa[k], pb[k]);
-        return r;
-    }
     static KitIndex clampDim(KitIndex d) { return d < 0 ? 0 : d; }
     // rows·cols, refusing (as a failed allocation) a count that overflows.
     static KitIndex elementCount(KitIndex r, KitIndex c) {

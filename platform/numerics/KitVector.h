@@ -13,10 +13,11 @@
 #include <new>
 
 #include "platform/numerics/DComplex.h"
+#include "platform/numerics/KitElementwise.h"
 #include "platform/numerics/KitSlice.h"
 
 template <class T, class Self>
-class KitVector {
+class KitVector : public KitElementwise<T, Self> {
 public:
     using value_type = T;
 
@@ -114,34 +115,7 @@ public:
         return r;
     }
 
-    // Element-wise arithmetic. Two vectors pair their elements by position;
-    // the result has the left operand's length (a shorter right operand
-    // leaves the unpaired places 0). A scalar meets every element.
-    friend Self operator+(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x + y; }); }
-    friend Self operator-(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x - y; }); }
-    friend Self operator*(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitMultiply(x, y); }); }
-    friend Self operator/(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitDivide(x, y); }); }
-    friend Self operator+(const Self& a, const T& s) { return a.apply([s](T x) { return x + s; }); }
-    friend Self operator-(const Self& a, const T& s) { return a.apply([s](T x) { return x - s; }); }
-    friend Self operator*(const Self& a, const T& s) { return a.apply([s](T x) { return kitMultiply(x, s); }); }
-    friend Self operator/(const Self& a, const T& s) { return a.apply([s](T x) { return kitDivide(x, s); }); }
-    friend Self operator+(const T& s, const Self& a) { return a.apply([s](T x) { return s + x; }); }
-    friend Self operator-(const T& s, const Self& a) { return a.apply([s](T x) { return s - x; }); }
-    friend Self operator*(const T& s, const Self& a) { return a.apply([s](T x) { return kitMultiply(s, x); }); }
-    friend Self operator/(const T& s, const Self& a) { return a.apply([s](T x) { return kitDivide(s, x); }); }
-
 protected:
-    template <class F>
-    static Self combine(const Self& a, const Self& b, F f) {
-        Self r(a.length());
-        KitIndex n = std::min(a.length(), b.length());
-        const T* pa = a.data();
-        const T* pb = b.data();
-        T* pr = r.data();
-        for (KitIndex i = 0; i < n; ++i) pr[i] = f(pa[i], pb[i]);
-        return r;
-    }
-
     void allocate(KitIndex n, bool /*willFill*/) {
         if (n < 0) n = 0;
         data_.reset(n > 0 ? new T[static_cast<std::size_t>(n)] : nullptr);

@@ -188,4 +188,20 @@ TEST(KitVector, ResizeCopyAndMove) {
     EXPECT_EQ(every2[1], 3.0);
 }
 
+TEST(KitVector, ElementArithmeticPairsByPositionAndLeavesUnpairedPlacesZero) {
+    DoubleVec a{1, 2, 3, 4};
+    DComplexVec z{DComplex(1, 2), DComplex(3, 4)};
+    EXPECT_EQ((a + DoubleVec{1, 1, 1, 1})[3], 5.0);
+    EXPECT_EQ((8.0 / a)[3], 2.0);
+    EXPECT_EQ((z * DComplex(0, 1))[1], DComplex(-4, 3));
+    DoubleVec partial = a - DoubleVec{1, 1};  // the left operand's length
+    ASSERT_EQ(partial.length(), 4);
+    EXPECT_EQ(partial[1], 1.0);
+    EXPECT_EQ(partial[2], 0.0);
+    EXPECT_EQ(partial[3], 0.0);
+    IntVec counts = IntVec{4, 5} + IntVec{1, 1, 1};  // a longer right operand is read only as far as the left
+    ASSERT_EQ(counts.length(), 2);
+    EXPECT_EQ(counts[1], 6);
+}
+
 }  // namespace
