@@ -19,6 +19,7 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YPParse.h"
 #include "engine/core/YXParse.h"
+#include "engine/support/CodeChecks.h"
 #include "engine/support/EngineHost.h"
 #include "numeng1.h"
 
@@ -26,17 +27,8 @@ using namespace CodeWords;
 
 namespace {
 
-std::vector<int32_t> realConstant(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return {DoubleEval, int32_t(uint32_t(b)), int32_t(uint32_t(b >> 32))};
-}
-
-std::vector<int32_t> cat(std::initializer_list<std::vector<int32_t>> parts) {
-    std::vector<int32_t> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using code_checks::cat;
+using code_checks::realConstant;
 
 std::vector<int32_t> wordsOf(const YYParse& p) {
     const MachineContainr* c = p.code();

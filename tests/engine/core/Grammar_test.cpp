@@ -13,6 +13,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
+#include "engine/support/CodeChecks.h"
 #include "engine/support/EngineHost.h"
 
 using namespace CodeWords;
@@ -56,17 +57,8 @@ protected:
     Lines src;
 };
 
-std::vector<int32_t> realConstant(double x) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return {DoubleEval, int32_t(uint32_t(b)), int32_t(uint32_t(b >> 32))};
-}
-
-std::vector<int32_t> cat(std::initializer_list<std::vector<int32_t>> parts) {
-    std::vector<int32_t> out;
-    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using code_checks::cat;
+using code_checks::realConstant;
 
 }  // namespace
 
