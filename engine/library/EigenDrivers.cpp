@@ -1,27 +1,11 @@
 #include "engine/library/EigenDrivers.h"
 
-#include <cmath>
-#include <cstddef>
-
 namespace {
 
 // Below this a Householder column is treated as already reduced.
 constexpr double kOrthesTolerance = 1e-15;
 
-bool allFinite(const double* a, int nm, int n) {
-    for (int j = 0; j < n; ++j) {
-        const double* col = a + static_cast<std::ptrdiff_t>(j) * nm;
-        for (int i = 0; i < n; ++i)
-            if (!std::isfinite(col[i])) return false;
-    }
-    return true;
-}
-
-bool allFinite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
+using eigen::allFinite;
 
 // Overflow inside an iteration can end it with eigenvalues no convergence test rejected.
 int32_t checkedResult(int err, const double* wr, const double* wi, int n) {

@@ -39,6 +39,8 @@ inline bool usableSums(double c, double r) {
     return c != 0.0 && r != 0.0 && std::isfinite(c + r);
 }
 
+}  // namespace
+
 bool allFinite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;
@@ -53,8 +55,6 @@ bool allFinite(const double* a, int nm, int n) {
     }
     return true;
 }
-
-}  // namespace
 
 double epslon(double x) {
     return std::fabs(x) * 2.220446049250313e-16;

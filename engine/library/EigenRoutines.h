@@ -57,4 +57,9 @@ void csroot(double xr, double xi, double& yr, double& yi);
 double pythag(double a, double b);  // sqrt(a*a + b*b) without destructive over- or underflow
 double epslon(double x);            // |x| times the unit roundoff of doubles
 
+// Input checks the drivers share: no NaN or infinity among n values, or in an n-by-n matrix
+// with leading dimension nm.
+bool allFinite(const double* v, int n);
+bool allFinite(const double* a, int nm, int n);
+
 }  // namespace eigen
