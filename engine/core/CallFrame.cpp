@@ -11,6 +11,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "platform/system/PathText.h"
 
 namespace {
 constexpr int errorTooManyArguments = 24;
@@ -25,6 +26,25 @@ CallFrame::~CallFrame() {
         dropReferencesToLocals();
         delete locals_;
     }
+    delete spareTable_;
+}
+
+void CallFrame::recycle() {
+    if (locals_ != nullptr) {
+        dropReferencesToLocals();
+        // Frees the cells the table holds, as its destruction would; the cells returned as
+        // outputs are the caller's now and only their slots are forgotten.
+        const int positions = locals_->count();
+        locals_->clear();
+        for (int k = 0; k < positions; ++k) locals_->placeEntry(k, nullptr);
+        if (spareTable_ == nullptr) spareTable_ = locals_;
+        else delete locals_;
+        locals_ = nullptr;
+    }
+    callee_ = nullptr;
+    function_ = nullptr;
+    outputs_.clear();
+    inputs_.clear();
 }
 
 void CallFrame::bind(SymbolEntry* callee, int nargin, int nargout) {
@@ -54,14 +74,26 @@ void CallFrame::checkCounts() {
 void CallFrame::enter() {
     if (function_ == nullptr || function_->table == nullptr) return;
     SymbolTable* prototype = function_->table;
-    locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
+    if (spareTable_ != nullptr) {
+        locals_ = spareTable_;
+        spareTable_ = nullptr;
+    } else {
+        locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
+    }
     locals_->copyListsFrom(*prototype);
     outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
     inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
 
     const int count = prototype->count();
+    // Whether some name could be "nargin" or "nargout" (a lookup matches no other key), so
+    // that the lookups below are made only for functions that use them.
+    bool countNames = false;
     for (int k = 0; k < count; ++k) {
+        const std::string* key = prototype->keyAt(k);
+        if (key != nullptr && (key->size() == 6 || key->size() == 7) &&
+            (numora::equalsCaseBlind(*key, "nargin") || numora::equalsCaseBlind(*key, "nargout")))
+            countNames = true;
         const SymbolEntry* p = prototype->entryAt(k);
         if (p == nullptr) continue;
         SymbolEntry* cell;
@@ -101,8 +133,10 @@ void CallFrame::enter() {
         cell->value.array = array;
         cell->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::STRING);
     };
-    setCount("nargin", nargin_);
-    setCount("nargout", requested(nargout_));
+    if (countNames) {
+        setCount("nargin", nargin_);
+        setCount("nargout", requested(nargout_));
+    }
 
     passInputs();
 

@@ -29,6 +29,9 @@ public:
     void passInputs();
     void returnOutputs();
     void restore() override;
+    // After the pop: frees the locals as the destructor would, but keeps the emptied table
+    // and the argument lists for the next call made with this frame object.
+    void recycle();
 
     FunctionFrame* function() const { return function_; }
     SymbolTable* locals() const { return locals_; }
@@ -48,4 +51,6 @@ private:
     int declaredOutputs_ = 0;
     FunctionFrame* function_ = nullptr;
     size_t printListMark_ = 0;
+    // The local table of an earlier call, emptied, ready to serve the next one.
+    SymbolTable* spareTable_ = nullptr;
 };

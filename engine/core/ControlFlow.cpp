@@ -72,8 +72,12 @@ void appendTraceLine(QalixProgram* e) {
     e->traceText += text;
 }
 
+// The name (at most 50 characters) followed by ".m"; copied by hand, as every call does it.
 void setTraceName(QalixProgram* e, const char* name) {
-    std::snprintf(e->traceName, sizeof e->traceName, "%.*s.m", QalixProgram::nameBytes - 1, name);
+    static_assert(sizeof e->traceName >= QalixProgram::nameBytes - 1 + 3, "room for the name, \".m\" and the end");
+    const size_t n = strnlen(name, QalixProgram::nameBytes - 1);
+    std::memcpy(e->traceName, name, n);
+    std::memcpy(e->traceName + n, ".m", 3);
 }
 
 // The path of name.m on the search list (the current directory, then _NUMOPATH), or "".

@@ -17,7 +17,9 @@ bool FrameStack::full() {
 
 CallFrame* FrameStack::pushCall(SymbolEntry* callee, int nargin, int nargout) {
     if (full()) return nullptr;
-    auto* frame = new CallFrame(engine_);
+    CallFrame* frame = spare_[count_];
+    spare_[count_] = nullptr;
+    if (frame == nullptr) frame = new CallFrame(engine_);
     frames_[count_++] = frame;
     frame->save();
     frame->bind(callee, nargin, nargout);
@@ -41,7 +43,13 @@ void FrameStack::pop() {
     ExecFrame* frame = frames_[--count_];
     frames_[count_] = nullptr;
     frame->restore();
-    delete frame;
+    if (frame->type() == ExecFrame::CALL_FRAME && spare_[count_] == nullptr) {
+        auto* call = static_cast<CallFrame*>(frame);
+        call->recycle();
+        spare_[count_] = call;
+    } else {
+        delete frame;
+    }
     if (engine_->callDepth > 0) --engine_->callDepth;
 }
 
@@ -50,4 +58,14 @@ void FrameStack::clear() {
         delete frames_[--count_];
         frames_[count_] = nullptr;
     }
+    for (CallFrame*& frame : spare_) {
+        delete frame;
+        frame = nullptr;
+    }
+}
+
+int FrameStack::spareCount() const {
+    int n = 0;
+    for (const CallFrame* frame : spare_) n += frame != nullptr ? 1 : 0;
+    return n;
 }

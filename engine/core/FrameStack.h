@@ -6,6 +6,12 @@
 // run loop recurses once per level) can run out; scripts, evaluated text and
 // nested compiles, which push no frame, count against the same limit through
 // the call depth (see QalixProgram::enterNesting).
+//
+// A popped call frame is not destroyed but kept for the next call at its
+// depth: its locals are freed as at destruction, while the frame object, its
+// emptied local table and its argument lists stay allocated, so a loop of
+// calls allocates nothing per call. A pushed frame always starts without
+// locals and arguments.
 #pragma once
 
 class QalixProgram;
@@ -31,6 +37,8 @@ public:
     void pop();
     // Destroys every frame without restoring anything (the engine is going away).
     void clear();
+    // Call frames kept for reuse.
+    int spareCount() const;
 
     int count() const { return count_; }
     ExecFrame* top() const { return count_ > 0 ? frames_[count_ - 1] : nullptr; }
@@ -42,4 +50,6 @@ private:
     QalixProgram* engine_;
     int count_ = 0;
     ExecFrame* frames_[capacity] = {};
+    // spare_[k]: a popped call frame kept for the next call at depth k.
+    CallFrame* spare_[capacity] = {};
 };

@@ -1,0 +1,93 @@
+// Call frames are kept after their pop and reused by the next call at the same
+// depth. Each call must still start without locals or arguments of an earlier
+// one, recursion must see a fresh frame per level, and nargin/nargout must be
+// set for the functions that use them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/FrameStack.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/support/EngineHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameReuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("numora_frame_reuse_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        write("maybe.m", "function y = maybe(x)\nif x, w = 7; end\ny = w;\n");
+        write("depth.m", "function y = depth(n)\nt = n;\nif n > 0, y = depth(n - 1) + t; else y = 0; end\n");
+        write("counts.m", "function [a, b] = counts(x, y, z)\na = nargin;\nb = nargout;\n");
+        write("upper.m", "function a = upper(x, y)\na = NARGIN;\n");
+        write("plain.m", "function y = plain(x)\ny = x * 2;\n");
+        ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const char* name, const char* text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    double value(const char* name) {
+        QalixValueRecord rec{};
+        if (host.getRecord(name, &rec) != 0) return -999.0;
+        std::vector<double> d = host.elementsOf(rec);
+        return d.empty() ? -998.0 : d[0];
+    }
+
+    EngineHost host;
+    fs::path dir;
+};
+
+TEST_F(FrameReuse, ReusedFrameStartsWithoutTheLocalsOfTheCallBefore) {
+    // What a first call, in a frame never used before, leaves when w is not set.
+    const int fresh = host.evaluate("r = maybe(0);");
+    QalixValueRecord first{};
+    const int firstFound = host.getRecord("r", &first);
+    ASSERT_EQ(host.evaluate("r = maybe(1);"), 0) << host.errorText();
+    EXPECT_EQ(value("r"), 7.0);
+    EXPECT_EQ(host.engine()->frameStack->spareCount(), 1);
+    // The same frame object serves the next call; the w of the call before is gone.
+    EXPECT_EQ(host.evaluate("r = maybe(0);"), fresh);
+    QalixValueRecord again{};
+    EXPECT_EQ(host.getRecord("r", &again), firstFound);
+    EXPECT_EQ(again.type, first.type);
+    EXPECT_EQ(again.rows, first.rows);
+    EXPECT_NE(value("r"), 7.0);
+    EXPECT_EQ(host.engine()->frameStack->count(), 0);
+}
+
+TEST_F(FrameReuse, RecursionGetsOneFramePerLevelEveryTime) {
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(host.evaluate("r = depth(40);"), 0) << host.errorText();
+        EXPECT_EQ(value("r"), 40.0 * 41.0 / 2.0);
+    }
+    EXPECT_EQ(host.engine()->frameStack->spareCount(), 41);
+    EXPECT_EQ(host.engine()->callDepth, 0);
+}
+
+TEST_F(FrameReuse, CountsAreSetForFunctionsThatUseThem) {
+    ASSERT_EQ(host.evaluate("[p, q] = counts(1, 2);"), 0) << host.errorText();
+    EXPECT_EQ(value("p"), 2.0);
+    EXPECT_EQ(value("q"), 2.0);
+    ASSERT_EQ(host.evaluate("p = counts(1, 2, 3);"), 0) << host.errorText();
+    EXPECT_EQ(value("p"), 3.0);
+    // A frame whose count check failed is popped and reused like any other.
+    EXPECT_EQ(host.evaluate("p = counts(1, 2, 3, 4);"), 24);
+    ASSERT_EQ(host.evaluate("p = counts(5);"), 0) << host.errorText();
+    EXPECT_EQ(value("p"), 1.0);
+    // Names are case-sensitive: NARGIN is a local of its own, never given a value.
+    EXPECT_EQ(host.evaluate("u = upper(1);"), 14);
+    EXPECT_NE(host.errorText().find("NARGIN"), std::string::npos) << host.errorText();
+}
+
+TEST_F(FrameReuse, ArgumentsAndResultsOfManyCallsStayApart) {
+    ASSERT_EQ(host.evaluate("a = 3; s = 0; for k = 1:200, s = s + plain(k) + plain(a); end"), 0) << host.errorText();
+    EXPECT_EQ(value("s"), 2.0 * 200.0 * 201.0 / 2.0 + 200.0 * 6.0);
+    EXPECT_EQ(value("a"), 3.0);
+}
+
+}  // namespace
