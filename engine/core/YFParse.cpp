@@ -141,6 +141,23 @@ bool YFParse::expect(int token, int want) {
     return false;
 }
 
+// Reports a syntax error and answers false at anything but names, commas
+// between them and the closing token.
+bool YFParse::parseNameList(int token, int close, int& count) {
+    while (token != close) {
+        if (!expect(token, tokFuncArgs) || engine_->errorCode != 0) return false;
+        ++count;
+        token = nextToken();
+        if (token == ',') {
+            token = nextToken();
+            if (!expect(token, tokFuncArgs)) return false;
+        } else if (token != close) {
+            return expect(token, close);
+        }
+    }
+    return true;
+}
+
 int YFParse::formalArgument(const char* name) {
     const int p = argumentCounter_;
     argumentCounter_ = p < 1 ? p - 1 : p + 1;
@@ -165,18 +182,7 @@ bool YFParse::parseHeader(int& outputs, int& inputs) {
     int token = nextToken();
     if (token == '[') {
         outputListOpen_ = 1;
-        token = nextToken();
-        while (token != ']') {
-            if (!expect(token, tokFuncArgs) || engine_->errorCode != 0) return false;
-            ++outputs;
-            token = nextToken();
-            if (token == ',') {
-                token = nextToken();
-                if (!expect(token, tokFuncArgs)) return false;
-            } else if (token != ']') {
-                return expect(token, ']');
-            }
-        }
+        if (!parseNameList(nextToken(), ']', outputs)) return false;
         outputListOpen_ = 0;
         if (!expect(nextToken(), '=')) return false;
         argumentCounter_ = 0;
@@ -196,18 +202,7 @@ bool YFParse::parseHeader(int& outputs, int& inputs) {
         return expect(token, tokFuncArgs);
     }
     if (!expect(token, '(')) return false;
-    token = nextToken();
-    while (token != ')') {
-        if (!expect(token, tokFuncArgs) || engine_->errorCode != 0) return false;
-        ++inputs;
-        token = nextToken();
-        if (token == ',') {
-            token = nextToken();
-            if (!expect(token, tokFuncArgs)) return false;
-        } else if (token != ')') {
-            return expect(token, ')');
-        }
-    }
+    if (!parseNameList(nextToken(), ')', inputs)) return false;
     headerMode_ = 0;
     return engine_->errorCode == 0;
 }

@@ -63,6 +63,8 @@ protected:
 
 private:
     bool parseHeader(int& outputs, int& inputs);
+    // Names separated by commas up to `close`, token being the first; counts them.
+    bool parseNameList(int token, int close, int& count);
     bool expect(int token, int want);
     bool readAhead();
     // True when the look-ahead line begins with the keyword function.

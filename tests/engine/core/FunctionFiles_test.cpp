@@ -142,6 +142,24 @@ TEST_F(FunctionFiles, DuplicateOutputNameIsACompileError) {
     expectUnwound();
 }
 
+TEST_F(FunctionFiles, MalformedHeaderListsAreCompileErrors) {
+    struct Case {
+        const char* call;
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"p = badouts(1)", "badouts", "Syntax error :Expecting ']'"},  // [a b]
+        {"p = badins(1)", "badins", "Syntax error :Expecting ')'"},    // (x z)
+        {"p = badcomma(1)", "badcomma", "Syntax error :Expecting function name or arguments"},  // (x,)
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.call), -5) << c.call;
+        EXPECT_NE(host.errorText().find(c.message), std::string::npos) << host.errorText();
+        EXPECT_EQ(compiled(c.name), nullptr) << c.call;
+        expectUnwound();
+    }
+}
+
 TEST_F(FunctionFiles, RecursionStopsAtTheFrameLimit) {
     ASSERT_EQ(eval("r = recurse(99)"), 0) << host.errorText();
     EXPECT_EQ(value("r"), 99.0);

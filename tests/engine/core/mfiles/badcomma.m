@@ -1,0 +1,2 @@
+function y = badcomma(x,)
+y = x;

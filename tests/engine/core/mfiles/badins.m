@@ -1,0 +1,2 @@
+function y = badins(x z)
+y = x;

@@ -1,0 +1,3 @@
+function [a b] = badouts(x)
+a = x;
+b = x;
