@@ -31,7 +31,7 @@ CallFrame::~CallFrame() {
 
 void CallFrame::recycle() {
     if (locals_ != nullptr) {
-        dropReferencesToLocals();
+        // The pop's restore() has already dropped the engine's references into the locals.
         // Frees the cells the table holds, as its destruction would; the cells returned as
         // outputs are the caller's now and only their slots are forgotten.
         const int positions = locals_->count();

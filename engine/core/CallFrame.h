@@ -29,7 +29,7 @@ public:
     void passInputs();
     void returnOutputs();
     void restore() override;
-    // After the pop: frees the locals as the destructor would, but keeps the emptied table
+    // After the pop (restore() has run): frees the locals as the destructor would, but keeps the emptied table
     // and the argument lists for the next call made with this frame object.
     void recycle();
 

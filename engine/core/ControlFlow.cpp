@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "common/NumoFile.h"
 #include "engine/core/CallFrame.h"
@@ -204,8 +205,30 @@ void QalixProgram::forColumns(int header) {
         const int cols = values->cols();
         const bool complex = values->isComplex() != 0;
         const size_t columnDoubles = size_t(rows) * (complex ? 2 : 1);
+        // The range's storage stays put: nothing the body does can reach the held range's array.
+        const double* columns = values->data();
         for (int j = 0; j < cols; ++j) {
             NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
+            if (!complex && target != nullptr && typeid(*target) == typeid(DoubleArray) &&
+                variable->previousAlias == nullptr && variable->nextAlias == nullptr) {
+                // The common pass: a real loop variable of its own, written in place when it has the shape.
+                DoubleGenMat& m = static_cast<DoubleArray*>(target)->matrix();
+                if (m.rows() == rows && m.cols() == 1) {
+                    variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+                    const double* from = columns + columnDoubles * size_t(j);
+                    double* to = m.data();
+                    for (int i = 0; i < rows; ++i) to[i] = from[i];
+                    const int end = run(body);
+                    if (errorCode != 0 || end == BREAKWORD) break;
+                    if (end == RETURNWORD) {
+                        releaseCell(range);
+                        if (held != nullptr) freeCellValue(held);
+                        --programCounter;
+                        return;
+                    }
+                    continue;
+                }
+            }
             if (target != nullptr && (target->isComplex() != 0) == complex && target->rows() == rows &&
                 target->cols() == 1) {
                 variable->detach();
@@ -223,7 +246,7 @@ void QalixProgram::forColumns(int header) {
                 }
             }
             variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
-            std::memcpy(target->data(), values->data() + columnDoubles * size_t(j), columnDoubles * sizeof(double));
+            std::memcpy(target->data(), columns + columnDoubles * size_t(j), columnDoubles * sizeof(double));
             const int end = run(body);
             if (errorCode != 0 || end == BREAKWORD) break;
             if (end == RETURNWORD) {

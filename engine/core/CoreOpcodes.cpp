@@ -3,8 +3,10 @@
 // display and relation words the statement code always contains.
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/DoubleArray.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -16,6 +18,13 @@
 using namespace CodeWords;
 
 namespace {
+// A temporary (not held by a table, in no alias chain, no source record) holding an array.
+bool isPlainTemporary(const SymbolEntry* c) {
+    return !c->hasFlag(SymbolEntry::HELD) && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&
+           c->value.array != nullptr && c->previousAlias == nullptr && c->nextAlias == nullptr &&
+           c->source == nullptr;
+}
+
 constexpr int errorOperationFailed = 3;
 constexpr int errorUndefinedVariableOrFunction = 11;
 constexpr int errorUndefinedVariable = 14;
@@ -71,7 +80,7 @@ void QalixProgram::opConstant(int argument) {
     };
     SymbolEntry* cell = nullptr;
     if (argument == 0) {
-        cell = newScalarCell(SymbolEntry::DARRAY, nextDouble(), false);
+        cell = newScalarTemporary(nextDouble());
     } else if (argument == 1) {
         double re = nextDouble();
         double im = nextDouble();
@@ -130,11 +139,24 @@ void QalixProgram::opAssign(int argument) {
         return;
     }
     // The target's old array, when it holds it alone, goes back to the pool for reuse.
-    if (target != value) freeMatrix(target->takeSoleArray());
-    target->moveOrShare(value, false);
+    if (target != value) recycleArray(target->takeSoleArray());
+    if (target != value && isPlainTemporary(value) && target->source == nullptr &&
+        (target->kind == SymbolEntry::DARRAY || target->kind == SymbolEntry::CONSTANT ||
+         target->kind == SymbolEntry::UNDEF || target->kind == SymbolEntry::EMPTY) &&
+        target->value.word == 0 && target->previousAlias == nullptr && target->nextAlias == nullptr) {
+        // moveOrShare of a temporary into a target that holds nothing any more: the array moves over.
+        target->kind = SymbolEntry::DARRAY;
+        target->value.array = value->value.array;
+        target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING)) | (value->flags & SymbolEntry::STRING);
+        if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
+        value->value.word = 0;
+        value->kind = SymbolEntry::UNDEF;
+    } else {
+        target->moveOrShare(value, false);
+    }
     target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     NumericArray* a = target->array();
-    if (a != nullptr && a->isComplex() && hasZeroImaginary(a)) {
+    if (a != nullptr && typeid(*a) != typeid(DoubleArray) && a->isComplex() && hasZeroImaginary(a)) {
         target->detach();
         NumericArray* complex = target->value.array;
         NumericArray* re = complex->real();
@@ -145,7 +167,7 @@ void QalixProgram::opAssign(int argument) {
     }
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     if (printList != nullptr) printList->push_back(target);
-    releaseCell(value);
+    releaseTemporary(value);
 }
 
 void QalixProgram::opLineNum(int) {

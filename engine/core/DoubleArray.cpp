@@ -120,8 +120,10 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
     return guarded([&]() -> NumericArray* {
         const double* pa = a.matrix().data();
         const double* pb = b.matrix().data();
+        // Results whose every element is written below are made without zero-filling
+        // them first: on large arrays that pass costs as much as the arithmetic.
         if (isOneByOne(&b)) {
-            DoubleArray* res = DoubleArray::create(a.rows(), a.cols());
+            DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
             if (!res)
                 return nullptr;
             double* d = res->matrix().data();
@@ -131,7 +133,7 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
             return res;
         }
         if (isOneByOne(&a)) {
-            DoubleArray* res = DoubleArray::create(b.rows(), b.cols());
+            DoubleArray* res = DoubleArray::createUnfilled(b.rows(), b.cols());
             if (!res)
                 return nullptr;
             double* d = res->matrix().data();
@@ -140,11 +142,13 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
                 d[k] = f(x, pb[k]);
             return res;
         }
-        DoubleArray* res = DoubleArray::create(a.rows(), a.cols());
+        const std::int64_t n = std::min(a.matrix().length(), b.matrix().length());
+        // A shorter b leaves the rest of the result at 0.
+        DoubleArray* res = n == a.matrix().length() ? DoubleArray::createUnfilled(a.rows(), a.cols())
+                                                    : DoubleArray::create(a.rows(), a.cols());
         if (!res)
             return nullptr;
         double* d = res->matrix().data();
-        const std::int64_t n = std::min(a.matrix().length(), b.matrix().length());
         for (std::int64_t k = 0; k < n; ++k)
             d[k] = f(pa[k], pb[k]);
         return res;
@@ -199,6 +203,12 @@ DoubleArray* DoubleArray::create(int rows, int cols) {
     if (!sizeAllowed(rows, cols))
         return nullptr;
     return guarded([&]() -> DoubleArray* { return adopt(DoubleGenMat(rows, cols)); });
+}
+
+DoubleArray* DoubleArray::createUnfilled(int rows, int cols) {
+    if (!sizeAllowed(rows, cols))
+        return nullptr;
+    return guarded([&]() -> DoubleArray* { return adopt(DoubleGenMat::makeUninitialized(rows, cols)); });
 }
 
 DoubleArray* DoubleArray::adopt(DoubleGenMat&& matrix) {

@@ -15,6 +15,9 @@ class DoubleArray : public NumericArray {
 public:
     // A zero-filled rows x cols array, or null.
     static DoubleArray* create(int rows, int cols);
+    // A rows x cols array whose elements are not set, or null: only for results whose
+    // every element the caller writes before anyone reads them.
+    static DoubleArray* createUnfilled(int rows, int cols);
     // An array owning the given matrix, or null (the matrix is then dropped).
     static DoubleArray* adopt(DoubleGenMat&& matrix);
     // rows x cols elements copied from a buffer in column order, or null.

@@ -367,6 +367,12 @@ public:
     // statement; bodies in RunLoopInline.h, which those files include.
     inline int32_t nextCodeWord();
     inline SymbolEntry* nextCell();
+    // releaseCell for the hot paths: a temporary value cell goes straight back to the pools.
+    inline void releaseTemporary(SymbolEntry* cell);
+    // freeMatrix without the virtual class query for the common real array.
+    inline void recycleArray(NumericArray* array);
+    // newScalarCell(DARRAY, x, false) drawn straight from the pools.
+    inline SymbolEntry* newScalarTemporary(double x);
     // --- end of hot path section ---
 };
 

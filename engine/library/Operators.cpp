@@ -5,11 +5,13 @@
 // path. Division and power reuse the solution, inverse, transpose and product
 // handlers, so each rule is written once.
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ElementFunctions.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/library/ValueCells.h"
@@ -22,7 +24,7 @@ bool rowColMulOK() { return EngineSwitches::isSet(EngineSwitches::rowColMulOK); 
 // The element of a real 1 x 1 value, read without making anything.
 bool realScalarOf(const SymbolEntry* c, double& x) {
     if (c == nullptr || (c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) ||
-        c->value.array == nullptr || !c->value.array->isReal())
+        c->value.array == nullptr || typeid(*c->value.array) != typeid(DoubleArray))
         return false;
     const DoubleGenMat& m = static_cast<const DoubleArray*>(c->value.array)->matrix();
     if (m.rows() != 1 || m.cols() != 1) return false;
@@ -93,10 +95,10 @@ bool scalarFastPath(QalixProgram& e, int argument) {
     result->secondWord = 0;
     stack->push(result);
     if (other != nullptr) {
-        e.releaseCell(other);
+        e.releaseTemporary(other);
     } else {
-        e.releaseCell(left);
-        e.releaseCell(right);
+        e.releaseTemporary(left);
+        e.releaseTemporary(right);
     }
     return true;
 }
