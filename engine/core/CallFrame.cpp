@@ -154,7 +154,23 @@ void CallFrame::passInputs() {
         SymbolEntry* argument = stack->peek(available - k + 1);
         SymbolEntry* input = k <= declaredInputs_ ? inputs_[size_t(k)] : nullptr;
         if (argument == nullptr || input == nullptr) continue;
-        input->moveOrShare(argument, !argument->hasFlag(SymbolEntry::GLOBAL));
+        const bool share = !argument->hasFlag(SymbolEntry::GLOBAL);
+        if (share && argument != input && argument->hasFlag(SymbolEntry::HELD) && argument->holdsArray() &&
+            input->kind == SymbolEntry::UNDEF && input->value.word == 0 && input->source == nullptr &&
+            input->previousAlias == nullptr && input->nextAlias == nullptr) {
+            // moveOrShare's share of a named variable's array with a fresh input: linked in right
+            // after the argument; only the string flag follows (the input is held, so it keeps its index).
+            input->kind = argument->kind == SymbolEntry::CONSTANT ? int32_t(SymbolEntry::DARRAY) : argument->kind;
+            input->value.array = argument->value.array;
+            input->previousAlias = argument;
+            input->nextAlias = argument->nextAlias;
+            if (input->nextAlias != nullptr) input->nextAlias->previousAlias = input;
+            argument->nextAlias = input;
+            input->flags = (input->flags & ~uint32_t(SymbolEntry::STRING)) | (argument->flags & SymbolEntry::STRING);
+            if (!input->hasFlag(SymbolEntry::HELD)) input->index = argument->index;
+        } else {
+            input->moveOrShare(argument, share);
+        }
         input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);
     }
     for (int k = 0; k < available; ++k) engine_->releaseCell(stack->pop());

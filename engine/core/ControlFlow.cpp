@@ -20,6 +20,7 @@
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -266,7 +267,7 @@ void QalixProgram::forColumns(int header) {
 
 void QalixProgram::opCall(int) {
     const int symbolWord = codeWord(programCounter);
-    SymbolEntry* callee = nextOperandCell();
+    SymbolEntry* callee = nextCell();
     if (callee == nullptr) return;
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
         const std::string* key = globalTable->keyAt(symbolWord);
@@ -277,8 +278,8 @@ void QalixProgram::opCall(int) {
         callee = globalTable->entryAt(symbolWord);
         if (callee == nullptr) return;
     }
-    const int nargout = codeWord(-1);
-    const int nargin = codeWord(-1);
+    const int nargout = nextCodeWord();
+    const int nargin = nextCodeWord();
     if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION) || callee->kind < SymbolEntry::FUNCTION_MPAR ||
         callee->kind > SymbolEntry::FUNCTION_0PAR || callee->value.function == nullptr) {
         // Module functions are called through the module records; this is no compiled function.
