@@ -7,7 +7,6 @@
 // is the best of several runs; the ratios (engine / loop) are printed; the
 // target is at most 2 against the fresh-buffer loop.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "numeng1.h"
 
 namespace {
@@ -22,16 +22,7 @@ namespace {
 constexpr int64_t elementCount = 10000000;
 constexpr int runs = 7;
 
-double bestSeconds(const std::function<void()>& fn) {
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        fn();
-        std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
+double bestSeconds(const std::function<void()>& fn) { return bench::bestSeconds(runs, fn); }
 
 // The source-line callback: hands out one statement, then the end of text.
 struct OneLine {
