@@ -12,10 +12,17 @@
 // In mode 3 of the complex driver everything below the diagonal is left over (the imaginary
 // parts of the subdiagonal hold rotation data); the Schur form is the upper triangle.
 //
+// Every mode but 1 first scales the matrix by a power of two when its largest magnitude lies
+// near either end of the double range (the eigenvalues and the forms of modes 2 and 3 come back
+// at the matrix's own scale; eigenvectors and transformations do not change), so such matrices
+// get their true results. Entries left over below the forms in modes 2 and 3 stay as the scaled
+// reduction left them.
+//
 // ierr: 0 on success, 10 × n when n > nm, the position of the eigenvalue whose iteration did
 // not converge within the budget, or kEigenNonFinite when the matrix holds a NaN or an infinity
-// (checked before any mode that iterates; nothing is computed then) or when an iteration
-// overflowed and ended with eigenvalues that are not finite.
+// (checked before any mode that iterates; nothing is computed then), when an iteration
+// overflowed and ended with eigenvalues that are not finite, or when an eigenvalue or an entry
+// of the form is too large for a double.
 #pragma once
 
 #include <cstdint>

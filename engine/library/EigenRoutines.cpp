@@ -56,6 +56,43 @@ bool allFinite(const double* a, int nm, int n) {
     return true;
 }
 
+namespace {
+
+// Exponents of the range the drivers scale into: sums of n^2 entries and products of two
+// entries there stay far from overflow and underflow alike.
+constexpr int kLargestSafeExponent = 449;   // largest below 2^450
+constexpr int kSmallestSafeExponent = -450;  // largest at least 2^-450
+
+}  // namespace
+
+double largestMagnitude(const double* a, int nm, int n) {
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const double* col = a + static_cast<std::ptrdiff_t>(j) * nm;
+        for (int i = 0; i < n; ++i) largest = std::max(largest, std::fabs(col[i]));
+    }
+    return largest;
+}
+
+int safeScaleExponent(double largest) {
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
+    const int e = std::ilogb(largest);
+    if (e > kLargestSafeExponent) return kLargestSafeExponent - e;
+    if (e < kSmallestSafeExponent) return kSmallestSafeExponent - e;
+    return 0;
+}
+
+void scaleByPowerOfTwo(double* v, int n, int k) {
+    if (k == 0) return;
+    // |k| is at most 624, so 2^k is a normal double and the product rounds as ldexp would.
+    const double f = std::ldexp(1.0, k);
+    for (int i = 0; i < n; ++i) v[i] *= f;
+}
+
+void scaleByPowerOfTwo(double* a, int nm, int n, int k) {
+    for (int j = 0; j < n; ++j) scaleByPowerOfTwo(a + static_cast<std::ptrdiff_t>(j) * nm, n, k);
+}
+
 double epslon(double x) {
     return std::fabs(x) * 2.220446049250313e-16;
 }
@@ -351,6 +388,14 @@ double hessenbergNorm(Mat h, int n, int low, int igh, double* wr, double* wi) {
     return norm;
 }
 
+// A norm that overflowed would make every subdiagonal element negligible beside it, and the
+// diagonal would be taken for the eigenvalues; no eigenvalue is found then (ierr = igh).
+bool normUsable(double norm, int low, int igh, int& ierr) {
+    if (std::isfinite(norm) || igh <= low) return true;
+    ierr = igh;
+    return false;
+}
+
 // The row l of the lowest negligible subdiagonal element at or above en (low if none).
 int smallSubdiagonal(Mat h, int low, int en, double norm) {
     for (int l = en; l > low; --l) {
@@ -489,6 +534,7 @@ void hqr(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, in
     Mat h{hp, nm};
     ierr = 0;
     double norm = hessenbergNorm(h, n, low, igh, wr, wi);
+    if (!normUsable(norm, low, igh, ierr)) return;
     int en = igh;
     double t = 0.0;
     int itn = 30 * n;
@@ -682,6 +728,7 @@ void hqr2(int mode, int nm, int n, int low, int igh, double* hp, double* wr, dou
     Mat z{zp, nm};
     ierr = 0;
     double norm = hessenbergNorm(h, n, low, igh, wr, wi);
+    if (!normUsable(norm, low, igh, ierr)) return;
     int en = igh;
     double t = 0.0;
     int itn = 30 * n;
@@ -976,7 +1023,8 @@ int complexSmallSubdiagonal(Mat hr, Mat hi, int low, int en) {
         double tst1 = std::fabs(hr(l - 1, l - 1)) + std::fabs(hi(l - 1, l - 1)) +
                       std::fabs(hr(l, l)) + std::fabs(hi(l, l));
         double tst2 = tst1 + std::fabs(hr(l, l - 1));
-        if (tst2 == tst1) return l;
+        // A sum that overflowed makes every element look negligible: it decides nothing.
+        if (tst2 == tst1 && std::isfinite(tst1)) return l;
     }
     return low;
 }
@@ -1419,6 +1467,9 @@ void qzit(int nm, int n, double* ap, double* bp, double eps1, bool matz, double*
     if (!(ep > 0.0)) ep = epslon(1.0);
     epsa = ep * anorm;
     epsb = ep * bnorm;
+    // Norms that overflowed would make every element negligible beside them.
+    en = n;
+    if (!std::isfinite(anorm) || !std::isfinite(bnorm)) goto L1000;
     // Reduce a to quasi-triangular form while keeping b triangular.
     lor1 = 1;
     enorn = n;
@@ -1948,6 +1999,12 @@ void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double
         ierr = kNonFinite;
         return;
     }
+    // A and B are scaled each on its own, as the drivers scale their matrix: the numerators
+    // alpha scale with A, the denominators beta with B, and the vectors with neither.
+    const int ka = safeScaleExponent(largestMagnitude(a, nm, n));
+    const int kb = safeScaleExponent(largestMagnitude(b, nm, n));
+    scaleByPowerOfTwo(a, nm, n, ka);
+    scaleByPowerOfTwo(b, nm, n, kb);
     bool tf = matz != 0;
     qzhes(nm, n, a, b, tf, z);
     qzit(nm, n, a, b, 0.0, tf, z, ierr);
@@ -1956,6 +2013,12 @@ void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double
     if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n)))
         ierr = kNonFinite;
     if (tf && ierr == 0) qzvec(nm, n, a, b, alfr, alfi, beta, z);
+    scaleByPowerOfTwo(alfr, n, -ka);
+    scaleByPowerOfTwo(alfi, n, -ka);
+    scaleByPowerOfTwo(beta, n, -kb);
+    // Values beyond the double range cannot be given.
+    if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n)))
+        ierr = kNonFinite;
 }
 
 }  // namespace eigen

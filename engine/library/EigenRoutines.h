@@ -24,6 +24,8 @@ void eltran(int nm, int n, int low, int igh, const double* a, const int32_t* int
 // have a sum of squares of at most tol is left alone and its subdiagonal entry set to 0.
 void orthes(int nm, int n, int low, int igh, double* a, double* ort, double tol);
 void ortran(int nm, int n, int low, int igh, const double* a, double* ort, double* z);
+// hqr and hqr2 end with ierr = igh when the norm of h overflows (their tests measure against
+// it); comqr, comqr2 and qzit likewise never take a sum that overflowed for a convergence test.
 void hqr(int nm, int n, int low, int igh, double* h, double* wr, double* wi, int& ierr);
 // mode 3 stops after the iterations: h holds the real Schur form and z the Schur vectors.
 void hqr2(int mode, int nm, int n, int low, int igh, double* h, double* wr, double* wi, double* z,
@@ -37,7 +39,9 @@ void qzval(int nm, int n, double* a, double* b, double* alfr, double* alfi, doub
 void qzvec(int nm, int n, double* a, double* b, const double* alfr, const double* alfi,
            const double* beta, double* z);
 // The generalized driver: qzhes, qzit (eps1 = 0), qzval, and qzvec when matz is non-zero and
-// the iteration converged.
+// the iteration converged. A and B are each scaled by a power of two first when near an end of
+// the double range (as the drivers scale); alfr, alfi and beta come back at the input's scale,
+// and ierr is kNonFinite when one of them does not fit in a double.
 void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, int matz,
          double* z, int& ierr);
 
@@ -61,5 +65,18 @@ double epslon(double x);            // |x| times the unit roundoff of doubles
 // with leading dimension nm.
 bool allFinite(const double* v, int n);
 bool allFinite(const double* a, int nm, int n);
+
+// Scaling the drivers share. The routines form sums of whole rows and norms and products of two
+// entries; near the ends of the double range these overflow or underflow, and a norm that
+// overflowed makes every convergence test pass. Multiplying by a power of two changes no digit
+// of a normal number, and eigenvalues scale with the matrix while eigenvectors do not, so the
+// drivers bring the largest magnitude into [2^-450, 2^450) first and scale the results back.
+// largestMagnitude: the largest |a(i, j)| of an n-by-n matrix with leading dimension nm.
+double largestMagnitude(const double* a, int nm, int n);
+// The k for which largest × 2^k lies in that range; 0 when it does already or largest is 0.
+int safeScaleExponent(double largest);
+// Multiplies n values, or the n-by-n matrix with leading dimension nm, by 2^k.
+void scaleByPowerOfTwo(double* v, int n, int k);
+void scaleByPowerOfTwo(double* a, int nm, int n, int k);
 
 }  // namespace eigen

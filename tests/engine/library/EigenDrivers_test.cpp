@@ -215,8 +215,8 @@ TEST(RealEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
     }
 }
 
-// Entries near the top of the double range are finite, so they pass the input check; the
-// iteration then overflows, and the NaN it ends with must not be reported as success.
+// Entries near the top of the double range are finite, so they pass the input check; this
+// matrix's complex pair has imaginary parts of 2.5e308, which must not be reported as success.
 TEST(RealEigenDriver, OverflowInsideTheIterationEndsWithAFailureIndex) {
     auto ierr = std::make_shared<int32_t>(0);
     bool ended = finishesWithin(std::chrono::seconds(20), [ierr] {
@@ -348,3 +348,137 @@ TEST(ComplexEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
 }
 
 }  // namespace
+
+// ---- matrices near the ends of the double range ----
+
+namespace {
+
+// a times 2^k, exactly (no entry of the test matrices leaves the normal range).
+template <class T>
+std::vector<T> timesPowerOfTwo(std::vector<T> a, int k) {
+    for (T& v : a) v *= std::ldexp(1.0, k);
+    return a;
+}
+
+// max |x - y| relative to max |y|.
+template <class T>
+double relativeDiff(const std::vector<T>& x, const std::vector<T>& y) {
+    return maxDiff(x, y) / maxAbs(y);
+}
+
+// Exponents that put the largest entry of a matrix with entries below 1 near the overflow
+// limit (with room for eigenvalues a few times larger), among the products that overflow, and
+// among the products that underflow, near and below the underflow limit.
+constexpr int kFarScales[] = {1020, 900, 520, -515, -700, -1000};
+constexpr int kLargeScales[] = {1020, 900, 520};
+
+}  // namespace
+
+// A matrix times a power of two has the eigenvalues times that power and the same eigenvectors.
+// Near the ends of the range the norms and the products of two entries overflow or underflow;
+// before the drivers scaled, [1e308 1e308; -1e308 1e308] came out as the real pair 1e308, 1e308.
+TEST(RealEigenDriver, MatricesNearTheEndsOfTheRangeGiveTheScaledResults) {
+    for (double s : {1e308, 1e200, 1e155, 1e-155, 1e-200, 1e-308}) {
+        for (int32_t matz : {0, 1}) {
+            RealRun r = runReal(fromRows(2, {s, s, -s, s}), 2, 0, matz, 1);
+            ASSERT_EQ(r.ierr, 0) << s;
+            EXPECT_EQ(r.wr, (std::vector<double>{s, s})) << s;
+            EXPECT_EQ(r.wi, (std::vector<double>{s, -s})) << s;
+        }
+    }
+    for (const Named& c : realCases()) {
+        for (int32_t balance : {0, 1}) {
+            RealRun ref = runReal(c.a, c.n, 0, 1, balance);
+            ASSERT_EQ(ref.ierr, 0) << c.name;
+            for (int k : kFarScales) {
+                // Keep the largest entry below 2^1024 and the smallest nonzero one normal.
+                RMat a = c.a;
+                double largest = maxAbs(a), smallest = 1e300;
+                for (double v : a)
+                    if (v != 0.0) smallest = std::min(smallest, std::fabs(v));
+                int shift = k - std::ilogb(largest) - 1;
+                if (std::ilogb(smallest) + shift < -1022) continue;
+                a = timesPowerOfTwo(a, shift);
+                for (int32_t matz : {0, 1}) {
+                    RealRun r = runReal(a, c.n, 0, matz, balance);
+                    ASSERT_EQ(r.ierr, 0) << c.name << " 2^" << shift;
+                    std::vector<cplx> d = eigenvalues(r, c.n);
+                    EXPECT_LT(relativeDiff(d, timesPowerOfTwo(eigenvalues(ref, c.n), shift)),
+                              1e-13)
+                        << c.name << " 2^" << shift;
+                    if (matz == 1) {
+                        EXPECT_LT(relativeDiff(unpack(r, c.n), unpack(ref, c.n)), 1e-12)
+                            << c.name << " 2^" << shift;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Only large scales: the reduction's absolute tolerance (1e-15 on a column's sum of squares)
+// leaves every column of a matrix this small unreduced, by design.
+TEST(RealEigenDriver, SchurAndHessenbergFormsNearTheOverflowLimitAreTheScaledForms) {
+    const int n = 6;
+    RMat a0 = randomMatrix(n, 71);
+    for (int32_t mode : {2, 3}) {
+        RealRun ref = runReal(a0, n, mode, 1, 0);
+        ASSERT_EQ(ref.ierr, 0);
+        for (int k : kLargeScales) {
+            RealRun r = runReal(timesPowerOfTwo(a0, k - 1), n, mode, 1, 0);
+            ASSERT_EQ(r.ierr, 0) << "mode " << mode << " 2^" << k;
+            EXPECT_LT(relativeDiff(hessenbergPart(r.a, n),
+                                   timesPowerOfTwo(hessenbergPart(ref.a, n), k - 1)),
+                      1e-13)
+                << "mode " << mode << " 2^" << k;
+            EXPECT_LT(relativeDiff(r.z, ref.z), 1e-13) << "mode " << mode << " 2^" << k;
+        }
+    }
+}
+
+// Results that do not fit in a double are a failure, never a wrong finite answer.
+TEST(RealEigenDriver, ResultsBeyondTheDoubleRangeAreAFailure) {
+    // Eigenvalues 0 and 2e308.
+    RMat a = fromRows(2, {1e308, 1e308, 1e308, 1e308});
+    for (int32_t mode : {0, 3})
+        for (int32_t matz : {0, 1}) EXPECT_EQ(runReal(a, 2, mode, matz, 1).ierr, kEigenNonFinite);
+    // The Hessenberg form's first subdiagonal entry is the norm 2.6e308 of the column below.
+    RMat h = fromRows(3, {1, 1, 1, 1.5e308, 1, 1, 1.5e308, 1, 1});
+    EXPECT_EQ(runReal(h, 3, 2, 1, 0).ierr, kEigenNonFinite);
+    EXPECT_EQ(runReal(timesPowerOfTwo(h, -1), 3, 2, 1, 0).ierr, 0);
+}
+
+TEST(ComplexEigenDriver, MatricesNearTheEndsOfTheRangeGiveTheScaledResults) {
+    for (double s : {1e308, 1e155, 1e-200, 1e-308}) {
+        ComplexRun r = runComplex(toComplex(fromRows(2, {s, s, -s, s})), 2, 0, 1, 1);
+        ASSERT_EQ(r.ierr, 0) << s;
+        CMat d = join(r.wr, r.wi);
+        EXPECT_LT(relativeDiff(d, CMat{cplx(s, s), cplx(s, -s)}), 1e-15) << s;
+    }
+    const int n = 6;
+    CMat a0 = randomComplexMatrix(n, 73);
+    for (int32_t mode : {0, 3}) {
+        ComplexRun ref = runComplex(a0, n, mode, 1, 1);
+        ASSERT_EQ(ref.ierr, 0);
+        for (int k : kFarScales) {
+            ComplexRun r = runComplex(timesPowerOfTwo(a0, k - 1), n, mode, 1, 1);
+            ASSERT_EQ(r.ierr, 0) << "mode " << mode << " 2^" << k;
+            EXPECT_LT(relativeDiff(join(r.wr, r.wi),
+                                   timesPowerOfTwo(join(ref.wr, ref.wi), k - 1)),
+                      1e-13)
+                << "mode " << mode << " 2^" << k;
+            EXPECT_LT(relativeDiff(join(r.zr, r.zi), join(ref.zr, ref.zi)), 1e-12)
+                << "mode " << mode << " 2^" << k;
+            if (mode == 3) {
+                CMat t = join(r.ar, r.ai), tref = join(ref.ar, ref.ai);
+                for (int j = 0; j < n; ++j)  // the Schur form is the upper triangle
+                    for (int i = j + 1; i < n; ++i) t[j * n + i] = tref[j * n + i] = 0.0;
+                EXPECT_LT(relativeDiff(t, timesPowerOfTwo(tref, k - 1)), 1e-13) << "2^" << k;
+            }
+        }
+    }
+    // Eigenvalues 0 and 2e308 (1 + i).
+    CMat big(4, cplx(1e308, 1e308));
+    EXPECT_EQ(runComplex(big, 2, 0, 1, 1).ierr, kEigenNonFinite);
+    EXPECT_EQ(runComplex(big, 2, 0, 0, 0).ierr, kEigenNonFinite);
+}

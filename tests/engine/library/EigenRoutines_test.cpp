@@ -205,3 +205,91 @@ TEST(Rgg, RefusesNonFiniteInput) {
 }
 
 }  // namespace
+
+// A and B are scaled on their own: alpha follows A, beta follows B, the vectors follow neither.
+TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
+    const int n = 5;
+    const RMat a0 = randomMatrix(n, 91), b0 = randomMatrix(n, 92);
+    struct Run {
+        std::vector<double> alfr, alfi, beta, z;
+        int ierr = -99;
+    };
+    auto run = [&](int ka, int kb) {
+        Run r{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+              std::vector<double>(n * n)};
+        RMat a = a0, b = b0;
+        for (double& v : a) v = std::ldexp(v, ka);
+        for (double& v : b) v = std::ldexp(v, kb);
+        eigen::rgg(n, n, a.data(), b.data(), r.alfr.data(), r.alfi.data(), r.beta.data(), 1,
+                   r.z.data(), r.ierr);
+        return r;
+    };
+    const Run ref = run(0, 0);
+    ASSERT_EQ(ref.ierr, 0);
+    struct Scales {
+        int ka, kb;
+    };
+    // (A quotient alpha / beta beyond about 2^450 overflows inside the QZ steps, scaled or not;
+    // it ends with the failure indicator.)
+    for (Scales s : {Scales{1020, 0}, Scales{0, 1020}, Scales{1020, 1020}, Scales{900, 700},
+                     Scales{-1000, 0}, Scales{-700, -700}, Scales{-515, -600}}) {
+        Run r = run(s.ka, s.kb);
+        ASSERT_EQ(r.ierr, 0) << s.ka << " " << s.kb;
+        for (int j = 0; j < n; ++j) {
+            EXPECT_NEAR(r.alfr[j], std::ldexp(ref.alfr[j], s.ka), 1e-13 * std::ldexp(1.0, s.ka));
+            EXPECT_NEAR(r.alfi[j], std::ldexp(ref.alfi[j], s.ka), 1e-13 * std::ldexp(1.0, s.ka));
+            EXPECT_NEAR(r.beta[j], std::ldexp(ref.beta[j], s.kb), 1e-13 * std::ldexp(1.0, s.kb));
+        }
+        EXPECT_LT(maxDiff(r.z, ref.z), 1e-12) << s.ka << " " << s.kb;
+    }
+    // The 2-by-2 blocks of qzval once summed four entries of 1.5e308 into an infinite norm.
+    RMat a = fromRows(2, {1.5e308, 1.5e308, -1.5e308, 1.5e308}), b = fromRows(2, {1, 0, 0, 1});
+    std::vector<double> alfr(2), alfi(2), beta(2), z(4);
+    int ierr = -99;
+    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
+               ierr);
+    ASSERT_EQ(ierr, 0);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_NEAR(alfr[j] / beta[j], 1.5e308, 1e293);
+        EXPECT_NEAR(alfi[j] / beta[j], j == 0 ? 1.5e308 : -1.5e308, 1e293);
+    }
+    // alpha = 2e308 cannot be given.
+    a = fromRows(2, {1e308, 1e308, 1e308, 1e308});
+    b = fromRows(2, {1, 0, 0, 1});
+    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
+               ierr);
+    EXPECT_EQ(ierr, eigen::kNonFinite);
+}
+
+// Called on their own (the drivers scale first), the iterations must not take the diagonal for
+// the eigenvalues when the norm their convergence tests measure against has overflowed.
+TEST(IterationBudget, AnOverflowedNormEndsWithTheFailureIndex) {
+    bool ended = finishesWithin(std::chrono::seconds(10), [] {
+        const int n = 2;
+        const RMat h = fromRows(n, {1e308, 1e308, -1e308, 1e308});
+        std::vector<double> wr(n), wi(n), z(n * n), zi(n * n), hi(n * n), o(n), oi(n);
+        int ierr = 0;
+        RMat h1 = h;
+        eigen::hqr(n, n, 1, n, h1.data(), wr.data(), wi.data(), ierr);
+        EXPECT_EQ(ierr, n) << "hqr";
+        RMat h2 = h;
+        z = {1, 0, 0, 1};
+        eigen::hqr2(0, n, n, 1, n, h2.data(), wr.data(), wi.data(), z.data(), ierr);
+        EXPECT_EQ(ierr, n) << "hqr2";
+        RMat h3 = h;
+        eigen::comqr(n, n, 1, n, h3.data(), hi.data(), wr.data(), wi.data(), ierr);
+        EXPECT_GT(ierr, 0) << "comqr";
+        RMat h4 = h;
+        std::fill(hi.begin(), hi.end(), 0.0);
+        eigen::comqr2(0, n, n, 1, n, o.data(), oi.data(), h4.data(), hi.data(), wr.data(),
+                      wi.data(), z.data(), zi.data(), ierr);
+        EXPECT_GT(ierr, 0) << "comqr2";
+        // Rows of three entries of 1e308: qzit's row-sum norm overflows.
+        const int m = 3;
+        RMat a(m * m, 1e308), b = fromRows(m, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+        std::vector<double> zz(m * m);
+        eigen::qzit(m, m, a.data(), b.data(), 0.0, true, zz.data(), ierr);
+        EXPECT_EQ(ierr, m) << "qzit";
+    });
+    EXPECT_TRUE(ended);
+}

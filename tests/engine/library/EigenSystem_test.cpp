@@ -248,3 +248,59 @@ TEST_F(EigenSystemTest, WithoutAnEngineFailuresOnlyReachTheDebugOutput) {
 }
 
 }  // namespace
+
+// The matrix of an audit: the eigenvalues 1e308 (1 ± i) once came out as the real pair 1e308,
+// 1e308 with identity vectors and no error. Each construction routine now gives the values, or
+// the failure when they lie beyond the double range.
+TEST_F(EigenSystemTest, MatricesNearTheOverflowLimitGiveTheirEigenvaluesOrFail) {
+    for (double s : {1e308, 1e200, 1e155}) {
+        const RMat a = fromRows(2, {s, s, -s, s});
+        const CMat expected{cplx(s, s), cplx(s, -s)};
+        for (int balance : {0, 1}) {
+            auto sys = EigenSystem::RealEigen(e(), kitMatrix(a, 2), balance);
+            EXPECT_EQ(failure(), "") << s;
+            EXPECT_EQ(plain(sys->values), expected) << s;
+            EXPECT_EQ(quotients(*sys), expected) << s;
+            // The vectors are those of [1 1; -1 1]: (1, i) and its conjugate, up to scale.
+            CMat v = plain(sys->vectors);
+            EXPECT_NEAR(std::abs(v[1] / v[0] - cplx(0, 1)), 0.0, 1e-15) << s;
+            EXPECT_NEAR(std::abs(v[3] / v[2] - cplx(0, -1)), 0.0, 1e-15) << s;
+
+            auto csys = EigenSystem::ComplexEigen(e(), kitMatrix(toComplex(a), 2), balance);
+            EXPECT_EQ(failure(), "") << s;
+            EXPECT_LT(maxDiff(plain(csys->values), expected), 1e-15 * s) << s;
+        }
+        RMat id = fromRows(2, {1, 0, 0, 1});
+        auto g = EigenSystem::GeneralizedEigen(e(), kitMatrix(a, 2), kitMatrix(id, 2));
+        EXPECT_EQ(failure(), "") << s;
+        EXPECT_LT(maxDiff(quotients(*g), expected), 1e-15 * s) << s;
+        EXPECT_EQ(failure(), "") << s;
+    }
+    const RMat over = fromRows(2, {1e308, 1e308, 1e308, 1e308});  // eigenvalues 0 and 2e308
+    EigenSystem::RealEigen(e(), kitMatrix(over, 2), 1);
+    EXPECT_EQ(failure(), kNoConvergence);
+    EigenSystem::ComplexEigen(e(), kitMatrix(toComplex(over), 2), 1);
+    EXPECT_EQ(failure(), kNoConvergence);
+    EigenSystem::GeneralizedEigen(e(), kitMatrix(over, 2), kitMatrix(fromRows(2, {1, 0, 0, 1}), 2));
+    EXPECT_EQ(failure(), "Error in computing eigenvalues. Failed to converge in 50 iterations.");
+    DoubleGenMat form = kitMatrix(over, 2), z;
+    EigenSystem::HessSchur(e(), 3, form, z, 0);
+    EXPECT_EQ(failure(), "Failed to converge");
+}
+
+TEST_F(EigenSystemTest, SchurFormNearTheOverflowLimitReproducesTheMatrix) {
+    const int n = 5;
+    RMat a0 = randomMatrix(n, 57);
+    for (double& v : a0) v *= 0x1p1020;
+    DoubleGenMat a = kitMatrix(a0, n), z;
+    EigenSystem::HessSchur(e(), 3, a, z, 0);
+    ASSERT_EQ(failure(), "");
+    // Z T Z' computed at a safe scale, compared at the matrix's own.
+    RMat t = hessenbergPart(plain(a), n);
+    for (double& v : t) v *= 0x1p-1020;
+    RMat zp = plain(z);
+    RMat back = multiply(multiply(zp, t, n), transpose(zp, n), n);
+    for (double& v : back) v *= 0x1p1020;
+    EXPECT_LT(maxDiff(back, a0) / maxAbs(a0), 1e-14 * n);
+    EXPECT_LT(orthonormalityError(zp, n), 1e-13);
+}
