@@ -184,7 +184,7 @@ const OpcodeEntry rows[OpcodeTable::count] = {
     /* 170 */ {&QalixProgram::opHess, 0, "hess"},
     /* 171 */ {&QalixProgram::opSchur, 0, "schur"},
     /* 172 */ {&QalixProgram::opNop, 1, "<NOP172>"},
-    /* 173 */ {none, 3, "bind"},
+    /* 173 */ {&QalixProgram::opBind, 3, "bind"},
     /* 174 */ {&QalixProgram::opNop, 0, "system"},
     /* 175 */ {&QalixProgram::opNop, 0, "jump_false"},
     /* 176 */ {&QalixProgram::opNop, 1, "jump_ucond"},

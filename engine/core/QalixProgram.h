@@ -28,6 +28,8 @@ class YYParse;
 class DComplexVec;
 class DoubleVec;
 class DComplexGenMat;
+class DoubleGenMat;
+class IntVec;
 class FrameStack;
 class DatumStack;
 class DoubleArrayStack;
@@ -374,6 +376,18 @@ public:
     // newScalarCell(DARRAY, x, false) drawn straight from the pools.
     inline SymbolEntry* newScalarTemporary(double x);
     // --- end of hot path section ---
+
+    // --- numerics-kit factories and the bind opcode (KitFactories.cpp, BindOpcode.cpp) ---
+    // Arrays made from numerics-kit matrices, from the pools; null when the shape is too large.
+    DoubleArray* newRealMatrixFromKitMatrix(const DoubleGenMat& m);
+    // Element (i, j) is m(rows[i], cols[j]) (0-based); a position outside m gives 0, as the kit's pick.
+    DoubleArray* newRealMatrixFromPick(const DoubleGenMat& m, const IntVec& rows, const IntVec& cols);
+    ComplexArray* newComplexMatrixFromPick(const DComplexGenMat& m, const IntVec& rows, const IntVec& cols);
+    // A complex copy of a real kit matrix, imaginary parts 0.
+    ComplexArray* newComplexMatrixFromReal(const DoubleGenMat& m);
+    // Row 173 "bind": the return-to-host family's run-time image entry.
+    void opBind(int argument);
+    // --- end of numerics-kit factories and bind section ---
 };
 
 // The engine-wide named switches of option 5 (process-wide, atomic).

@@ -101,7 +101,7 @@ body
 
 final_stmt
     : stmt '\n'     { p->finishStatement('\n'); }
-    | '\n'          { p->emitLineNumber(p->nextLineNumber); }
+    | '\n'          { p->emitFollowingLine(); }
     ;
 
 sep_stmt
@@ -143,8 +143,8 @@ command
                                 { p->endIf($1, $3, $5, 0); }
     | if_head condition cond_end body elseif_clauses else_head body END
                                 { p->endIf($1, $3, $5, $6); }
-    | for_head target '=' condition cond_end body END
-                                { p->endFor($1, $2, $5); }
+    | for_head target_eq condition cond_end body END
+                                { p->endFor($1, $2, $4); }
     ;
 
 cmnd_word
@@ -173,7 +173,7 @@ cond_end
     ;
 
 else_head
-    : ELSE          { p->emitWord(STOP); $$ = p->codeIndex(); p->emitLineNumber(p->nextLineNumber); }
+    : ELSE          { p->emitWord(STOP); $$ = p->codeIndex(); p->emitFollowingLine(); }
     ;
 
 /* Value: header index of the last elseif, 0 when there is none. */
@@ -199,7 +199,7 @@ arguments
     ;
 
 assignment
-    : target '=' expression     { p->emitAssignment($1); $$ = $1; }
+    : target_eq expression      { p->emitAssignment($1); $$ = $1; }
     | VAR ADDEQ expression      { p->emitOpAssignment($1, Add, false, false); $$ = $1; }
     | VAR SUBEQ expression      { p->emitOpAssignment($1, Add, true, false); $$ = $1; }
     | VAR MULEQ push_target expression  { p->emitOpAssignment($1, MatrixProduct, false, false); $$ = $1; }
@@ -208,11 +208,11 @@ assignment
     ;
 
 relation
-    : target REL rel_begin expression   { p->emitWord(Varpush); p->emitWord($1); p->emitWord(Assign); $$ = $1; }
+    : rel_target expression     { p->emitWord(Varpush); p->emitWord($1); p->emitWord(Assign); $$ = $1; }
     ;
 
-rel_begin
-    : %empty        { p->beginRelation($-1); }
+rel_target
+    : target REL    { $$ = p->acceptTarget($1); p->beginRelation($$); }
     ;
 
 /* x *= e and x /= e compute x * e and x / e: x goes below e. */
@@ -227,7 +227,13 @@ return_list
                     { p->endReturnList($1, $6, Cmnd4, $5, $2, $7); }
     ;
 
-/* A name followed by = or := is a target whatever its kind. */
+/* A name followed by = or := is a target whatever its kind. The name of a
+   file that failed to compile becomes one only once its '=' is read, so
+   anywhere else its compile error stands. */
+target_eq
+    : target '='    { $$ = p->acceptTarget($1); }
+    ;
+
 target
     : VAR               { $$ = p->targetIndex(VAR, $1); }
     | FUNCTION_MPAR     { $$ = p->targetIndex(FUNCTION_MPAR, $1); }
@@ -261,7 +267,7 @@ rbrack
 /* Value: the code index at the bracket. */
 open
     : lbrack
-    | lbrack '\n'   { p->emitLineNumber(p->nextLineNumber); }
+    | lbrack '\n'   { p->emitFollowingLine(); }
     ;
 
 matrix
@@ -290,8 +296,8 @@ rows
 
 rows_ended
     : rows ';'
-    | rows ';' '\n'         { p->emitLineNumber(p->nextLineNumber); }
-    | rows '\n'             { p->emitLineNumber(p->nextLineNumber); }
+    | rows ';' '\n'         { p->emitFollowingLine(); }
+    | rows '\n'             { p->emitFollowingLine(); }
     ;
 
 /* Value: the number of parts. */

@@ -10,6 +10,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/core/YPParse.h"
 #include "platform/system/PathText.h"
 
 using namespace CodeWords;
@@ -93,14 +94,18 @@ void YFParse::open(const char* name, NumoFile* file) {
 
 bool YFParse::readAhead() {
     lookAheadLine_[0] = 0;
+    lookAheadTooLong_ = false;
     if (file_ == nullptr) return false;
     char buf[lineChars + 1];
     while (!file_->atEnd()) {
-        int n = file_->readLine(buf, sizeof buf);
+        bool tooLong = false;
+        int n = YPParse::readSourceLine(*file_, buf, &tooLong);
         if (n <= 0) break;
         ++nextLineNumber;
-        if (isBlankLine(buf)) continue;
+        // A comment line is skipped whatever its length; its rest is comment too.
+        if (isBlankLine(buf) && (!tooLong || std::strchr(buf, '%') != nullptr)) continue;
         std::memcpy(lookAheadLine_, buf, size_t(n) + 1);
+        lookAheadTooLong_ = tooLong;
         return true;
     }
     return false;
@@ -115,7 +120,18 @@ const char* YFParse::readLine() {
     }
     std::memcpy(line_, lookAheadLine_, sizeof line_);
     currentLineNumber = nextLineNumber;
+    const bool tooLong = lookAheadTooLong_;
     readAhead();
+    if (tooLong) {
+        // Refused whole: compiling its first part would run half a statement.
+        acceptLine();
+        tokenStart_ = 0;
+        position_ = 0;
+        reportSyntaxError("Line too long !", nullptr);
+        line_[0] = 0;
+        lineLength_ = 0;
+        return nullptr;
+    }
     return YYParse::readLine();
 }
 
@@ -355,19 +371,8 @@ int YFParse::ansIndex() {
 }
 
 int YFParse::targetIndex(int token, int value) {
-    int index = value;
-    if (token == TOK_NEWTARGET)
-        index = installLocalName(nameBuffer_);
-    else if (token != SymbolEntry::VAR)
-        index = localIndex(value);
-    if (nameBuffer_[0] != 0) {
-        // The target's file failed to load: its pending compile error is withdrawn.
-        nameBuffer_[0] = 0;
-        engine_->traceText.clear();
-        engine_->detailText[0] = 0;
-        engine_->errorCode = 0;
-    }
-    return index;
+    if (token == TOK_NEWTARGET) return YYParse::targetIndex(token, value);
+    return token == SymbolEntry::VAR ? value : localIndex(value);
 }
 
 // --- code of statements ---
@@ -407,7 +412,7 @@ void YFParse::finishStatement(int terminator) {
         break;
     }
     pendingKind_ = StmtNone;
-    if (newline && kind != StmtCall) emitLineNumber(nextLineNumber);
+    if (newline && kind != StmtCall) emitFollowingLine();
 }
 
 void YFParse::emitAssignment(int target) {

@@ -9,7 +9,8 @@
 // functions or declared globals) and its own statement endings (locals are
 // shown with PrintLocalVar, the implicit result is a local "ans", no relation
 // words). The body ends at the end of the text or at the next line that
-// starts with the keyword function.
+// starts with the keyword function. A line longer than the line buffer is
+// refused (an over-long comment line is skipped whole) rather than cut.
 #pragma once
 
 #include "engine/core/YYParse.h"
@@ -32,6 +33,8 @@ public:
     void open(const char* name, NumoFile* file);
     const char* readLine() override;
     bool showsCurrentLine() const override { return false; }
+    // The body ends at the end of the text or at the next function's line.
+    bool statementLineFollows() const override { return lookAheadLine_[0] != 0 && !lookAheadIsFunction(); }
     // Compiles the whole function; 1 (also after a syntax error, code -5).
     int yyparse() override;
     int nextToken() override;
@@ -51,6 +54,7 @@ public:
     // The complemented local index of a target name, entered afresh as kind 269 when needed.
     int localIndex(int index);
     int installLocalName(const char* name);
+    int installNewTarget(const char* name) override { return installLocalName(name); }
     void markEmpty(int index);
     void setFunctionKind(int outputs);
     void makeFunctionFrame(int outputs, int inputs, int first, int end);
@@ -78,5 +82,6 @@ private:
     int headerMode_ = 0;
     int32_t argumentCounter_ = 1;
     int outputListOpen_ = 0;
+    bool lookAheadTooLong_ = false;
     char name_[maxNameLength + 1] = {};
 };

@@ -95,8 +95,12 @@ void YPParse::resetStatement() {
     commandMode = 0;
     parenStack_.clear();
     nameBuffer_[0] = 0;
+    newTarget_ = 0;
     pendingKind_ = StmtNone;
     traceWritten_ = 0;
+    // Nothing of this statement runs yet: a compile error of it names no
+    // operation, whatever the statement before ran last.
+    if (engine_ != nullptr) engine_->currentOperation = 0;
 }
 
 const char* YPParse::readLine() {

@@ -32,6 +32,8 @@ public:
     bool showsCurrentLine() const override { return true; }
     int requestedOutputs() const override { return flags_ != 0 && capture != 0 ? requested_ : 0; }
     void fixCode(int index) override;
+    const char* traceSuffix() const override { return ""; }
+    bool statementLineFollows() const override { return lookAheadLine_[0] != 0; }
     int yyparse() override;
     // With capture on, a bare name ended by a line end delivers its value like an expression.
     void finishStatement(int terminator) override;

@@ -73,6 +73,7 @@ void YYParse::begin(LineSource source, void* context, int mode) {
     parenStack_.clear();
     ifHeaders_.clear();
     nameBuffer_[0] = 0;
+    newTarget_ = 0;
     lastIndexedPosition_ = -1;
     pendingKind_ = StmtNone;
     lineSource_ = source;
@@ -125,6 +126,11 @@ int YYParse::emitLineNumber(int line) {
     int at = emitWord(LineNum);
     emitWord(line);
     return at;
+}
+
+int YYParse::emitFollowingLine() {
+    if (!statementLineFollows()) return codeIndex_;
+    return emitLineNumber(nextLineNumber);
 }
 
 // --- names ---
@@ -225,31 +231,34 @@ void YYParse::finishStatement(int terminator) {
     }
     pendingKind_ = StmtNone;
     if (newline)
-        emitLineNumber(nextLineNumber);
+        emitFollowingLine();
     else
         capture = 0;
 }
 
 int YYParse::targetIndex(int token, int value) {
-    int index = value;
     switch (token) {
     case SymbolEntry::VAR:
-        break;
+        return value;
     case TOK_NEWTARGET:
-        index = installTargetName(nameBuffer_);
-        break;
+        // Entered only once its '=' shows it is a target (acceptTarget).
+        newTarget_ = 1;
+        return value;
     default:
         // Assigning to a function, built-in, script or constant rebinds the name as a variable.
-        index = localizeName(value);
-        break;
+        return localizeName(value);
     }
-    if (nameBuffer_[0] != 0) {
-        // The target's file failed to load: its pending compile error is withdrawn.
-        nameBuffer_[0] = 0;
-        engine_->traceText.clear();
-        engine_->detailText[0] = 0;
-        engine_->errorCode = 0;
-    }
+}
+
+int YYParse::acceptTarget(int target) {
+    if (newTarget_ == 0 || nameBuffer_[0] == 0) return target;
+    newTarget_ = 0;
+    const int index = installNewTarget(nameBuffer_);
+    // The target's file failed to load: its pending compile error is withdrawn.
+    nameBuffer_[0] = 0;
+    engine_->traceText.clear();
+    engine_->detailText[0] = 0;
+    engine_->errorCode = 0;
     return index;
 }
 
@@ -359,7 +368,7 @@ void YYParse::endWhile(int header, int bodyStart) {
     emitWord(STOP);
     patchWord(header + 1, bodyStart);
     patchWord(header + 2, codeIndex());
-    emitLineNumber(nextLineNumber);
+    emitFollowingLine();
 }
 
 int YYParse::beginIf() {
@@ -386,7 +395,7 @@ int YYParse::endElseif(int header, int bodyStart) {
     patchWord(header + 1, bodyStart);
     emitWord(STOP);
     patchWord(header + 3, codeIndex());
-    emitLineNumber(nextLineNumber);
+    emitFollowingLine();
     return header;
 }
 
@@ -396,7 +405,7 @@ void YYParse::endIf(int header, int bodyStart, int lastElseif, int elseStart) {
     if (lastElseif == 0) patchWord(header + 2, 0);
     if (elseStart != 0) patchWord(header + 3, elseStart);
     patchWord(header + 4, codeIndex());
-    emitLineNumber(nextLineNumber);
+    emitFollowingLine();
     if (!ifHeaders_.empty()) ifHeaders_.pop_back();
 }
 
@@ -413,7 +422,7 @@ void YYParse::endFor(int header, int target, int bodyStart) {
     patchWord(header + 2, target);
     patchWord(header + 3, bodyStart);
     patchWord(header + 4, codeIndex());
-    emitLineNumber(nextLineNumber);
+    emitFollowingLine();
 }
 
 void YYParse::openParen() {
@@ -567,8 +576,9 @@ void YYParse::reportSyntaxError(const char* message, const char* extra) {
     if (title_[0] != 0 && traceWritten_ == 0) {
         traceWritten_ = 1;
         char lineText[160];
-        std::snprintf(lineText, sizeof lineText, "%s%s.m  Line %i\r\n",
-                      engine_->traceText.empty() ? "Error in " : "Called by ", title_, currentLineNumber - 1);
+        // The line counter holds the real line of the error (the header's own for a header error).
+        std::snprintf(lineText, sizeof lineText, "%s%s%s  Line %i\r\n",
+                      engine_->traceText.empty() ? "Error in " : "Called by ", title_, traceSuffix(), currentLineNumber);
         engine_->traceText += lineText;
     }
     if (engine_->errorCode != 0) return;

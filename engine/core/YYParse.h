@@ -140,6 +140,11 @@ public:
     virtual int emitString(const std::string& text);
     // A line-number word, only while statement notification is on and capture off.
     int emitLineNumber(int line);
+    // The line-number word after a statement or block part: the next line's number.
+    // None past the last statement of a file parser's text, which names no statement.
+    int emitFollowingLine();
+    // False once a file parser's text holds no further statement line.
+    virtual bool statementLineFollows() const { return true; }
     virtual int requestedOutputs() const { return 0; }
     virtual void fixCode(int) {}
 
@@ -147,12 +152,17 @@ public:
     virtual int ansIndex();
     virtual int localizeName(int globalIndex);
     int installTargetName(const char* name);
+    // Where the name of a file that failed to compile is entered as a target.
+    virtual int installNewTarget(const char* name) { return installTargetName(name); }
     bool reserveFevalWords(int globalIndex);
 
     // --- grammar actions (StatementGrammar.y) ---
     void pendStatement(StatementKind kind, int target, int codeAt);
     virtual void finishStatement(int terminator);
     virtual int targetIndex(int token, int value);
+    // Called once the '=' or ':=' after a target is read: a target whose file
+    // failed to compile is entered now and its compile error withdrawn.
+    int acceptTarget(int target);
     int emitCall(int opcode, int callee, int nargout, int nargin);
     int emitBuiltinCall(int symbol, int nargout, int nargin);
     int emitVariable(int symbol);
@@ -186,6 +196,9 @@ public:
     static const char* tokenText(int token, char* buf);
     void reportError(const char* message, const char* extra);
     void reportSyntaxError(const char* message, const char* extra);
+    // What follows the title in a compile error's trace line: a function's name gets ".m";
+    // a program file's title is already its file's name.
+    virtual const char* traceSuffix() const { return ".m"; }
 
     QalixProgram* engine() const { return engine_; }
     MachineContainr* code() const { return code_; }
@@ -229,6 +242,7 @@ protected:
     int32_t lineLength_ = 0;
     char lookAheadLine_[lineBufferBytes] = {};
     char nameBuffer_[maxNameLength + 1] = {};
+    int newTarget_ = 0;  // the target just read is a name whose file failed to compile
     int matrixContext_ = 0;
     int inBrackets_ = 0;
     int bracketDepth_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
 #include "engine/core/YFParse.h"
+#include "engine/core/YPParse.h"
 
 namespace {
 
@@ -103,7 +104,9 @@ bool YYParse::isFunctionFile(NumoFile& file) {
     char buf[lineChars + 1];
     for (;;) {
         if (file.atEnd()) return false;
-        int n = file.readLine(buf, sizeof buf);
+        // Over-long lines are read whole, so the rest of a comment never poses as the first line.
+        bool tooLong = false;
+        int n = YPParse::readSourceLine(file, buf, &tooLong);
         if (n <= 0) {
             if (file.atEnd()) return false;
             // A read failure before the end of the file.

@@ -367,7 +367,7 @@ TEST_F(ProgramFileParser, LineNumbersCountBlankAndCommentLinesFromTheFirstNumber
     YPParse p(e(), "a = 1;\n\n% note\nb = 2;\nc = 3;", 0);
     ASSERT_EQ(p.open(0, 10), 0);
     std::vector<int> current;
-    std::vector<int> after;  // the line-number word after each statement
+    std::vector<int> after;  // the line-number word after each statement, 0 for none
     while (!p.atEnd()) {
         p.resetStatement();
         p.yyparse();
@@ -375,11 +375,11 @@ TEST_F(ProgramFileParser, LineNumbersCountBlankAndCommentLinesFromTheFirstNumber
         current.push_back(p.currentLineNumber);
         auto w = wordsOf(p);
         ASSERT_GE(w.size(), 3u);
-        EXPECT_EQ(w[w.size() - 3], LineNum);
-        after.push_back(w[w.size() - 2]);
+        after.push_back(w[w.size() - 3] == LineNum ? w[w.size() - 2] : 0);
     }
     EXPECT_EQ(current, (std::vector<int>{11, 14, 15}));
-    EXPECT_EQ(after, (std::vector<int>{14, 15, 15}));
+    // No line follows the last statement, so none is named after it.
+    EXPECT_EQ(after, (std::vector<int>{14, 15, 0}));
 }
 
 TEST_F(ProgramFileParser, NextLineBelowOneIsAnError) {
@@ -504,4 +504,41 @@ TEST_F(ProgramFileParser, OverlongLineIsRefusedAfterTheLinesBeforeIt) {
         host.getRecord("e", &rec);
         EXPECT_EQ(host.elementsOf(rec), (std::vector<double>{5}));
     }
+}
+
+// With statement notification on, every debugger line of a script names one
+// of its statement lines: none for the end of the text.
+TEST_F(ProgramFileParser, DebugLinesNameStatementLinesOnly) {
+    QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
+    struct Case {
+        const char* text;
+        std::vector<int> lines;
+    } cases[] = {
+        {"f = 1;\n% note\ng = f;\n", {1, 3, 3}},
+        {"f = 1;\ng = f;", {1, 2, 2}},
+        {"f = 1\n\n\n", {1}},
+        // A block is reported at its last line, then each line inside it.
+        {"if 1\n  h = 2;\nend\n", {3, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        host.clearRecords();
+        ASSERT_EQ(QalixScript(e(), c.text, 0, 1), 0) << c.text << host.errorText();
+        std::vector<int> lines;
+        for (const auto& d : host.debugLines)
+            if (!d.hasFile) lines.push_back(d.line);
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    QalixSetOption(e(), QalixDebugNotify, 0, nullptr);
+}
+
+// The operation that ran last in an earlier statement is not part of a
+// later statement's compile error.
+TEST_F(ProgramFileParser, CompileErrorNamesNoEarlierOperation) {
+    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = (;\n", 0, 1), -5);
+    const std::string text = host.errorText();
+    EXPECT_EQ(text.find("while executing"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("Syntax error :", 0), 0u) << text;
+    // A run-time error still names its operation.
+    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = [1 2] + [1 2 3];\n", 0, 1), 16);
+    EXPECT_NE(host.errorText().find("while executing"), std::string::npos) << host.errorText();
 }

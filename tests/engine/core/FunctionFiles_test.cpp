@@ -316,4 +316,68 @@ TEST_F(FunctionFiles, AbortStopsALongLoopInAFunction) {
     expectUnwound();
 }
 
+// A file that fails to compile reports its own error whether its call is
+// assigned or stands alone: the bare name is no assignment target.
+TEST_F(FunctionFiles, CompileErrorOfACalledFileStandsInEveryForm) {
+    struct Case {
+        const char* text;
+        const char* trace;
+        const char* message;
+        const char* marked;
+    } cases[] = {
+        {"brokenf(1)", "Error in brokenf.m  Line 2\r\n", "Syntax error :Expecting ')' ", "y = (x_;_"},
+        {"y = brokenf(1)", "Error in brokenf.m  Line 2\r\n", "Syntax error :Expecting ')' ", "y = (x_;_"},
+        {"brokenf", "Error in brokenf.m  Line 2\r\n", "Syntax error :Expecting ')' ", "y = (x_;_"},
+        {"dupout(1)", "Error in dupout.m  Line 1\r\n", "Syntax error :Invalid return arguments!", "[a, _a_]"},
+        {"p = dupout()", "Error in dupout.m  Line 1\r\n", "Syntax error :Invalid return arguments!", "[a, _a_]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(eval(c.text), -5) << c.text;
+        EXPECT_EQ(e()->traceText, c.trace) << c.text;
+        const std::string text = host.errorText();
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.text << ": " << text;
+        EXPECT_NE(text.find(c.marked), std::string::npos) << c.text << ": " << text;
+        EXPECT_EQ(text.find("Expecting '='"), std::string::npos) << c.text << ": " << text;
+        expectUnwound();
+    }
+    // As a target (also of a for loop) the name still rebinds.
+    EXPECT_EQ(eval("for dupout = 1:2, end"), 0) << host.errorText();
+    EXPECT_EQ(value("dupout"), 2.0);
+}
+
+TEST_F(FunctionFiles, HeaderErrorsNameTheHeaderLine) {
+    EXPECT_EQ(eval("p = badouts(1)"), -5);
+    EXPECT_EQ(e()->traceText, "Error in badouts.m  Line 1\r\n");
+    // Comment and blank lines before the header count.
+    EXPECT_EQ(eval("p = latehead(1)"), -5);
+    EXPECT_EQ(e()->traceText, "Error in latehead.m  Line 3\r\n");
+    EXPECT_NE(host.errorText().find("function [a _b_] = latehead(x)"), std::string::npos) << host.errorText();
+}
+
+// A program file's trace line names its file as found, with the real line.
+TEST_F(FunctionFiles, ScriptSyntaxErrorNamesItsFileAndLine) {
+    EXPECT_EQ(eval("badscript"), -5);
+    const std::vector<std::string> lines = traceLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string first = lines.front();
+    EXPECT_EQ(first.rfind("Error in ", 0), 0u) << first;
+    const std::string tail = "badscript.m  Line 3\r\n";
+    ASSERT_GE(first.size(), tail.size());
+    EXPECT_EQ(first.substr(first.size() - tail.size()), tail) << first;
+    EXPECT_EQ(first.find(".m.m"), std::string::npos) << first;
+    EXPECT_EQ(value("a"), 1.0);
+}
+
+// Lines longer than the line buffer are refused, never compiled as two lines;
+// an over-long comment line is skipped whole.
+TEST_F(FunctionFiles, OverlongFunctionLines) {
+    EXPECT_EQ(eval("y = longline(1)"), -5);
+    EXPECT_NE(host.errorText().find("Line too long !"), std::string::npos) << host.errorText();
+    EXPECT_EQ(e()->traceText, "Error in longline.m  Line 2\r\n");
+    EXPECT_EQ(compiled("longline"), nullptr);
+    expectUnwound();
+    ASSERT_EQ(eval("y = longnote(1)"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 2.0);
+}
+
 }  // namespace

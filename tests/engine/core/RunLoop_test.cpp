@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/MachineContainr.h"
+#include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -107,4 +109,23 @@ TEST(MachineContainrTest, GrowsInStepsAndCounts) {
     copy.copyFrom(c);
     EXPECT_EQ(copy.get(200), 7);
     EXPECT_FALSE(c.put(-1, 0));
+}
+
+// bind takes and releases its parameter like the rest of its family, then
+// refuses: this engine builds no run-time images.
+TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
+    const OpcodeEntry& row = e()->opcodeTable[173];
+    StackQalix* stack = e()->currentStack;
+    const int depth = stack->count();
+    stack->push(e()->newStringCell(270, "abc", false));
+    e()->errorCode = 0;
+    host.debugOutput.clear();
+    (e()->*row.handler)(row.argument);
+    EXPECT_EQ(e()->errorCode.load(), 26);
+    EXPECT_EQ(stack->count(), depth);
+    EXPECT_EQ(host.debugText().find("BUG"), std::string::npos) << host.debugText();
+    // Through the language: the command's text is its parameter.
+    EXPECT_EQ(host.evaluate("_bind now"), 26);
+    EXPECT_NE(host.errorText().find("Internal method number error !"), std::string::npos) << host.errorText();
+    EXPECT_EQ(e()->currentStack->count(), 0);
 }

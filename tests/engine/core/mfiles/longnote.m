@@ -1,0 +1,3 @@
+function y = longnote(x)
+%                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        y = 99;
+y = x + 1;
