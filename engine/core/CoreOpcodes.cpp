@@ -19,10 +19,22 @@ using namespace CodeWords;
 
 namespace {
 // A temporary (not held by a table, in no alias chain, no source record) holding an array.
-bool isPlainTemporary(const SymbolEntry* c) {
+[[gnu::always_inline]] inline bool isPlainTemporary(const SymbolEntry* c) {
     return !c->hasFlag(SymbolEntry::HELD) && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&
            c->value.array != nullptr && c->previousAlias == nullptr && c->nextAlias == nullptr &&
            c->source == nullptr;
+}
+
+// The element of a cell holding a real 1 x 1 array alone (no alias chain, no
+// source record), or null.
+[[gnu::always_inline]] inline double* soleRealScalar(SymbolEntry* c) {
+    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr ||
+        c->previousAlias != nullptr || c->nextAlias != nullptr || c->source != nullptr)
+        return nullptr;
+    NumericArray* a = c->value.array;
+    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
+    DoubleGenMat& m = static_cast<DoubleArray*>(a)->matrix();
+    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
 }
 
 constexpr int errorOperationFailed = 3;
@@ -137,6 +149,24 @@ void QalixProgram::opAssign(int argument) {
         if (target->kind == SymbolEntry::UNDEF) target->kind = SymbolEntry::EMPTY;
         releaseCell(value);
         return;
+    }
+    if (target != value) {
+        // A real scalar into a variable holding a real scalar of its own: the element is copied
+        // into the target's array, and the temporary with its array goes back to the pools.
+        double* to = soleRealScalar(target);
+        const double* from = to != nullptr && isPlainTemporary(value) ? soleRealScalar(value) : nullptr;
+        if (from != nullptr) {
+            *to = *from;
+            target->kind = SymbolEntry::DARRAY;
+            target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED |
+                                                       SymbolEntry::REMOVED)) |
+                            (value->flags & SymbolEntry::STRING);
+            if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
+            if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
+            if (printList != nullptr) printList->push_back(target);
+            releaseTemporary(value);
+            return;
+        }
     }
     // The target's old array, when it holds it alone, goes back to the pool for reuse.
     if (target != value) recycleArray(target->takeSoleArray());

@@ -14,6 +14,8 @@ DatumStack::DatumStack(QalixProgram* engine) : engine_(engine) {
 }
 
 DatumStack::~DatumStack() {
+    // Shelved cells give their arrays back to the heap as they go.
+    for (int k = 0; k < scalarCount_; ++k) delete scalars_[k];
     for (SymbolEntry* cell : free_) {
         ASAN_UNPOISON_MEMORY_REGION(cell, sizeof(SymbolEntry));
         delete cell;

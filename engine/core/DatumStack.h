@@ -6,6 +6,9 @@
 // list and handed out again, reset to the initial state, instead of going
 // back to the heap each time. A cell on the free list is reachable from
 // nothing else (the sanitizer build poisons it while it waits there).
+// Temporaries holding a real 1 x 1 array alone (the constants and results of
+// scalar arithmetic) wait on a short shelf of their own with their array, so
+// a scalar loop hands the same few cells round without touching either pool.
 #pragma once
 
 #include "platform/classlib/VObject.h"
@@ -57,12 +60,32 @@ public:
         ASAN_POISON_MEMORY_REGION(cell, sizeof(SymbolEntry));
     }
 
+    // A shelved temporary (kind 270, a real 1 x 1 array of its own, otherwise as fresh), or null.
+    SymbolEntry* takeScalar() { return scalarCount_ > 0 ? scalars_[--scalarCount_] : nullptr; }
+    // Shelves a temporary that holds a real 1 x 1 array alone (no chain, no source record,
+    // not held); false when the shelf is full.
+    bool keepScalar(SymbolEntry* cell) {
+        if (scalarCount_ >= scalarLimit) return false;
+        cell->index = 0;
+        cell->kind = SymbolEntry::DARRAY;
+        cell->argumentSlot = 0;
+        cell->flags = 0;
+        cell->secondWord = 0;
+        scalars_[scalarCount_++] = cell;
+        return true;
+    }
+
     QalixProgram* engine() const { return engine_; }
     int freeCount() const { return int(free_.size()); }
+    int shelvedScalars() const { return scalarCount_; }
+
+    static constexpr int scalarLimit = 8;
 
 private:
     static SymbolEntry* takeNew();
 
     QalixProgram* engine_;
     std::vector<SymbolEntry*> free_;
+    SymbolEntry* scalars_[scalarLimit] = {};
+    int scalarCount_ = 0;
 };

@@ -375,6 +375,9 @@ public:
     inline void recycleArray(NumericArray* array);
     // newScalarCell(DARRAY, x, false) drawn straight from the pools.
     inline SymbolEntry* newScalarTemporary(double x);
+    // Length of the name fillValueRecord last wrote into valueRecord.name (which then holds
+    // exactly that name, zero-padded); -1 when anything else may have written the name since.
+    int recordNameLength = -1;
     // --- end of hot path section ---
 
     // --- numerics-kit factories and the bind opcode (KitFactories.cpp, BindOpcode.cpp) ---

@@ -3,7 +3,8 @@
 // constants, assignment, loops). They behave exactly as codeWord(-1) and
 // nextOperandCell(): reading past the code gives STOP, and a symbol word
 // outside its table gives no cell and error 2. The release helpers behave as
-// releaseCell and freeMatrix, taking the short way for the common cases.
+// releaseCell and freeMatrix, taking the short way for the common cases: a
+// released scalar temporary is shelved whole and is the next scalar made.
 #pragma once
 
 #include <typeinfo>
@@ -52,13 +53,24 @@ inline void QalixProgram::releaseTemporary(SymbolEntry* cell) {
         return;
     }
     if (kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT) {
-        recycleArray(cell->value.array);
+        NumericArray* a = cell->value.array;
+        if (a != nullptr && typeid(*a) == typeid(DoubleArray)) {
+            const DoubleGenMat& m = static_cast<DoubleArray*>(a)->matrix();
+            if (m.rows() == 1 && m.cols() == 1 && cellPool->keepScalar(cell)) return;
+        }
+        recycleArray(a);
         cell->value.word = 0;
     }
     cellPool->give(cell);
 }
 
 inline SymbolEntry* QalixProgram::newScalarTemporary(double x) {
+    if (cellPool != nullptr) {
+        if (SymbolEntry* shelved = cellPool->takeScalar()) {
+            static_cast<DoubleArray*>(shelved->value.array)->matrix().data()[0] = x;
+            return shelved;
+        }
+    }
     DoubleArray* a = realPool != nullptr ? realPool->allocate(1, 1) : nullptr;
     SymbolEntry* cell = a != nullptr && cellPool != nullptr ? cellPool->take() : nullptr;
     if (cell == nullptr) {

@@ -34,6 +34,11 @@ public:
         cells_[count_] = nullptr;
         return top;
     }
+    // The two top cells give way to one (a binary operator's result); at least two must be there.
+    void replaceTopTwo(SymbolEntry* cell) {
+        cells_[--count_] = nullptr;
+        cells_[count_ - 1] = cell;
+    }
     // The cell at depth n (1 is the top), null outside 1..count.
     SymbolEntry* peek(int n) const { return n < 1 || n > count_ ? nullptr : cells_[count_ - n]; }
     // Removes the cell at depth n (0 and 1 both the top) for 0 <= n <= count.

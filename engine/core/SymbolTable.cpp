@@ -211,16 +211,6 @@ void SymbolTable::ensureSlot(int position) {
     if (slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1, nullptr);
 }
 
-SymbolEntry* SymbolTable::entryAt(int position) const {
-    if (position < 0 || size_t(position) >= slots_.size()) return nullptr;
-    return slots_[size_t(position)];
-}
-
-const std::string* SymbolTable::keyAt(int position) const {
-    if (keys_ == nullptr || position < 0 || size_t(position) >= keys_->size()) return nullptr;
-    return (*keys_)[size_t(position)].get();
-}
-
 std::string SymbolTable::makeKey(const char* name) const {
     std::string key(name != nullptr ? name : "");
     if (key.size() > size_t(maxNameLength)) key.resize(maxNameLength);

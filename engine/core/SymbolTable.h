@@ -79,8 +79,14 @@ public:
     SymbolEntry* search(const std::string* key, int mode = 0);
     SymbolEntry* findFunction(const char* name, int mode);
     int indexOf(const char* name, int mode = 0) const;
-    SymbolEntry* entryAt(int position) const;
-    const std::string* keyAt(int position) const;
+    // Inline: the run loop reads a cell per symbol word.
+    SymbolEntry* entryAt(int position) const {
+        return size_t(unsigned(position)) < slots_.size() ? slots_[size_t(position)] : nullptr;
+    }
+    const std::string* keyAt(int position) const {
+        return keys_ != nullptr && size_t(unsigned(position)) < keys_->size() ? (*keys_)[size_t(position)].get()
+                                                                                : nullptr;
+    }
     // The key a name is stored under: its first 50 characters, lower-cased when case-blind.
     std::string makeKey(const char* name) const;
 

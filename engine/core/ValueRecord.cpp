@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/DoubleArray.h"
@@ -46,12 +47,25 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
         int position = cell->index >= 0 ? cell->index : -1 - cell->index;
         const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
         if (key != nullptr) {
-            std::strncpy(valueRecord.name, key->c_str(), SymbolTable::maxNameLength);
-            valueRecord.name[SymbolTable::maxNameLength] = '\0';
+            // A loop assigns the same name again and again: the name is copied only when it changed.
+            const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));
+            if (recordNameLength != int(n) || std::memcmp(valueRecord.name, key->data(), n) != 0) {
+                std::strncpy(valueRecord.name, key->c_str(), SymbolTable::maxNameLength);
+                valueRecord.name[SymbolTable::maxNameLength] = '\0';
+                recordNameLength = int(n);
+            }
         }
     }
     const bool isString = cell->hasFlag(SymbolEntry::STRING);
-    if (cell->kind == SymbolEntry::DARRAY) {
+    if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr &&
+        typeid(*cell->value.array) == typeid(DoubleArray)) {
+        // The real array read directly, as its rows(), cols() and data() answer.
+        DoubleGenMat& m = static_cast<DoubleArray*>(cell->value.array)->matrix();
+        valueRecord.type = isString ? QalixTypeString : QalixTypeReal;
+        valueRecord.rows = int32_t(m.rows());
+        valueRecord.cols = int32_t(m.cols());
+        valueRecord.data = m.data();
+    } else if (cell->kind == SymbolEntry::DARRAY) {
         NumericArray* a = cell->value.array;
         valueRecord.type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
         valueRecord.rows = a != nullptr ? a->rows() : 0;

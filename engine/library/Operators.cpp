@@ -21,15 +21,15 @@ using namespace valuecells;
 namespace {
 bool rowColMulOK() { return EngineSwitches::isSet(EngineSwitches::rowColMulOK); }
 
-// The element of a real 1 x 1 value, read without making anything.
-bool realScalarOf(const SymbolEntry* c, double& x) {
-    if (c == nullptr || (c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) ||
-        c->value.array == nullptr || typeid(*c->value.array) != typeid(DoubleArray))
-        return false;
-    const DoubleGenMat& m = static_cast<const DoubleArray*>(c->value.array)->matrix();
-    if (m.rows() != 1 || m.cols() != 1) return false;
-    x = m.data()[0];
-    return true;
+// The element of a real 1 x 1 value, read without making anything: null
+// when the cell is not one (its kind, its array's class and its shape are
+// each checked once).
+[[gnu::always_inline]] inline double* realScalarOf(const SymbolEntry* c) {
+    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) return nullptr;
+    const NumericArray* a = c->value.array;
+    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
+    DoubleGenMat& m = static_cast<DoubleArray*>(const_cast<NumericArray*>(a))->matrix();
+    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
 }
 
 // The scalar of an element-wise operation, computed as the arrays would; false
@@ -55,51 +55,54 @@ bool scalarElementwise(int argument, double x, double y, double& z) {
 // fresh-looking value cell (no index, only the string flag of either operand).
 bool scalarFastPath(QalixProgram& e, int argument) {
     StackQalix* stack = e.currentStack;
-    if (stack->count() < 2) return false;
     SymbolEntry* right = stack->peek(1);
     SymbolEntry* left = stack->peek(2);
-    double x, y, z;
-    if (!realScalarOf(left, x) || !realScalarOf(right, y) || !scalarElementwise(argument, x, y, z)) return false;
+    if (left == nullptr || right == nullptr) return false;
+    const double* xp = realScalarOf(left);
+    double* yp = xp != nullptr ? realScalarOf(right) : nullptr;
+    double z;
+    if (yp == nullptr || !scalarElementwise(argument, *xp, *yp, z)) return false;
     const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
-    stack->pop();
-    stack->pop();
     auto reusable = [](const SymbolEntry* c) {
         return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
                c->source == nullptr;
     };
-    SymbolEntry* result;
-    SymbolEntry* other;
+    auto becomeResult = [&](SymbolEntry* result, double* element) {
+        *element = z;
+        result->kind = SymbolEntry::DARRAY;
+        result->index = 0;
+        result->argumentSlot = 0;
+        result->flags = stringFlag;
+        result->secondWord = 0;
+    };
     if (reusable(right)) {
-        result = right;
-        other = left;
-    } else if (reusable(left)) {
-        result = left;
-        other = right;
-    } else {
-        DoubleArray* a = e.newRealMatrix(1, 1);
-        result = a != nullptr ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
-        if (result == nullptr) {
-            e.setErrorCode(errorOperationFailed);
-            stack->push(result);
-            e.releaseCell(left);
-            e.releaseCell(right);
-            return true;
-        }
-        other = nullptr;
+        // The common case (variable op temporary): the right cell is the result in place.
+        becomeResult(right, yp);
+        stack->replaceTopTwo(right);
+        if (!left->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(left);
+        return true;
     }
-    static_cast<DoubleArray*>(result->value.array)->matrix().data()[0] = z;
-    result->kind = SymbolEntry::DARRAY;
-    result->index = 0;
-    result->argumentSlot = 0;
-    result->flags = stringFlag;
-    result->secondWord = 0;
+    if (reusable(left)) {
+        becomeResult(left, const_cast<double*>(xp));
+        stack->replaceTopTwo(left);
+        if (!right->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(right);
+        return true;
+    }
+    stack->pop();
+    stack->pop();
+    DoubleArray* a = e.newRealMatrix(1, 1);
+    SymbolEntry* result = a != nullptr ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
+    if (result == nullptr) {
+        e.setErrorCode(errorOperationFailed);
+        stack->push(result);
+        e.releaseCell(left);
+        e.releaseCell(right);
+        return true;
+    }
+    becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data());
     stack->push(result);
-    if (other != nullptr) {
-        e.releaseTemporary(other);
-    } else {
-        e.releaseTemporary(left);
-        e.releaseTemporary(right);
-    }
+    e.releaseTemporary(left);
+    e.releaseTemporary(right);
     return true;
 }
 }  // namespace

@@ -222,7 +222,10 @@ void QalixProgram::opPrint(int argument) {
     for (size_t k = 0; k < printList->size(); ++k) {
         if ((*printList)[k] == nullptr) continue;
         std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+        // The name is no longer what fillValueRecord last wrote, and the print callback may change it.
+        recordNameLength = -1;
         if (fillValueRecord(int(k) + 1) == nullptr) continue;
+        recordNameLength = -1;
         // The echo line heads the first value shown; inside a function there is none.
         const char* header = traceName[0] == 0 && currentLineText[0] != 0 ? currentLineText : nullptr;
         if (inEngine)
@@ -244,8 +247,10 @@ void QalixProgram::opDisp(int) {
     // The value is shown through the record as Print shows it, without name or header.
     currentStack->push(cell);
     std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+    recordNameLength = -1;
     fillValueRecord(-1);
     std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+    recordNameLength = -1;
     if (EngineSwitches::isSet(EngineSwitches::enginePrint)) {
         displayValue(&valueRecord, nullptr);
     } else {
