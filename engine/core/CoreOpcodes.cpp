@@ -91,7 +91,17 @@ void QalixProgram::opConstant(int argument) {
         return x;
     };
     SymbolEntry* cell = nullptr;
-    if (argument == 0) {
+    const MachineContainr* code = runningCode;
+    const int pc = programCounter;
+    if (argument == 0 && code != nullptr && pc >= 0 && pc <= code->capacity() - 2) {
+        // Both halves of the double inside the code: read at once.
+        const int32_t* w = code->words() + pc;
+        const uint64_t bits = uint64_t(uint32_t(w[0])) | (uint64_t(uint32_t(w[1])) << 32);
+        programCounter = pc + 2;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        cell = newScalarTemporary(x);
+    } else if (argument == 0) {
         cell = newScalarTemporary(nextDouble());
     } else if (argument == 1) {
         double re = nextDouble();
@@ -154,7 +164,7 @@ void QalixProgram::opAssign(int argument) {
         // A real scalar into a variable holding a real scalar of its own: the element is copied
         // into the target's array, and the temporary with its array goes back to the pools.
         double* to = soleRealScalar(target);
-        const double* from = to != nullptr && isPlainTemporary(value) ? soleRealScalar(value) : nullptr;
+        const double* from = to != nullptr && !value->hasFlag(SymbolEntry::HELD) ? soleRealScalar(value) : nullptr;
         if (from != nullptr) {
             *to = *from;
             target->kind = SymbolEntry::DARRAY;
@@ -164,7 +174,8 @@ void QalixProgram::opAssign(int argument) {
             if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
             if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
             if (printList != nullptr) printList->push_back(target);
-            releaseTemporary(value);
+            // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.
+            if (cellPool == nullptr || !cellPool->keepScalar(value)) releaseTemporary(value);
             return;
         }
     }
