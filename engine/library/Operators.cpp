@@ -53,41 +53,27 @@ bool scalarElementwise(int argument, double x, double y, double& z) {
 // a temporary holding its 1 x 1 array alone, in that very cell and array, so
 // nothing is made or freed. The result is what the general path gives: a
 // fresh-looking value cell (no index, only the string flag of either operand).
-bool scalarFastPath(QalixProgram& e, int argument) {
+// A temporary cell whose 1 x 1 array can take the result in place.
+inline bool reusable(const SymbolEntry* c) {
+    return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
+           c->source == nullptr;
+}
+
+// The result written into a reusable operand, which becomes a fresh-looking value cell.
+inline void becomeResult(SymbolEntry* result, double* element, double z, uint32_t stringFlag) {
+    *element = z;
+    result->kind = SymbolEntry::DARRAY;
+    result->index = 0;
+    result->argumentSlot = 0;
+    result->flags = stringFlag;
+    result->secondWord = 0;
+}
+
+// Makes the result of a scalar operation whose operands are both held (kept
+// out of line, so the common path below stays short).
+[[gnu::noinline]] void pushFreshScalar(QalixProgram& e, SymbolEntry* left, SymbolEntry* right, double z,
+                                       uint32_t stringFlag) {
     StackQalix* stack = e.currentStack;
-    SymbolEntry* right = stack->peek(1);
-    SymbolEntry* left = stack->peek(2);
-    if (left == nullptr || right == nullptr) return false;
-    const double* xp = realScalarOf(left);
-    double* yp = xp != nullptr ? realScalarOf(right) : nullptr;
-    double z;
-    if (yp == nullptr || !scalarElementwise(argument, *xp, *yp, z)) return false;
-    const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
-    auto reusable = [](const SymbolEntry* c) {
-        return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
-               c->source == nullptr;
-    };
-    auto becomeResult = [&](SymbolEntry* result, double* element) {
-        *element = z;
-        result->kind = SymbolEntry::DARRAY;
-        result->index = 0;
-        result->argumentSlot = 0;
-        result->flags = stringFlag;
-        result->secondWord = 0;
-    };
-    if (reusable(right)) {
-        // The common case (variable op temporary): the right cell is the result in place.
-        becomeResult(right, yp);
-        stack->replaceTopTwo(right);
-        if (!left->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(left);
-        return true;
-    }
-    if (reusable(left)) {
-        becomeResult(left, const_cast<double*>(xp));
-        stack->replaceTopTwo(left);
-        if (!right->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(right);
-        return true;
-    }
     stack->pop();
     stack->pop();
     DoubleArray* a = e.newRealMatrix(1, 1);
@@ -97,12 +83,36 @@ bool scalarFastPath(QalixProgram& e, int argument) {
         stack->push(result);
         e.releaseCell(left);
         e.releaseCell(right);
-        return true;
+        return;
     }
-    becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data());
+    becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data(), z, stringFlag);
     stack->push(result);
     e.releaseTemporary(left);
     e.releaseTemporary(right);
+}
+
+bool scalarFastPath(QalixProgram& e, int argument) {
+    StackQalix* stack = e.currentStack;
+    SymbolEntry* right = stack->peek(1);
+    SymbolEntry* left = stack->peek(2);
+    if (left == nullptr || right == nullptr) return false;
+    double* xp = realScalarOf(left);
+    double* yp = xp != nullptr ? realScalarOf(right) : nullptr;
+    double z;
+    if (yp == nullptr || !scalarElementwise(argument, *xp, *yp, z)) return false;
+    const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
+    if (reusable(right)) {
+        // The common case (variable op temporary): the right cell is the result in place.
+        becomeResult(right, yp, z, stringFlag);
+        stack->replaceTopTwo(right);
+        if (!left->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(left);
+    } else if (reusable(left)) {
+        becomeResult(left, xp, z, stringFlag);
+        stack->replaceTopTwo(left);
+        if (!right->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(right);
+    } else {
+        pushFreshScalar(e, left, right, z, stringFlag);
+    }
     return true;
 }
 }  // namespace
