@@ -49,20 +49,28 @@ void QalixProgram::dispatchOpcode(int op) {
 int QalixProgram::run(int start) {
     programCounter = start;
     const OpcodeEntry* table = opcodeTable;
-    const int rows = table != nullptr ? opcodeCount : 0;
+    // Every row is named, so the row run is the current operation; its name is read only when
+    // an error text is built. Control words and numbers without a row fail the one unsigned test.
+    const uint32_t rows = table != nullptr ? uint32_t(opcodeCount) : 0;
     for (;;) {
         // The running code is read anew for every word: a handler may switch it (calls restore
         // theirs) or grow it (feval patches), which moves the word array.
         const int32_t op = nextCodeWord();
-        if (isControlWord(op)) return op;
-        if (op < rows) {
+        if (uint32_t(op) < rows) [[likely]] {
             const OpcodeEntry& row = table[op];
-            if (row.name != nullptr && row.name[0] != 0) currentOperation = op;
-            (this->*row.handler)(row.argument);
+            currentOperation = op;
+            // Every assignment carries a relation removal and propagation; while their rows do
+            // nothing but read the operand word, the loop steps over it without the call.
+            if ((uint32_t(op - RelationPropagate) & ~2u) == 0 && row.handler == &QalixProgram::opRelations)
+                ++programCounter;
+            else
+                (this->*row.handler)(row.argument);
+        } else if (isControlWord(op)) {
+            return op;
         } else {
             setErrorCode(errorMethodNumber);
         }
-        if (errorCode.load(std::memory_order_relaxed) != 0) {
+        if (errorCode.load(std::memory_order_relaxed) != 0) [[unlikely]] {
             notifyPhase(nullptr, phaseStoppedOnError);
             if (currentStack != nullptr) currentStack->clear();
             return STOP;
