@@ -52,6 +52,7 @@ void QalixProgram::opStkclr(int) {
     if (currentStack != nullptr) currentStack->clear();
 }
 
+// The run loop runs this word inline (RunLoop.cpp); the two stay alike.
 void QalixProgram::opVarpush(int) {
     SymbolEntry* cell = nextCell();
     if (cell != nullptr) currentStack->push(cell);

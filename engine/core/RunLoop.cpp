@@ -59,12 +59,16 @@ int QalixProgram::run(int start) {
         if (uint32_t(op) < rows) [[likely]] {
             const OpcodeEntry& row = table[op];
             currentOperation = op;
-            // Every assignment carries a relation removal and propagation; while their rows do
-            // nothing but read the operand word, the loop steps over it without the call.
-            if ((uint32_t(op - RelationPropagate) & ~2u) == 0 && row.handler == &QalixProgram::opRelations)
+            if (op == Varpush) {
+                // The most frequent word of all: opVarpush without the call.
+                if (SymbolEntry* cell = nextCell()) currentStack->push(cell);
+            } else if ((uint32_t(op - RelationPropagate) & ~2u) == 0 && row.handler == &QalixProgram::opRelations) {
+                // Every assignment carries a relation removal and propagation; while their rows
+                // do nothing but read the operand word, the loop steps over it without the call.
                 ++programCounter;
-            else
+            } else {
                 (this->*row.handler)(row.argument);
+            }
         } else if (isControlWord(op)) {
             return op;
         } else {
