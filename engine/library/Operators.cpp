@@ -91,7 +91,7 @@ inline void becomeResult(SymbolEntry* result, double* element, double z, uint32_
     e.releaseTemporary(right);
 }
 
-bool scalarFastPath(QalixProgram& e, int argument) {
+[[gnu::always_inline]] inline bool scalarFastPath(QalixProgram& e, int argument) {
     StackQalix* stack = e.currentStack;
     SymbolEntry* right = stack->peek(1);
     SymbolEntry* left = stack->peek(2);
