@@ -666,86 +666,61 @@ NumericArray* DoubleArray::matrixProduct(const NumericArray* other) const {
 
 // ---- reductions ----
 
-NumericArray* DoubleArray::sum(double dims) const {
+namespace {
+// A reduction by dims code: 0 each column (1 x cols), 1 each row (rows x 1),
+// else all elements (1 x 1). group reduces one column or row, whole all.
+template <class Group, class Whole>
+NumericArray* reduce(const DoubleGenMat& m, double dims, Group group, Whole whole) {
     return guarded([&]() -> NumericArray* {
-        const DoubleGenMat& m = *matrix_;
         switch (dimsCode(dims)) {
         case 0: {
             DoubleGenMat r(1, m.cols());
             for (KitIndex j = 0; j < m.cols(); ++j)
-                r(0, j) = kitSum(m.column(j));
-            return adopt(std::move(r));
+                r(0, j) = group(m.column(j));
+            return DoubleArray::adopt(std::move(r));
         }
         case 1: {
             DoubleGenMat r(m.rows(), 1);
             for (KitIndex i = 0; i < m.rows(); ++i)
-                r(i, 0) = kitSum(m.row(i));
-            return adopt(std::move(r));
+                r(i, 0) = group(m.row(i));
+            return DoubleArray::adopt(std::move(r));
         }
         default: {
-            const double s = kitSum(m.all());
-            return fromData(&s, 1, 1);
+            const double s = whole();
+            return DoubleArray::fromData(&s, 1, 1);
         }
         }
     });
+}
+
+double productOf(KitSlice<const double> s) {
+    double p = 1.0;
+    for (KitIndex k = 0; k < s.length(); ++k)
+        p *= s[k];
+    return p;
+}
+}  // namespace
+
+NumericArray* DoubleArray::sum(double dims) const {
+    const DoubleGenMat& m = *matrix_;
+    return reduce(
+        m, dims, [](KitSlice<const double> s) { return kitSum(s); }, [&] { return kitSum(m.all()); });
 }
 
 NumericArray* DoubleArray::mean(double dims) const {
-    return guarded([&]() -> NumericArray* {
-        const DoubleGenMat& m = *matrix_;
-        switch (dimsCode(dims)) {
-        case 0: {
-            DoubleGenMat r(1, m.cols());
-            for (KitIndex j = 0; j < m.cols(); ++j)
-                r(0, j) = kitMean(m.column(j));
-            return adopt(std::move(r));
-        }
-        case 1: {
-            DoubleGenMat r(m.rows(), 1);
-            for (KitIndex i = 0; i < m.rows(); ++i)
-                r(i, 0) = kitMean(m.row(i));
-            return adopt(std::move(r));
-        }
-        default: {
-            const double s = kitMean(m.all());
-            return fromData(&s, 1, 1);
-        }
-        }
-    });
+    const DoubleGenMat& m = *matrix_;
+    return reduce(
+        m, dims, [](KitSlice<const double> s) { return kitMean(s); }, [&] { return kitMean(m.all()); });
 }
 
 NumericArray* DoubleArray::prod(double dims) const {
-    return guarded([&]() -> NumericArray* {
-        const DoubleGenMat& m = *matrix_;
-        switch (dimsCode(dims)) {
-        case 0: {
-            DoubleGenMat r(1, m.cols());
-            for (KitIndex j = 0; j < m.cols(); ++j) {
-                double p = 1.0;
-                for (KitIndex i = 0; i < m.rows(); ++i)
-                    p *= m(i, j);
-                r(0, j) = p;
-            }
-            return adopt(std::move(r));
-        }
-        case 1: {
-            DoubleGenMat r(m.rows(), 1);
-            for (KitIndex i = 0; i < m.rows(); ++i) {
-                double p = 1.0;
-                for (KitIndex j = 0; j < m.cols(); ++j)
-                    p *= m(i, j);
-                r(i, 0) = p;
-            }
-            return adopt(std::move(r));
-        }
-        default: {
-            double p = 1.0;
-            for (KitIndex i = 0; i < m.rows(); ++i)
-                for (KitIndex j = 0; j < m.cols(); ++j)
-                    p *= m(i, j);
-            return fromData(&p, 1, 1);
-        }
-        }
+    const DoubleGenMat& m = *matrix_;
+    return reduce(m, dims, productOf, [&] {
+        double p = 1.0;  // all elements, in row order
+        for (KitIndex i = 0; i < m.rows(); ++i)
+            for (KitIndex j = 0; j < m.cols(); ++j)
+                p *= m(i, j);
+        return p;
     });
 }
 
