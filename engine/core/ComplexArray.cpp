@@ -67,13 +67,15 @@ struct AsComplex {
     }
 };
 
-template <class F>
+// A new array of a's shape, of class Result, holding f of each element; null
+// when memory runs out.
+template <class Result = ComplexArray, class F>
 NumericArray* mapElements(const ComplexArray& a, F f) {
-    ComplexArray* res = ComplexArray::create(a.rows(), a.cols());
+    Result* res = Result::create(a.rows(), a.cols());
     if (!res)
         return nullptr;
     const DComplex* s = a.matrix().data();
-    DComplex* d = res->matrix().data();
+    auto* d = res->matrix().data();
     for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k)
         d[k] = f(s[k]);
     return res;
@@ -81,14 +83,7 @@ NumericArray* mapElements(const ComplexArray& a, F f) {
 
 template <class F>
 NumericArray* mapToReal(const ComplexArray& a, F f) {
-    DoubleArray* res = DoubleArray::create(a.rows(), a.cols());
-    if (!res)
-        return nullptr;
-    const DComplex* s = a.matrix().data();
-    double* d = res->matrix().data();
-    for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k)
-        d[k] = f(s[k]);
-    return res;
+    return mapElements<DoubleArray>(a, f);
 }
 
 // Arithmetic with another array: 1 x 1 other: this op y; 1 x 1 this: x op
