@@ -422,91 +422,9 @@ void YFParse::emitAssignment(int target) {
     emitWord(Assign);
 }
 
-void YFParse::emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst) {
-    if (negateFirst) emitWord(Negate);
-    if (invertFirst) emitWord(Inv);
-    if (opcode == Add) {
-        emitWord(Varpush);
-        emitWord(target);
-    }
-    emitWord(opcode);
-    emitAssignment(target);
-}
-
 void YFParse::emitElementAssignment(int target) {
     markEmpty(target);
     emitWord(Varpush);
     emitWord(target);
     emitWord(ElementAssign);
-}
-
-int YFParse::emitIncrement(int symbol, int opcode, bool postfix) {
-    int at;
-    if (postfix) {
-        at = emitWord(Varpush);
-        emitWord(symbol);
-        emitWord(opcode);
-        emitWord(symbol);
-    } else {
-        at = emitWord(opcode);
-        emitWord(symbol);
-        emitWord(Varpush);
-        emitWord(symbol);
-    }
-    return at;
-}
-
-bool YFParse::defineReturnList(int first, int last) {
-    auto word = [&](int i) { return i < last ? code_->words()[i] : -1; };
-    int entry = 1;
-    int pos = first;
-    while (pos < last) {
-        int32_t op = word(pos);
-        if (op == LineNum) {
-            emitWord(op);
-            emitWord(word(pos + 1));
-            pos += 2;
-            continue;
-        }
-        int recorded = entry <= returnListMax ? returnTable_[entry] : 0;
-        ++entry;
-        if (recorded != 0) {
-            if (recorded - 1 < pos + 2 || recorded > last || word(recorded - 1) != Submatrix) return false;
-            for (int i = pos; i < recorded - 1; ++i) emitWord(code_->words()[i]);
-            emitWord(ElementAssignList);
-            pos = recorded;
-            continue;
-        }
-        int t;
-        switch (op) {
-        case Varpush:
-        case Vareval:
-            t = word(pos + 1);
-            pos += 2;
-            break;
-        case ProcedureFile:
-        case Cmnd101:
-            t = localIndex(word(pos + 1));
-            pos += 2;
-            break;
-        case CmndNoArg: {
-            SymbolEntry* e = entryOfIndex(word(pos + 1), nullptr);
-            bool multi = e != nullptr && e->kind == SymbolEntry::MRFUNCT;
-            t = localIndex(word(pos + 1));
-            pos += multi ? 4 : 3;
-            break;
-        }
-        case Function:
-            t = localIndex(word(pos + 1));
-            pos += 4;
-            break;
-        default:
-            return false;
-        }
-        emitWord(Varpush);
-        emitWord(t);
-        emitWord(Assign);
-    }
-    for (int i = first; i < last; ++i) patchWord(i, Nop172);
-    return true;
 }

@@ -43,11 +43,10 @@ public:
     int localizeName(int globalIndex) override;
     void finishStatement(int terminator) override;
     int targetIndex(int token, int value) override;
-    int emitIncrement(int symbol, int opcode, bool postfix) override;
     void emitAssignment(int target) override;
-    void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst) override;
     void emitElementAssignment(int target) override;
-    bool defineReturnList(int first, int last) override;
+    // Function bodies have no relation words.
+    void emitRelationUpdate(int) override {}
 
     // The global entry a body name refers to, or null when it is a local.
     SymbolEntry* lookupGlobal(const char* name);

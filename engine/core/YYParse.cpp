@@ -310,11 +310,15 @@ int YYParse::emitIncrement(int symbol, int opcode, bool postfix) {
         emitWord(Varpush);
         emitWord(symbol);
     }
-    emitWord(RelationRemove);
-    emitWord(symbol);
-    emitWord(RelationPropagate);
-    emitWord(symbol);
+    emitRelationUpdate(symbol);
     return at;
+}
+
+void YYParse::emitRelationUpdate(int target) {
+    emitWord(RelationRemove);
+    emitWord(target);
+    emitWord(RelationPropagate);
+    emitWord(target);
 }
 
 void YYParse::emitAssignment(int target) {
@@ -470,26 +474,15 @@ void YYParse::endReturnList(int first, int argsStart, int opcode, int callee, in
 }
 
 bool YYParse::defineReturnList(int first, int last) {
-    const int32_t* w = code_->words();
-    auto word = [&](int i) { return i < last ? w[i] : -1; };
+    // Read afresh each time: emitting may move the code.
+    auto word = [&](int i) { return i < last ? code_->words()[i] : -1; };
     int entry = 1;
     int pos = first;
-    // Assigns the value on top to t and runs its relation words.
-    auto assignPlain = [this](int t) {
-        emitWord(Varpush);
-        emitWord(t);
-        emitWord(Assign);
-        emitWord(RelationRemove);
-        emitWord(t);
-        emitWord(RelationPropagate);
-        emitWord(t);
-    };
     while (pos < last) {
         int32_t op = word(pos);
         if (op == LineNum) {
             emitWord(op);
             emitWord(word(pos + 1));
-            w = code_->words();
             pos += 2;
             continue;
         }
@@ -499,15 +492,9 @@ bool YYParse::defineReturnList(int first, int last) {
             // t(index): the index code, marker and varpush are copied; Submatrix becomes Element Assign.
             if (recorded - 1 < pos + 2 || recorded > last || word(recorded - 1) != Submatrix) return false;
             int t = word(recorded - 2);
-            for (int i = pos; i < recorded - 1; ++i) {
-                emitWord(code_->words()[i]);
-            }
+            for (int i = pos; i < recorded - 1; ++i) emitWord(code_->words()[i]);
             emitWord(ElementAssignList);
-            emitWord(RelationRemove);
-            emitWord(t);
-            emitWord(RelationPropagate);
-            emitWord(t);
-            w = code_->words();
+            emitRelationUpdate(t);
             pos = recorded;
             continue;
         }
@@ -537,8 +524,10 @@ bool YYParse::defineReturnList(int first, int last) {
         default:
             return false;
         }
-        assignPlain(t);
-        w = code_->words();
+        emitWord(Varpush);
+        emitWord(t);
+        emitWord(Assign);
+        emitRelationUpdate(t);
     }
     // The targets' parsed code is passed over when the call runs.
     for (int i = first; i < last; ++i) patchWord(i, Nop172);

@@ -171,6 +171,9 @@ public:
     virtual void emitAssignment(int target);
     virtual void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);
     virtual void emitElementAssignment(int target);
+    // The relation words after target was written: its own relation is dropped
+    // and the relations that read it are brought up to date.
+    virtual void emitRelationUpdate(int target);
     void beginRelation(int target);
     // Relation bookkeeping while compiling x := e (the relation manager's side).
     void addRelationInput(int symbol);
