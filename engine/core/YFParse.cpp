@@ -93,45 +93,16 @@ void YFParse::open(const char* name, NumoFile* file) {
 }
 
 bool YFParse::readAhead() {
-    lookAheadLine_[0] = 0;
-    lookAheadTooLong_ = false;
-    if (file_ == nullptr) return false;
-    char buf[lineChars + 1];
-    while (!file_->atEnd()) {
-        bool tooLong = false;
-        int n = YPParse::readSourceLine(*file_, buf, &tooLong);
-        if (n <= 0) break;
-        ++nextLineNumber;
-        // A comment line is skipped whatever its length; its rest is comment too.
-        if (isBlankLine(buf) && (!tooLong || std::strchr(buf, '%') != nullptr)) continue;
-        std::memcpy(lookAheadLine_, buf, size_t(n) + 1);
-        lookAheadTooLong_ = tooLong;
-        return true;
-    }
-    return false;
+    return YPParse::readStatementLine(file_, lookAheadLine_, &lookAheadTooLong_, nextLineNumber);
 }
 
 const char* YFParse::readLine() {
-    if (lookAheadLine_[0] == 0) {
-        line_[0] = 0;
-        lineLength_ = 0;
-        position_ = 0;
-        return nullptr;
-    }
+    if (lookAheadLine_[0] == 0) return clearLine();
     std::memcpy(line_, lookAheadLine_, sizeof line_);
     currentLineNumber = nextLineNumber;
     const bool tooLong = lookAheadTooLong_;
     readAhead();
-    if (tooLong) {
-        // Refused whole: compiling its first part would run half a statement.
-        acceptLine();
-        tokenStart_ = 0;
-        position_ = 0;
-        reportSyntaxError("Line too long !", nullptr);
-        line_[0] = 0;
-        lineLength_ = 0;
-        return nullptr;
-    }
+    if (tooLong) return refuseLongLine();
     return YYParse::readLine();
 }
 

@@ -67,23 +67,28 @@ int YPParse::readSourceLine(NumoFile& reader, char* buf, bool* tooLong) {
     return n;
 }
 
-bool YPParse::readAhead() {
-    lookAheadLine_[0] = 0;
-    lookAheadTooLong_ = false;
+bool YPParse::readStatementLine(NumoFile* reader, char* line, bool* tooLong, int32_t& lineNumber) {
+    line[0] = 0;
+    *tooLong = false;
     char buf[lineChars + 1];
-    while (reader_ != nullptr && !reader_->atEnd()) {
-        bool tooLong = false;
-        int n = readSourceLine(*reader_, buf, &tooLong);
+    while (reader != nullptr && !reader->atEnd()) {
+        bool longLine = false;
+        int n = readSourceLine(*reader, buf, &longLine);
         if (n <= 0) break;
-        ++nextLineNumber;
+        ++lineNumber;
         // A comment line is skipped whatever its length; its rest is comment too.
-        if (isBlankLine(buf) && (!tooLong || std::strchr(buf, '%') != nullptr)) continue;
-        std::memcpy(lookAheadLine_, buf, size_t(n) + 1);
-        lookAheadNumber_ = nextLineNumber;
-        lookAheadTooLong_ = tooLong;
+        if (isBlankLine(buf) && (!longLine || std::strchr(buf, '%') != nullptr)) continue;
+        std::memcpy(line, buf, size_t(n) + 1);
+        *tooLong = longLine;
         return true;
     }
     return false;
+}
+
+bool YPParse::readAhead() {
+    if (!readStatementLine(reader_, lookAheadLine_, &lookAheadTooLong_, nextLineNumber)) return false;
+    lookAheadNumber_ = nextLineNumber;
+    return true;
 }
 
 void YPParse::resetStatement() {
@@ -104,32 +109,16 @@ void YPParse::resetStatement() {
 }
 
 const char* YPParse::readLine() {
-    if (lookAheadLine_[0] == 0) {
-        line_[0] = 0;
-        lineLength_ = 0;
-        position_ = 0;
-        return nullptr;
-    }
+    if (lookAheadLine_[0] == 0) return clearLine();
     std::memcpy(line_, lookAheadLine_, sizeof line_);
     currentLineNumber = lookAheadNumber_;
     const bool tooLong = lookAheadTooLong_;
     if (nextLineNumber < 1) {
         engine_->setErrorCode(errorFileReadWrite);
-        line_[0] = 0;
-        lineLength_ = 0;
-        position_ = 0;
-        return nullptr;
+        return clearLine();
     }
     readAhead();
-    if (tooLong) {
-        acceptLine();
-        tokenStart_ = 0;
-        position_ = 0;
-        reportSyntaxError("Line too long !", nullptr);
-        line_[0] = 0;
-        lineLength_ = 0;
-        return nullptr;
-    }
+    if (tooLong) return refuseLongLine();
     // Echoed after the line end is normalised, so every echoed line ends in CR LF.
     const char* line = YYParse::readLine();
     if (engine_->echoFlag != 0) engine_->printText(line_, 1);

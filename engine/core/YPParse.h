@@ -44,6 +44,10 @@ public:
     // A line longer than lineChars is consumed whole and flagged through tooLong,
     // so its rest never poses as a line of its own. Answers the length in buf.
     static int readSourceLine(NumoFile& reader, char* buf, bool* tooLong);
+    // Reads the next statement line of reader (none when null) into line
+    // (lineBufferBytes), passing over blank and comment lines; every line read
+    // is counted in lineNumber. False, with line empty, at the end of the text.
+    static bool readStatementLine(NumoFile* reader, char* line, bool* tooLong, int32_t& lineNumber);
 
 private:
     bool readAhead();

@@ -555,6 +555,14 @@ const char* YYParse::tokenText(int token, char* buf) {
     return buf;
 }
 
+const char* YYParse::refuseLongLine() {
+    acceptLine();
+    tokenStart_ = 0;
+    position_ = 0;
+    reportSyntaxError("Line too long !", nullptr);
+    return clearLine();
+}
+
 void YYParse::reportError(const char* message, const char* extra) {
     reportSyntaxError(message, extra);
 }

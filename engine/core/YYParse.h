@@ -224,6 +224,17 @@ public:
 protected:
     // Normalises the line in the buffer to end in CR LF and makes it current.
     const char* acceptLine();
+    // Empties the line buffer; answers null, readLine's "no more lines".
+    const char* clearLine() {
+        line_[0] = 0;
+        lineLength_ = 0;
+        position_ = 0;
+        return nullptr;
+    }
+    // Refuses the line in the buffer, longer than a line may be, whole: compiling
+    // its first part would run half a statement. Reports "Line too long !" and
+    // answers null.
+    const char* refuseLongLine();
     // Cells of the table names are looked up in: the global table, or the running function's.
     SymbolTable* lookupTable() const;
     // The table and position of a code symbol index.
