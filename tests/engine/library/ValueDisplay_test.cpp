@@ -159,7 +159,7 @@ TEST_F(ValueDisplayTest, MatrixColumnsAreMeasuredSeparately) {
     EXPECT_EQ(showReal(1, 0, {1, 3, 2, 40}, 2),
               "      1      2\r\n"
               "      3    40\r\n\r\n");
-    // A 1 x 3 named x with a header, loose: the spec's own example.
+    // A 1 x 3 named x with a header, loose: the worked example of the display layout.
     std::vector<double> x{1, 2, 3};
     EXPECT_EQ(show(1, 0, recordOf(QalixTypeReal, 1, 3, x, "x"), "x = [1 2 3]\r\n"),
               "x = [1 2 3]\r\nx =\r\n      1    2    3\r\n\r\n");
@@ -309,7 +309,7 @@ TEST_F(ValueDisplayTest, PrintAndDispThroughTheEngine) {
     EXPECT_EQ(host.printedText(), "  it's\r\n\r\n");
 }
 
-// The spec's own example through the language: echo line, name, the row, the loose blank line.
+// The worked display example through the language: echo line, name, the row, the loose blank line.
 TEST_F(ValueDisplayTest, AssignedMatrixShowsTheEchoLineFirst) {
     host.clearRecords();
     ASSERT_EQ(run(host, {"x = [1 2 3]"}), "");
