@@ -433,11 +433,12 @@ void QalixProgram::runFile(const char* text, const char* name, int firstLine) {
         file->yyparse();
         if (stepMode != 0) notifyPhase(nullptr, phaseCompiled);
         if (statementNotify != 0) notifyDebugLine(nullptr, file->currentLineNumber);
+        // Also on a compile error, so the caller's traceback names the failing line.
+        currentLine = file->currentLineNumber;
         int end = STOP;
         if (errorCode == 0) {
             runningCode = file->code();
             runningWords = runningCode->words();
-            currentLine = file->currentLineNumber;
             end = run(0);
         }
         if (file->atEnd() || errorCode != 0 || end == RETURNWORD) break;

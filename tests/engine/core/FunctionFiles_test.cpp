@@ -365,6 +365,8 @@ TEST_F(FunctionFiles, ScriptSyntaxErrorNamesItsFileAndLine) {
     ASSERT_GE(first.size(), tail.size());
     EXPECT_EQ(first.substr(first.size() - tail.size()), tail) << first;
     EXPECT_EQ(first.find(".m.m"), std::string::npos) << first;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "Called by badscript.m  Line 3\r\n");
     EXPECT_EQ(value("a"), 1.0);
 }
 
