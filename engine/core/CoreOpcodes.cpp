@@ -25,18 +25,6 @@ namespace {
            c->source == nullptr;
 }
 
-// The element of a cell holding a real 1 x 1 array alone (no alias chain, no
-// source record), or null.
-[[gnu::always_inline]] inline double* soleRealScalar(SymbolEntry* c) {
-    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr ||
-        c->previousAlias != nullptr || c->nextAlias != nullptr || c->source != nullptr)
-        return nullptr;
-    NumericArray* a = c->value.array;
-    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
-    DoubleGenMat& m = static_cast<DoubleArray*>(a)->matrix();
-    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
-}
-
 constexpr int errorOperationFailed = 3;
 constexpr int errorUndefinedVariableOrFunction = 11;
 constexpr int errorUndefinedVariable = 14;
@@ -91,18 +79,16 @@ void QalixProgram::opConstant(int argument) {
         std::memcpy(&x, &bits, sizeof x);
         return x;
     };
+    if (argument == 0 && runningCode != nullptr) {
+        int pc = programCounter;
+        if (pushRealConstant(runningCode->words(), uint32_t(runningCode->capacity()), pc)) {
+            programCounter = pc;
+            return;
+        }
+    }
     SymbolEntry* cell = nullptr;
-    const MachineContainr* code = runningCode;
-    const int pc = programCounter;
-    if (argument == 0 && code != nullptr && pc >= 0 && pc <= code->capacity() - 2) {
-        // Both halves of the double inside the code: read at once.
-        const int32_t* w = code->words() + pc;
-        const uint64_t bits = uint64_t(uint32_t(w[0])) | (uint64_t(uint32_t(w[1])) << 32);
-        programCounter = pc + 2;
-        double x;
-        std::memcpy(&x, &bits, sizeof x);
-        cell = newScalarTemporary(x);
-    } else if (argument == 0) {
+    if (argument == 0) {
+        // Half of the double lies past the code: the missing words read as STOP.
         cell = newScalarTemporary(nextDouble());
     } else if (argument == 1) {
         double re = nextDouble();
@@ -129,6 +115,7 @@ void QalixProgram::opConstant(int argument) {
 }
 
 void QalixProgram::opAssign(int argument) {
+    if (assignRealScalar(argument)) return;
     SymbolEntry* target;
     SymbolEntry* value;
     if (argument == 0) {
@@ -160,25 +147,6 @@ void QalixProgram::opAssign(int argument) {
         if (target->kind == SymbolEntry::UNDEF) target->kind = SymbolEntry::EMPTY;
         releaseCell(value);
         return;
-    }
-    if (target != value) {
-        // A real scalar into a variable holding a real scalar of its own: the element is copied
-        // into the target's array, and the temporary with its array goes back to the pools.
-        double* to = soleRealScalar(target);
-        const double* from = to != nullptr && !value->hasFlag(SymbolEntry::HELD) ? soleRealScalar(value) : nullptr;
-        if (from != nullptr) {
-            *to = *from;
-            target->kind = SymbolEntry::DARRAY;
-            target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED |
-                                                       SymbolEntry::REMOVED)) |
-                            (value->flags & SymbolEntry::STRING);
-            if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
-            if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
-            if (printList != nullptr) printList->push_back(target);
-            // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.
-            if (cellPool == nullptr || !cellPool->keepScalar(value)) releaseTemporary(value);
-            return;
-        }
     }
     // The target's old array, when it holds it alone, goes back to the pool for reuse.
     if (target != value) recycleArray(target->takeSoleArray());

@@ -98,6 +98,7 @@ QalixProgram::QalixProgram() {
     if (router != nullptr) {
         opcodeCount = router->opcodeCount();
         opcodeTable = router->table();
+        classifyInlineWords();
     }
     resetStacks();
     transformCache = make<DComplexVec>();

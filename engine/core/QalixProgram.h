@@ -375,6 +375,18 @@ public:
     inline void recycleArray(NumericArray* array);
     // newScalarCell(DARRAY, x, false) drawn straight from the pools.
     inline SymbolEntry* newScalarTemporary(double x);
+    // The common cases of the constant, arithmetic and assign rows; false outside them.
+    inline bool pushRealConstant(const int32_t* words, uint32_t size, int& pc);
+    inline bool scalarArithmetic(int argument);
+    inline bool assignRealScalar(int argument);
+    // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
+    inline bool recordQueuedVariable();
+    // scalarArithmetic's result when both operands are held (Operators.cpp).
+    void pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag);
+    // How the run loop runs each row (RunLoop.cpp): its handler called, or one of the
+    // inline forms above when the row's handler and argument are the ones they stand for.
+    uint8_t inlineWords[256] = {};
+    void classifyInlineWords();
     // Length of the name fillValueRecord last wrote into valueRecord.name (which then holds
     // exactly that name, zero-padded); -1 when anything else may have written the name since.
     int recordNameLength = -1;

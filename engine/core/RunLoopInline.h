@@ -5,17 +5,29 @@
 // outside its table gives no cell and error 2. The release helpers behave as
 // releaseCell and freeMatrix, taking the short way for the common cases: a
 // released scalar temporary is shelved whole and is the next scalar made.
+//
+// The common cases of the words a scalar statement is made of (a real
+// constant, arithmetic on two real 1 x 1 values, a real scalar assigned to a
+// variable holding one) are here too, answering false outside their case:
+// the run loop runs them without calling the row's handler, and the handlers
+// begin with them, so the two never differ.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/DatumStack.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/DoubleArrayStack.h"
+#include "engine/core/ElementFunctions.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/core/StackQalix.h"
 #include "engine/core/SymbolTable.h"
 
 inline int32_t QalixProgram::nextCodeWord() {
@@ -82,4 +94,161 @@ inline SymbolEntry* QalixProgram::newScalarTemporary(double x) {
     cell->kind = SymbolEntry::DARRAY;
     cell->value.array = a;
     return cell;
+}
+
+namespace runloop {
+
+// The element of a real 1 x 1 value, read without making anything: null
+// when the cell is not one (its kind, its array's class and its shape are
+// each checked once).
+[[gnu::always_inline]] inline double* realScalarOf(const SymbolEntry* c) {
+    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) return nullptr;
+    const NumericArray* a = c->value.array;
+    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
+    DoubleGenMat& m = static_cast<DoubleArray*>(const_cast<NumericArray*>(a))->matrix();
+    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
+}
+
+// The element of a cell holding a real 1 x 1 array alone (no alias chain, no
+// source record), or null.
+[[gnu::always_inline]] inline double* soleRealScalar(SymbolEntry* c) {
+    if (c->previousAlias != nullptr || c->nextAlias != nullptr || c->source != nullptr) return nullptr;
+    return realScalarOf(c);
+}
+
+// The scalar of an element-wise operation, computed as the arrays would; false
+// for a power whose result would be complex (the general path makes that one).
+[[gnu::always_inline]] inline bool scalarElementwise(int argument, double x, double y, double& z) {
+    switch (argument) {
+    case 0: z = x + y; return true;
+    case 1: z = x - y; return true;
+    case 2: z = x * y; return true;
+    case 3: z = x / y; return true;
+    case 4: z = y / x; return true;
+    default:
+        if (x < 0 && !isWholeInt32(y)) return false;
+        z = elemPower(x, y);
+        return true;
+    }
+}
+
+// A temporary cell whose 1 x 1 array can take the result in place.
+[[gnu::always_inline]] inline bool reusable(const SymbolEntry* c) {
+    return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
+           c->source == nullptr;
+}
+
+// The result written into a reusable operand, which becomes a fresh-looking value cell.
+[[gnu::always_inline]] inline void becomeResult(SymbolEntry* result, double* element, double z, uint32_t stringFlag) {
+    *element = z;
+    result->kind = SymbolEntry::DARRAY;
+    result->index = 0;
+    result->argumentSlot = 0;
+    result->flags = stringFlag;
+    result->secondWord = 0;
+}
+
+}  // namespace runloop
+
+// Two real 1 x 1 operands on top of the stack (the common case in loops): the
+// result is pushed without the general operand checks and, when an operand is
+// a temporary holding its 1 x 1 array alone, in that very cell and array, so
+// nothing is made or freed. The result is what the general path gives: a
+// fresh-looking value cell (no index, only the string flag of either operand).
+[[gnu::always_inline]] inline bool QalixProgram::scalarArithmetic(int argument) {
+    using namespace runloop;
+    StackQalix* stack = currentStack;
+    SymbolEntry* right = stack->peek(1);
+    SymbolEntry* left = stack->peek(2);
+    if (left == nullptr || right == nullptr) return false;
+    double* xp = realScalarOf(left);
+    double* yp = xp != nullptr ? realScalarOf(right) : nullptr;
+    double z;
+    if (yp == nullptr || !scalarElementwise(argument, *xp, *yp, z)) return false;
+    const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
+    if (reusable(right)) {
+        // The common case (variable op temporary): the right cell is the result in place.
+        becomeResult(right, yp, z, stringFlag);
+        stack->replaceTopTwo(right);
+        if (!left->hasFlag(SymbolEntry::HELD)) releaseTemporary(left);
+    } else if (reusable(left)) {
+        becomeResult(left, xp, z, stringFlag);
+        stack->replaceTopTwo(left);
+        if (!right->hasFlag(SymbolEntry::HELD)) releaseTemporary(right);
+    } else {
+        pushFreshScalar(left, right, z, stringFlag);
+    }
+    return true;
+}
+
+// A real constant whose two halves lie inside the code (words from pc on),
+// pushed as a shelved scalar temporary, pc stepping over it; false (nothing
+// read) otherwise.
+[[gnu::always_inline]] inline bool QalixProgram::pushRealConstant(const int32_t* words, uint32_t size, int& pc) {
+    if (words == nullptr || pc < 0 || int64_t(pc) + 2 > int64_t(size)) return false;
+    const uint64_t bits = uint64_t(uint32_t(words[pc])) | (uint64_t(uint32_t(words[pc + 1])) << 32);
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    SymbolEntry* cell = newScalarTemporary(x);
+    if (cell == nullptr) return false;
+    pc += 2;
+    currentStack->push(cell);
+    return true;
+}
+
+// A real scalar into a variable holding a real scalar of its own (operands in
+// the order of the assign row's argument: 0 target on top, otherwise value on
+// top): the element is copied into the target's array, the target is queued
+// for display and the temporary goes back to the shelf. False, with nothing
+// touched, outside that case.
+[[gnu::always_inline]] inline bool QalixProgram::assignRealScalar(int argument) {
+    using namespace runloop;
+    StackQalix* stack = currentStack;
+    SymbolEntry* target = stack->peek(argument == 0 ? 1 : 2);
+    SymbolEntry* value = stack->peek(argument == 0 ? 2 : 1);
+    if (target == nullptr || value == nullptr || target == value || value->hasFlag(SymbolEntry::HELD)) return false;
+    double* to = soleRealScalar(target);
+    const double* from = to != nullptr ? soleRealScalar(value) : nullptr;
+    if (from == nullptr) return false;
+    stack->pop();
+    stack->pop();
+    *to = *from;
+    target->kind = SymbolEntry::DARRAY;
+    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
+                    (value->flags & SymbolEntry::STRING);
+    if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
+    if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
+    if (printList != nullptr) printList->push_back(target);
+    // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.
+    if (cellPool == nullptr || !cellPool->keepScalar(value)) releaseTemporary(value);
+    return true;
+}
+
+// fillValueRecord(0) for the usual end of a statement: one variable of a table,
+// holding a real array, queued alone, and the record already holding its name.
+// The record takes its type, shape and data and the queue is emptied. False,
+// with nothing touched, otherwise.
+[[gnu::always_inline]] inline bool QalixProgram::recordQueuedVariable() {
+    std::vector<SymbolEntry*>* list = printList;
+    if (list == nullptr || list->size() != 1) return false;
+    SymbolEntry* cell = list->front();
+    if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->kind != SymbolEntry::DARRAY ||
+        cell->value.array == nullptr || typeid(*cell->value.array) != typeid(DoubleArray))
+        return false;
+    SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
+    const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
+    if (key == nullptr) return false;
+    const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));
+    if (recordNameLength != int(n)) return false;
+    // Names are short: a plain loop beats the library call.
+    const char* k = key->data();
+    for (size_t i = 0; i < n; ++i)
+        if (valueRecord.name[i] != k[i]) return false;
+    const DoubleGenMat& m = static_cast<DoubleArray*>(cell->value.array)->matrix();
+    valueRecord.type = cell->hasFlag(SymbolEntry::STRING) ? QalixTypeString : QalixTypeReal;
+    valueRecord.rows = int32_t(m.rows());
+    valueRecord.cols = int32_t(m.cols());
+    valueRecord.data = const_cast<double*>(m.data());
+    list->clear();
+    return true;
 }

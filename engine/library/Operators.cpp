@@ -20,105 +20,31 @@ using namespace valuecells;
 
 namespace {
 bool rowColMulOK() { return EngineSwitches::isSet(EngineSwitches::rowColMulOK); }
-
-// The element of a real 1 x 1 value, read without making anything: null
-// when the cell is not one (its kind, its array's class and its shape are
-// each checked once).
-[[gnu::always_inline]] inline double* realScalarOf(const SymbolEntry* c) {
-    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) return nullptr;
-    const NumericArray* a = c->value.array;
-    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
-    DoubleGenMat& m = static_cast<DoubleArray*>(const_cast<NumericArray*>(a))->matrix();
-    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
-}
-
-// The scalar of an element-wise operation, computed as the arrays would; false
-// for a power whose result would be complex (the general path makes that one).
-bool scalarElementwise(int argument, double x, double y, double& z) {
-    switch (argument) {
-    case 0: z = x + y; return true;
-    case 1: z = x - y; return true;
-    case 2: z = x * y; return true;
-    case 3: z = x / y; return true;
-    case 4: z = y / x; return true;
-    default:
-        if (x < 0 && !isWholeInt32(y)) return false;
-        z = elemPower(x, y);
-        return true;
-    }
-}
-
-// Two real 1 x 1 operands on top of the stack (the common case in loops): the
-// result is pushed without the general operand checks and, when an operand is
-// a temporary holding its 1 x 1 array alone, in that very cell and array, so
-// nothing is made or freed. The result is what the general path gives: a
-// fresh-looking value cell (no index, only the string flag of either operand).
-// A temporary cell whose 1 x 1 array can take the result in place.
-inline bool reusable(const SymbolEntry* c) {
-    return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
-           c->source == nullptr;
-}
-
-// The result written into a reusable operand, which becomes a fresh-looking value cell.
-inline void becomeResult(SymbolEntry* result, double* element, double z, uint32_t stringFlag) {
-    *element = z;
-    result->kind = SymbolEntry::DARRAY;
-    result->index = 0;
-    result->argumentSlot = 0;
-    result->flags = stringFlag;
-    result->secondWord = 0;
-}
-
-// Makes the result of a scalar operation whose operands are both held (kept
-// out of line, so the common path below stays short).
-[[gnu::noinline]] void pushFreshScalar(QalixProgram& e, SymbolEntry* left, SymbolEntry* right, double z,
-                                       uint32_t stringFlag) {
-    StackQalix* stack = e.currentStack;
-    stack->pop();
-    stack->pop();
-    DoubleArray* a = e.newRealMatrix(1, 1);
-    SymbolEntry* result = a != nullptr ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
-    if (result == nullptr) {
-        e.setErrorCode(errorOperationFailed);
-        stack->push(result);
-        e.releaseCell(left);
-        e.releaseCell(right);
-        return;
-    }
-    becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data(), z, stringFlag);
-    stack->push(result);
-    e.releaseTemporary(left);
-    e.releaseTemporary(right);
-}
-
-[[gnu::always_inline]] inline bool scalarFastPath(QalixProgram& e, int argument) {
-    StackQalix* stack = e.currentStack;
-    SymbolEntry* right = stack->peek(1);
-    SymbolEntry* left = stack->peek(2);
-    if (left == nullptr || right == nullptr) return false;
-    double* xp = realScalarOf(left);
-    double* yp = xp != nullptr ? realScalarOf(right) : nullptr;
-    double z;
-    if (yp == nullptr || !scalarElementwise(argument, *xp, *yp, z)) return false;
-    const uint32_t stringFlag = (left->flags | right->flags) & SymbolEntry::STRING;
-    if (reusable(right)) {
-        // The common case (variable op temporary): the right cell is the result in place.
-        becomeResult(right, yp, z, stringFlag);
-        stack->replaceTopTwo(right);
-        if (!left->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(left);
-    } else if (reusable(left)) {
-        becomeResult(left, xp, z, stringFlag);
-        stack->replaceTopTwo(left);
-        if (!right->hasFlag(SymbolEntry::HELD)) e.releaseTemporary(right);
-    } else {
-        pushFreshScalar(e, left, right, z, stringFlag);
-    }
-    return true;
-}
 }  // namespace
 
+// The result of a scalar operation whose operands are both held (kept out of
+// line, so the common path stays short).
+void QalixProgram::pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag) {
+    StackQalix* stack = currentStack;
+    stack->pop();
+    stack->pop();
+    DoubleArray* a = newRealMatrix(1, 1);
+    SymbolEntry* result = a != nullptr ? newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
+    if (result == nullptr) {
+        setErrorCode(errorOperationFailed);
+        stack->push(result);
+        releaseCell(left);
+        releaseCell(right);
+        return;
+    }
+    runloop::becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data(), z, stringFlag);
+    stack->push(result);
+    releaseTemporary(left);
+    releaseTemporary(right);
+}
+
 void QalixProgram::opElementwise(int argument) {
-    if (scalarFastPath(*this, argument)) return;
+    if (scalarArithmetic(argument)) return;
     SymbolEntry *left, *right, *result;
     if (takeElementwiseOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -145,7 +71,7 @@ void QalixProgram::opNegate(int) {
 
 void QalixProgram::opMatrixProduct(int) {
     // A 1 x 1 product is the element-wise one; it never reaches the BLAS product.
-    if (scalarFastPath(*this, 2)) return;
+    if (scalarArithmetic(2)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -168,7 +94,7 @@ void QalixProgram::opMatrixProduct(int) {
 // a / b: element-wise with a scalar; otherwise (b' \ a')' through the
 // solution and transpose handlers.
 void QalixProgram::opMatrixDivision(int) {
-    if (scalarFastPath(*this, 3)) return;
+    if (scalarArithmetic(3)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -209,7 +135,7 @@ void QalixProgram::opMatrixDivision(int) {
 
 // a \ b solves a*x = b: exactly for a square a, in the least-squares sense otherwise.
 void QalixProgram::opMatrixSolution(int) {
-    if (scalarFastPath(*this, 4)) return;
+    if (scalarArithmetic(4)) return;
     SymbolEntry *left, *right, *result;
     if (takeBinaryOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
@@ -238,7 +164,7 @@ void QalixProgram::opMatrixSolution(int) {
 // else is the element-wise power.
 void QalixProgram::opMatrixPower(int) {
     // Two scalars: the element-wise power, as the general path below decides for a 1 x 1 base.
-    if (scalarFastPath(*this, 5)) return;
+    if (scalarArithmetic(5)) return;
     SymbolEntry* p = currentStack->pop();
     SymbolEntry* a = currentStack->pop();
     for (SymbolEntry* c : {p, a}) {

@@ -1,18 +1,27 @@
-// The run loop's own handling of its most frequent words: variable pushes and
-// the relation words of every assignment run without a handler call, and must
-// behave exactly as their rows (operand read, current operation, errors).
+// The run loop's own handling of its most frequent words: variable pushes,
+// real constants, scalar arithmetic, scalar assignment, the display pop and
+// the relation words run without a handler call, and must behave exactly as
+// their rows (operand read, current operation, errors, what the operand stack
+// holds when a handler or the caller looks at it).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/MachineContainr.h"
+#include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/support/CodeChecks.h"
 #include "engine/support/EngineHost.h"
 
 using namespace CodeWords;
+using code_checks::cat;
+using code_checks::realConstant;
 
 namespace {
 
@@ -74,4 +83,101 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.word;
     }
     e()->errorCode = 0;
+}
+
+namespace {
+// The real 1 x 1 value a stack cell holds, or NaN.
+double scalarOf(const SymbolEntry* cell) {
+    if (cell == nullptr || cell->value.array == nullptr || cell->value.array->rows() != 1 ||
+        cell->value.array->cols() != 1)
+        return std::nan("");
+    return cell->value.array->realAt(0, 0);
+}
+}  // namespace
+
+TEST_F(RunLoopDispatchTest, ValuesLeftAtTheEndOfABlockAreOnTheStackInOrder) {
+    const int pi = e()->globalTable->indexOf("pi", 0);
+    ASSERT_GE(pi, 0);
+    SymbolEntry* piCell = e()->globalTable->entryAt(pi);
+    const double piValue = scalarOf(piCell);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;
+        std::vector<double> stack;  // values, bottom first
+        int piAt;                   // depth position (from the bottom) of the pi cell, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"variable then constant", cat({{Varpush, pi}, realConstant(2), {STOP}}), {piValue, 2}, 0},
+        {"constant arithmetic", cat({realConstant(1), realConstant(2), {Add}, realConstant(4), {Mul, STOP}}), {12}, -1},
+        {"variable arithmetic", {Varpush, pi, Varpush, pi, Sub, STOP}, {0}, -1},
+        {"left division", cat({realConstant(4), realConstant(2), {LeftDivide, STOP}}), {0.5}, -1},
+        {"element power", cat({realConstant(2), realConstant(10), {ElementPower, STOP}}), {1024}, -1},
+        // Twelve operands are more than wait off the stack at once.
+        {"deep", cat({realConstant(1), realConstant(2), realConstant(3), realConstant(4), realConstant(5),
+                      realConstant(6), realConstant(7), realConstant(8), realConstant(9), realConstant(10),
+                      realConstant(11), {Varpush, pi, STOP}}),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, piValue}, 11},
+        {"deep sum", cat({realConstant(1), realConstant(2), realConstant(3), realConstant(4), realConstant(5),
+                          realConstant(6), realConstant(7), realConstant(8), realConstant(9), realConstant(10),
+                          {Add, Add, Add, Add, Add, Add, Add, Add, Add, STOP}}),
+         {55}, -1},
+        // A handler in between sees every operand on the stack.
+        {"handler", cat({realConstant(3), realConstant(2), {Greater}, realConstant(5), {Add, STOP}}), {6}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runWords(c.words), STOP) << c.what;
+        EXPECT_EQ(e()->errorCode.load(), 0) << c.what;
+        ASSERT_EQ(e()->currentStack->count(), int(c.stack.size())) << c.what;
+        for (size_t k = 0; k < c.stack.size(); ++k) {
+            SymbolEntry* cell = e()->currentStack->peek(int(c.stack.size() - k));
+            EXPECT_EQ(scalarOf(cell), c.stack[k]) << c.what << " at " << k;
+            if (int(k) == c.piAt) {
+                EXPECT_EQ(cell, piCell) << c.what;
+            } else {
+                // Results are fresh temporaries: held by no table, no flags, no index.
+                EXPECT_FALSE(cell->hasFlag(SymbolEntry::HELD)) << c.what << " at " << k;
+                EXPECT_EQ(cell->flags, 0u) << c.what << " at " << k;
+                EXPECT_EQ(cell->index, 0) << c.what << " at " << k;
+            }
+        }
+        e()->currentStack->clear();
+    }
+}
+
+TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
+    // The undefined symbol word stops the run with the operands before it waiting: the stack
+    // ends empty and nothing leaks (the sanitizer build checks).
+    EXPECT_EQ(runWords(cat({realConstant(1), realConstant(2), {Add, Varpush, 1 << 20, Add, STOP}})), STOP);
+    EXPECT_EQ(e()->errorCode.load(), 2);
+    EXPECT_EQ(e()->currentStack->count(), 0);
+    e()->errorCode = 0;
+}
+
+TEST_F(RunLoopDispatchTest, ScalarStatementsKeepWhatTheGeneralPathsGive) {
+    struct Case {
+        const char* text;
+        const char* name;
+        double value;
+        int type;
+    };
+    // A character plus a number keeps the string flag; assigning a number takes it away; a
+    // power with a complex result leaves the scalar path.
+    for (const Case& c : {Case{"c = 'a'; x = 0; x = c + 1;", "x", 98, QalixTypeString},
+                          Case{"x = 5; x = x * 2 - 1;", "x", 9, QalixTypeReal},
+                          Case{"x = 'ab'; x = 1 + 2;", "x", 3, QalixTypeReal},
+                          Case{"y = 2; y = y ^ 3;", "y", 8, QalixTypeReal},
+                          Case{"y = -4; y = y .^ 0.5;", "y", 0, QalixTypeComplex}}) {
+        ASSERT_EQ(host.evaluate(c.text), 0) << c.text << ": " << host.errorText();
+        QalixValueRecord rec{};
+        ASSERT_EQ(host.getRecord(c.name, &rec), 0) << c.text;
+        EXPECT_EQ(rec.type, c.type) << c.text;
+        if (c.type == QalixTypeComplex) {
+            EXPECT_NEAR(rec.data[0], 0.0, 1e-15) << c.text;
+            EXPECT_NEAR(rec.data[1], 2.0, 1e-15) << c.text;
+        } else {
+            EXPECT_EQ(host.elementsOf(rec).at(0), c.value) << c.text;
+        }
+        // The record of the run names the variable the statement assigned.
+        EXPECT_STREQ(host.lastRecord.name, c.name) << c.text;
+    }
 }
