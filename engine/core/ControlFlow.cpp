@@ -210,7 +210,7 @@ void QalixProgram::forColumns(int header) {
         const double* columns = values->data();
         for (int j = 0; j < cols; ++j) {
             NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
-            if (!complex && target != nullptr && typeid(*target) == typeid(DoubleArray) &&
+            if (!complex && target != nullptr && DoubleArray::isExactly(target) &&
                 variable->previousAlias == nullptr && variable->nextAlias == nullptr) {
                 // The common pass: a real loop variable of its own, written in place when it has the shape.
                 DoubleGenMat& m = static_cast<DoubleArray*>(target)->matrix();

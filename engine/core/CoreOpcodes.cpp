@@ -166,7 +166,7 @@ void QalixProgram::opAssign(int argument) {
     }
     target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     NumericArray* a = target->array();
-    if (a != nullptr && typeid(*a) != typeid(DoubleArray) && a->isComplex() && hasZeroImaginary(a)) {
+    if (a != nullptr && !DoubleArray::isExactly(a) && a->isComplex() && hasZeroImaginary(a)) {
         target->detach();
         NumericArray* complex = target->value.array;
         NumericArray* re = complex->real();

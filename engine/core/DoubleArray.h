@@ -8,6 +8,8 @@
 // size is not allowed or memory runs out); NumericArray::release gives it back.
 #pragma once
 
+#include <typeinfo>
+
 #include "engine/core/NumericArray.h"
 #include "platform/numerics/DoubleGenMat.h"
 
@@ -26,6 +28,11 @@ public:
     static DoubleArray* copyOf(const NumericArray* source);
     // Destroys the matrix and the object; null is ignored.
     static void destroy(DoubleArray* array);
+    // True when a is of this class itself (not null, no other class): the shortcut test of
+    // the hot paths. The class's type_info object is compared by address, which needs no
+    // name comparison; should a second copy of it ever exist, the answer is false and the
+    // caller only loses its shortcut.
+    static bool isExactly(const NumericArray* a) { return a != nullptr && &typeid(*a) == &typeid(DoubleArray); }
 
     ~DoubleArray() override;
 

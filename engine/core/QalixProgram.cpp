@@ -98,8 +98,8 @@ QalixProgram::QalixProgram() {
     if (router != nullptr) {
         opcodeCount = router->opcodeCount();
         opcodeTable = router->table();
-        classifyInlineWords();
     }
+    classifyInlineWords();
     resetStacks();
     transformCache = make<DComplexVec>();
     ddechangedIndex = 0;

@@ -381,6 +381,7 @@ public:
     inline bool assignRealScalar(int argument);
     // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
     inline bool recordQueuedVariable();
+    inline bool recordVariable(const SymbolEntry* cell);
     // scalarArithmetic's result when both operands are held (Operators.cpp).
     void pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag);
     // How the run loop runs each row (RunLoop.cpp): its handler called, or one of the

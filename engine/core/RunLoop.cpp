@@ -41,7 +41,8 @@ enum InlineWord : uint8_t {
     PushRealConstant,
     AssignValue,
     DisplayPop,
-    ScalarArithmetic = 8,
+    ScalarArithmetic = 8,  // to 13
+    NotARow = 14,          // control words and numbers without a row
 };
 
 constexpr int errorInvalidOperand = 2;
@@ -100,8 +101,8 @@ void QalixProgram::dispatchOpcode(int op) {
 }
 
 void QalixProgram::classifyInlineWords() {
-    static_assert(sizeof inlineWords >= size_t(OpcodeTable::count), "a form for every row");
-    std::memset(inlineWords, CallHandler, sizeof inlineWords);
+    static_assert(sizeof inlineWords == 256 && OpcodeTable::count <= 256, "a form for every row");
+    std::memset(inlineWords, NotARow, sizeof inlineWords);
     const int n = opcodeTable != nullptr ? std::min(opcodeCount, int(sizeof inlineWords)) : 0;
     for (int op = 0; op < n; ++op) {
         const OpcodeEntry& row = opcodeTable[op];
@@ -133,8 +134,6 @@ void QalixProgram::classifyInlineWords() {
 
 int QalixProgram::run(int start) {
     const OpcodeEntry* table = opcodeTable;
-    // Control words and numbers without a row fail the one unsigned test.
-    const uint32_t rows = table != nullptr ? uint32_t(opcodeCount) : 0;
     int pc = start;
     Pending pending[pendingLimit];
     int depth = 0;
@@ -165,48 +164,54 @@ int QalixProgram::run(int start) {
         const int32_t* words = code != nullptr ? code->words() : nullptr;
         const uint32_t size = code != nullptr ? uint32_t(code->capacity()) : 0;
         // Reading past the code gives STOP, so a truncated block ends instead of running on.
-        auto next = [&]() -> int32_t {
+        auto next = [&]() __attribute__((always_inline)) -> int32_t {
             const int32_t w = uint32_t(pc) < size ? words[pc] : STOP;
             ++pc;
             return w;
         };
+        // The form of the word at pc, without reading it.
+        auto formAt = [&](int at) __attribute__((always_inline)) -> uint8_t {
+            const int32_t w = uint32_t(at) < size ? words[at] : STOP;
+            return uint32_t(w) < sizeof inlineWords ? inlineWords[w] : uint8_t(NotARow);
+        };
         for (;;) {
             const int32_t op = next();
-            if (uint32_t(op) >= rows) [[unlikely]] {
-                programCounter = pc;
-                settle(false);
-                if (isControlWord(op) && errorCode.load(std::memory_order_relaxed) == 0) return op;
-                if (!isControlWord(op)) setErrorCode(errorMethodNumber);
-                break;
-            }
-            // Every row is named, so the row run is the current operation; its name is read
-            // only when an error text is built.
-            currentOperation = op;
-            const uint8_t form = inlineWords[op];
+            // Every row is named, so the row run is the current operation (its name is read
+            // only when an error text is built); a word without a row leaves it as it was.
+            const uint8_t form = uint32_t(op) < sizeof inlineWords ? inlineWords[op] : uint8_t(NotARow);
             bool done = true;
             switch (form) {
             case PushVariable: {
+                currentOperation = op;
                 const int32_t w = next();
                 SymbolTable* symbols = w >= 0 ? globalTable : currentTable;
                 SymbolEntry* cell = symbols != nullptr ? symbols->entryAt(w >= 0 ? w : -1 - w) : nullptr;
                 if (cell == nullptr) [[unlikely]] {
                     setErrorCode(errorInvalidOperand);
-                    break;
+                    goto stopped;
                 }
-                if (depth == pendingLimit) settle(false);
-                pending[depth++] = Pending{cell, 0.0, 0};
+                if (depth == pendingLimit) [[unlikely]] {
+                    settle(false);
+                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
+                }
+                pending[depth++].cell = cell;
                 break;
             }
             case StepOverOperand:
+                currentOperation = op;
                 ++pc;
                 break;
             case PushRealConstant:
+                currentOperation = op;
                 if (words != nullptr && int64_t(pc) + 2 <= int64_t(size)) {
                     const uint64_t bits = uint64_t(uint32_t(words[pc])) | (uint64_t(uint32_t(words[pc + 1])) << 32);
                     double x;
                     std::memcpy(&x, &bits, sizeof x);
                     pc += 2;
-                    if (depth == pendingLimit) settle(false);
+                    if (depth == pendingLimit) [[unlikely]] {
+                        settle(false);
+                        if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
+                    }
                     pending[depth++] = Pending{nullptr, x, 0};
                 } else {
                     done = false;
@@ -218,6 +223,7 @@ int QalixProgram::run(int start) {
             case ScalarArithmetic + 3:
             case ScalarArithmetic + 4:
             case ScalarArithmetic + 5: {
+                currentOperation = op;
                 double x, y, z;
                 uint32_t fx, fy;
                 if (depth >= 2 && pendingScalar(pending[depth - 2], x, fx) && pendingScalar(pending[depth - 1], y, fy) &&
@@ -227,10 +233,12 @@ int QalixProgram::run(int start) {
                 } else {
                     settle(false);
                     done = errorCode.load(std::memory_order_relaxed) == 0 && scalarArithmetic(form - ScalarArithmetic);
+                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
                 }
                 break;
             }
             case AssignValue:
+                currentOperation = op;
                 done = false;
                 if (depth >= 2 && pending[depth - 2].cell == nullptr && pending[depth - 1].cell != nullptr) {
                     // A pending scalar into a variable holding a real scalar of its own, as
@@ -246,24 +254,52 @@ int QalixProgram::run(int start) {
                                         value.stringFlag;
                         // A temporary's index is 0.
                         if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
-                        if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr)
+                        if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) [[unlikely]] {
                             globalTable->scanPath(nullptr);
-                        if (printList != nullptr) printList->push_back(target);
+                            if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
+                        }
                         done = true;
+                        if (printList == nullptr) break;
+                        // The statement's usual end follows: the display pop, which would find
+                        // this variable queued alone, and the relation word. Both run here.
+                        if (printList->empty() && formAt(pc) == DisplayPop &&
+                            errorCode.load(std::memory_order_relaxed) == 0 && recordVariable(target)) {
+                            currentOperation = words[pc++];
+                            if (formAt(pc) == StepOverOperand) {
+                                currentOperation = words[pc];
+                                pc += 2;
+                            }
+                            break;
+                        }
+                        printList->push_back(target);
                     }
                 }
                 if (!done) {
                     settle(false);
                     done = errorCode.load(std::memory_order_relaxed) == 0 && assignRealScalar(0);
+                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
                 }
                 break;
             case DisplayPop:
+                currentOperation = op;
                 // The display pop reads the print list, never the operand stack.
                 if (!recordQueuedVariable()) fillValueRecord(0);
                 break;
-            default:
+            case NotARow:
+                programCounter = pc;
+                settle(false);
+                if (isControlWord(op) && errorCode.load(std::memory_order_relaxed) == 0) return op;
+                if (!isControlWord(op)) setErrorCode(errorMethodNumber);
+                goto stopped;
+            case CallHandler:
+            case 6:
+            case 7:
+                currentOperation = op;
                 done = false;
                 break;
+            default:
+                // classifyInlineWords gives no other form.
+                __builtin_unreachable();
             }
             if (!done) {
                 // The row's handler, with the operand stack as the words before it left it.
@@ -275,9 +311,11 @@ int QalixProgram::run(int start) {
                 }
                 break;
             }
-            if (errorCode.load(std::memory_order_relaxed) != 0) [[unlikely]] break;
+            // Inline words set no error on their common paths (their rare ones stop at once); an
+            // abort from another thread is seen at the next handler or the end of the block.
         }
         if (errorCode.load(std::memory_order_relaxed) != 0) [[unlikely]] {
+        stopped:
             programCounter = pc;
             settle(true);
             notifyPhase(nullptr, phaseStoppedOnError);

@@ -47,7 +47,7 @@ inline SymbolEntry* QalixProgram::nextCell() {
 }
 
 inline void QalixProgram::recycleArray(NumericArray* array) {
-    if (array != nullptr && realPool != nullptr && typeid(*array) == typeid(DoubleArray))
+    if (array != nullptr && realPool != nullptr && DoubleArray::isExactly(array))
         realPool->release(static_cast<DoubleArray*>(array));
     else
         freeMatrix(array);
@@ -66,7 +66,7 @@ inline void QalixProgram::releaseTemporary(SymbolEntry* cell) {
     }
     if (kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT) {
         NumericArray* a = cell->value.array;
-        if (a != nullptr && typeid(*a) == typeid(DoubleArray)) {
+        if (a != nullptr && DoubleArray::isExactly(a)) {
             const DoubleGenMat& m = static_cast<DoubleArray*>(a)->matrix();
             if (m.rows() == 1 && m.cols() == 1 && cellPool->keepScalar(cell)) return;
         }
@@ -104,7 +104,7 @@ namespace runloop {
 [[gnu::always_inline]] inline double* realScalarOf(const SymbolEntry* c) {
     if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) return nullptr;
     const NumericArray* a = c->value.array;
-    if (typeid(*a) != typeid(DoubleArray)) return nullptr;
+    if (!DoubleArray::isExactly(a)) return nullptr;
     DoubleGenMat& m = static_cast<DoubleArray*>(const_cast<NumericArray*>(a))->matrix();
     return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
 }
@@ -230,10 +230,16 @@ namespace runloop {
 // with nothing touched, otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::recordQueuedVariable() {
     std::vector<SymbolEntry*>* list = printList;
-    if (list == nullptr || list->size() != 1) return false;
-    SymbolEntry* cell = list->front();
+    if (list == nullptr || list->size() != 1 || !recordVariable(list->front())) return false;
+    list->clear();
+    return true;
+}
+
+// What fillValueRecord does for a variable of a table holding a real array when
+// the record already holds its name; false, with nothing touched, otherwise.
+[[gnu::always_inline]] inline bool QalixProgram::recordVariable(const SymbolEntry* cell) {
     if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->kind != SymbolEntry::DARRAY ||
-        cell->value.array == nullptr || typeid(*cell->value.array) != typeid(DoubleArray))
+        cell->value.array == nullptr || !DoubleArray::isExactly(cell->value.array))
         return false;
     SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
     const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
@@ -249,6 +255,5 @@ namespace runloop {
     valueRecord.rows = int32_t(m.rows());
     valueRecord.cols = int32_t(m.cols());
     valueRecord.data = const_cast<double*>(m.data());
-    list->clear();
     return true;
 }

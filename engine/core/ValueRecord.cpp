@@ -58,7 +58,7 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
     }
     const bool isString = cell->hasFlag(SymbolEntry::STRING);
     if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr &&
-        typeid(*cell->value.array) == typeid(DoubleArray)) {
+        DoubleArray::isExactly(cell->value.array)) {
         // The real array read directly, as its rows(), cols() and data() answer.
         DoubleGenMat& m = static_cast<DoubleArray*>(cell->value.array)->matrix();
         valueRecord.type = isString ? QalixTypeString : QalixTypeReal;
