@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "engine/core/CodeWords.h"
@@ -151,33 +150,4 @@ TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
     EXPECT_EQ(e()->errorCode.load(), 2);
     EXPECT_EQ(e()->currentStack->count(), 0);
     e()->errorCode = 0;
-}
-
-TEST_F(RunLoopDispatchTest, ScalarStatementsKeepWhatTheGeneralPathsGive) {
-    struct Case {
-        const char* text;
-        const char* name;
-        double value;
-        int type;
-    };
-    // A character plus a number keeps the string flag; assigning a number takes it away; a
-    // power with a complex result leaves the scalar path.
-    for (const Case& c : {Case{"c = 'a'; x = 0; x = c + 1;", "x", 98, QalixTypeString},
-                          Case{"x = 5; x = x * 2 - 1;", "x", 9, QalixTypeReal},
-                          Case{"x = 'ab'; x = 1 + 2;", "x", 3, QalixTypeReal},
-                          Case{"y = 2; y = y ^ 3;", "y", 8, QalixTypeReal},
-                          Case{"y = -4; y = y .^ 0.5;", "y", 0, QalixTypeComplex}}) {
-        ASSERT_EQ(host.evaluate(c.text), 0) << c.text << ": " << host.errorText();
-        QalixValueRecord rec{};
-        ASSERT_EQ(host.getRecord(c.name, &rec), 0) << c.text;
-        EXPECT_EQ(rec.type, c.type) << c.text;
-        if (c.type == QalixTypeComplex) {
-            EXPECT_NEAR(rec.data[0], 0.0, 1e-15) << c.text;
-            EXPECT_NEAR(rec.data[1], 2.0, 1e-15) << c.text;
-        } else {
-            EXPECT_EQ(host.elementsOf(rec).at(0), c.value) << c.text;
-        }
-        // The record of the run names the variable the statement assigned.
-        EXPECT_STREQ(host.lastRecord.name, c.name) << c.text;
-    }
 }

@@ -73,6 +73,12 @@ TEST_F(ScalarPaths, AssignmentOfScalarsKeepsValuesClassesAndSharing) {
         // A shelved temporary that was a string comes back as a plain real scalar.
         {"c = 0; c = 'a' + 1; d = 2 * 3;", "d", 6.0, QalixTypeReal},
         {"c = 0; c = 'a' + 1; d = 2 * 3;", "c", 98.0, QalixTypeString},
+        // Arithmetic on a variable holding a character keeps the string flag too.
+        {"c = 'a'; x = 0; x = c + 1;", "x", 98.0, QalixTypeString},
+        {"x = 'ab'; x = 1 + 2;", "x", 3.0, QalixTypeReal},
+        {"x = 5; x = x * 2 - 1;", "x", 9.0, QalixTypeReal},
+        {"y = 2; y = y ^ 3;", "y", 8.0, QalixTypeReal},
+        {"y = -4; y = y .^ 0.5;", "y", 0.0, QalixTypeComplex},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
