@@ -14,6 +14,7 @@
 #include "engine/core/CodeWords.h"
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ForLoop.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/KeyboardFrame.h"
@@ -169,27 +170,45 @@ void QalixProgram::forNone(int header) {
 }
 
 void QalixProgram::forColumns(int header) {
+    ForLoop loop{};
+    if (!beginFor(header, loop)) return;
+    while (startPass(loop)) {
+        const int end = run(loop.body);
+        if (errorCode != 0 || end == BREAKWORD) break;
+        if (end == RETURNWORD) {
+            endFor(loop);
+            --programCounter;
+            return;
+        }
+    }
+    endFor(loop);
+    programCounter = loop.after;
+}
+
+bool QalixProgram::beginFor(int header, ForLoop& loop) {
     MachineContainr* code = runningCode;
     const int variableWord = codeWord(header + 2, code);
-    const int body = codeWord(header + 3, code);
-    const int after = codeWord(header + 4, code);
+    loop.body = codeWord(header + 3, code);
+    loop.after = codeWord(header + 4, code);
     run(header + 6);
     if (errorCode != 0) {
-        programCounter = after;
-        return;
+        programCounter = loop.after;
+        return false;
     }
     SymbolEntry* range = currentStack->pop();
+    loop.range = range;
     SymbolTable* table = variableWord >= 0 ? globalTable : currentTable;
     SymbolEntry* variable = table != nullptr ? table->entryAt(variableWord >= 0 ? variableWord : -1 - variableWord)
                                              : nullptr;
+    loop.variable = variable;
     // The passes are fixed by the range as it was: a variable used as the range
     // is held through an alias of its own, so the body may reassign or change it.
-    SymbolEntry* held = nullptr;
     if (range != nullptr && range->hasFlag(SymbolEntry::HELD) && range->holdsArray()) {
-        held = newCell();
-        if (held != nullptr) held->moveOrShare(range, true);
+        loop.held = newCell();
+        if (loop.held != nullptr) loop.held->moveOrShare(range, true);
     }
-    SymbolEntry* source = held != nullptr ? held : range;
+    SymbolEntry* source = loop.held != nullptr ? loop.held : range;
+    bool passes = false;
     if (range == nullptr) {
     } else if (variable == nullptr) {
         setErrorCode(errorInvalidOperand);
@@ -202,65 +221,54 @@ void QalixProgram::forColumns(int header) {
         setErrorCode(errorInvalidOperand);
     } else {
         const NumericArray* values = source->value.array;
-        const int rows = values->rows();
-        const int cols = values->cols();
-        const bool complex = values->isComplex() != 0;
-        const size_t columnDoubles = size_t(rows) * (complex ? 2 : 1);
+        loop.rows = values->rows();
+        loop.cols = values->cols();
+        loop.complex = values->isComplex() != 0;
+        loop.columnDoubles = size_t(loop.rows) * (loop.complex ? 2 : 1);
         // The range's storage stays put: nothing the body does can reach the held range's array.
-        const double* columns = values->data();
-        for (int j = 0; j < cols; ++j) {
-            NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
-            if (!complex && target != nullptr && DoubleArray::isExactly(target) &&
-                variable->previousAlias == nullptr && variable->nextAlias == nullptr) {
-                // The common pass: a real loop variable of its own, written in place when it has the shape.
-                DoubleGenMat& m = static_cast<DoubleArray*>(target)->matrix();
-                if (m.rows() == rows && m.cols() == 1) {
-                    variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
-                    const double* from = columns + columnDoubles * size_t(j);
-                    double* to = m.data();
-                    for (int i = 0; i < rows; ++i) to[i] = from[i];
-                    const int end = run(body);
-                    if (errorCode != 0 || end == BREAKWORD) break;
-                    if (end == RETURNWORD) {
-                        releaseCell(range);
-                        if (held != nullptr) freeCellValue(held);
-                        --programCounter;
-                        return;
-                    }
-                    continue;
-                }
-            }
-            if (target != nullptr && (target->isComplex() != 0) == complex && target->rows() == rows &&
-                target->cols() == 1) {
-                variable->detach();
-                target = variable->value.array;
-            } else {
-                variable->releaseValue();
-                target = complex ? static_cast<NumericArray*>(newComplexMatrix(rows, 1))
-                                 : static_cast<NumericArray*>(newRealMatrix(rows, 1));
-                variable->value.array = target;
-                variable->kind = SymbolEntry::DARRAY;
-                if (target == nullptr) {
-                    variable->kind = SymbolEntry::EMPTY;
-                    setErrorCode(errorInvalidOperand);
-                    break;
-                }
-            }
-            variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
-            std::memcpy(target->data(), columns + columnDoubles * size_t(j), columnDoubles * sizeof(double));
-            const int end = run(body);
-            if (errorCode != 0 || end == BREAKWORD) break;
-            if (end == RETURNWORD) {
-                releaseCell(range);
-                if (held != nullptr) freeCellValue(held);
-                --programCounter;
-                return;
-            }
+        loop.columns = values->data();
+        passes = true;
+    }
+    if (!passes) {
+        endFor(loop);
+        programCounter = loop.after;
+    }
+    return passes;
+}
+
+bool QalixProgram::startPass(ForLoop& loop) {
+    if (loop.next >= loop.cols) return false;
+    if (startPassInPlace(loop)) return true;
+    const int j = loop.next++;
+    SymbolEntry* variable = loop.variable;
+    const int rows = loop.rows;
+    NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
+    if (target != nullptr && (target->isComplex() != 0) == loop.complex && target->rows() == rows &&
+        target->cols() == 1) {
+        variable->detach();
+        target = variable->value.array;
+    } else {
+        variable->releaseValue();
+        target = loop.complex ? static_cast<NumericArray*>(newComplexMatrix(rows, 1))
+                              : static_cast<NumericArray*>(newRealMatrix(rows, 1));
+        variable->value.array = target;
+        variable->kind = SymbolEntry::DARRAY;
+        if (target == nullptr) {
+            variable->kind = SymbolEntry::EMPTY;
+            setErrorCode(errorInvalidOperand);
+            return false;
         }
     }
-    releaseCell(range);
-    if (held != nullptr) freeCellValue(held);
-    programCounter = after;
+    variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+    std::memcpy(target->data(), loop.columns + loop.columnDoubles * size_t(j), loop.columnDoubles * sizeof(double));
+    return true;
+}
+
+void QalixProgram::endFor(ForLoop& loop) {
+    releaseCell(loop.range);
+    if (loop.held != nullptr) freeCellValue(loop.held);
+    loop.range = nullptr;
+    loop.held = nullptr;
 }
 
 // --- calls ---

@@ -49,6 +49,8 @@ class UniformGenerator;
 class NormalGenerator;
 class ExponentialGenerator;
 struct OpcodeEntry;
+struct ForLoop;
+struct RunState;
 
 class QalixProgram : public VObject {
 public:
@@ -353,7 +355,17 @@ public:
     // keyboard (argument 0 pops the statement's parameter; -1 from QalixGetValue kind 2).
     void opKeyboard(int argument);
     void forNone(int header);
+    // The for loop whose header word is at header: begun (its range run and checked), then
+    // a pass for each column of the range, each running the body, then ended.
     void forColumns(int header);
+    // Runs the range and fills loop; false (range released, counter at the code after the
+    // loop, perhaps an error set) when there is no pass to run.
+    bool beginFor(int header, ForLoop& loop);
+    // Writes the next column into the loop variable; false when the columns are done or
+    // the variable could not take it (error set).
+    bool startPass(ForLoop& loop);
+    // Releases the range and its alias.
+    void endFor(ForLoop& loop);
     // Runs a program text statement by statement (scripts, QalixScript).
     void runFile(const char* text, const char* name, int firstLine);
     // Runs code from word 0 with StepMode off, then restores counter, code and StepMode.
@@ -382,12 +394,21 @@ public:
     // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
     inline bool recordQueuedVariable();
     inline bool recordVariable(const SymbolEntry* cell);
+    // startPass for a real loop variable of its own; false, nothing touched, otherwise.
+    inline bool startPassInPlace(ForLoop& loop);
     // scalarArithmetic's result when both operands are held (Operators.cpp).
     void pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag);
     // How the run loop runs each row (RunLoop.cpp): its handler called, or one of the
     // inline forms above when the row's handler and argument are the ones they stand for.
     uint8_t inlineWords[256] = {};
     void classifyInlineWords();
+    // One word of the running code at pc, run the general way (everything the run loop's
+    // inline cases leave): false, with the result to return, when the run ends.
+    bool runWord(RunState& st, int& pc, int32_t& result);
+    // Puts the pending operands on the operand stack (on an error the scalars are dropped).
+    void settle(RunState& st, bool dropScalars);
+    // The end of a run stopped by an error, its own loops ended in order; answers false.
+    bool stopRun(RunState& st, int32_t& result);
     // Length of the name fillValueRecord last wrote into valueRecord.name (which then holds
     // exactly that name, zero-padded); -1 when anything else may have written the name since.
     int recordNameLength = -1;

@@ -21,11 +21,13 @@
 #include <cstring>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/RunLoopInline.h"
+#include "engine/core/RunState.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -41,6 +43,7 @@ enum InlineWord : uint8_t {
     PushRealConstant,
     AssignValue,
     DisplayPop,
+    ForBlock,
     ScalarArithmetic = 8,  // to 13
     NotARow = 14,          // control words and numbers without a row
 };
@@ -50,19 +53,10 @@ constexpr int errorOperationFailed = 3;
 constexpr int errorCallWithoutArguments = 19;
 constexpr int errorMethodNumber = 26;
 constexpr int phaseStoppedOnError = 3;
-// An operand an inline word has pushed but the operand stack does not hold yet:
-// a cell, or (cell null) a real 1 x 1 temporary not yet made.
-struct Pending {
-    SymbolEntry* cell;
-    double value;
-    uint32_t stringFlag;
-};
-constexpr int pendingLimit = 8;
-
 // The real scalar a pending operand stands for, when arithmetic may read it
 // without touching its cell: a bare scalar, or a held cell (never changed or
 // released by arithmetic) holding a real 1 x 1 array.
-[[gnu::always_inline]] inline bool pendingScalar(const Pending& p, double& x, uint32_t& stringFlag) {
+[[gnu::always_inline]] inline bool pendingScalar(const RunState::Pending& p, double& x, uint32_t& stringFlag) {
     if (p.cell == nullptr) {
         x = p.value;
         stringFlag = p.stringFlag;
@@ -118,6 +112,8 @@ void QalixProgram::classifyInlineWords() {
             form = AssignValue;
         else if (row.handler == &QalixProgram::opDpop && a == 0)
             form = DisplayPop;
+        else if (row.handler == &QalixProgram::opFor)
+            form = ForBlock;
         else if (row.handler == &QalixProgram::opElementwise && a >= 0 && a <= 5)
             form = uint8_t(ScalarArithmetic + a);
         else if (row.handler == &QalixProgram::opMatrixProduct)
@@ -133,196 +129,262 @@ void QalixProgram::classifyInlineWords() {
 }
 
 int QalixProgram::run(int start) {
-    const OpcodeEntry* table = opcodeTable;
+    RunState st;
     int pc = start;
-    Pending pending[pendingLimit];
-    int depth = 0;
-    // Puts the pending operands on the operand stack, oldest first. On an error the scalars
-    // are dropped: the stack is about to be cleared, which would release them anyway.
-    auto settle = [&](bool dropScalars) {
-        for (int k = 0; k < depth; ++k) {
-            const Pending& p = pending[k];
-            if (p.cell != nullptr) {
-                currentStack->push(p.cell);
-            } else if (!dropScalars) {
-                SymbolEntry* cell = newScalarTemporary(p.value);
-                if (cell == nullptr) {
-                    setErrorCode(errorOperationFailed);
-                    continue;
-                }
-                cell->flags |= p.stringFlag;
-                currentStack->push(cell);
-            }
-        }
-        depth = 0;
-    };
     for (;;) {
         // The inline words keep the counter and the word array in registers. A handler may
         // switch the running code (calls restore theirs) or grow it (feval patches), which
-        // moves the word array, so both are read again after every handler.
+        // moves the word array, so both are read again after every word run out of line.
         const MachineContainr* code = runningCode;
         const int32_t* words = code != nullptr ? code->words() : nullptr;
         const uint32_t size = code != nullptr ? uint32_t(code->capacity()) : 0;
         // Reading past the code gives STOP, so a truncated block ends instead of running on.
-        auto next = [&]() __attribute__((always_inline)) -> int32_t {
-            const int32_t w = uint32_t(pc) < size ? words[pc] : STOP;
-            ++pc;
-            return w;
+        auto wordAt = [&](int at) __attribute__((always_inline)) -> int32_t {
+            return uint32_t(at) < size ? words[at] : STOP;
         };
-        // The form of the word at pc, without reading it.
-        auto formAt = [&](int at) __attribute__((always_inline)) -> uint8_t {
-            const int32_t w = uint32_t(at) < size ? words[at] : STOP;
+        auto formOf = [&](int32_t w) __attribute__((always_inline)) -> uint8_t {
             return uint32_t(w) < sizeof inlineWords ? inlineWords[w] : uint8_t(NotARow);
         };
+        // The common cases of the inline words, each done whole or not begun: anything else
+        // is left to runWord, which runs the word from its start. The pending count is kept
+        // in a register meanwhile.
+        int depth = st.depth;
+        // z is the newest pending operand, not yet stored: the arithmetic words that follow
+        // at pc take it as their right operand while the value left of it is a scalar too,
+        // so a chain of them stores one result.
+        auto foldArithmetic = [&](double z, uint32_t flags) __attribute__((always_inline)) {
+            for (;;) {
+                const int32_t w = wordAt(pc);
+                const uint8_t f = formOf(w);
+                double x, r;
+                uint32_t fx;
+                if (f < ScalarArithmetic || f >= NotARow || depth < 2 || !pendingScalar(st.pending[depth - 2], x, fx) ||
+                    !runloop::scalarElementwise(f - ScalarArithmetic, x, z, r))
+                    break;
+                currentOperation = w;
+                z = r;
+                flags |= fx;
+                --depth;
+                ++pc;
+            }
+            st.pending[depth - 1] = RunState::Pending{nullptr, z, flags};
+        };
         for (;;) {
-            const int32_t op = next();
-            // Every row is named, so the row run is the current operation (its name is read
-            // only when an error text is built); a word without a row leaves it as it was.
-            const uint8_t form = uint32_t(op) < sizeof inlineWords ? inlineWords[op] : uint8_t(NotARow);
-            bool done = true;
-            switch (form) {
-            case PushVariable: {
-                currentOperation = op;
-                const int32_t w = next();
+            const int at = pc;
+            const int32_t op = wordAt(at);
+            const uint8_t form = formOf(op);
+            if (form == PushVariable) {
+                const int32_t w = wordAt(at + 1);
                 SymbolTable* symbols = w >= 0 ? globalTable : currentTable;
                 SymbolEntry* cell = symbols != nullptr ? symbols->entryAt(w >= 0 ? w : -1 - w) : nullptr;
-                if (cell == nullptr) [[unlikely]] {
-                    setErrorCode(errorInvalidOperand);
-                    goto stopped;
-                }
-                if (depth == pendingLimit) [[unlikely]] {
-                    settle(false);
-                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
-                }
-                pending[depth++].cell = cell;
-                break;
-            }
-            case StepOverOperand:
+                if (cell == nullptr || depth == RunState::pendingLimit) break;
                 currentOperation = op;
-                ++pc;
-                break;
-            case PushRealConstant:
+                st.pending[depth++].cell = cell;
+                pc = at + 2;
+            } else if (form == StepOverOperand) {
                 currentOperation = op;
-                if (words != nullptr && int64_t(pc) + 2 <= int64_t(size)) {
-                    const uint64_t bits = uint64_t(uint32_t(words[pc])) | (uint64_t(uint32_t(words[pc + 1])) << 32);
-                    double x;
-                    std::memcpy(&x, &bits, sizeof x);
-                    pc += 2;
-                    if (depth == pendingLimit) [[unlikely]] {
-                        settle(false);
-                        if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
-                    }
-                    pending[depth++] = Pending{nullptr, x, 0};
-                } else {
-                    done = false;
-                }
-                break;
-            case ScalarArithmetic + 0:
-            case ScalarArithmetic + 1:
-            case ScalarArithmetic + 2:
-            case ScalarArithmetic + 3:
-            case ScalarArithmetic + 4:
-            case ScalarArithmetic + 5: {
+                pc = at + 2;
+            } else if (form == PushRealConstant) {
+                if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
                 currentOperation = op;
+                const uint64_t bits = uint64_t(uint32_t(words[at + 1])) | (uint64_t(uint32_t(words[at + 2])) << 32);
+                double x;
+                std::memcpy(&x, &bits, sizeof x);
+                ++depth;
+                pc = at + 3;
+                foldArithmetic(x, 0);
+            } else if (form >= ScalarArithmetic && form < NotARow) {
                 double x, y, z;
                 uint32_t fx, fy;
-                if (depth >= 2 && pendingScalar(pending[depth - 2], x, fx) && pendingScalar(pending[depth - 1], y, fy) &&
-                    runloop::scalarElementwise(form - ScalarArithmetic, x, y, z)) {
-                    --depth;
-                    pending[depth - 1] = Pending{nullptr, z, fx | fy};
-                } else {
-                    settle(false);
-                    done = errorCode.load(std::memory_order_relaxed) == 0 && scalarArithmetic(form - ScalarArithmetic);
-                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
-                }
-                break;
-            }
-            case AssignValue:
+                const int d = depth;
+                if (d < 2 || !pendingScalar(st.pending[d - 2], x, fx) || !pendingScalar(st.pending[d - 1], y, fy) ||
+                    !runloop::scalarElementwise(form - ScalarArithmetic, x, y, z))
+                    break;
                 currentOperation = op;
-                done = false;
-                if (depth >= 2 && pending[depth - 2].cell == nullptr && pending[depth - 1].cell != nullptr) {
-                    // A pending scalar into a variable holding a real scalar of its own, as
-                    // assignRealScalar does it for a temporary cell.
-                    SymbolEntry* target = pending[depth - 1].cell;
-                    if (double* to = runloop::soleRealScalar(target)) {
-                        const Pending& value = pending[depth - 2];
-                        depth -= 2;
-                        *to = value.value;
-                        target->kind = SymbolEntry::DARRAY;
-                        target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED |
-                                                                   SymbolEntry::REMOVED)) |
-                                        value.stringFlag;
-                        // A temporary's index is 0.
-                        if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
-                        if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) [[unlikely]] {
-                            globalTable->scanPath(nullptr);
-                            if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
-                        }
-                        done = true;
-                        if (printList == nullptr) break;
-                        // The statement's usual end follows: the display pop, which would find
-                        // this variable queued alone, and the relation word. Both run here.
-                        if (printList->empty() && formAt(pc) == DisplayPop &&
-                            errorCode.load(std::memory_order_relaxed) == 0 && recordVariable(target)) {
-                            currentOperation = words[pc++];
-                            if (formAt(pc) == StepOverOperand) {
-                                currentOperation = words[pc];
-                                pc += 2;
-                            }
-                            break;
-                        }
-                        printList->push_back(target);
+                depth = d - 1;
+                pc = at + 1;
+                foldArithmetic(z, fx | fy);
+            } else if (form == AssignValue) {
+                const int d = depth;
+                if (d < 2 || st.pending[d - 2].cell != nullptr || st.pending[d - 1].cell == nullptr) break;
+                // A pending scalar into a variable holding a real scalar of its own, as
+                // assignRealScalar does it for a temporary cell.
+                SymbolEntry* target = st.pending[d - 1].cell;
+                double* to = runloop::soleRealScalar(target);
+                if (to == nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr) break;
+                currentOperation = op;
+                const RunState::Pending& value = st.pending[d - 2];
+                depth = d - 2;
+                *to = value.value;
+                target->kind = SymbolEntry::DARRAY;
+                target->flags =
+                    (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
+                    value.stringFlag;
+                // A temporary's index is 0.
+                if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
+                pc = at + 1;
+                // The statement's usual end follows: the display pop, which would find this
+                // variable queued alone, and the relation word. Both run here.
+                const int32_t pop = wordAt(pc);
+                if (printList->empty() && formOf(pop) == DisplayPop && recordVariable(target)) {
+                    currentOperation = pop;
+                    ++pc;
+                    const int32_t relation = wordAt(pc);
+                    if (formOf(relation) == StepOverOperand) {
+                        currentOperation = relation;
+                        pc += 2;
                     }
+                } else {
+                    printList->push_back(target);
                 }
-                if (!done) {
-                    settle(false);
-                    done = errorCode.load(std::memory_order_relaxed) == 0 && assignRealScalar(0);
-                    if (errorCode.load(std::memory_order_relaxed) != 0) goto stopped;
-                }
-                break;
-            case DisplayPop:
+            } else if (form == DisplayPop) {
+                if (!recordQueuedVariable()) break;
                 currentOperation = op;
-                // The display pop reads the print list, never the operand stack.
-                if (!recordQueuedVariable()) fillValueRecord(0);
-                break;
-            case NotARow:
-                programCounter = pc;
-                settle(false);
-                if (isControlWord(op) && errorCode.load(std::memory_order_relaxed) == 0) return op;
-                if (!isControlWord(op)) setErrorCode(errorMethodNumber);
-                goto stopped;
-            case CallHandler:
-            case 6:
-            case 7:
-                currentOperation = op;
-                done = false;
-                break;
-            default:
-                // classifyInlineWords gives no other form.
-                __builtin_unreachable();
-            }
-            if (!done) {
-                // The row's handler, with the operand stack as the words before it left it.
-                programCounter = pc;
-                settle(false);
-                if (errorCode.load(std::memory_order_relaxed) == 0) {
-                    (this->*table[op].handler)(table[op].argument);
-                    pc = programCounter;
-                }
+                pc = at + 1;
+            } else if (form == NotARow && st.loopDepth > 0 && isControlWord(op) && op != BREAKWORD &&
+                       op != RETURNWORD && depth == 0 && errorCode.load(std::memory_order_relaxed) == 0) {
+                // The end of a pass of a loop this run runs: the next pass, when there is one.
+                ForLoop& loop = st.loops[st.loopDepth - 1];
+                if (!startPassInPlace(loop)) break;
+                pc = loop.body;
+            } else {
                 break;
             }
-            // Inline words set no error on their common paths (their rare ones stop at once); an
-            // abort from another thread is seen at the next handler or the end of the block.
         }
-        if (errorCode.load(std::memory_order_relaxed) != 0) [[unlikely]] {
-        stopped:
-            programCounter = pc;
-            settle(true);
-            notifyPhase(nullptr, phaseStoppedOnError);
-            if (currentStack != nullptr) currentStack->clear();
-            return STOP;
+        st.depth = depth;
+        int32_t result = STOP;
+        if (!runWord(st, pc, result)) return result;
+    }
+}
+
+void QalixProgram::settle(RunState& st, bool dropScalars) {
+    // Oldest first. On an error the scalars are dropped: the stack is about to be cleared,
+    // which would release them anyway.
+    for (int k = 0; k < st.depth; ++k) {
+        const RunState::Pending& p = st.pending[k];
+        if (p.cell != nullptr) {
+            currentStack->push(p.cell);
+        } else if (!dropScalars) {
+            SymbolEntry* cell = newScalarTemporary(p.value);
+            if (cell == nullptr) {
+                setErrorCode(errorOperationFailed);
+                continue;
+            }
+            cell->flags |= p.stringFlag;
+            currentStack->push(cell);
         }
     }
+    st.depth = 0;
+}
+
+bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
+    programCounter = pc;
+    const int32_t op = codeWord(-1);
+    const uint8_t form = uint32_t(op) < sizeof inlineWords ? inlineWords[op] : uint8_t(NotARow);
+    if (form != NotARow) currentOperation = op;
+    bool handled = false;
+    switch (form) {
+    case PushVariable:
+        if (SymbolEntry* cell = nextCell()) {
+            if (st.depth == RunState::pendingLimit) settle(st, false);
+            st.pending[st.depth++].cell = cell;
+        }
+        handled = true;
+        break;
+    case ScalarArithmetic + 0:
+    case ScalarArithmetic + 1:
+    case ScalarArithmetic + 2:
+    case ScalarArithmetic + 3:
+    case ScalarArithmetic + 4:
+    case ScalarArithmetic + 5:
+        settle(st, false);
+        handled = errorCode.load(std::memory_order_relaxed) != 0 || scalarArithmetic(form - ScalarArithmetic);
+        break;
+    case AssignValue:
+        settle(st, false);
+        handled = errorCode.load(std::memory_order_relaxed) != 0 || assignRealScalar(0);
+        break;
+    case DisplayPop:
+        // The display pop reads the print list, never the operand stack.
+        fillValueRecord(0);
+        handled = true;
+        break;
+    case ForBlock:
+        if (st.loopDepth == RunState::loopLimit) break;
+        settle(st, false);
+        if (errorCode.load(std::memory_order_relaxed) != 0) return stopRun(st, result);
+        if (codeWord(-1) == 0) {
+            // The range is known to be empty: straight to the code after the loop.
+            forNone(programCounter - 2);
+        } else if (st.loops[st.loopDepth] = ForLoop{}; beginFor(programCounter - 2, st.loops[st.loopDepth])) {
+            ForLoop& loop = st.loops[st.loopDepth++];
+            if (startPass(loop)) {
+                programCounter = loop.body;
+            } else {
+                endFor(loop);
+                --st.loopDepth;
+                programCounter = loop.after;
+            }
+        }
+        handled = true;
+        break;
+    case NotARow:
+        settle(st, false);
+        if (!isControlWord(op)) {
+            setErrorCode(errorMethodNumber);
+            return stopRun(st, result);
+        }
+        if (errorCode.load(std::memory_order_relaxed) != 0) return stopRun(st, result);
+        if (st.loopDepth == 0) {
+            result = op;
+            return false;
+        }
+        if (op == RETURNWORD) {
+            // Handed on through every loop, as each loop's handler hands it on.
+            while (st.loopDepth > 0) endFor(st.loops[--st.loopDepth]);
+            result = op;
+            return false;
+        }
+        {
+            ForLoop& loop = st.loops[st.loopDepth - 1];
+            if (op != BREAKWORD && startPass(loop)) {
+                programCounter = loop.body;
+            } else {
+                // A break, the last pass done, or a variable that could not take its column.
+                endFor(loop);
+                --st.loopDepth;
+                programCounter = loop.after;
+            }
+        }
+        handled = true;
+        break;
+    default:
+        break;
+    }
+    if (!handled && errorCode.load(std::memory_order_relaxed) == 0) {
+        // The row's handler, with the operand stack as the words before it left it.
+        settle(st, false);
+        if (errorCode.load(std::memory_order_relaxed) == 0) (this->*opcodeTable[op].handler)(opcodeTable[op].argument);
+    }
+    pc = programCounter;
+    if (errorCode.load(std::memory_order_relaxed) != 0) return stopRun(st, result);
+    return true;
+}
+
+bool QalixProgram::stopRun(RunState& st, int32_t& result) {
+    // The level the error stopped stops; then, as each loop's handler would end its loop and
+    // hand the error to the level around it, so does each loop still running.
+    settle(st, true);
+    notifyPhase(nullptr, phaseStoppedOnError);
+    if (currentStack != nullptr) currentStack->clear();
+    while (st.loopDepth > 0) {
+        endFor(st.loops[--st.loopDepth]);
+        programCounter = st.loops[st.loopDepth].after;
+        notifyPhase(nullptr, phaseStoppedOnError);
+        if (currentStack != nullptr) currentStack->clear();
+    }
+    result = STOP;
+    return false;
 }
 
 int QalixProgram::commandWord(const NumericArray* value, int start, int end, char* buf, int limit) {

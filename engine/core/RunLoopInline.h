@@ -24,6 +24,7 @@
 #include "engine/core/DoubleArray.h"
 #include "engine/core/DoubleArrayStack.h"
 #include "engine/core/ElementFunctions.h"
+#include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
@@ -255,5 +256,23 @@ namespace runloop {
     valueRecord.rows = int32_t(m.rows());
     valueRecord.cols = int32_t(m.cols());
     valueRecord.data = const_cast<double*>(m.data());
+    return true;
+}
+
+// The common pass of a for loop: a real loop variable of its own, shaped as a
+// column of the range, takes the next column in place. False, with nothing
+// touched, when the columns are done or the pass needs the general way.
+[[gnu::always_inline]] inline bool QalixProgram::startPassInPlace(ForLoop& loop) {
+    if (loop.next >= loop.cols || loop.complex) return false;
+    SymbolEntry* variable = loop.variable;
+    if (variable->kind != SymbolEntry::DARRAY || variable->previousAlias != nullptr || variable->nextAlias != nullptr ||
+        !DoubleArray::isExactly(variable->value.array))
+        return false;
+    DoubleGenMat& m = static_cast<DoubleArray*>(variable->value.array)->matrix();
+    if (m.rows() != loop.rows || m.cols() != 1) return false;
+    variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+    const double* from = loop.columns + loop.columnDoubles * size_t(loop.next++);
+    double* to = m.data();
+    for (int i = 0; i < loop.rows; ++i) to[i] = from[i];
     return true;
 }

@@ -1,0 +1,28 @@
+// ForLoop - one running for loop: the range value it walks (its columns are
+// fixed when the loop begins), the variable each pass writes, the next column
+// and where the body and the code after the loop begin. The for handler keeps
+// one on the C++ stack while it runs the body once per pass; the run loop
+// keeps the loops it runs itself, without a call per pass, in a short array.
+#pragma once
+
+#include <cstddef>
+
+class SymbolEntry;
+
+// Members have no initialisers, so an array of loops costs nothing to make;
+// a loop about to begin is value-initialised (ForLoop{}), which zeroes it.
+struct ForLoop {
+    // The popped range value, released when the loop ends.
+    SymbolEntry* range;
+    // An alias holding a variable used as the range, so the body may change it; or null.
+    SymbolEntry* held;
+    SymbolEntry* variable;
+    const double* columns;
+    size_t columnDoubles;
+    int rows;
+    int cols;
+    int next;
+    bool complex;
+    int body;
+    int after;
+};
