@@ -97,6 +97,35 @@ TEST_F(ControlFlow, RangeVariableReassignedInTheBody) {
     EXPECT_EQ(value("n"), 1.0);
 }
 
+TEST_F(ControlFlow, NestedLoopsPassBreakAndStopLevelByLevel) {
+    // Loops nested 1 to 6 deep (deep enough for the innermost to be run by the for handler
+    // rather than the run loop): every level passes over its range, a break leaves only the
+    // innermost loop, and an error in the innermost body is reported once per level it stops.
+    auto phaseThrees = [this](const std::string& text) {
+        host.clearRecords();
+        EXPECT_EQ(eval(text), 14) << text;
+        int n = 0;
+        for (const auto& p : host.phases) n += p.phase == 3 ? 1 : 0;
+        return n;
+    };
+    const int outside = phaseThrees("n = 0; n = n + undefinedHere;");
+    for (int depth = 1; depth <= 6; ++depth) {
+        std::string open, close;
+        for (int d = 0; d < depth; ++d) {
+            open += "for i" + std::to_string(d) + " = 1:2, ";
+            close += "end, ";
+        }
+        SCOPED_TRACE(open);
+        ASSERT_EQ(eval("n = 0; " + open + "n = n + 1; " + close), 0) << host.errorText();
+        EXPECT_EQ(value("n"), double(1 << depth));
+        ASSERT_EQ(eval("n = 0; " + open + "n = n + 1; break, n = n + 100; " + close), 0) << host.errorText();
+        EXPECT_EQ(value("n"), double(1 << (depth - 1)));
+        EXPECT_EQ(value("i0"), depth == 1 ? 1.0 : 2.0);  // the outermost loop broken, or run out
+        EXPECT_EQ(phaseThrees("n = 0; " + open + "n = n + undefinedHere; " + close), outside + depth);
+        EXPECT_EQ(e()->currentStack->count(), 0);
+    }
+}
+
 TEST_F(ControlFlow, ScriptTextRunsStatementByStatement) {
     ASSERT_EQ(QalixScript(e(), "a = 1;\nb = a + 1;\nreturn\nb = 99;\n", 0, 1), 0);
     EXPECT_EQ(value("b"), 2.0);  // return at the top of a script ends it
