@@ -1,8 +1,9 @@
 // Loops and calls of the language against the same work written in C++ on
-// doubles, measured in the same run. The bounds are read at run time and the
+// doubles, measured in the same run, side by side, several times over. The bounds are read at run time and the
 // C++ results printed, so the compiler cannot fold the baseline away. A
 // replaced global operator new counts heap allocations, to show whether a
 // steady-state loop allocates per iteration.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "numeng1.h"
 
@@ -55,6 +57,15 @@ double evaluate(QalixProgram* engine, Source& source, const std::string& text) {
     return seconds(t0, t1);
 }
 
+// The baseline: the loop body in C++ on doubles, out of line so that it is the same code
+// wherever it is timed; its bound comes from the command line and its result is kept.
+[[gnu::noipa]] double baselineLoop(long n) {
+    double s = 0;
+    for (long k = 1; k <= n; ++k) s = s + double(k) * 2;
+    return s;
+}
+volatile double sink = 0;
+
 double readScalar(QalixProgram* engine, const char* name) {
     QalixValueRecord record{};
     if (QalixGetValue(engine, QalixInfoVariable, const_cast<char*>(name), &record) != 0 || record.data == nullptr)
@@ -76,13 +87,25 @@ int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 2000000;
     const long calls = argc > 2 ? std::atol(argv[2]) : 200000;
 
-    // Baseline: the loop body in C++ on doubles.
-    auto t0 = Clock::now();
+    // The machine's clock speed drifts, so each ratio is taken from a baseline timed just
+    // before the engine's own timing, several times over; the median ratio is the one shown.
+    constexpr int repeats = 7;
     double s = 0;
-    for (long k = 1; k <= n; ++k) s = s + double(k) * 2;
-    auto t1 = Clock::now();
-    const double perCpp = seconds(t0, t1) / double(n);
-    std::printf("C++ loop: s = %.0f, %.3f ns per iteration\n", s, perCpp * 1e9);
+    // The baseline runs about as long as the engine's loop (a C++ pass is some 50 times
+    // shorter), so that both see the machine alike.
+    const long baselinePasses = 40 * n;
+    auto cppLoop = [&]() {
+        auto t0 = Clock::now();
+        const double total = baselineLoop(baselinePasses);
+        auto t1 = Clock::now();
+        sink = total;
+        s = baselineLoop(n);
+        return seconds(t0, t1) / double(baselinePasses);
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
     QalixProgram* engine = nullptr;
     InitQalix(&engine);
@@ -91,12 +114,18 @@ int main(int argc, char** argv) {
 
     // 1. The for loop.
     const std::string loop = "s = 0; for k = 1:" + std::to_string(n) + ", s = s + k*2; end";
-    const double loopTime = evaluate(engine, source, loop);
-    const double perLoop = loopTime / double(n);
-    std::printf("engine loop: s = %.0f, %.1f ns per iteration, ratio %.1f (limit 50)\n", readScalar(engine, "s"),
-                perLoop * 1e9, perLoop / perCpp);
+    std::vector<double> cppTimes, loopTimes, loopRatios;
+    for (int r = 0; r < repeats; ++r) {
+        cppTimes.push_back(cppLoop());
+        loopTimes.push_back(evaluate(engine, source, loop) / double(n));
+        loopRatios.push_back(loopTimes.back() / cppTimes.back());
+        if (std::getenv("BENCH_VERBOSE") != nullptr) std::printf("  %.3f %.1f\n", cppTimes.back() * 1e9, loopTimes.back() * 1e9);
+    }
+    std::printf("C++ loop: s = %.0f, %.3f ns per iteration (median)\n", s, median(cppTimes) * 1e9);
+    std::printf("engine loop: s = %.0f, %.1f ns per iteration (median), ratio %.1f (median of %d, limit 50)\n",
+                readScalar(engine, "s"), median(loopTimes) * 1e9, median(loopRatios), repeats);
 
-    // 2. Calls of a one-line function file.
+    // 2. Calls of a one-line function file, less the same loop without the call.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "numora_bench_loops";
     std::filesystem::create_directories(dir);
     {
@@ -105,11 +134,16 @@ int main(int argc, char** argv) {
     }
     evaluate(engine, source, "_NUMOPATH = '" + dir.string() + "';");
     evaluate(engine, source, "y = incr(0);");  // compiled once, before timing
-    const double emptyLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", end");
-    const double callLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", y = incr(k); end");
-    const double perCall = (callLoop - emptyLoop) / double(calls);
-    std::printf("calls: y = %.0f, %.1f ns per call, ratio %.1f (limit 300)\n", readScalar(engine, "y"),
-                perCall * 1e9, perCall / perCpp);
+    std::vector<double> callTimes, callRatios;
+    for (int r = 0; r < repeats; ++r) {
+        const double cpp = cppLoop();
+        const double emptyLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", end");
+        const double callLoop = evaluate(engine, source, "for k = 1:" + std::to_string(calls) + ", y = incr(k); end");
+        callTimes.push_back((callLoop - emptyLoop) / double(calls));
+        callRatios.push_back(callTimes.back() / cpp);
+    }
+    std::printf("calls: y = %.0f, %.1f ns per call (median), ratio %.1f (median of %d, limit 300)\n",
+                readScalar(engine, "y"), median(callTimes) * 1e9, median(callRatios), repeats);
 
     // 3. Heap allocations of a steady-state loop: the difference of two loop lengths.
     auto countFor = [&](long iterations) {

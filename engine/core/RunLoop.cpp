@@ -169,6 +169,41 @@ int QalixProgram::run(int start) {
             }
             st.pending[depth - 1] = RunState::Pending{nullptr, z, flags};
         };
+        // A pending scalar (in slot valueSlot, the newest then) into a variable holding a real
+        // scalar of its own, as assignRealScalar does it for a temporary cell, by the assign
+        // word at assignAt; the operands are gone after it. False, nothing touched, outside
+        // that case.
+        auto assignScalar = [&](SymbolEntry* target, int valueSlot, int assignAt) __attribute__((always_inline)) {
+            const RunState::Pending& value = st.pending[valueSlot];
+            if (value.cell != nullptr) return false;
+            double* to = runloop::soleRealScalar(target);
+            if (to == nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr) return false;
+            currentOperation = wordAt(assignAt);
+            depth = valueSlot;
+            *to = value.value;
+            target->kind = SymbolEntry::DARRAY;
+            target->flags =
+                (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
+                value.stringFlag;
+            // A temporary's index is 0.
+            if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
+            pc = assignAt + 1;
+            // The statement's usual end follows: the display pop, which would find this
+            // variable queued alone, and the relation word. Both run here.
+            const int32_t pop = wordAt(pc);
+            if (printList->empty() && formOf(pop) == DisplayPop && recordVariable(target)) {
+                currentOperation = pop;
+                ++pc;
+                const int32_t relation = wordAt(pc);
+                if (formOf(relation) == StepOverOperand) {
+                    currentOperation = relation;
+                    pc += 2;
+                }
+            } else {
+                printList->push_back(target);
+            }
+            return true;
+        };
         for (;;) {
             const int at = pc;
             const int32_t op = wordAt(at);
@@ -184,6 +219,14 @@ int QalixProgram::run(int start) {
             } else if (form == StepOverOperand) {
                 currentOperation = op;
                 pc = at + 2;
+                // An assignment opens with its target's relation word, then pushes the target
+                // and assigns: the three run here at once when the assignment takes its short way.
+                if (depth >= 1 && formOf(wordAt(pc)) == PushVariable && formOf(wordAt(pc + 2)) == AssignValue) {
+                    const int32_t w = wordAt(pc + 1);
+                    SymbolTable* symbols = w >= 0 ? globalTable : currentTable;
+                    SymbolEntry* cell = symbols != nullptr ? symbols->entryAt(w >= 0 ? w : -1 - w) : nullptr;
+                    if (cell != nullptr) assignScalar(cell, depth - 1, pc + 2);
+                }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
                 currentOperation = op;
@@ -205,38 +248,9 @@ int QalixProgram::run(int start) {
                 pc = at + 1;
                 foldArithmetic(z, fx | fy);
             } else if (form == AssignValue) {
-                const int d = depth;
-                if (d < 2 || st.pending[d - 2].cell != nullptr || st.pending[d - 1].cell == nullptr) break;
-                // A pending scalar into a variable holding a real scalar of its own, as
-                // assignRealScalar does it for a temporary cell.
-                SymbolEntry* target = st.pending[d - 1].cell;
-                double* to = runloop::soleRealScalar(target);
-                if (to == nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr) break;
-                currentOperation = op;
-                const RunState::Pending& value = st.pending[d - 2];
-                depth = d - 2;
-                *to = value.value;
-                target->kind = SymbolEntry::DARRAY;
-                target->flags =
-                    (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                    value.stringFlag;
-                // A temporary's index is 0.
-                if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
-                pc = at + 1;
-                // The statement's usual end follows: the display pop, which would find this
-                // variable queued alone, and the relation word. Both run here.
-                const int32_t pop = wordAt(pc);
-                if (printList->empty() && formOf(pop) == DisplayPop && recordVariable(target)) {
-                    currentOperation = pop;
-                    ++pc;
-                    const int32_t relation = wordAt(pc);
-                    if (formOf(relation) == StepOverOperand) {
-                        currentOperation = relation;
-                        pc += 2;
-                    }
-                } else {
-                    printList->push_back(target);
-                }
+                if (depth < 2 || st.pending[depth - 1].cell == nullptr ||
+                    !assignScalar(st.pending[depth - 1].cell, depth - 2, at))
+                    break;
             } else if (form == DisplayPop) {
                 if (!recordQueuedVariable()) break;
                 currentOperation = op;
