@@ -175,9 +175,21 @@ int QalixProgram::run(int start) {
         // that case.
         auto assignScalar = [&](SymbolEntry* target, int valueSlot, int assignAt) __attribute__((always_inline)) {
             const RunState::Pending& value = st.pending[valueSlot];
-            if (value.cell != nullptr) return false;
+            if (value.cell != nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr)
+                return false;
             double* to = runloop::soleRealScalar(target);
-            if (to == nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr) return false;
+            if (to == nullptr) {
+                // A variable holding nothing (a fresh output, say) takes a 1 x 1 array of its
+                // own, as the temporary's array would move into it.
+                if ((target->kind != SymbolEntry::UNDEF && target->kind != SymbolEntry::EMPTY) ||
+                    target->value.word != 0 || target->previousAlias != nullptr || target->nextAlias != nullptr ||
+                    target->source != nullptr || realPool == nullptr)
+                    return false;
+                DoubleArray* a = realPool->allocate(1, 1);
+                if (a == nullptr) return false;
+                target->value.array = a;
+                to = a->matrix().data();
+            }
             currentOperation = wordAt(assignAt);
             depth = valueSlot;
             *to = value.value;

@@ -79,6 +79,10 @@ TEST_F(ScalarPaths, AssignmentOfScalarsKeepsValuesClassesAndSharing) {
         {"x = 5; x = x * 2 - 1;", "x", 9.0, QalixTypeReal},
         {"y = 2; y = y ^ 3;", "y", 8.0, QalixTypeReal},
         {"y = -4; y = y .^ 0.5;", "y", 0.0, QalixTypeComplex},
+        // A variable or output holding nothing yet takes the scalar too.
+        {"z = 2 + 3;", "z", 5.0, QalixTypeReal},
+        {"c = 'a'; w = c + 0;", "w", 97.0, QalixTypeString},
+        {"a = 4; r = keeparg(a);", "r", 5.0, QalixTypeReal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
