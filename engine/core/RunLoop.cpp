@@ -131,6 +131,19 @@ void QalixProgram::classifyInlineWords() {
 int QalixProgram::run(int start) {
     RunState st;
     int pc = start;
+    // The value record of a statement that assigned one variable and ended with the display
+    // pop is filled when this run next leaves its inline words or touches the print list:
+    // until then nothing can read the record or let the variable go, and a later statement's
+    // fill would overwrite it. A loop of such statements fills it once.
+    SymbolEntry* deferredRecord = nullptr;
+    auto fillDeferredRecord = [&]() {
+        SymbolEntry* cell = deferredRecord;
+        deferredRecord = nullptr;
+        if (!recordVariable(cell)) {
+            printList->push_back(cell);
+            fillValueRecord(0);
+        }
+    };
     for (;;) {
         // The inline words keep the counter and the word array in registers. A handler may
         // switch the running code (calls restore theirs) or grow it (feval patches), which
@@ -203,7 +216,8 @@ int QalixProgram::run(int start) {
             // The statement's usual end follows: the display pop, which would find this
             // variable queued alone, and the relation word. Both run here.
             const int32_t pop = wordAt(pc);
-            if (printList->empty() && formOf(pop) == DisplayPop && recordVariable(target)) {
+            if (printList->empty() && formOf(pop) == DisplayPop) {
+                deferredRecord = target;
                 currentOperation = pop;
                 ++pc;
                 const int32_t relation = wordAt(pc);
@@ -212,6 +226,7 @@ int QalixProgram::run(int start) {
                     pc += 2;
                 }
             } else {
+                if (deferredRecord != nullptr) fillDeferredRecord();
                 printList->push_back(target);
             }
             return true;
@@ -264,6 +279,7 @@ int QalixProgram::run(int start) {
                     !assignScalar(st.pending[depth - 1].cell, depth - 2, at))
                     break;
             } else if (form == DisplayPop) {
+                if (deferredRecord != nullptr) fillDeferredRecord();
                 if (!recordQueuedVariable()) break;
                 currentOperation = op;
                 pc = at + 1;
@@ -277,6 +293,7 @@ int QalixProgram::run(int start) {
                 break;
             }
         }
+        if (deferredRecord != nullptr) fillDeferredRecord();
         st.depth = depth;
         int32_t result = STOP;
         if (!runWord(st, pc, result)) return result;

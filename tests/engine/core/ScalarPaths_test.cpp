@@ -115,23 +115,40 @@ TEST_F(ScalarPaths, RecordNameFollowsEveryAssignment) {
     struct Case {
         std::vector<std::string> lines;
         std::string name;
+        std::vector<double> values;  // the record's elements
+        int type = QalixTypeReal;
     };
     const Case cases[] = {
-        {{"abcd = 1; abc = 2;"}, "abc"},
-        {{"abc = 1; abcd = 2;"}, "abcd"},
-        {{"abc = 1; abc = 2;"}, "abc"},
-        {{"abc = 1; abd = 2;"}, "abd"},
+        {{"abcd = 1; abc = 2;"}, "abc", {2}},
+        {{"abc = 1; abcd = 2;"}, "abcd", {2}},
+        {{"abc = 1; abc = 2;"}, "abc", {2}},
+        {{"abc = 1; abd = 2;"}, "abd", {2}},
         // A printed value empties the name; the next silent assignment writes it again.
-        {{"abc = 1;", "abc = 2", "abc = 3;"}, "abc"},
-        {{longName + " = 1; " + longName + " = 2;"}, longName.substr(0, 50)},
-        {{longName + " = 1; q = 2;"}, "q"},
+        {{"abc = 1;", "abc = 2", "abc = 3;"}, "abc", {3}},
+        {{longName + " = 1; " + longName + " = 2;"}, longName.substr(0, 50), {2}},
+        {{longName + " = 1; q = 2;"}, "q", {2}},
+        // The record is the last statement's, whatever the statements before it were.
+        {{"x = 0; y = 0; for k = 1:3, x = k; y = k * 2; end"}, "y", {6}},
+        {{"x = 0; y = 0; for k = 1:3, y = k * 2; x = [k k]; end"}, "x", {3, 3}},
+        {{"x = 0; y = 0; for k = 1:3, y = k * 2; x = k; end, z = [y y];"}, "z", {6, 6}},
+        {{"c = 'a'; x = 0; y = 0; for k = 1:2, y = k; x = c + k; end"}, "x", {99}, QalixTypeString},
+        // Showing a variable describes it by its name.
+        {{"x = 0; for k = 1:3, x = k + 1; end, x"}, "x", {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());
         for (const std::string& line : c.lines) ASSERT_EQ(host.evaluate(line), 0) << host.errorText();
         expectName(host.lastRecord, c.name);
-        EXPECT_EQ(host.lastRecord.type, QalixTypeReal);
+        EXPECT_EQ(host.lastRecord.type, c.type);
+        EXPECT_EQ(host.elementsOf(host.lastRecord), c.values);
     }
+    // A shown assignment after a silent one in a loop: every pass shows its value.
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("x = 0; y = 0; for k = 1:2, y = k * 3; x = k + 1, end"), 0) << host.errorText();
+    std::vector<std::string> shown;
+    for (const auto& p : host.printed)
+        if (p.hasRecord && !p.data.empty()) shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
+    EXPECT_EQ(shown, (std::vector<std::string>{"x=2", "x=3"}));
 }
 
 // A print callback may write into the record it is given; the next assignment's
