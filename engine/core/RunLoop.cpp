@@ -275,17 +275,37 @@ int QalixProgram::run(int start) {
                 pc = at + 1;
                 foldArithmetic(z, fx | fy);
             } else if (form == AssignValue) {
-                if (depth < 2 || st.pending[depth - 1].cell == nullptr ||
-                    !assignScalar(st.pending[depth - 1].cell, depth - 2, at))
+                if (depth >= 2 && st.pending[depth - 1].cell != nullptr &&
+                    assignScalar(st.pending[depth - 1].cell, depth - 2, at)) {
+                } else if (depth == 1 && st.pending[0].cell != nullptr &&
+                           !st.pending[0].cell->hasFlag(SymbolEntry::RESCANS_PATH)) {
+                    // The value is on the operand stack already (a call's result, say): the
+                    // target joins it there, as runWord would put it, for the assignment's own
+                    // short way; outside that, runWord runs the assignment on that stack.
+                    if (deferredRecord != nullptr) fillDeferredRecord();
+                    currentStack->push(st.pending[0].cell);
+                    depth = 0;
+                    currentOperation = op;
+                    if (!assignRealScalar(0)) break;
+                    pc = at + 1;
+                } else {
                     break;
+                }
             } else if (form == DisplayPop) {
                 if (deferredRecord != nullptr) fillDeferredRecord();
                 if (!recordQueuedVariable()) break;
                 currentOperation = op;
                 pc = at + 1;
-            } else if (form == NotARow && st.loopDepth > 0 && isControlWord(op) && op != BREAKWORD &&
-                       op != RETURNWORD && depth == 0 && errorCode.load(std::memory_order_relaxed) == 0) {
+            } else if (form == NotARow && isControlWord(op) && depth == 0 &&
+                       errorCode.load(std::memory_order_relaxed) == 0) {
+                if (st.loopDepth == 0) {
+                    // The end of the block: the control word goes to the level that consumes it.
+                    if (deferredRecord != nullptr) fillDeferredRecord();
+                    programCounter = at + 1;
+                    return op;
+                }
                 // The end of a pass of a loop this run runs: the next pass, when there is one.
+                if (op == BREAKWORD || op == RETURNWORD) break;
                 ForLoop& loop = st.loops[st.loopDepth - 1];
                 if (!startPassInPlace(loop)) break;
                 pc = loop.body;
