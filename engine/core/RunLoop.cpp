@@ -1,22 +1,25 @@
-// The run loop: executes code words through the opcode table, one table
-// lookup and one indirect call per opcode. Blocks run by calling the loop
-// again, so a control word (STOP, BREAK, RETURN) travels to the level that
-// consumes it. Words read from code are never trusted to index the table:
-// numbers without a row are refused, as are symbol words outside their table.
+// The run loop: executes code words. If and while blocks run by calling the
+// loop again, so a control word (STOP, BREAK, RETURN) travels to the level that
+// consumes it; for loops (a few deep) the loop runs itself, a pass ending at
+// the first control word its body reaches, as a run of the body would end.
+// Words read from code are never trusted to index the table: numbers without
+// a row are refused, as are symbol words outside their table.
 //
-// The handful of words every scalar statement is made of (variable, constant,
-// arithmetic, assignment, display pop, the inert relation words) run inline
-// in their common case, without the indirect call. Which rows may do so is
-// read from the table itself when the engine is made, so a row given another
-// handler simply loses its inline form.
+// The words every scalar statement is made of (variable, constant, arithmetic,
+// assignment, display pop, the inert relation words, the end of a pass) run
+// in their common case in a short loop that keeps the counter, the word array
+// and the pending count in registers; anything else goes to runWord, which
+// runs one word the general way, through its row's handler. Which rows have a
+// short way is read from the table itself when the engine is made, so a row
+// given another handler simply loses it.
 //
-// Inline words do not touch the operand stack: the operands they push wait in
-// a short list of pending operands, a variable as its cell and a real scalar
-// result as a bare double (with the string flag it would carry). Arithmetic on
-// two pending scalars makes no cell at all. Before any handler runs, at the
-// end of a block and on an error, the pending operands are settled onto the
-// operand stack as the words would have left them, so handlers never see the
-// difference.
+// The short ways do not touch the operand stack: the operands they push wait
+// in a short list of pending operands, a variable as its cell and a real
+// scalar result as a bare double (with the string flag it would carry), and a
+// chain of arithmetic words folds into one result without making a cell.
+// Before any handler runs, at the end of a block and on an error, the pending
+// operands are settled onto the operand stack as the words would have left
+// them, so handlers never see the difference.
 #include <algorithm>
 #include <cstring>
 

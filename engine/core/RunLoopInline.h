@@ -8,9 +8,10 @@
 //
 // The common cases of the words a scalar statement is made of (a real
 // constant, arithmetic on two real 1 x 1 values, a real scalar assigned to a
-// variable holding one) are here too, answering false outside their case:
-// the run loop runs them without calling the row's handler, and the handlers
-// begin with them, so the two never differ.
+// variable holding one, the value record of such a variable, a for loop's
+// next pass) are here too, answering false, with nothing touched, outside
+// their case: the run loop takes them without calling the row's handler, and
+// the handlers begin with them, so the two never differ.
 #pragma once
 
 #include <algorithm>
