@@ -409,6 +409,9 @@ public:
     void settle(RunState& st, bool dropScalars);
     // The end of a run stopped by an error, its own loops ended in order; answers false.
     bool stopRun(RunState& st, int32_t& result);
+    // The innermost loop of the run takes its next pass (when another is wanted and there is
+    // one), or ends, the counter going to the body or past the loop.
+    void passOrEnd(RunState& st, bool another);
     // Length of the name fillValueRecord last wrote into valueRecord.name (which then holds
     // exactly that name, zero-padded); -1 when anything else may have written the name since.
     int recordNameLength = -1;

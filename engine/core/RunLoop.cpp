@@ -383,14 +383,8 @@ bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
             // The range is known to be empty: straight to the code after the loop.
             forNone(programCounter - 2);
         } else if (st.loops[st.loopDepth] = ForLoop{}; beginFor(programCounter - 2, st.loops[st.loopDepth])) {
-            ForLoop& loop = st.loops[st.loopDepth++];
-            if (startPass(loop)) {
-                programCounter = loop.body;
-            } else {
-                endFor(loop);
-                --st.loopDepth;
-                programCounter = loop.after;
-            }
+            ++st.loopDepth;
+            passOrEnd(st, true);
         }
         handled = true;
         break;
@@ -411,17 +405,7 @@ bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
             result = op;
             return false;
         }
-        {
-            ForLoop& loop = st.loops[st.loopDepth - 1];
-            if (op != BREAKWORD && startPass(loop)) {
-                programCounter = loop.body;
-            } else {
-                // A break, the last pass done, or a variable that could not take its column.
-                endFor(loop);
-                --st.loopDepth;
-                programCounter = loop.after;
-            }
-        }
+        passOrEnd(st, op != BREAKWORD);
         handled = true;
         break;
     default:
@@ -435,6 +419,18 @@ bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
     pc = programCounter;
     if (errorCode.load(std::memory_order_relaxed) != 0) return stopRun(st, result);
     return true;
+}
+
+void QalixProgram::passOrEnd(RunState& st, bool another) {
+    ForLoop& loop = st.loops[st.loopDepth - 1];
+    if (another && startPass(loop)) {
+        programCounter = loop.body;
+        return;
+    }
+    // A break, the last pass done, or a variable that could not take its column (error set).
+    endFor(loop);
+    --st.loopDepth;
+    programCounter = loop.after;
 }
 
 bool QalixProgram::stopRun(RunState& st, int32_t& result) {
