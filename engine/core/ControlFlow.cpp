@@ -197,9 +197,7 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
     }
     SymbolEntry* range = currentStack->pop();
     loop.range = range;
-    SymbolTable* table = variableWord >= 0 ? globalTable : currentTable;
-    SymbolEntry* variable = table != nullptr ? table->entryAt(variableWord >= 0 ? variableWord : -1 - variableWord)
-                                             : nullptr;
+    SymbolEntry* variable = symbolCell(variableWord);
     loop.variable = variable;
     // The passes are fixed by the range as it was: a variable used as the range
     // is held through an alias of its own, so the body may reassign or change it.

@@ -381,6 +381,8 @@ public:
     // statement; bodies in RunLoopInline.h, which those files include.
     inline int32_t nextCodeWord();
     inline SymbolEntry* nextCell();
+    // The cell a symbol word names (global from 0 up, local below 0), or null outside its table.
+    inline SymbolEntry* symbolCell(int32_t word) const;
     // releaseCell for the hot paths: a temporary value cell goes straight back to the pools.
     inline void releaseTemporary(SymbolEntry* cell);
     // freeMatrix without the virtual class query for the common real array.

@@ -51,7 +51,6 @@ enum InlineWord : uint8_t {
     NotARow = 14,          // control words and numbers without a row
 };
 
-constexpr int errorInvalidOperand = 2;
 constexpr int errorOperationFailed = 3;
 constexpr int errorCallWithoutArguments = 19;
 constexpr int errorMethodNumber = 26;
@@ -239,9 +238,7 @@ int QalixProgram::run(int start) {
             const int32_t op = wordAt(at);
             const uint8_t form = formOf(op);
             if (form == PushVariable) {
-                const int32_t w = wordAt(at + 1);
-                SymbolTable* symbols = w >= 0 ? globalTable : currentTable;
-                SymbolEntry* cell = symbols != nullptr ? symbols->entryAt(w >= 0 ? w : -1 - w) : nullptr;
+                SymbolEntry* cell = symbolCell(wordAt(at + 1));
                 if (cell == nullptr || depth == RunState::pendingLimit) break;
                 currentOperation = op;
                 st.pending[depth++].cell = cell;
@@ -252,10 +249,7 @@ int QalixProgram::run(int start) {
                 // An assignment opens with its target's relation word, then pushes the target
                 // and assigns: the three run here at once when the assignment takes its short way.
                 if (depth >= 1 && formOf(wordAt(pc)) == PushVariable && formOf(wordAt(pc + 2)) == AssignValue) {
-                    const int32_t w = wordAt(pc + 1);
-                    SymbolTable* symbols = w >= 0 ? globalTable : currentTable;
-                    SymbolEntry* cell = symbols != nullptr ? symbols->entryAt(w >= 0 ? w : -1 - w) : nullptr;
-                    if (cell != nullptr) assignScalar(cell, depth - 1, pc + 2);
+                    if (SymbolEntry* cell = symbolCell(wordAt(pc + 1))) assignScalar(cell, depth - 1, pc + 2);
                 }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;

@@ -40,10 +40,13 @@ inline int32_t QalixProgram::nextCodeWord() {
     return code->words()[pc];
 }
 
+inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
+    SymbolTable* table = word >= 0 ? globalTable : currentTable;
+    return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
+}
+
 inline SymbolEntry* QalixProgram::nextCell() {
-    const int32_t w = nextCodeWord();
-    SymbolTable* table = w >= 0 ? globalTable : currentTable;
-    SymbolEntry* cell = table != nullptr ? table->entryAt(w >= 0 ? w : -1 - w) : nullptr;
+    SymbolEntry* cell = symbolCell(nextCodeWord());
     if (cell == nullptr) setErrorCode(2);
     return cell;
 }
