@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/CodeWords.h"
 #include "platform/classlib/VArchiver.h"
 
 const VClass MachineContainr::classInfo("MachineContainr", vclassFactory<MachineContainr>(),
@@ -22,11 +23,14 @@ MachineContainr::~MachineContainr() {
 bool MachineContainr::resize(int32_t n) {
     if (n < 0) return false;
     if (words_ != nullptr && capacity_ == n) return true;
-    int32_t* fresh = new (std::nothrow) int32_t[n > 0 ? n : 1];
+    if (n > INT32_MAX - padding) return false;
+    int32_t* fresh = new (std::nothrow) int32_t[size_t(n) + padding];
     if (fresh == nullptr) return false;
     int32_t keep = std::min(capacity_, n);
     if (words_ != nullptr && keep > 0) std::memcpy(fresh, words_, sizeof(int32_t) * size_t(keep));
     std::fill(fresh + keep, fresh + n, -1);
+    std::fill(fresh + n, fresh + n + padding, CodeWords::STOP);
+    decoded_.reset();
     delete[] words_;
     words_ = fresh;
     capacity_ = n;
@@ -39,7 +43,11 @@ bool MachineContainr::put(int32_t index, int32_t word) {
     while (words_ == nullptr || index >= capacity_) {
         if (capacity_ > INT32_MAX - growStep || !grow()) return false;
     }
-    words_[index] = word;
+    // Patches that write the word already there (feval's, on every run) keep the decoded form.
+    if (words_[index] != word) {
+        words_[index] = word;
+        decoded_.reset();
+    }
     count_ = index + 1;
     return true;
 }
@@ -58,6 +66,7 @@ double MachineContainr::getDouble(int32_t index) const {
 }
 
 void MachineContainr::clear() {
+    decoded_.reset();
     delete[] words_;
     words_ = nullptr;
     capacity_ = 0;

@@ -6,9 +6,14 @@
 // so a half-built code array is recognisable. The count is one more than the
 // index written last: parsers always finish with an emitted word, so it ends
 // as the length of the code.
+//
+// A few words past the end read as STOP, so the run loop may read a word's
+// operands without a bounds test. The run loop's decoded form of the words
+// (DecodedCode) hangs here too; any change of the words drops it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/classlib/VObject.h"
 
@@ -17,6 +22,14 @@ public:
     static const VClass classInfo;
     static constexpr int32_t growStep = 90;
     static constexpr int32_t initialCapacity = 10;
+    // Words past the end that read as STOP.
+    static constexpr int32_t padding = 4;
+
+    // What a reader of the words keeps beside them; dropped by any change.
+    class Decoded {
+    public:
+        virtual ~Decoded() = default;
+    };
 
     MachineContainr();
     explicit MachineContainr(int ignored);
@@ -41,6 +54,8 @@ public:
     bool resize(int32_t n);
     bool grow() { return resize(capacity_ + growStep); }
     virtual void clear();
+    Decoded* decoded() const { return decoded_.get(); }
+    void setDecoded(std::unique_ptr<Decoded> d) { decoded_ = std::move(d); }
     virtual void copyFrom(const MachineContainr& other);
     // Archive form: capacity, count, word size 4, count, then count words as bytes.
     bool storeOn(VArchiver& archive) const override;
@@ -52,4 +67,5 @@ private:
     int32_t capacity_ = 0;
     int32_t count_ = 0;
     int32_t spare_ = 0;
+    std::unique_ptr<Decoded> decoded_;
 };

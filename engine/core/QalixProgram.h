@@ -51,6 +51,7 @@ class ExponentialGenerator;
 struct OpcodeEntry;
 struct ForLoop;
 struct RunState;
+class DecodedCode;
 
 class QalixProgram : public VObject {
 public:
@@ -404,6 +405,8 @@ public:
     // inline forms above when the row's handler and argument are the ones they stand for.
     uint8_t inlineWords[256] = {};
     void classifyInlineWords();
+    // Makes the decoded form of code for the run loop; null without code or memory.
+    const DecodedCode* decodeCode(MachineContainr* code);
     // One word of the running code at pc, run the general way (everything the run loop's
     // inline cases leave): false, with the result to return, when the run ends.
     bool runWord(RunState& st, int& pc, int32_t& result);

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/DecodedCode.h"
 #include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -38,19 +39,6 @@
 using namespace CodeWords;
 
 namespace {
-// The inline forms of the run loop; arithmetic adds the element-wise argument (0-5).
-enum InlineWord : uint8_t {
-    CallHandler = 0,
-    PushVariable,
-    StepOverOperand,
-    PushRealConstant,
-    AssignValue,
-    DisplayPop,
-    ForBlock,
-    ScalarArithmetic = 8,  // to 13
-    NotARow = 14,          // control words and numbers without a row
-};
-
 constexpr int errorOperationFailed = 3;
 constexpr int errorCallWithoutArguments = 19;
 constexpr int errorMethodNumber = 26;
@@ -94,6 +82,15 @@ void QalixProgram::dispatchOpcode(int op) {
     const OpcodeEntry& row = opcodeTable[op];
     if (row.name != nullptr && row.name[0] != 0) currentOperation = op;
     (this->*row.handler)(row.argument);
+}
+
+const DecodedCode* QalixProgram::decodeCode(MachineContainr* code) {
+    if (code == nullptr || code->words() == nullptr) return nullptr;
+    // Out of memory the code runs word by word the general way.
+    std::unique_ptr<DecodedCode> fresh = DecodedCode::make(*code, inlineWords);
+    const DecodedCode* d = fresh.get();
+    code->setDecoded(std::move(fresh));
+    return d;
 }
 
 void QalixProgram::classifyInlineWords() {
@@ -147,19 +144,22 @@ int QalixProgram::run(int start) {
         }
     };
     for (;;) {
-        // The inline words keep the counter and the word array in registers. A handler may
-        // switch the running code (calls restore theirs) or grow it (feval patches), which
-        // moves the word array, so both are read again after every word run out of line.
-        const MachineContainr* code = runningCode;
-        const int32_t* words = code != nullptr ? code->words() : nullptr;
-        const uint32_t size = code != nullptr ? uint32_t(code->capacity()) : 0;
-        // Reading past the code gives STOP, so a truncated block ends instead of running on.
-        auto wordAt = [&](int at) __attribute__((always_inline)) -> int32_t {
-            return uint32_t(at) < size ? words[at] : STOP;
-        };
-        auto formOf = [&](int32_t w) __attribute__((always_inline)) -> uint8_t {
-            return uint32_t(w) < sizeof inlineWords ? inlineWords[w] : uint8_t(NotARow);
-        };
+        // The inline words keep the counter, the word array and its decoded form in registers.
+        // A handler may switch the running code (calls restore theirs) or change it (feval
+        // patches), so all three are read again after every word run out of line.
+        const DecodedCode* decoded =
+            runningCode != nullptr ? static_cast<const DecodedCode*>(runningCode->decoded()) : nullptr;
+        if (decoded == nullptr || decoded->formTable != inlineWords) decoded = decodeCode(runningCode);
+        // Past the end the padding reads as STOP: from a counter inside the code, the inline
+        // words never read beyond it. Any other counter goes to runWord.
+        const uint32_t size = decoded != nullptr ? uint32_t(runningCode->capacity()) : 0;
+        if (decoded == nullptr || uint32_t(pc) >= size) {
+            int32_t result = STOP;
+            if (!runWord(st, pc, result)) return result;
+            continue;
+        }
+        const int32_t* words = runningCode->words();
+        const uint8_t* forms = decoded->forms.data();
         // The common cases of the inline words, each done whole or not begun: anything else
         // is left to runWord, which runs the word from its start. The pending count is kept
         // in a register meanwhile.
@@ -169,14 +169,13 @@ int QalixProgram::run(int start) {
         // so a chain of them stores one result.
         auto foldArithmetic = [&](double z, uint32_t flags) __attribute__((always_inline)) {
             for (;;) {
-                const int32_t w = wordAt(pc);
-                const uint8_t f = formOf(w);
+                const uint8_t f = forms[pc];
                 double x, r;
                 uint32_t fx;
                 if (f < ScalarArithmetic || f >= NotARow || depth < 2 || !pendingScalar(st.pending[depth - 2], x, fx) ||
                     !runloop::scalarElementwise(f - ScalarArithmetic, x, z, r))
                     break;
-                currentOperation = w;
+                currentOperation = words[pc];
                 z = r;
                 flags |= fx;
                 --depth;
@@ -205,7 +204,7 @@ int QalixProgram::run(int start) {
                 target->value.array = a;
                 to = a->matrix().data();
             }
-            currentOperation = wordAt(assignAt);
+            currentOperation = words[assignAt];
             depth = valueSlot;
             *to = value.value;
             target->kind = SymbolEntry::DARRAY;
@@ -217,14 +216,12 @@ int QalixProgram::run(int start) {
             pc = assignAt + 1;
             // The statement's usual end follows: the display pop, which would find this
             // variable queued alone, and the relation word. Both run here.
-            const int32_t pop = wordAt(pc);
-            if (printList->empty() && formOf(pop) == DisplayPop) {
+            if (printList->empty() && forms[pc] == DisplayPop) {
                 deferredRecord = target;
-                currentOperation = pop;
+                currentOperation = words[pc];
                 ++pc;
-                const int32_t relation = wordAt(pc);
-                if (formOf(relation) == StepOverOperand) {
-                    currentOperation = relation;
+                if (forms[pc] == StepOverOperand) {
+                    currentOperation = words[pc];
                     pc += 2;
                 }
             } else {
@@ -235,25 +232,24 @@ int QalixProgram::run(int start) {
         };
         for (;;) {
             const int at = pc;
-            const int32_t op = wordAt(at);
-            const uint8_t form = formOf(op);
+            const uint8_t form = forms[at];
             if (form == PushVariable) {
-                SymbolEntry* cell = symbolCell(wordAt(at + 1));
+                SymbolEntry* cell = symbolCell(words[at + 1]);
                 if (cell == nullptr || depth == RunState::pendingLimit) break;
-                currentOperation = op;
+                currentOperation = words[at];
                 st.pending[depth++].cell = cell;
                 pc = at + 2;
             } else if (form == StepOverOperand) {
-                currentOperation = op;
+                currentOperation = words[at];
                 pc = at + 2;
                 // An assignment opens with its target's relation word, then pushes the target
                 // and assigns: the three run here at once when the assignment takes its short way.
-                if (depth >= 1 && formOf(wordAt(pc)) == PushVariable && formOf(wordAt(pc + 2)) == AssignValue) {
-                    if (SymbolEntry* cell = symbolCell(wordAt(pc + 1))) assignScalar(cell, depth - 1, pc + 2);
+                if (depth >= 1 && forms[pc] == PushVariable && forms[pc + 2] == AssignValue) {
+                    if (SymbolEntry* cell = symbolCell(words[pc + 1])) assignScalar(cell, depth - 1, pc + 2);
                 }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
-                currentOperation = op;
+                currentOperation = words[at];
                 const uint64_t bits = uint64_t(uint32_t(words[at + 1])) | (uint64_t(uint32_t(words[at + 2])) << 32);
                 double x;
                 std::memcpy(&x, &bits, sizeof x);
@@ -267,7 +263,7 @@ int QalixProgram::run(int start) {
                 if (d < 2 || !pendingScalar(st.pending[d - 2], x, fx) || !pendingScalar(st.pending[d - 1], y, fy) ||
                     !runloop::scalarElementwise(form - ScalarArithmetic, x, y, z))
                     break;
-                currentOperation = op;
+                currentOperation = words[at];
                 depth = d - 1;
                 pc = at + 1;
                 foldArithmetic(z, fx | fy);
@@ -282,7 +278,7 @@ int QalixProgram::run(int start) {
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     currentStack->push(st.pending[0].cell);
                     depth = 0;
-                    currentOperation = op;
+                    currentOperation = words[at];
                     if (!assignRealScalar(0)) break;
                     pc = at + 1;
                 } else {
@@ -291,10 +287,11 @@ int QalixProgram::run(int start) {
             } else if (form == DisplayPop) {
                 if (deferredRecord != nullptr) fillDeferredRecord();
                 if (!recordQueuedVariable()) break;
-                currentOperation = op;
+                currentOperation = words[at];
                 pc = at + 1;
-            } else if (form == NotARow && isControlWord(op) && depth == 0 &&
+            } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
                        errorCode.load(std::memory_order_relaxed) == 0) {
+                const int32_t op = words[at];
                 if (st.loopDepth == 0) {
                     // The end of the block: the control word goes to the level that consumes it.
                     if (deferredRecord != nullptr) fillDeferredRecord();
@@ -304,7 +301,7 @@ int QalixProgram::run(int start) {
                 // The end of a pass of a loop this run runs: the next pass, when there is one.
                 if (op == BREAKWORD || op == RETURNWORD) break;
                 ForLoop& loop = st.loops[st.loopDepth - 1];
-                if (!startPassInPlace(loop)) break;
+                if (uint32_t(loop.body) >= size || !startPassInPlace(loop)) break;
                 pc = loop.body;
             } else {
                 break;

@@ -151,3 +151,61 @@ TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
     EXPECT_EQ(e()->currentStack->count(), 0);
     e()->errorCode = 0;
 }
+
+TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
+    const int pi = e()->globalTable->indexOf("pi", 0);
+    ASSERT_GE(pi, 0);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;  // exactly the array's first capacity, no STOP of their own
+        int stack;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"pushes to the last word", {Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi}, 5, 0},
+        // The operand would lie past the array: it reads as STOP, which names no variable.
+        {"push without its operand", {Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush}, 0, 2},
+        // Half a constant: the missing half reads as STOP, a value is still pushed.
+        {"constant cut short", cat({{Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi}, {DoubleEval, 0}}), 5, 0},
+    };
+    for (const Case& c : cases) {
+        code.clear();
+        code.resize(int32_t(c.words.size()));
+        for (size_t k = 0; k < c.words.size(); ++k) code.put(int32_t(k), c.words[k]);
+        ASSERT_EQ(code.capacity(), int32_t(c.words.size())) << c.what;
+        e()->errorCode = 0;
+        e()->runningCode = &code;
+        EXPECT_EQ(e()->run(0), STOP) << c.what;
+        EXPECT_EQ(e()->errorCode.load(), c.error) << c.what;
+        if (c.error == 0) {
+            EXPECT_EQ(e()->currentStack->count(), c.stack) << c.what;
+        }
+        e()->currentStack->clear();
+    }
+    e()->errorCode = 0;
+}
+
+TEST_F(RunLoopDispatchTest, AChangedWordRunsAsChanged) {
+    // The loop reads a decoded form of the words; a word written between runs (as a call
+    // patched in at run time is) must run as written, also after its old form ran.
+    const int pi = e()->globalTable->indexOf("pi", 0);
+    ASSERT_GE(pi, 0);
+    const double piValue = scalarOf(e()->globalTable->entryAt(pi));
+    EXPECT_EQ(runWords({Varpush, pi, Varpush, pi, Add, STOP}), STOP);
+    ASSERT_EQ(e()->currentStack->count(), 1);
+    EXPECT_EQ(scalarOf(e()->currentStack->peek(1)), 2 * piValue);
+    e()->currentStack->clear();
+    struct Case {
+        int32_t at, word;
+        double value;
+    };
+    for (const Case& c : {Case{4, Mul, piValue * piValue}, Case{4, Sub, 0.0}, Case{2, STOP, piValue}}) {
+        code.put(c.at, c.word);
+        e()->runningCode = &code;
+        EXPECT_EQ(e()->run(0), STOP);
+        EXPECT_EQ(e()->errorCode.load(), 0);
+        ASSERT_EQ(e()->currentStack->count(), 1) << c.word;
+        EXPECT_EQ(scalarOf(e()->currentStack->peek(1)), c.value) << c.word;
+        e()->currentStack->clear();
+    }
+}
