@@ -144,7 +144,7 @@ const OpcodeEntry rows[OpcodeTable::count] = {
     /* 130 */ {none, 0, "Input"},
     /* 131 */ {none, 0, "echo"},
     /* 132 */ {none, 0, "pause"},
-    /* 133 */ {none, 0, "Eval"},
+    /* 133 */ {&QalixProgram::opEval, 0, "Eval"},
     /* 134 */ {none, 0, "clock"},
     /* 135 */ {none, 0, "clear"},
     /* 136 */ {none, 1, "load"},

@@ -377,6 +377,14 @@ public:
     void leaveNesting();
     // --- end of frames section ---
 
+    // --- evaluated text (EvaluatedText.cpp) ---
+    // eval(text): runs the first line of a string, its values delivered as the call's outputs.
+    void opEval(int argument);
+    // Runs the first line of text as statements (values shown, not delivered), echo off,
+    // and restores the running state; answers 0, the error code tells how it went.
+    int evalText(const char* text);
+    // --- end of evaluated text section ---
+
     // --- hot paths of the run loop (RunLoopInline.h, RunLoop.cpp, CoreOpcodes.cpp, pools) ---
     // Inline forms of codeWord(-1) and nextOperandCell() for handlers that run in every
     // statement; bodies in RunLoopInline.h, which those files include.

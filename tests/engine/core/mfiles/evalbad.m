@@ -1,0 +1,3 @@
+function r = evalbad(x)
+y = x;
+r = eval('z = 1; addone(2) + undefinedThing');

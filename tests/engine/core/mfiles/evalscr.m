@@ -1,0 +1,2 @@
+% a script whose only line evaluates itself
+eval('evalscr')

@@ -1,0 +1,2 @@
+function r = evalself()
+r = eval('evalself');

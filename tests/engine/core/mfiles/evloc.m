@@ -1,0 +1,2 @@
+function r = evloc(g)
+r = eval('g * 2');
