@@ -1,7 +1,8 @@
 // Evaluated text: the eval built-in and the engine operation that runs a text
 // for the module services. Both compile the first line of a text with a
 // program-file parser of their own and run it on the engine's current state
-// (so a text evaluated inside a function sees its locals), keeping and then
+// (its names are the workspace's, as that parser reads them, also when a
+// function evaluates it), keeping and then
 // restoring what that run changes: running code, program counter, echo flag
 // and current line. A text that evaluates itself would recurse once per level
 // on the C++ stack, so each level counts against the frame limit as a script
