@@ -2,11 +2,10 @@
 // for the module services. Both compile the first line of a text with a
 // program-file parser of their own and run it on the engine's current state
 // (its names are the workspace's, as that parser reads them, also when a
-// function evaluates it), keeping and then
-// restoring what that run changes: running code, program counter, echo flag
-// and current line. A text that evaluates itself would recurse once per level
-// on the C++ stack, so each level counts against the frame limit as a script
-// does.
+// function evaluates it), keeping and then restoring what that run changes:
+// running code, program counter, echo flag and current line. A text that
+// evaluates itself would recurse once per level on the C++ stack, so each
+// level counts against the frame limit as a script does.
 #include <algorithm>
 #include <cstring>
 #include <string>
