@@ -398,6 +398,8 @@ public:
     inline void recycleArray(NumericArray* array);
     // newScalarCell(DARRAY, x, false) drawn straight from the pools.
     inline SymbolEntry* newScalarTemporary(double x);
+    // A real 1 x 1 array (its element not set) for a variable to hold, or null.
+    inline DoubleArray* newScalarArray();
     // The common cases of the constant, arithmetic and assign rows; false outside them.
     inline bool pushRealConstant(const int32_t* words, uint32_t size, int& pc);
     inline bool scalarArithmetic(int argument);

@@ -197,9 +197,9 @@ int QalixProgram::run(int start) {
                 // own, as the temporary's array would move into it.
                 if ((target->kind != SymbolEntry::UNDEF && target->kind != SymbolEntry::EMPTY) ||
                     target->value.word != 0 || target->previousAlias != nullptr || target->nextAlias != nullptr ||
-                    target->source != nullptr || realPool == nullptr)
+                    target->source != nullptr)
                     return false;
-                DoubleArray* a = realPool->allocate(1, 1);
+                DoubleArray* a = newScalarArray();
                 if (a == nullptr) return false;
                 target->value.array = a;
                 to = a->matrix().data();

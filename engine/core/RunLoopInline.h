@@ -101,6 +101,20 @@ inline SymbolEntry* QalixProgram::newScalarTemporary(double x) {
     return cell;
 }
 
+inline DoubleArray* QalixProgram::newScalarArray() {
+    // A shelved temporary gives up its array: the shelf then has room for the temporary a
+    // caller lets go next, typically the very value this array is about to carry out of a call.
+    if (cellPool != nullptr) {
+        if (SymbolEntry* shelved = cellPool->takeScalar()) {
+            auto* a = static_cast<DoubleArray*>(shelved->value.array);
+            shelved->value.word = 0;
+            cellPool->give(shelved);
+            return a;
+        }
+    }
+    return realPool != nullptr ? realPool->allocate(1, 1) : nullptr;
+}
+
 namespace runloop {
 
 // The element of a real 1 x 1 value, read without making anything: null
