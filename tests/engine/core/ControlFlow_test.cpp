@@ -17,12 +17,7 @@ class ControlFlow : public ::testing::Test {
 protected:
     QalixProgram* e() { return host.engine(); }
     int eval(const std::string& text) { return host.evaluate(text); }
-    QalixValueRecord record(const char* name) {
-        QalixValueRecord rec{};
-        rec.type = -1;
-        host.getRecord(name, &rec);
-        return rec;
-    }
+    QalixValueRecord record(const char* name) { return host.record(name); }
     std::vector<double> values(const char* name) { return host.elementsOf(record(name)); }
     double value(const char* name) {
         std::vector<double> d = values(name);

@@ -21,24 +21,9 @@ protected:
 
     QalixProgram* e() { return host.engine(); }
     int eval(const std::string& text) { return host.evaluate(text); }
-    QalixValueRecord record(const char* name) {
-        QalixValueRecord rec{};
-        rec.type = -1;
-        host.getRecord(name, &rec);
-        return rec;
-    }
+    QalixValueRecord record(const char* name) { return host.record(name); }
     std::vector<double> values(const char* name) { return host.elementsOf(record(name)); }
-    std::vector<std::string> traceLines() const {
-        std::vector<std::string> lines;
-        const std::string& t = host.engine()->traceText;
-        for (size_t at = 0; at < t.size();) {
-            size_t end = t.find('\n', at);
-            end = end == std::string::npos ? t.size() : end + 1;
-            lines.push_back(t.substr(at, end - at));
-            at = end;
-        }
-        return lines;
-    }
+    std::vector<std::string> traceLines() const { return host.traceLines(); }
     // Nothing of a stopped run is left over, and the engine runs the next text.
     void expectSound(const std::string& context) {
         SCOPED_TRACE(context);

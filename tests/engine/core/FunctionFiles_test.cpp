@@ -33,17 +33,7 @@ protected:
         std::vector<double> d = host.elementsOf(rec);
         return d.empty() ? -998.0 : d[0];
     }
-    std::vector<std::string> traceLines() const {
-        std::vector<std::string> lines;
-        const std::string& t = host.engine()->traceText;
-        for (size_t at = 0; at < t.size();) {
-            size_t end = t.find('\n', at);
-            end = end == std::string::npos ? t.size() : end + 1;
-            lines.push_back(t.substr(at, end - at));
-            at = end;
-        }
-        return lines;
-    }
+    std::vector<std::string> traceLines() const { return host.traceLines(); }
     void expectUnwound() {
         EXPECT_EQ(e()->frameStack->count(), 0);
         EXPECT_EQ(e()->callDepth, 0);

@@ -1,5 +1,7 @@
 #include "engine/support/EngineHost.h"
 
+#include "engine/core/QalixProgram.h"
+
 #include <cstring>
 
 namespace {
@@ -77,6 +79,25 @@ int EngineHost::setReal(const char* name, int rows, int cols, const std::vector<
 
 int EngineHost::getRecord(const char* name, QalixValueRecord* out, int kind) {
     return QalixGetValue(engine_, kind, const_cast<char*>(name), out);
+}
+
+QalixValueRecord EngineHost::record(const char* name) {
+    QalixValueRecord rec{};
+    rec.type = -1;
+    getRecord(name, &rec);
+    return rec;
+}
+
+std::vector<std::string> EngineHost::traceLines() const {
+    std::vector<std::string> lines;
+    const std::string& t = engine_->traceText;
+    for (size_t at = 0; at < t.size();) {
+        size_t end = t.find('\n', at);
+        end = end == std::string::npos ? t.size() : end + 1;
+        lines.push_back(t.substr(at, end - at));
+        at = end;
+    }
+    return lines;
 }
 
 std::vector<double> EngineHost::elementsOf(const QalixValueRecord& rec) const {

@@ -65,6 +65,10 @@ public:
     int setReal(const char* name, int rows, int cols, const std::vector<double>& data);
     int getRecord(const char* name, QalixValueRecord* out, int kind = QalixInfoVariable);
     std::vector<double> elementsOf(const QalixValueRecord& rec) const;
+    // The record of a variable; type -1 when there is none.
+    QalixValueRecord record(const char* name);
+    // The engine's trace text, one entry per line (each with its line end).
+    std::vector<std::string> traceLines() const;
 
     void queueInput(const std::string& reply) { inputs_.push_back(reply); }
     void queueKeyboardLine(const std::string& line) { keyboardQueue_.push_back(line); }
