@@ -145,6 +145,7 @@ void QalixProgram::opAssign(int argument) {
             setErrorCode(errorUndefinedVariable);
         }
         if (target->kind == SymbolEntry::UNDEF) target->kind = SymbolEntry::EMPTY;
+        if (target != value && !target->hasFlag(SymbolEntry::HELD)) releaseCell(target);
         releaseCell(value);
         return;
     }
@@ -176,7 +177,13 @@ void QalixProgram::opAssign(int argument) {
         }
     }
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
-    if (printList != nullptr) printList->push_back(target);
+    // A temporary target (only damaged code pushes one) is no variable: nothing can show or
+    // read it, and the print list owns no cells, so it goes now instead of being queued.
+    if (!target->hasFlag(SymbolEntry::HELD)) {
+        if (target != value) releaseTemporary(target);
+    } else if (printList != nullptr) {
+        printList->push_back(target);
+    }
     releaseTemporary(value);
 }
 

@@ -237,7 +237,11 @@ namespace runloop {
                     (value->flags & SymbolEntry::STRING);
     if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
-    if (printList != nullptr) printList->push_back(target);
+    // A temporary target goes at once, as in opAssign.
+    if (!target->hasFlag(SymbolEntry::HELD))
+        releaseTemporary(target);
+    else if (printList != nullptr)
+        printList->push_back(target);
     // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.
     if (cellPool == nullptr || !cellPool->keepScalar(value)) releaseTemporary(value);
     return true;

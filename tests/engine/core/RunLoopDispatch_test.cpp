@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/core/CodeWords.h"
@@ -208,4 +209,110 @@ TEST_F(RunLoopDispatchTest, AChangedWordRunsAsChanged) {
         EXPECT_EQ(scalarOf(e()->currentStack->peek(1)), c.value) << c.word;
         e()->currentStack->clear();
     }
+}
+
+TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
+    // Sequences of the words the loop runs itself (and their neighbours), cut off anywhere,
+    // operands sometimes wrong, the array exactly as long as the words: every run ends, and
+    // the sanitizer build checks that nothing reads past the code or leaks.
+    ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i;"), 0) << host.errorText();
+    std::vector<int32_t> symbols;
+    for (const char* name : {"a", "b", "c", "m", "z", "pi"}) {
+        symbols.push_back(e()->globalTable->indexOf(name, 0));
+        ASSERT_GE(symbols.back(), 0) << name;
+    }
+    symbols.push_back(1 << 20);  // outside the table
+    symbols.push_back(-3);       // a local with no call running
+    const int32_t arithmetic[] = {Add, Sub, Mul, Div, LeftDivide, ElementPower, MatrixProduct, MatrixDivision,
+                                  MatrixSolution, MatrixPower};
+    std::mt19937 rng(20261214);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<int32_t> words;
+        const int length = 1 + pick(40);
+        while (int(words.size()) < length) {
+            switch (pick(11)) {
+            case 0:
+            case 1:
+                words.insert(words.end(), {Varpush, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            case 2:
+            case 3: {
+                const auto c = realConstant(pick(4) == 0 ? -2.5 : double(pick(5)));
+                words.insert(words.end(), c.begin(), c.end());
+                break;
+            }
+            case 4:
+            case 5:
+                words.push_back(arithmetic[pick(10)]);
+                break;
+            case 6:
+                words.insert(words.end(), {RelationRemove, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            case 7:
+                words.push_back(pick(2) == 0 ? Assign : Dpop);
+                break;
+            case 8:
+                // A copy of a variable: a temporary where the code expects one or not.
+                words.insert(words.end(), {Vareval, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            case 9:
+                words.insert(words.end(), {RelationPropagate, pick(3) == 0 ? 195 : 0});
+                break;
+            default:
+                words.push_back(pick(3) == 0 ? STOP : pick(2) == 0 ? 195 : -1);
+                break;
+            }
+        }
+        words.resize(size_t(length));  // cut off, perhaps inside a word's operands
+        code.clear();
+        code.resize(length);
+        for (int k = 0; k < length; ++k) code.put(k, words[size_t(k)]);
+        e()->errorCode = 0;
+        e()->runningCode = &code;
+        const int result = e()->run(0);
+        EXPECT_TRUE(isControlWord(result)) << round;
+        e()->currentStack->clear();
+        e()->printList->clear();
+    }
+    e()->errorCode = 0;
+    // The variables the runs assigned to are still whole values.
+    for (const char* name : {"a", "b", "c", "m", "z"}) {
+        QalixValueRecord rec = host.record(name);
+        EXPECT_NE(rec.type, -1) << name;
+        EXPECT_EQ(host.elementsOf(rec).size(), size_t(rec.rows) * size_t(rec.cols) * (rec.type == QalixTypeComplex ? 2 : 1))
+            << name;
+    }
+}
+
+TEST_F(RunLoopDispatchTest, AnAssignmentToATemporaryLeavesNoVariableQueued) {
+    // Only damaged code assigns to a temporary (here a copy of a variable): the copy takes
+    // the value and goes at once; the variable keeps its own, nothing is queued for display,
+    // and nothing leaks (the sanitizer build checks).
+    ASSERT_EQ(host.evaluate("a = 2; b = [1 2];"), 0) << host.errorText();
+    const int a = e()->globalTable->indexOf("a", 0);
+    const int b = e()->globalTable->indexOf("b", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"scalar into a scalar copy", cat({realConstant(5), {Vareval, a, Assign, STOP}}), 0},
+        {"row into a scalar copy", {Varpush, b, Vareval, a, Assign, STOP}, 0},
+        {"scalar into a row copy", cat({realConstant(5), {Vareval, b, Assign, STOP}}), 0},
+        {"value pushed last", cat({{Vareval, a}, realConstant(5), {AssignValueFirst, STOP}}), 0},
+    };
+    for (const Case& c : cases) {
+        e()->printList->clear();
+        EXPECT_EQ(runWords(c.words), STOP) << c.what;
+        EXPECT_EQ(e()->errorCode.load(), c.error) << c.what;
+        EXPECT_TRUE(e()->printList->empty()) << c.what;
+        EXPECT_EQ(e()->currentStack->count(), 0) << c.what;
+        e()->currentStack->clear();
+    }
+    EXPECT_EQ(host.elementsOf(host.record("a")), std::vector<double>{2});
+    EXPECT_EQ(host.elementsOf(host.record("b")), (std::vector<double>{1, 2}));
 }
