@@ -316,3 +316,71 @@ TEST_F(RunLoopDispatchTest, AnAssignmentToATemporaryLeavesNoVariableQueued) {
     EXPECT_EQ(host.elementsOf(host.record("a")), std::vector<double>{2});
     EXPECT_EQ(host.elementsOf(host.record("b")), (std::vector<double>{1, 2}));
 }
+
+TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
+    // As above, with the words of array expressions: concatenation, comparison, indexing,
+    // element assignment, step vectors, strings and complex constants.
+    ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i; e = [];"), 0)
+        << host.errorText();
+    std::vector<int32_t> symbols;
+    for (const char* name : {"a", "b", "c", "m", "z", "e"}) {
+        symbols.push_back(e()->globalTable->indexOf(name, 0));
+        ASSERT_GE(symbols.back(), 0) << name;
+    }
+    symbols.push_back(1 << 20);
+    const int32_t plain[] = {Add,     Sub,      Mul,     Div,         ElementPower, MatrixProduct, MatrixPower,
+                             Greater, LessEqual, Equal,  NotEqual,    And,          Or,            Not,
+                             Negate,  Transpose, PushEmpty, Submatrix, ElementAssign, ElementAssignList,
+                             IndexOne, IndexRowCol, IndexRowAll, IndexAllCol, IndexAllAll, IndexAll, Assign,
+                             AssignValueFirst, Dpop, PushMinusOne, Inv, Conj, Shift, Rotate, LeftDivide};
+    const int nPlain = int(sizeof plain / sizeof plain[0]);
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<int32_t> words;
+        const int length = 1 + pick(40);
+        while (int(words.size()) < length) {
+            switch (pick(9)) {
+            case 0:
+                words.insert(words.end(), {pick(3) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            case 1: {
+                const auto c = realConstant(double(pick(4)) - 1);
+                words.insert(words.end(), c.begin(), c.end());
+                break;
+            }
+            case 2:
+            case 3:
+            case 4:
+                words.push_back(plain[pick(nPlain)]);
+                break;
+            case 5:
+                words.insert(words.end(), {pick(2) == 0 ? RowConcat : ColConcat, pick(5) - 1});
+                break;
+            case 6:
+                words.insert(words.end(), {StepVector, pick(5) - 1});
+                break;
+            case 7: {
+                const int n = pick(4);
+                words.insert(words.end(), {StrEval, pick(8) == 0 ? 1000 : n});
+                for (int k = 0; k < n; ++k) words.push_back('a' + pick(26));
+                break;
+            }
+            default:
+                words.insert(words.end(), {pick(2) == 0 ? OperatorInc : OperatorDec, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            }
+        }
+        words.resize(size_t(length));
+        code.clear();
+        code.resize(length);
+        for (int k = 0; k < length; ++k) code.put(k, words[size_t(k)]);
+        e()->errorCode = 0;
+        e()->runningCode = &code;
+        const int result = e()->run(0);
+        EXPECT_TRUE(isControlWord(result)) << round;
+        e()->currentStack->clear();
+        e()->printList->clear();
+    }
+    e()->errorCode = 0;
+}
