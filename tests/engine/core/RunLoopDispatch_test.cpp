@@ -35,6 +35,25 @@ protected:
         e()->runningCode = &code;
         return e()->run(0);
     }
+    // The words in an array of exactly their length, so nothing but the padding follows them.
+    int runExactly(const std::vector<int32_t>& words) {
+        code.clear();
+        code.resize(int32_t(words.size()));
+        for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
+        e()->errorCode = 0;
+        e()->runningCode = &code;
+        return e()->run(0);
+    }
+    // Positions of global names, each asserted present, then the given invalid symbol words.
+    std::vector<int32_t> symbolsOf(std::initializer_list<const char*> names, std::initializer_list<int32_t> invalid) {
+        std::vector<int32_t> symbols;
+        for (const char* name : names) {
+            symbols.push_back(e()->globalTable->indexOf(name, 0));
+            EXPECT_GE(symbols.back(), 0) << name;
+        }
+        symbols.insert(symbols.end(), invalid);
+        return symbols;
+    }
     QalixProgram* e() { return host.engine(); }
     EngineHost host;
     MachineContainr code;
@@ -170,13 +189,8 @@ TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
         {"constant cut short", cat({{Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi}, {DoubleEval, 0}}), 5, 0},
     };
     for (const Case& c : cases) {
-        code.clear();
-        code.resize(int32_t(c.words.size()));
-        for (size_t k = 0; k < c.words.size(); ++k) code.put(int32_t(k), c.words[k]);
+        EXPECT_EQ(runExactly(c.words), STOP) << c.what;
         ASSERT_EQ(code.capacity(), int32_t(c.words.size())) << c.what;
-        e()->errorCode = 0;
-        e()->runningCode = &code;
-        EXPECT_EQ(e()->run(0), STOP) << c.what;
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.what;
         if (c.error == 0) {
             EXPECT_EQ(e()->currentStack->count(), c.stack) << c.what;
@@ -216,13 +230,8 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
     // operands sometimes wrong, the array exactly as long as the words: every run ends, and
     // the sanitizer build checks that nothing reads past the code or leaks.
     ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i;"), 0) << host.errorText();
-    std::vector<int32_t> symbols;
-    for (const char* name : {"a", "b", "c", "m", "z", "pi"}) {
-        symbols.push_back(e()->globalTable->indexOf(name, 0));
-        ASSERT_GE(symbols.back(), 0) << name;
-    }
-    symbols.push_back(1 << 20);  // outside the table
-    symbols.push_back(-3);       // a local with no call running
+    // The last two are outside the table, and a local with no call running.
+    const std::vector<int32_t> symbols = symbolsOf({"a", "b", "c", "m", "z", "pi"}, {1 << 20, -3});
     const int32_t arithmetic[] = {Add, Sub, Mul, Div, LeftDivide, ElementPower, MatrixProduct, MatrixDivision,
                                   MatrixSolution, MatrixPower};
     std::mt19937 rng(20261214);
@@ -265,13 +274,7 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
             }
         }
         words.resize(size_t(length));  // cut off, perhaps inside a word's operands
-        code.clear();
-        code.resize(length);
-        for (int k = 0; k < length; ++k) code.put(k, words[size_t(k)]);
-        e()->errorCode = 0;
-        e()->runningCode = &code;
-        const int result = e()->run(0);
-        EXPECT_TRUE(isControlWord(result)) << round;
+        EXPECT_TRUE(isControlWord(runExactly(words))) << round;
         e()->currentStack->clear();
         e()->printList->clear();
     }
@@ -322,12 +325,7 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
     // element assignment, step vectors, strings and complex constants.
     ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i; e = [];"), 0)
         << host.errorText();
-    std::vector<int32_t> symbols;
-    for (const char* name : {"a", "b", "c", "m", "z", "e"}) {
-        symbols.push_back(e()->globalTable->indexOf(name, 0));
-        ASSERT_GE(symbols.back(), 0) << name;
-    }
-    symbols.push_back(1 << 20);
+    const std::vector<int32_t> symbols = symbolsOf({"a", "b", "c", "m", "z", "e"}, {1 << 20});
     const int32_t plain[] = {Add,     Sub,      Mul,     Div,         ElementPower, MatrixProduct, MatrixPower,
                              Greater, LessEqual, Equal,  NotEqual,    And,          Or,            Not,
                              Negate,  Transpose, PushEmpty, Submatrix, ElementAssign, ElementAssignList,
@@ -372,13 +370,7 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
             }
         }
         words.resize(size_t(length));
-        code.clear();
-        code.resize(length);
-        for (int k = 0; k < length; ++k) code.put(k, words[size_t(k)]);
-        e()->errorCode = 0;
-        e()->runningCode = &code;
-        const int result = e()->run(0);
-        EXPECT_TRUE(isControlWord(result)) << round;
+        EXPECT_TRUE(isControlWord(runExactly(words))) << round;
         e()->currentStack->clear();
         e()->printList->clear();
     }
