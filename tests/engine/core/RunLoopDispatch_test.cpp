@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/FrameStack.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -373,6 +374,55 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
         EXPECT_TRUE(isControlWord(runExactly(words))) << round;
         e()->currentStack->clear();
         e()->printList->clear();
+    }
+    e()->errorCode = 0;
+}
+
+TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
+    // Calls of function files with whatever the stack holds and any counts, among scalar
+    // words: every run ends, frames and stack come back, and nothing leaks.
+    ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles'; a = 2; m = [1 2; 3 4]; c = 'xy';"), 0) << host.errorText();
+    ASSERT_EQ(host.evaluate("addone(1); [p, q] = twoout(1); [n, k] = counts(1); noresult(1); bump(1);"
+                            "[r, s, t] = threeout(1);"),
+              0)
+        << host.errorText();
+    const std::vector<int32_t> functions = symbolsOf({"addone", "twoout", "counts", "noresult", "bump", "threeout"}, {});
+    const std::vector<int32_t> symbols = symbolsOf({"a", "m", "c", "p"}, {});
+    const int32_t outputs[] = {0, 1, 2, 3, 1000, 1002};
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<int32_t> words;
+        const int length = 1 + pick(30);
+        while (int(words.size()) < length) {
+            switch (pick(6)) {
+            case 0:
+                words.insert(words.end(), {pick(4) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
+                break;
+            case 1: {
+                const auto c = realConstant(double(pick(3)));
+                words.insert(words.end(), c.begin(), c.end());
+                break;
+            }
+            case 2:
+            case 3:
+                words.insert(words.end(), {Call, functions[size_t(pick(int(functions.size())))], outputs[pick(6)], pick(4)});
+                break;
+            case 4:
+                words.push_back(pick(3) == 0 ? Add : pick(2) == 0 ? Assign : Dpop);
+                break;
+            default:
+                words.push_back(pick(2) == 0 ? STOP : RETURNWORD);
+                break;
+            }
+        }
+        words.resize(size_t(length));
+        EXPECT_TRUE(isControlWord(runExactly(words))) << round;
+        EXPECT_EQ(e()->frameStack->count(), 0) << round;
+        EXPECT_EQ(e()->currentTable, e()->globalTable) << round;
+        e()->currentStack->clear();
+        e()->printList->clear();
+        EXPECT_EQ(e()->callDepth, 0) << round;
     }
     e()->errorCode = 0;
 }
