@@ -11,7 +11,9 @@
 // and the pending count in registers; anything else goes to runWord, which
 // runs one word the general way, through its row's handler. Which rows have a
 // short way is read from the table itself when the engine is made, so a row
-// given another handler simply loses it.
+// given another handler simply loses it. The short loop reads each word's form
+// from the decoded copy its code array keeps (DecodedCode), and the padding
+// past the end of every code array, which reads as STOP, spares it bounds tests.
 //
 // The short ways do not touch the operand stack: the operands they push wait
 // in a short list of pending operands, a variable as its cell and a real
