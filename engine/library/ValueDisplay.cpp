@@ -173,6 +173,16 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
                     if (text.find('.') != std::string::npos) im[j].integer = false;
                 }
             }
+            // An integer column is printed "%.0f", which can be longer than its
+            // measure ("1e+06" against "1000000"): widen the measure to what is printed.
+            if (displayMode >= modeShort && displayMode <= modeLongE) {
+                for (int i = 0; i < rows; ++i) {
+                    size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
+                    if (re[j].integer) re[j].width = std::max(re[j].width, int(number("%.0f", -1, d[k]).size()));
+                    if (complex && im[j].integer)
+                        im[j].width = std::max(im[j].width, int(number("%.0f", -1, d[k + 1]).size()));
+                }
+            }
         }
         for (int i = 0; i < rows; ++i) {
             if (!chunkBoundary(i)) return;
@@ -180,6 +190,8 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
             for (int j = 0; j < cols; ++j) {
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
                 formatElement(d[k], text, re[j].integer, re[j].width + 2);
+                // A text wider than its column's measure would run into its left neighbour.
+                if (j > 0 && !text.empty() && text[0] != ' ') out += ' ';
                 out += text;
                 if (complex) {
                     double y = d[k + 1];

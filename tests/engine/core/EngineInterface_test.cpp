@@ -18,6 +18,7 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/RunSignal.h"
 #include "numeng1.h"
 
 static_assert(sizeof(QalixValueRecord) == 69, "value record is 69 bytes packed");
@@ -581,17 +582,16 @@ TEST(Evaluate, ValuesSetByTheHostAreSeenByPrograms) {
 TEST(Abort, StopsARunningLoopFromAnotherThread) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    std::atomic<bool> done{false};
-    std::thread aborter([&] {
-        while (!done.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            QalixAbort(e);
-        }
-    });
     ASSERT_EQ(host.setReal("k", 1, 1, {0}), 0);
+    // The engine yields at every statement; by the fifth the body has run at least once.
+    int statements = 0;
+    RunSignal running(host, [&](QalixProgram*) { return ++statements >= 5; });
+    std::thread aborter([&] {
+        running.wait();
+        QalixAbort(e);
+    });
     // One top-level line per evaluation: the loop's block pulls its lines up to "end".
     const int code = host.evaluate("while 1\n k = k + 1;\nend\n");
-    done = true;
     aborter.join();
     EXPECT_EQ(code, 8);
     EXPECT_NE(host.errorText().find("Program Aborted By User !"), std::string::npos);

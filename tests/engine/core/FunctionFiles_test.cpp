@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/RunSignal.h"
 #include "numeng1.h"
 
 namespace {
@@ -297,10 +299,16 @@ TEST_F(FunctionFiles, PhasesAndDebugLinesOfACall) {
 
 TEST_F(FunctionFiles, AbortStopsALongLoopInAFunction) {
     std::atomic<int> result{-1};
-    std::thread runner([&] { result = eval("y = countdown(1e12)"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    QalixAbort(e());
-    runner.join();
+    {
+        // The abort goes out once the loop inside countdown.m is running.
+        RunSignal inLoop(host, [](QalixProgram* engine) {
+            return std::strncmp(engine->traceName, "countdown", 9) == 0;
+        });
+        std::thread runner([&] { result = eval("y = countdown(1e12)"); });
+        inLoop.wait();
+        QalixAbort(e());
+        runner.join();
+    }
     EXPECT_EQ(result.load(), 8);
     EXPECT_EQ(e()->traceText.rfind("Aborted in countdown.m", 0), 0u) << e()->traceText;
     expectUnwound();

@@ -219,7 +219,7 @@ TEST(RealEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
 // matrix's complex pair has imaginary parts of 2.5e308, which must not be reported as success.
 TEST(RealEigenDriver, OverflowInsideTheIterationEndsWithAFailureIndex) {
     auto ierr = std::make_shared<int32_t>(0);
-    bool ended = finishesWithin(std::chrono::seconds(20), [ierr] {
+    bool ended = finishes([ierr] {
         RMat a = fromRows(3, {1e308, -1.7e308, 1.5e308, 1.6e308, 1e308, -1.2e308, -1.4e308,
                               1.3e308, 1.1e308});
         RealRun r = runReal(a, 3, 0, 1, 1);

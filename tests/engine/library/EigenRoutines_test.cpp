@@ -41,7 +41,7 @@ TEST(EigenScalars, PythagIsAccurateAndEndsOnNonFiniteInput) {
     EXPECT_DOUBLE_EQ(eigen::pythag(3e200, 4e200), 5e200);
     EXPECT_DOUBLE_EQ(eigen::pythag(3e-200, 4e-200), 5e-200);
     // Values that would keep the iteration going forever come back at once.
-    bool ended = finishesWithin(std::chrono::seconds(5), [] {
+    bool ended = finishes([] {
         EXPECT_TRUE(std::isnan(eigen::pythag(std::numeric_limits<double>::quiet_NaN(), 1.0)));
         EXPECT_TRUE(std::isnan(eigen::pythag(1.0, std::numeric_limits<double>::quiet_NaN())));
         EXPECT_EQ(eigen::pythag(std::numeric_limits<double>::infinity(), 1.0),
@@ -123,7 +123,7 @@ TEST(Balanc, IsolatesEigenvaluesAndBalbakUndoesTheTransformation) {
 
 // Row and column sums that overflow (or hold an infinity) would keep the radix loops running.
 TEST(Balanc, EndsOnSumsThatOverflow) {
-    bool ended = finishesWithin(std::chrono::seconds(5), [] {
+    bool ended = finishes([] {
         RMat a = fromRows(2, {1, 1.5e308, 1e-300, 1.7e308});
         int low = 0, igh = 0;
         std::vector<double> scale(2);
@@ -157,7 +157,7 @@ TEST(Hqr, OrdersEqualDiagonalRealPairsSmallerFirst) {
 // A Hessenberg matrix holding a NaN never meets the convergence test; the iteration must stop
 // when the shared budget of 30 n iterations is spent and report the eigenvalue it was seeking.
 TEST(IterationBudget, NaNHessenbergStopsWithTheFailureIndex) {
-    bool ended = finishesWithin(std::chrono::seconds(10), [] {
+    bool ended = finishes([] {
         const int n = 4;
         const double nan = std::numeric_limits<double>::quiet_NaN();
         RMat h = fromRows(n, {1, 2, 3, 4, 1, 2, 3, 4, 0, 1, nan, 4, 0, 0, 1, 4});
@@ -264,7 +264,7 @@ TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
 // Called on their own (the drivers scale first), the iterations must not take the diagonal for
 // the eigenvalues when the norm their convergence tests measure against has overflowed.
 TEST(IterationBudget, AnOverflowedNormEndsWithTheFailureIndex) {
-    bool ended = finishesWithin(std::chrono::seconds(10), [] {
+    bool ended = finishes([] {
         const int n = 2;
         const RMat h = fromRows(n, {1e308, 1e308, -1e308, 1e308});
         std::vector<double> wr(n), wi(n), z(n * n), zi(n * n), hi(n * n), o(n), oi(n);

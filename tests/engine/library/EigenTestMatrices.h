@@ -160,9 +160,11 @@ inline CMat plain(const DComplexGenMat& m) { return CMat(m.data(), m.data() + m.
 inline CMat plain(const DComplexVec& v) { return CMat(v.begin(), v.end()); }
 inline RMat plain(const DoubleVec& v) { return RMat(v.begin(), v.end()); }
 
-// Runs fn on its own thread and reports whether it returned within the time; a hang becomes a
-// failed expectation instead of a stuck test program (the stuck thread is left behind).
-inline bool finishesWithin(std::chrono::seconds limit, std::function<void()> fn) {
+// Runs fn on its own thread and reports whether it returned; a hang becomes a failed expectation
+// instead of a stuck test program (the stuck thread is left behind). The limit only tells a hang
+// from slow work, so it is far beyond what a loaded machine under the sanitizers needs.
+inline bool finishes(std::function<void()> fn) {
+    const auto limit = std::chrono::minutes(3);
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> f = done->get_future();
     std::thread([fn = std::move(fn), done] {

@@ -4,6 +4,7 @@
 // disp, and the format command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +89,7 @@ TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
         {1, 0.5, "     0.5000"},
         {1, -2.5, "      -2.5000"},
         {1, 1e-10, std::string(12, ' ') + "0"},  // %g gives "1e-10": no point, an integer column
-        {1, 1e10, "10000000000"},                // wider than its measure: no padding
+        {1, 1e10, "    10000000000"},  // measured on its printed text, not on "1e+10"
         {1, 123456.5, "    123456"},  // "%.6g" has no point: an integer column
         {1, inf, "       Inf"},
         {1, -inf, "        -Inf"},
@@ -98,7 +99,7 @@ TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
         {2, 3, "    3"},
         {2, 0.5, "      5.0000E-01"},
         {2, -1.25e-300, "       -1.2500E-300"},
-        {2, 1e300, "1e+300"},  // %g has no point: an integer column measured "1e+300", printed "%.0f"... below
+        {2, 1e300, "1e+300"},  // %g has no point: an integer column printed "%.0f" (below)
         // long and long e
         {3, M_PI, "     " + pi15},
         {3, 2, "    2"},
@@ -127,7 +128,7 @@ TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
         if (c.mode == 2 && c.x == 1e300) {
             char big[400];
             std::snprintf(big, sizeof big, "%.0f", 1e300);
-            row = big;
+            row = std::string("    ") + big;
         }
         EXPECT_EQ(showReal(c.mode, 0, {c.x}), "  " + row + "\r\n\r\n") << "mode " << c.mode << " value " << c.x;
         EXPECT_EQ(showReal(c.mode, 1, {c.x}), "  " + row + "\r\n") << "compact, mode " << c.mode << " value " << c.x;
@@ -163,6 +164,53 @@ TEST_F(ValueDisplayTest, MatrixColumnsAreMeasuredSeparately) {
     std::vector<double> x{1, 2, 3};
     EXPECT_EQ(show(1, 0, recordOf(QalixTypeReal, 1, 3, x, "x"), "x = [1 2 3]\r\n"),
               "x = [1 2 3]\r\nx =\r\n      1    2    3\r\n\r\n");
+}
+
+// Numbers whose printed text is longer than their measure ("1e+06" printed "%.0f") never run
+// into a neighbour: each row splits on blanks into exactly its elements, in every mode that
+// prints whole numbers apart.
+TEST_F(ValueDisplayTest, ElementsNeverRunTogether) {
+    const std::vector<double> values{1, 1e6, 1e-3, -1e10, notANumber};
+    auto tokens = [](const std::string& line) {
+        std::vector<std::string> out;
+        size_t i = 0;
+        while ((i = line.find_first_not_of(" \r\n", i)) != std::string::npos) {
+            size_t end = line.find_first_of(" \r\n", i);
+            out.push_back(line.substr(i, end - i));
+            i = end;
+        }
+        return out;
+    };
+    auto readBack = [](const std::string& token) {
+        return token == "NaN" ? notANumber : std::strtod(token.c_str(), nullptr);
+    };
+    auto sameNumber = [](double shown, double x) {
+        if (std::isnan(x)) return std::isnan(shown);
+        return std::fabs(shown - x) <= 5e-3 * std::max(1.0, std::fabs(x));  // bank shows two places
+    };
+    for (int mode : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        // As a row: one line of five numbers.
+        std::vector<std::string> row = tokens(showReal(mode, 1, values));
+        ASSERT_EQ(row.size(), values.size());
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_TRUE(sameNumber(readBack(row[k]), values[k])) << row[k];
+        // As a column: one number a line.
+        std::string column = showReal(mode, 1, values, int(values.size()));
+        std::vector<std::string> all = tokens(column);
+        ASSERT_EQ(all.size(), values.size()) << column;
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_TRUE(sameNumber(readBack(all[k]), values[k])) << all[k];
+    }
+    // The whole-number column is measured on its printed "%.0f" text, so the layout keeps the
+    // padding rule with that width; a fraction column keeps its own measure.
+    EXPECT_EQ(showReal(1, 1, {1, 1e6, 1e-3}),
+              "      1    1000000     0.0010\r\n");
+    EXPECT_EQ(showReal(1, 1, {-1e10, 2}, 1),
+              "       -10000000000    2\r\n");
+    // A complex element whose parts print wider than measured still stands apart.
+    std::vector<double> z{1e6, -1e6, 1, 1};
+    EXPECT_EQ(show(1, 1, recordOf(QalixTypeComplex, 1, 2, z)), "      1000000-  1000000j    1+1j\r\n");
 }
 
 TEST_F(ValueDisplayTest, ComplexElementsWriteTheSignApart) {
