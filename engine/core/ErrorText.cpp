@@ -54,7 +54,10 @@ int QalixProgram::getErrorText(char* buf) {
     }
     const size_t shownFrom = text.length();
 
-    const int op = currentOperation;
+    const int code = errorCode;
+    // After a run without error the last operation caused nothing: the text is
+    // the message of code 0 alone, with no operation named.
+    const int op = code != 0 ? currentOperation : 0;
     if (op >= 1 && op <= opcodeCount - 1 && opcodeTable != nullptr && opcodeTable[op].name[0] != '\0') {
         text.append("while executing '");
         text.append(opcodeTable[op].name);
@@ -74,7 +77,6 @@ int QalixProgram::getErrorText(char* buf) {
         text.append(" :  ");
     }
     const std::string detail(detailText, strnlen(detailText, sizeof detailText));
-    const int code = errorCode;
     const char* message = router != nullptr ? router->errorText(code < 0 ? -code : code) : "***BUG***";
     if (code < 0) {
         debugBreak();

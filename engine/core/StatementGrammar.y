@@ -221,10 +221,16 @@ push_target
     ;
 
 return_list
-    : open row rbrack '=' FUNCTION_MPAR lparen arguments rparen
+    : open row rbrack return_eq FUNCTION_MPAR lparen arguments rparen
                     { p->endReturnList($1, $6, Call, $5, $2, $7); }
-    | open row rbrack '=' MRFUNCT lparen arguments rparen
+    | open row rbrack return_eq MRFUNCT lparen arguments rparen
                     { p->endReturnList($1, $6, Cmnd4, $5, $2, $7); }
+    ;
+
+/* The targets' row is complete at its '=': what it recorded is kept apart,
+   since brackets among the call's arguments record rows of their own. */
+return_eq
+    : '='           { p->keepReturnTargets(); }
     ;
 
 /* A name followed by = or := is a target whatever its kind. The name of a

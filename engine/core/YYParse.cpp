@@ -1,7 +1,9 @@
 #include "engine/core/YYParse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/MachineContainr.h"
@@ -463,6 +465,10 @@ void YYParse::recordRowElement(int element) {
     returnTable_[element] = codeIndex() == lastIndexedPosition_ ? codeIndex() : 0;
 }
 
+void YYParse::keepReturnTargets() {
+    std::copy(std::begin(returnTable_), std::end(returnTable_), std::begin(returnTargets_));
+}
+
 void YYParse::endReturnList(int first, int argsStart, int opcode, int callee, int targets, int nargin) {
     if (opcode == Call) {
         emitCall(Call, callee, targets, nargin);
@@ -486,7 +492,7 @@ bool YYParse::defineReturnList(int first, int last) {
             pos += 2;
             continue;
         }
-        int recorded = entry <= returnListMax ? returnTable_[entry] : 0;
+        int recorded = entry <= returnListMax ? returnTargets_[entry] : 0;
         ++entry;
         if (recorded != 0) {
             // t(index): the index code, marker and varpush are copied; Submatrix becomes Element Assign.

@@ -191,6 +191,8 @@ public:
     int openBracket();
     void closeBracket();
     void recordRowElement(int element);
+    // The return list's '=': its row's table becomes the targets' table.
+    void keepReturnTargets();
     void endReturnList(int first, int argsStart, int opcode, int callee, int targets, int nargin);
     virtual bool defineReturnList(int first, int last);
 
@@ -264,7 +266,8 @@ protected:
 
     std::vector<int> parenStack_;
     int lastIndexedPosition_ = -1;
-    int returnTable_[returnListMax + 1] = {};
+    int returnTable_[returnListMax + 1] = {};   // the row being read at depth 1
+    int returnTargets_[returnListMax + 1] = {}; // the return list's targets, kept at its '='
     int relationStart_ = 0;
     int relationTarget_ = 0;
     std::vector<int> ifHeaders_;

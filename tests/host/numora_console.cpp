@@ -27,6 +27,11 @@ int sourceLine(char* buf, void* ctx) {
     if (buf == nullptr) return int(s->next + 1);
     if (s->next >= s->lines.size()) return 0;
     const std::string& line = s->lines[s->next++];
+    // A result below 1 ends the text, so an empty line goes over as one blank.
+    if (line.empty()) {
+        std::memcpy(buf, " ", 2);
+        return 1;
+    }
     // The buffer holds 511 characters; a longer line is reported by its true length.
     size_t n = line.size() < 511 ? line.size() : 511;
     std::memcpy(buf, line.data(), n);
