@@ -529,7 +529,7 @@ private:
 
 TEST(ApiCallFuzz, RandomCallSequencesLeaveEveryEngineWorking) {
     const uint32_t seeds[] = {1, 2, 3, 17, 42, 1234, 4242, 99991};
-    constexpr int stepsPerSeed = 5000;
+    constexpr int stepsPerSeed = 15000;
     // Bounded by steps and by time alike: each seed gets its share of the budget.
     const auto budget = std::chrono::seconds(30) / int(std::size(seeds));
     int steps = 0;
