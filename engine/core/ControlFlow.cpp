@@ -429,6 +429,10 @@ void QalixProgram::opProcedureFile(int argument) {
 }
 
 void QalixProgram::runFile(const char* text, const char* name, int firstLine) {
+    // The file's code dies with its parser below: the code that ran before comes back, so
+    // nothing (a later keyboard session above all) is left pointing into freed words.
+    const int savedCounter = programCounter;
+    MachineContainr* savedCode = runningCode;
     auto* file = new YPParse(this, text, 0);
     file->setTitle(name != nullptr ? name : "");
     file->open(0, firstLine);
@@ -450,6 +454,9 @@ void QalixProgram::runFile(const char* text, const char* name, int firstLine) {
         if (file->atEnd() || errorCode != 0 || end == RETURNWORD) break;
     }
     if (statementNotify != 0) notifyPhase(name, phaseLeaving);
+    programCounter = savedCounter;
+    runningCode = savedCode;
+    runningWords = savedCode != nullptr ? savedCode->words() : nullptr;
     delete file;
 }
 
@@ -497,8 +504,7 @@ void QalixProgram::opKeyboard(int argument) {
         return;
     }
     for (;;) {
-        frame->parseLine();
-        if (errorCode == 0) run(0);
+        if (frame->parseLine() && errorCode == 0) run(0);
         if (frame->isDone()) break;
     }
     frameStack->pop();

@@ -49,37 +49,43 @@ void KeyboardFrame::save() {
     ++keyboardFrames;
 }
 
-int KeyboardFrame::parseLine() {
+bool KeyboardFrame::parseLine() {
     const QalixProgram::CallbackSlot* s = engine_->callback(QalixKeyboardLine);
     done_ = 0;
     if (!hasSource_ || s == nullptr || s->function == nullptr) {
-        // No source of lines: the mode ends at once instead of waiting forever.
+        // No source of lines: the mode ends at once, as though the host had none to give.
         done_ = 1;
-        return 0;
+        return false;
     }
     engine_->currentLineText[0] = 0;
     parser_->begin(reinterpret_cast<YYParse::LineSource>(s->function), s->context, 1);
     parser_->setCodeIndex(0);
     parser_->yyparse();
+    if (parser_->sourceEnded()) {
+        // The host has no more lines: the mode ends, and a block left open runs nothing.
+        done_ = 1;
+        return false;
+    }
     char* ctrl = static_cast<char*>(std::memchr(engine_->currentLineText, ctrlZ, sizeof engine_->currentLineText));
     if (ctrl != nullptr && std::memchr(engine_->currentLineText, 0, size_t(ctrl - engine_->currentLineText)) == nullptr) {
         done_ = 1;
         *ctrl = ' ';
     }
-    if (engine_->errorCode == 0) {
-        engine_->runningCode = parser_->code();
-        engine_->runningWords = parser_->code()->words();
-        engine_->currentStack = stack_;
-    }
-    return 0;
+    if (engine_->errorCode != 0) return false;
+    engine_->runningCode = parser_->code();
+    engine_->runningWords = parser_->code()->words();
+    engine_->currentStack = stack_;
+    return true;
 }
 
 bool KeyboardFrame::isDone() {
-    const int code = engine_->errorCode;
-    if (code != 0 && code != returnToHost) {
+    int code = engine_->errorCode;
+    // An abort is never reported away: it ends the mode and stands for the suspended run.
+    if (code != 0 && code != returnToHost && code != QalixProgram::errorAbort) {
         char text[errorTextBytes];
         engine_->getErrorText(text);
-        engine_->errorCode = 0;
+        // An abort that came from another thread meanwhile is kept.
+        engine_->errorCode.compare_exchange_strong(code, 0);
         engine_->traceText.clear();
         engine_->detailText[0] = 0;
         engine_->errorName[0] = 0;
@@ -89,7 +95,12 @@ bool KeyboardFrame::isDone() {
 }
 
 void KeyboardFrame::restore() {
-    if (engine_->errorCode != returnToHost) engine_->errorCode = savedError_;
+    // The code from before the mode comes back, unless the user asked to return to the host
+    // or the run was aborted (also from another thread while this runs).
+    int code = engine_->errorCode;
+    while (code != returnToHost && code != QalixProgram::errorAbort &&
+           !engine_->errorCode.compare_exchange_weak(code, savedError_)) {
+    }
     delete parser_;
     parser_ = nullptr;
     if (stack_ != nullptr) stack_->clear();

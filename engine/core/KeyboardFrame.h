@@ -6,8 +6,11 @@
 // statement parser and code, so the parser and code of the suspended run
 // stay untouched, and its own operand stack, so that an error in a typed
 // line (which clears the operand stack) cannot take the suspended caller's
-// operands with it. Leaving restores the error code that stood before,
-// unless the user asked to return to the host (exit, quit).
+// operands with it. The mode ends after a line holding Ctrl-Z, on exit or
+// quit, on an abort, and when the host has no line to give (no callback, or
+// a result below 1). Leaving restores the error code that stood before,
+// unless the user asked to return to the host (exit, quit) or the run was
+// aborted.
 #pragma once
 
 #include "engine/core/ExecFrame.h"
@@ -24,8 +27,9 @@ public:
 
     void save() override;
     void restore() override;
-    // Compiles one line from the keyboard-line callback; 0.
-    int parseLine();
+    // Compiles one line from the keyboard-line callback; true when it compiled and its code
+    // is now the running code. False also when there is no line: the mode then ends.
+    bool parseLine();
     // After a line ran: reports and clears an error; true when the mode ends.
     bool isDone();
 

@@ -522,9 +522,13 @@ std::string SymbolTable::searchPathText() const {
     NumericArray* a = var->array();
     if (a == nullptr) return {};
     std::string text;
-    int n = a->rows() * a->cols();
-    for (int k = 0; k < n && text.size() < size_t(searchPathBytes - 1); ++k) {
-        char c = static_cast<char>(static_cast<int>(a->realAt(-1, k)));
+    const int64_t n = int64_t(a->rows()) * a->cols();
+    for (int64_t k = 0; k < n && text.size() < size_t(searchPathBytes - 1); ++k) {
+        // A code that is no character (NaN, an infinity, beyond a byte) leaves no directory
+        // that could be meant: the whole list is refused rather than searched in part.
+        int64_t code = 0;
+        if (!QalixProgram::checkedCount(a->realAt(-1, int(k)), 255, code) || code < -128) return {};
+        const char c = static_cast<char>(code & 0xFF);
         if (c == '\0') break;
         text += c;
     }

@@ -112,7 +112,8 @@ public:
     void clear();
 
     // --- search path and program-file index ---
-    // The text of _NUMOPATH (at most 512 characters) when it is a string variable.
+    // The text of _NUMOPATH (at most 512 characters) when it is a string variable; none
+    // when an element before its end is no character code.
     void searchPath(char buf[searchPathBytes]) const;
     std::string searchPathText() const;
     // Rebuilds the directory list and the index (pattern null: "*.m").

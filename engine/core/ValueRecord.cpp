@@ -104,10 +104,16 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         std::snprintf(name, sizeof engineVersion + versionBufferBytes, "%s%s", engineVersion, version);
         return 0;
     }
-    case QalixInfoKeyboard:
+    case QalixInfoKeyboard: {
         // A keyboard session run at once; while an error stands it ends without reading a line.
+        // The session runs code, so the engine counts as evaluating meanwhile: an evaluation or
+        // a script started from the host's callbacks is refused as during any other run.
+        const int wasEvaluating = evaluating;
+        evaluating = 1;
         opKeyboard(-1);
+        evaluating = wasEvaluating;
         return 0;
+    }
     case QalixInfoProgramFiles: {
         if (globalTable == nullptr || out == nullptr) return 0;
         globalTable->scanPath(nullptr);

@@ -80,6 +80,7 @@ void YYParse::begin(LineSource source, void* context, int mode) {
     pendingKind_ = StmtNone;
     lineSource_ = source;
     lineContext_ = context;
+    sourceEnded_ = false;
     lookupMode_ = mode;
 }
 

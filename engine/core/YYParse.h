@@ -210,6 +210,8 @@ public:
     const char* title() const { return title_; }
     void setTitle(const char* title);
     const char* lineText() const { return line_; }
+    // True once the line source answered that it has no more lines (a result below 1).
+    bool sourceEnded() const { return sourceEnded_; }
 
     // --- lexer state the grammar reads and writes ---
     int32_t semanticValue = 0;
@@ -252,6 +254,7 @@ protected:
 
     LineSource lineSource_ = nullptr;
     void* lineContext_ = nullptr;
+    bool sourceEnded_ = false;
     char line_[lineBufferBytes] = {};
     int32_t position_ = 0;
     int32_t tokenStart_ = 0;

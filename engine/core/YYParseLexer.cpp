@@ -42,6 +42,7 @@ const char* YYParse::readLine() {
         std::memset(line_, 0, sizeof line_);
         int length = lineSource_(line_, lineContext_);
         if (length <= 0) {
+            sourceEnded_ = true;
             line_[0] = 0;
             lineLength_ = 0;
             position_ = 0;

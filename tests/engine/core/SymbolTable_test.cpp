@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/NumericArray.h"
@@ -390,4 +391,54 @@ TEST_F(PathScan, AssigningTheSearchPathInAProgramRescansAtOnce) {
     ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir("A") + "';"), 0) << host.errorText();
     EXPECT_EQ(g->findProgramFile("onpath"), 2);
     EXPECT_EQ(g->searchPathText(), dir("A"));
+}
+
+TEST_F(PathScan, ASearchPathHoldingNoCharacterCodeIsRefusedWhole) {
+    touch(root_ / "A" / "onpath.m");
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    SymbolTable* g = e->globalTable;
+    const std::string a = dir("A");
+    struct Case {
+        const char* element;  // what the program stores as the path's last character
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1/0", true}, {"-1/0", true}, {"0/0", true}, {"256", true}, {"-129", true}, {"1e300", true},
+        {"';'", false}, {"59.9", false},  // a fraction is cut toward zero, as every code is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ASSERT_EQ(host.evaluate("p = '" + a + "x'; p(length(p)) = " + c.element + "; _NUMOPATH = p;"), 0)
+            << host.errorText();
+        if (c.refused) {
+            EXPECT_EQ(g->searchPathText(), "");
+            EXPECT_EQ(g->directoryCount(), 1);  // the current directory alone
+            EXPECT_EQ(g->findProgramFile("onpath"), 0);
+        } else {
+            EXPECT_EQ(g->searchPathText(), a + ";");
+            EXPECT_EQ(g->findProgramFile("onpath"), 2);
+        }
+    }
+    // A code 0 ends the text, as it ends any text.
+    ASSERT_EQ(host.evaluate("p = '" + a + "xyz'; p(length(p) - 2) = 0; _NUMOPATH = p;"), 0) << host.errorText();
+    EXPECT_EQ(g->searchPathText(), a);
+
+    // Stored through the interface: the variable keeps its string flag, so NaN data reads as codes.
+    std::vector<double> data(a.begin(), a.end());
+    data.push_back(std::nan(""));
+    QalixValueRecord rec{};
+    rec.rows = 1;
+    rec.cols = int(data.size());
+    rec.type = QalixTypeString;
+    rec.data = data.data();
+    ASSERT_EQ(QalixSetValue(e, "_NUMOPATH", &rec), 0);
+    EXPECT_EQ(g->searchPathText(), "");
+    QalixValueRecord out{};
+    EXPECT_EQ(QalixGetValue(e, QalixInfoProgramFiles, nullptr, &out), 0);
+    EXPECT_EQ(g->findProgramFile("onpath"), 0);
+    data.back() = ';';
+    ASSERT_EQ(QalixSetValue(e, "_NUMOPATH", &rec), 0);
+    EXPECT_EQ(QalixGetValue(e, QalixInfoProgramFiles, nullptr, &out), 0);
+    EXPECT_EQ(g->findProgramFile("onpath"), 2);
 }
