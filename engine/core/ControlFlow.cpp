@@ -18,6 +18,7 @@
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/KeyboardFrame.h"
+#include "engine/core/LineNumbers.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -308,7 +309,7 @@ void QalixProgram::opCall(int) {
     char savedTrace[sizeof traceName];
     std::memcpy(savedTrace, traceName, sizeof traceName);
     setTraceName(this, function->name);
-    currentLine = callee->source ? callee->source->firstLine + 1 : 1;
+    currentLine = callee->source ? LineNumbers::advanced(callee->source->firstLine) : 1;
 
     if (debug) {
         notifyPhase(function->name, phaseEntering);
