@@ -324,7 +324,7 @@ void QalixProgram::opCall(int) {
             NumoFile probe;
             probe.setName(path->c_str());
             probe.setMode("rb");
-            if (probe.open() != nullptr) {
+            if (probe.openRegular() != nullptr) {
                 probe.close();
                 notifyDebugLine(path->c_str(), currentLine);
             } else {
@@ -379,7 +379,7 @@ void QalixProgram::opProcedureFile(int argument) {
     if (!path.empty()) {
         file.setName(path.c_str());
         file.setMode("rb");
-        if (file.open() != nullptr) {
+        if (file.openRegular() != nullptr) {
             opened = true;
             char buf[4096];
             for (int n; (n = file.read(buf, int(sizeof buf))) > 0;) text.append(buf, size_t(n));
