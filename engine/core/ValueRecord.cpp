@@ -84,7 +84,9 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
         valueRecord.data = m.data();
     } else if (cell->kind == SymbolEntry::DARRAY) {
         NumericArray* a = cell->value.array;
-        valueRecord.type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+        // Complex data is shown as complex even under the string flag ('ab' + 1i):
+        // its (real, imaginary) pairs are no character codes.
+        valueRecord.type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
         valueRecord.rows = a != nullptr ? a->rows() : 0;
         valueRecord.cols = a != nullptr ? a->cols() : 0;
         if (a != nullptr) valueRecord.data = a->data();
@@ -151,7 +153,7 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         const bool isString = cell->hasFlag(SymbolEntry::STRING);
         if (cell->kind == SymbolEntry::DARRAY) {
             NumericArray* a = cell->value.array;
-            rec->type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+            rec->type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
             rec->rows = a != nullptr ? a->rows() : 0;
             rec->cols = a != nullptr ? a->cols() : 0;
         } else if (cell->kind == SymbolEntry::EMPTY) {
