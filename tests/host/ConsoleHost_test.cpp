@@ -1,0 +1,117 @@
+// The console host run as its own program: how it reads its input, what it
+// prints, and its exit status for input it cannot run.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;  // the exit status; -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+class ConsoleHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("numora_console_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the console with the arguments; its output goes to files read afterwards.
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), NUMORA_CONSOLE);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome o;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << NUMORA_CONSOLE;
+        if (spawned != 0) return o;
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
+        o.out = slurp(out);
+        o.err = slurp(err);
+        return o;
+    }
+    fs::path write(const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ConsoleHost, RunsTextAndFilesLineByLine) {
+    Outcome o = run({"-e", "a = 1\nb = a + 1;\nc = b * 2"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a =\n  1\nc =\n  4\n");
+    // Every line end programs arrive with; a last line without one runs too.
+    o = run({write("ends.m", "a = 1\r\nb = a + 1\rc = b * 2\n\nd = c + 1").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a =\n  1\nb =\n  2\nc =\n  4\nd =\n  5\n");
+    // An error stops the run with the engine's error text and status 1.
+    o = run({"-e", "a = 1;\nb = nothing;\nc = 3"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Undefined"), std::string::npos) << o.err;
+}
+
+// Character codes that no character can be show as blanks.
+TEST_F(ConsoleHost, StringsWithCodesNoCharacterCanBe) {
+    Outcome o = run({"-e", "x = 'abcde'; x(2) = 1/0; x(3) = 0/0; x(4) = -1/0; x(5) = 1e300; x"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "x =\n  a    \n");
+}
+
+// Input that cannot be a program ends with a message and status 1: endless
+// input is read only up to the first line that is too long.
+TEST_F(ConsoleHost, InputThatIsNoProgramIsAnError) {
+    const struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.string(), "is a directory"},
+        {"/dev/zero", "Line too long !"},
+        {write("long.m", "x = 1\n" + std::string(600, 'y') + "\nz = 2\n").string(), "Line too long !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Outcome o = run({c.path});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("z ="), std::string::npos) << o.out;
+    }
+    Outcome o = run({(dir / "missing.m").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("cannot open"), std::string::npos) << o.err;
+}
