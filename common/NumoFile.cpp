@@ -1,6 +1,8 @@
 #include "common/NumoFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -73,6 +75,32 @@ std::FILE* NumoFile::open() {
         std::fclose(f);
         return nullptr;
     }
+    return adopt(f);
+}
+
+std::FILE* NumoFile::openRegular() {
+    close();
+    if (path_.isEmpty())
+        return nullptr;
+    // Without O_NONBLOCK, opening a FIFO waits until someone opens it for writing.
+    const int fd = ::open(path_.gets(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    return adopt(f);
+}
+
+std::FILE* NumoFile::adopt(std::FILE* f) {
     stream_ = f;
     position_ = 0;
     if (std::fseek(f, 0, SEEK_END) == 0) {

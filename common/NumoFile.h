@@ -41,6 +41,11 @@ public:
     // Opens the path with the mode text; answers the stream (null on failure, when the
     // path is empty, or when the mode text is not one of the accepted forms).
     std::FILE* open();
+    // Opens the path for reading only when it names a regular file, whatever the
+    // mode text says; anything else (a FIFO, a device, a directory) is not opened,
+    // and looking at it never waits for a writer. Program files are read this way:
+    // a file replaced by a FIFO after the path scan must not block the engine.
+    std::FILE* openRegular();
     void close();
     void setText(const char* text);  // closes; reads a copy of text from now on
     bool isOpen() const { return text_ != nullptr || stream_ != nullptr; }
@@ -72,6 +77,7 @@ private:
     int rawGet();     // next byte 0-255 or -1, advancing the position
     void rawUnget();  // one byte back
     void syncPosition();
+    std::FILE* adopt(std::FILE* f);  // the opened stream becomes this file's
 
     int position_ = 0;
     int size_ = 0;

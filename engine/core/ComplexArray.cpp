@@ -9,6 +9,7 @@
 
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ElementFunctions.h"
+#include "engine/core/NaNKeys.h"
 #include "platform/numerics/DComplexCholesky.h"
 #include "platform/numerics/DComplexFFTServer.h"
 #include "platform/numerics/DComplexLU.h"
@@ -331,7 +332,8 @@ void ComplexArray::sort(NumericArray** sorted, NumericArray** index) const {
             ramp[i] = i + 1.0;
         sortKeys_ = keys;
         sortIndex_ = ramp;
-        quickSort(0, len - 1);
+        // Keys whose modulus is NaN go last, in their order.
+        quickSort(0, NaNKeys::moveLast(keys, ramp, len, [](DComplex z) { return std::isnan(complexModulus(z)); }) - 1);
     }
     sortKeys_ = nullptr;
     sortIndex_ = nullptr;
@@ -706,11 +708,17 @@ namespace {
 // max and min by modulus. -1: one value, elements visited in row order;
 // 0: each row from column 0 (rows x 1); 1: each column from row 0 (1 x cols).
 // max starts from 0 + 0i and takes a strictly larger modulus; min starts
-// from the group's first element and takes a strictly smaller one.
+// from the group's first element and takes a strictly smaller one. Elements
+// whose modulus is NaN are passed over (min starts from the first other one),
+// so where a NaN stands does not matter; a group of nothing but such elements
+// gives its first.
 NumericArray* extreme(const DComplexGenMat& m, int dims, bool largest) {
     return guarded([&]() -> NumericArray* {
         auto group = [&](KitIndex count, auto at) {
-            DComplex best = (largest || count == 0) ? DComplex(0.0, 0.0) : at(0);
+            KitIndex first = 0;
+            while (first < count && std::isnan(complexModulus(at(first)))) ++first;
+            if (count > 0 && first == count) return at(0);
+            DComplex best = (largest || count == 0) ? DComplex(0.0, 0.0) : at(first);
             double bestMod = complexModulus(best);
             for (KitIndex k = 0; k < count; ++k) {
                 const DComplex z = at(k);

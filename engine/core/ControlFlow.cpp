@@ -18,6 +18,7 @@
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/KeyboardFrame.h"
+#include "engine/core/LineNumbers.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -308,7 +309,7 @@ void QalixProgram::opCall(int) {
     char savedTrace[sizeof traceName];
     std::memcpy(savedTrace, traceName, sizeof traceName);
     setTraceName(this, function->name);
-    currentLine = callee->source ? callee->source->firstLine + 1 : 1;
+    currentLine = callee->source ? LineNumbers::advanced(callee->source->firstLine) : 1;
 
     if (debug) {
         notifyPhase(function->name, phaseEntering);
@@ -323,7 +324,7 @@ void QalixProgram::opCall(int) {
             NumoFile probe;
             probe.setName(path->c_str());
             probe.setMode("rb");
-            if (probe.open() != nullptr) {
+            if (probe.openRegular() != nullptr) {
                 probe.close();
                 notifyDebugLine(path->c_str(), currentLine);
             } else {
@@ -378,7 +379,7 @@ void QalixProgram::opProcedureFile(int argument) {
     if (!path.empty()) {
         file.setName(path.c_str());
         file.setMode("rb");
-        if (file.open() != nullptr) {
+        if (file.openRegular() != nullptr) {
             opened = true;
             char buf[4096];
             for (int n; (n = file.read(buf, int(sizeof buf))) > 0;) text.append(buf, size_t(n));

@@ -9,6 +9,7 @@
 
 #include "engine/core/ComplexArray.h"
 #include "engine/core/ElementFunctions.h"
+#include "engine/core/NaNKeys.h"
 #include "platform/numerics/DoubleCholesky.h"
 #include "platform/numerics/DoubleLU.h"
 #include "platform/numerics/DoubleLeastSquares.h"
@@ -366,6 +367,10 @@ NumericArray* DoubleArray::transpose() const {
 
 // ---- sort ----
 
+namespace {
+bool isNaNKey(double x) { return std::isnan(x); }
+}  // namespace
+
 void DoubleArray::sort(NumericArray** sorted, NumericArray** index) const {
     const int r = rows(), c = cols();
     DoubleArray* out = copyOf(this);
@@ -384,7 +389,7 @@ void DoubleArray::sort(NumericArray** sorted, NumericArray** index) const {
             ramp[k] = k + 1.0;
         sortKeys_ = out->matrix().data();
         sortIndex_ = ramp;
-        quickSort(0, n - 1);
+        quickSort(0, NaNKeys::moveLast(sortKeys_, ramp, n, isNaNKey) - 1);
     } else {
         DoubleGenMat& so = out->matrix();
         DoubleGenMat& io = idx->matrix();
@@ -397,7 +402,7 @@ void DoubleArray::sort(NumericArray** sorted, NumericArray** index) const {
                 ramp[i] = i + 1.0;
             sortKeys_ = keys;
             sortIndex_ = ramp;
-            quickSort(0, r - 1);
+            quickSort(0, NaNKeys::moveLast(keys, ramp, r, isNaNKey) - 1);
         }
     }
     sortKeys_ = nullptr;

@@ -54,8 +54,8 @@ double elemPower(double x, double y) {
     return std::pow(x, y);
 }
 
-double minReal(double a, double b) { return b <= a ? b : a; }
-double maxReal(double a, double b) { return b >= a ? b : a; }
+double minReal(double a, double b) { return b <= a || std::isnan(a) ? b : a; }
+double maxReal(double a, double b) { return b >= a || std::isnan(a) ? b : a; }
 int minInt(int a, int b) { return a < b ? a : b; }
 int maxInt(int a, int b) { return a > b ? a : b; }
 
@@ -116,9 +116,11 @@ int complexNotEqual(DComplex a, DComplex b) {
 }
 
 DComplex minComplexByMagnitude(DComplex a, DComplex b) {
-    return complexModulus(a) < complexModulus(b) ? a : b;
+    const double mb = complexModulus(b);
+    return complexModulus(a) < mb || std::isnan(mb) ? a : b;
 }
 
 DComplex maxComplexByMagnitude(DComplex a, DComplex b) {
-    return complexModulus(a) > complexModulus(b) ? a : b;
+    const double mb = complexModulus(b);
+    return complexModulus(a) > mb || std::isnan(mb) ? a : b;
 }

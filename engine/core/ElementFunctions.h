@@ -34,6 +34,8 @@ double elemIsNan(double x);
 double elemIsInf(double x);
 double elemFinite(double x);
 double elemPower(double x, double y);
+// The smaller (larger) of two; b on a tie. A NaN operand gives way to the
+// other, so the answer does not depend on which side the NaN stands.
 double minReal(double a, double b);
 double maxReal(double a, double b);
 int minInt(int a, int b);
@@ -68,5 +70,6 @@ DComplex complexAcos(DComplex z);
 DComplex complexPower(DComplex z, DComplex w);
 int complexEqual(DComplex a, DComplex b);
 int complexNotEqual(DComplex a, DComplex b);
+// By modulus, b on a tie; an operand whose modulus is NaN gives way to the other.
 DComplex minComplexByMagnitude(DComplex a, DComplex b);
 DComplex maxComplexByMagnitude(DComplex a, DComplex b);

@@ -37,11 +37,19 @@ bool MachineContainr::resize(int32_t n) {
     return true;
 }
 
+bool MachineContainr::grow() {
+    constexpr int32_t limit = INT32_MAX - padding;
+    if (capacity_ >= limit) return false;
+    // A fixed step alone would copy a long code array once per 90 words written.
+    const int32_t step = std::max(growStep, capacity_ / growDivisor);
+    return resize(capacity_ > limit - step ? limit : capacity_ + step);
+}
+
 bool MachineContainr::put(int32_t index, int32_t word) {
     if (index < 0) return false;
     // Growth in steps keeps the run loop's view of the array stable for long stretches.
     while (words_ == nullptr || index >= capacity_) {
-        if (capacity_ > INT32_MAX - growStep || !grow()) return false;
+        if (!grow()) return false;
     }
     // Patches that write the word already there (feval's, on every run) keep the decoded form.
     if (words_[index] != word) {

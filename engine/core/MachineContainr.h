@@ -2,8 +2,10 @@
 //
 // Every parser writes the code it compiles into one of these and every
 // compiled function keeps one; the run loop reads the word array directly.
-// The array grows in steps of 90 words, and words never written read as -1,
-// so a half-built code array is recognisable. The count is one more than the
+// The array grows by 90 words, or by a quarter of its capacity once that is
+// more, so compiling a long function copies its words a bounded number of
+// times; words never written read as -1, so a half-built code array is
+// recognisable. The count is one more than the
 // index written last: parsers always finish with an emitted word, so it ends
 // as the length of the code.
 //
@@ -20,7 +22,9 @@
 class MachineContainr : public VObject {
 public:
     static const VClass classInfo;
+    // The least growth; larger arrays grow by capacity / growDivisor words.
     static constexpr int32_t growStep = 90;
+    static constexpr int32_t growDivisor = 4;
     static constexpr int32_t initialCapacity = 10;
     // Words past the end that read as STOP.
     static constexpr int32_t padding = 4;
@@ -52,7 +56,9 @@ public:
 
     // New array of n words keeping the first min(capacity, n); the rest read -1.
     bool resize(int32_t n);
-    bool grow() { return resize(capacity_ + growStep); }
+    // Grows by growStep words or capacity / growDivisor, whichever is more
+    // (never past INT32_MAX - padding); false when no word can be added.
+    bool grow();
     virtual void clear();
     Decoded* decoded() const { return decoded_.get(); }
     void setDecoded(std::unique_ptr<Decoded> d) { decoded_ = std::move(d); }

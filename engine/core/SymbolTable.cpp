@@ -7,6 +7,7 @@
 
 #include "platform/system/DebugOutput.h"
 #include "engine/core/FunctionFrame.h"
+#include "engine/core/LineNumbers.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 
@@ -756,7 +757,7 @@ void SymbolTable::defineFunctionEntry(const char* name, const char* text, const 
     auto record = std::make_unique<SymbolEntry::SourceRecord>();
     record->hasFileName = fileName != nullptr;
     if (fileName != nullptr) record->fileName = fileName;
-    record->firstLine = baseLine + lineIndex;
+    record->firstLine = LineNumbers::advanced(baseLine, lineIndex);
     record->text = std::move(body);
     installFunctionAt(name, std::move(record));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/DoubleArray.h"
+#include "engine/core/NameTables.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -22,6 +23,22 @@ constexpr int versionBufferBytes = 64;
 // Keyboard mode tells the host where it starts and ends with one-character texts.
 constexpr char keyboardStart[] = "\x01";
 constexpr char keyboardEnd[] = "\x02";
+
+bool isIdentifier(const char* name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!letter(name[0])) return false;
+    for (const char* p = name + 1; *p != 0; ++p)
+        if (!letter(*p) && !(*p >= '0' && *p <= '9')) return false;
+    return true;
+}
+
+// The keywords are entered with their token number as kind.
+bool isKeywordKind(int kind) {
+    const NameTables::NameTable& keywords = NameTables::tables[0];
+    for (int k = 0; k < keywords.count; ++k)
+        if (keywords.entries[k].number == kind) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -67,7 +84,9 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
         valueRecord.data = m.data();
     } else if (cell->kind == SymbolEntry::DARRAY) {
         NumericArray* a = cell->value.array;
-        valueRecord.type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+        // Complex data is shown as complex even under the string flag ('ab' + 1i):
+        // its (real, imaginary) pairs are no character codes.
+        valueRecord.type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
         valueRecord.rows = a != nullptr ? a->rows() : 0;
         valueRecord.cols = a != nullptr ? a->cols() : 0;
         if (a != nullptr) valueRecord.data = a->data();
@@ -140,7 +159,7 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         const bool isString = cell->hasFlag(SymbolEntry::STRING);
         if (cell->kind == SymbolEntry::DARRAY) {
             NumericArray* a = cell->value.array;
-            rec->type = isString ? QalixTypeString : (a != nullptr && a->isComplex() ? QalixTypeComplex : QalixTypeReal);
+            rec->type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
             rec->rows = a != nullptr ? a->rows() : 0;
             rec->cols = a != nullptr ? a->cols() : 0;
         } else if (cell->kind == SymbolEntry::EMPTY) {
@@ -188,6 +207,10 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         globalTable->addProgramFile(name);
         return 0;
     }
+    // Only a name a program could write stores a variable: a keyword turned into
+    // a variable would break every later use of it.
+    if (!isIdentifier(name)) return 1;
+    if (const SymbolEntry* known = globalTable->find(name, 0); known != nullptr && isKeywordKind(known->kind)) return 1;
     SymbolEntry* cell = currentTable->find(name, 0);
     if (cell == nullptr) cell = currentTable->install(name, SymbolEntry::UNDEF, 0);
     if (cell == nullptr) return 1;

@@ -4,6 +4,7 @@
 
 #include "common/NumoFile.h"
 #include "engine/core/CodeWords.h"
+#include "engine/core/LineNumbers.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
@@ -75,7 +76,7 @@ bool YPParse::readStatementLine(NumoFile* reader, char* line, bool* tooLong, int
         bool longLine = false;
         int n = readSourceLine(*reader, buf, &longLine);
         if (n <= 0) break;
-        ++lineNumber;
+        lineNumber = LineNumbers::advanced(lineNumber);
         // A comment line is skipped whatever its length; its rest is comment too.
         if (isBlankLine(buf) && (!longLine || std::strchr(buf, '%') != nullptr)) continue;
         std::memcpy(line, buf, size_t(n) + 1);

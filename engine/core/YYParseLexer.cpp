@@ -463,7 +463,8 @@ YYParse::LookupResult YYParse::loadFunctionFile(const char* rawName, SymbolEntry
     NumoFile file;
     file.setName(record->path.c_str());
     file.setMode("rb");
-    if (file.open() == nullptr) return NotFound;
+    // Only a regular file is a program file, whatever the scan saw under its name.
+    if (file.openRegular() == nullptr) return NotFound;
 
     if (isFunctionFile(file)) return compileFunctionSource(name, &file, entry);
     file.close();

@@ -296,6 +296,9 @@ void QalixProgram::opElementAssign(int argument) {
             NumericArray* re = target->value.array != nullptr ? target->value.array->real() : nullptr;
             if (re != nullptr) replaceArray(target, re);
         }
+        // Complex elements are no character codes: a text that took one is a plain complex array.
+        t = target->array();
+        if (t != nullptr && t->isComplex()) target->flags &= ~uint32_t(SymbolEntry::STRING);
         if (printList != nullptr && target->hasFlag(SymbolEntry::HELD)) {
             printList->push_back(target);
             listed = true;

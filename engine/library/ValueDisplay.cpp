@@ -1,8 +1,9 @@
 // Value display: Print, disp and format. A queued value goes to the host as a
 // value record, or - when the host has set the "EnginePrint" switch - is
 // formatted here by the display mode and sent as text. Text is emitted in
-// chunks of eight rows with a yield to the host between chunks, so a long
-// display stays responsive and can be aborted.
+// chunks of eight rows with a yield to the host between chunks, and the host
+// also runs after every few thousand elements formatted, so a long display -
+// a long row too - stays responsive and can be aborted.
 //
 // Numbers are written in the C locale; non-finite values are written "Inf",
 // "-Inf" and "NaN" in every decimal mode, whatever the C library would say.
@@ -27,6 +28,15 @@ constexpr int rowsPerChunk = 8;
 constexpr int maxStringColumns = 512;
 constexpr int commandWordLimit = 50;
 constexpr int shortPrecision = 6;
+constexpr int elementsPerYield = 4096;
+// The exact decimal form of any double has at most 767 significant digits, so
+// a larger display-digits option changes no text; the C library would only
+// build that many digits first (gigabytes for 10^9).
+constexpr int maxDisplayDigits = 767;
+
+int precisionOf(int displayDigits) {
+    return displayDigits > maxDisplayDigits ? maxDisplayDigits : displayDigits;
+}
 
 enum DisplayModes { modeDefault = 0, modeShort, modeShortE, modeLong, modeLongE, modeHex, modeSign, modeBank };
 constexpr int resultCompact = 9;
@@ -96,7 +106,7 @@ int QalixProgram::formatScalar(double value, std::string& text) const {
     case modeHex: text = hexBytes(value); return int(text.size());
     case modeSign: text = signText(value); return int(text.size());
     case modeBank: text = number("%.2f", -1, value); return int(text.size());
-    default: text = number("%.*g", displayDigits, value); return int(text.size());
+    default: text = number("%.*g", precisionOf(displayDigits), value); return int(text.size());
     }
     text = number("%.*g", shortPrecision, value);
     if (text.find('.') != std::string::npos) text = number(fixed, -1, value);
@@ -112,7 +122,7 @@ void QalixProgram::formatElement(double value, std::string& text, bool integerCo
     case modeHex:
     case modeSign:
     case modeBank: formatScalar(value, text); break;
-    default: text = number("%.*g", displayDigits, value); break;
+    default: text = number("%.*g", precisionOf(displayDigits), value); break;
     }
     int n = paddingOf(text, width);
     if (n > 0) text.insert(0, size_t(n), ' ');
@@ -154,6 +164,18 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
         out.clear();
         return true;
     };
+    // Within rows, after every elementsPerYield elements measured or written; on
+    // an abort the row being written is dropped and the rows before it emitted.
+    int64_t formatted = 0;
+    size_t rowStart = out.size();
+    auto elementBoundary = [&]() {
+        if (++formatted % elementsPerYield != 0) return true;
+        yieldToHost();
+        if (errorCode == 0) return true;
+        out.resize(std::min(out.size(), rowStart));
+        emitDisplayText(out);
+        return false;
+    };
 
     switch (record->type) {
     case QalixTypeReal:
@@ -165,6 +187,7 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
         std::string text;
         for (int j = 0; j < cols; ++j) {
             for (int i = 0; i < rows; ++i) {
+                if (!elementBoundary()) return;
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
                 re[j].width = std::max(re[j].width, formatScalar(d[k], text));
                 if (text.find('.') != std::string::npos) re[j].integer = false;
@@ -186,8 +209,10 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
         }
         for (int i = 0; i < rows; ++i) {
             if (!chunkBoundary(i)) return;
+            rowStart = out.size();
             out += "  ";
             for (int j = 0; j < cols; ++j) {
+                if (!elementBoundary()) return;
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
                 formatElement(d[k], text, re[j].integer, re[j].width + 2);
                 // A text wider than its column's measure would run into its left neighbour.

@@ -90,16 +90,20 @@ DComplex kitMean(KitSlice<const DComplex> v) {
 
 double kitMinValue(KitSlice<const double> v) {
     if (v.length() == 0) return std::numeric_limits<double>::quiet_NaN();
-    double best = v[0];
-    for (KitIndex i = 1; i < v.length(); ++i)
+    KitIndex first = 0;
+    while (first + 1 < v.length() && std::isnan(v[first])) ++first;
+    double best = v[first];
+    for (KitIndex i = first + 1; i < v.length(); ++i)
         if (v[i] < best) best = v[i];
     return best;
 }
 
 double kitMaxValue(KitSlice<const double> v) {
     if (v.length() == 0) return std::numeric_limits<double>::quiet_NaN();
-    double best = v[0];
-    for (KitIndex i = 1; i < v.length(); ++i)
+    KitIndex first = 0;
+    while (first + 1 < v.length() && std::isnan(v[first])) ++first;
+    double best = v[first];
+    for (KitIndex i = first + 1; i < v.length(); ++i)
         if (v[i] > best) best = v[i];
     return best;
 }

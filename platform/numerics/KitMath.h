@@ -24,6 +24,9 @@ DComplex kitDot(const DComplexVec& a, const DComplexVec& b);
 
 // Reductions, accumulated in order from the first element. The mean of no
 // elements is NaN; the smallest and largest of no elements are NaN as well.
+// The smallest and largest pass over NaN elements (NaN compares false with
+// everything, so the answer would depend on where it stands); only a slice of
+// nothing but NaN gives NaN.
 double kitSum(KitSlice<const double> v);
 DComplex kitSum(KitSlice<const DComplex> v);
 double kitMean(KitSlice<const double> v);

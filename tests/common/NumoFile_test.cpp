@@ -1,6 +1,7 @@
 #include "common/NumoFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +286,34 @@ TEST_F(NumoFileDisk, FailedOpensLeaveItClosed) {
     char buf[4] = "xyz";
     EXPECT_EQ(f.readLine(buf, 4), 0);
     EXPECT_STREQ(buf, "");
+}
+
+// openRegular opens regular files only; a FIFO without a writer is refused at
+// once instead of waiting (an unguarded open would block this test for ever).
+TEST_F(NumoFileDisk, OnlyRegularFilesOpenAsProgramFiles) {
+    std::ofstream(path_, std::ios::binary) << "y = 1;\n";
+    const std::string fifo = (dir_ / "pipe.m").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct Case {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {path_, true}, {fifo, false}, {dir_.string(), false}, {"/dev/null", false}, {(dir_ / "missing.m").string(), false},
+    };
+    for (const Case& c : cases) {
+        NumoFile f;
+        f.setName(c.path.c_str());
+        f.setMode("rb");
+        EXPECT_EQ(f.openRegular() != nullptr, c.opens) << c.path;
+        EXPECT_EQ(f.isOpen(), c.opens) << c.path;
+    }
+    NumoFile f;
+    f.setName(path_.c_str());
+    ASSERT_NE(f.openRegular(), nullptr);
+    EXPECT_EQ(f.size(), 7);
+    char buf[16];
+    EXPECT_EQ(f.readLine(buf, sizeof buf), 7);
+    EXPECT_STREQ(buf, "y = 1;\n");
 }
 
 TEST_F(NumoFileDisk, BackslashNamesAndTextReplaceTheFile) {

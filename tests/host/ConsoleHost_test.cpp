@@ -1,22 +1,27 @@
-// The console host run on program files: its output and exit status. Each
-// program file is written to a fresh directory and run by the built host.
+// The console host run as its own program: how it reads its input, what it
+// prints, and its exit status for input it cannot run.
 #include <gtest/gtest.h>
-
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    std::string output;  // standard output and standard error together
-    int status = -1;
+struct Outcome {
+    int status = -1;  // the exit status; -1 when it did not exit normally
+    std::string out;
+    std::string err;
 };
 
 class ConsoleHost : public ::testing::Test {
@@ -27,25 +32,92 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the host on a program file holding text; waits for it to end.
-    HostRun runFile(const std::string& text) {
-        const fs::path file = dir / "prog.m";
-        std::ofstream(file, std::ios::binary) << text;
-        const std::string command = "'" NUMORA_CONSOLE "' '" + file.string() + "' 2>&1";
-        HostRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+    std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the console with the arguments; its output goes to files read afterwards.
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), NUMORA_CONSOLE);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        Outcome o;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << NUMORA_CONSOLE;
+        if (spawned != 0) return o;
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
+        o.out = slurp(out);
+        o.err = slurp(err);
+        return o;
+    }
+    fs::path write(const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
     }
 
     fs::path dir;
 };
 
+}  // namespace
+
+TEST_F(ConsoleHost, RunsTextAndFilesLineByLine) {
+    Outcome o = run({"-e", "a = 1\nb = a + 1;\nc = b * 2"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a =\n  1\nc =\n  4\n");
+    // Every line end programs arrive with; a last line without one runs too.
+    o = run({write("ends.m", "a = 1\r\nb = a + 1\rc = b * 2\n\nd = c + 1").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a =\n  1\nb =\n  2\nc =\n  4\nd =\n  5\n");
+    // An error stops the run with the engine's error text and status 1.
+    o = run({"-e", "a = 1;\nb = nothing;\nc = 3"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Undefined"), std::string::npos) << o.err;
+}
+
+// Character codes that no character can be show as blanks.
+TEST_F(ConsoleHost, StringsWithCodesNoCharacterCanBe) {
+    Outcome o = run({"-e", "x = 'abcde'; x(2) = 1/0; x(3) = 0/0; x(4) = -1/0; x(5) = 1e300; x"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "x =\n  a    \n");
+}
+
+// Input that cannot be a program ends with a message and status 1: endless
+// input is read only up to the first line that is too long.
+TEST_F(ConsoleHost, InputThatIsNoProgramIsAnError) {
+    const struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.string(), "is a directory"},
+        {"/dev/zero", "Line too long !"},
+        {write("long.m", "x = 1\n" + std::string(600, 'y') + "\nz = 2\n").string(), "Line too long !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Outcome o = run({c.path});
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("z ="), std::string::npos) << o.out;
+    }
+    Outcome o = run({(dir / "missing.m").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("cannot open"), std::string::npos) << o.err;
+}
+
+// A blank line goes to the engine as one blank, never as the end of the text, so blank lines
+// may stand inside brackets (after a ';') and blocks.
 TEST_F(ConsoleHost, BlankLinesInsideBracketsAndBlocks) {
     const struct {
         const char* text;
@@ -60,17 +132,15 @@ TEST_F(ConsoleHost, BlankLinesInsideBracketsAndBlocks) {
         {"x = [1 2;\r\n\r\n3 4]\r\n\r\ny = x(2, :)\r\n", "x =\n  1 2\n  3 4\ny =\n  3 4\n"},
     };
     for (const auto& c : cases) {
-        const HostRun run = runFile(c.text);
-        EXPECT_EQ(run.status, 0) << c.text << run.output;
-        EXPECT_EQ(run.output, c.output) << c.text;
+        Outcome o = run({write("prog.m", c.text).string()});
+        EXPECT_EQ(o.status, 0) << c.text << o.err;
+        EXPECT_EQ(o.out, c.output) << c.text;
     }
 }
 
 TEST_F(ConsoleHost, AnErrorAfterBlankLinesStopsTheRun) {
-    const HostRun run = runFile("a = 1;\n\nb = [1 2] + [1 2 3];\n\nc = 3\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("Matrix dimensions must agree !"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("c ="), std::string::npos) << run.output;
+    Outcome o = run({write("prog.m", "a = 1;\n\nb = [1 2] + [1 2 3];\n\nc = 3\n").string()});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("Matrix dimensions must agree !"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("c ="), std::string::npos) << o.out;
 }
-
-}  // namespace

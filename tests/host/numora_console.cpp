@@ -3,40 +3,84 @@
 // top-level line per evaluation, prints what the engine shows, and on an error
 // prints the engine's error text and exits non-zero.
 //
+// A file is read line by line as the engine asks for lines, never whole: a
+// line longer than the engine's 511 characters is handed over cut (the engine
+// refuses it) and nothing more is read, so endless input such as /dev/zero
+// ends in an error. A file that cannot be read (a directory too) is an error.
+//
 // Values arrive as value records and are shown in a plain form: the name line
 // "x =" and one line per row. With --engine-print the engine formats values
 // itself and sends text.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "numeng1.h"
 
 namespace {
 
+constexpr int lineChars = 511;
+
+// Program text from a file, or from a text when no file is set. CR LF, LF and a
+// lone CR end a line; a line end at the very end adds no empty line.
 struct Source {
-    std::vector<std::string> lines;
-    size_t next = 0;
+    std::FILE* file = nullptr;
+    std::string text;
+    size_t at = 0;
+    int linesRead = 0;
+    bool stopped = false;  // after an over-long line: nothing more is read
+
+    int get() {
+        if (file != nullptr) return std::getc(file);
+        return at < text.size() ? static_cast<unsigned char>(text[at++]) : EOF;
+    }
+    int peek() {
+        if (file == nullptr) return at < text.size() ? static_cast<unsigned char>(text[at]) : EOF;
+        int c = std::getc(file);
+        if (c != EOF) std::ungetc(c, file);
+        return c;
+    }
+    bool atEnd() { return stopped || peek() == EOF; }
+    bool readFailed() const { return file != nullptr && std::ferror(file) != 0; }
 };
 
 int sourceLine(char* buf, void* ctx) {
     auto* s = static_cast<Source*>(ctx);
-    if (buf == nullptr) return int(s->next + 1);
-    if (s->next >= s->lines.size()) return 0;
-    const std::string& line = s->lines[s->next++];
+    if (buf == nullptr) return s->linesRead + 1;
+    if (s->atEnd()) return 0;
+    // The buffer holds 511 characters; one more without a line end makes the
+    // line too long, and the engine's error ends the run.
+    int n = 0;
+    for (int c; (c = s->get()) != EOF;) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (s->peek() == '\n') s->get();
+            break;
+        }
+        if (n == lineChars) {
+            s->stopped = true;
+            ++n;
+            break;
+        }
+        buf[n++] = char(c);
+    }
+    buf[n <= lineChars ? n : lineChars] = 0;
+    ++s->linesRead;
     // A result below 1 ends the text, so an empty line goes over as one blank.
-    if (line.empty()) {
-        std::memcpy(buf, " ", 2);
+    if (n == 0) {
+        buf[0] = ' ';
+        buf[1] = 0;
         return 1;
     }
-    // The buffer holds 511 characters; a longer line is reported by its true length.
-    size_t n = line.size() < 511 ? line.size() : 511;
-    std::memcpy(buf, line.data(), n);
-    buf[n] = 0;
-    return int(line.size());
+    return n;
+}
+
+// A code that no character can be (NaN, infinities, out of range) shows as a blank.
+int characterOf(double code) {
+    if (!(code > -129.0 && code < 256.0)) return ' ';
+    return int(code) & 0xFF;
 }
 
 void printRecord(const QalixValueRecord* rec) {
@@ -60,7 +104,7 @@ void printRecord(const QalixValueRecord* rec) {
     case QalixTypeString:
         for (int r = 0; r < rec->rows; ++r) {
             std::printf("  ");
-            for (int c = 0; c < rec->cols; ++c) std::putchar(int(d[size_t(c) * size_t(rec->rows) + size_t(r)]) & 0xFF);
+            for (int c = 0; c < rec->cols; ++c) std::putchar(characterOf(d[size_t(c) * size_t(rec->rows) + size_t(r)]));
             std::printf("\n");
         }
         break;
@@ -81,23 +125,6 @@ int print(int, QalixValueRecord* rec, const char* text, void*) {
     return 0;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
-
 int usage() {
     std::fprintf(stderr, "usage: numora_console [--engine-print] (-e TEXT | FILE)\n");
     return 2;
@@ -107,24 +134,31 @@ int usage() {
 
 int main(int argc, char** argv) {
     bool enginePrint = false;
-    std::string text;
+    Source source;
+    std::string fileName;
     bool haveText = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--engine-print") {
             enginePrint = true;
         } else if (a == "-e" && i + 1 < argc) {
-            text = argv[++i];
+            if (source.file != nullptr) std::fclose(source.file);
+            source.file = nullptr;
+            source.text = argv[++i];
             haveText = true;
         } else if (!haveText) {
-            std::ifstream in(a, std::ios::binary);
-            if (!in) {
+            source.file = std::fopen(a.c_str(), "rb");
+            if (source.file == nullptr) {
                 std::fprintf(stderr, "numora_console: cannot open %s\n", a.c_str());
                 return 2;
             }
-            std::stringstream ss;
-            ss << in.rdbuf();
-            text = ss.str();
+            struct stat st;
+            if (fstat(fileno(source.file), &st) != 0 || S_ISDIR(st.st_mode)) {
+                std::fprintf(stderr, "numora_console: %s is a directory, not a program file\n", a.c_str());
+                std::fclose(source.file);
+                return 1;
+            }
+            fileName = a;
             haveText = true;
         } else {
             return usage();
@@ -135,15 +169,13 @@ int main(int argc, char** argv) {
     QalixProgram* engine = nullptr;
     InitQalix(&engine);
     if (engine == nullptr) return 3;
-    Source source;
-    source.lines = splitLines(text);
     int dummy = 1;
     QalixSetCallBack(engine, QalixSourceLine, &source, reinterpret_cast<void*>(&sourceLine));
     QalixSetCallBack(engine, QalixPrint, &dummy, reinterpret_cast<void*>(&print));
     if (enginePrint) QalixSetOption(engine, 5, reinterpret_cast<intptr_t>("EnginePrint"), "1");
 
     int status = 0;
-    while (source.next < source.lines.size()) {
+    while (!source.atEnd()) {
         QalixValueRecord rec;
         int result = 0;
         int code = QalixEvaluate(engine, &rec, &result);
@@ -160,5 +192,10 @@ int main(int argc, char** argv) {
         }
     }
     CloseQalix(engine);
+    if (status == 0 && source.readFailed()) {
+        std::fprintf(stderr, "numora_console: cannot read %s\n", fileName.c_str());
+        status = 1;
+    }
+    if (source.file != nullptr) std::fclose(source.file);
     return status;
 }

@@ -2,6 +2,7 @@
 // QalixScript, driven through the exported interface.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,37 @@ TEST_F(ControlFlow, ScriptTextRunsStatementByStatement) {
     ASSERT_EQ(eval("y = defined(1)"), 0) << host.errorText();
     EXPECT_EQ(value("y"), 3.0);
     EXPECT_EQ(value("v"), -999.0);
+}
+
+// The host numbers the text's first line; numbers near the top of the int
+// range stop at INT_MAX instead of overflowing, and the text still runs.
+TEST_F(ControlFlow, ScriptLinesNumberedToTheEndOfTheIntRange) {
+    const char* text = "a = 1;\n\nb = a + 1;\nw = undefinedHere;\n";
+    const struct Case {
+        int firstLine;
+        int failingLine;
+    } cases[] = {
+        {0, 4}, {INT_MAX - 10, INT_MAX - 6}, {INT_MAX - 4, INT_MAX}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        ASSERT_EQ(eval("b = 0;"), 0);
+        EXPECT_EQ(QalixScript(e(), text, c.firstLine, 1), 14);
+        EXPECT_EQ(value("b"), 2.0);
+        EXPECT_EQ(QalixGetValue(e(), QalixInfoCurrentLine, nullptr, nullptr), c.failingLine);
+    }
+    // Functions the text defines start counting from their line of it, in range too.
+    QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
+    ASSERT_EQ(QalixScript(e(), "v = 5;\nfunction y = late(x)\ny = x + 2;\n", INT_MAX - 1, 1), 0) << host.errorText();
+    host.clearRecords();
+    ASSERT_EQ(eval("y = late(1);"), 0) << host.errorText();
+    EXPECT_EQ(value("y"), 3.0);
+    int atTheTop = 0;
+    for (const auto& d : host.debugLines) {
+        EXPECT_GE(d.line, 0);
+        atTheTop += d.line == INT_MAX ? 1 : 0;
+    }
+    EXPECT_GE(atTheTop, 1);
 }
 
 TEST_F(ControlFlow, ScriptPhasesFollowTheOptions) {

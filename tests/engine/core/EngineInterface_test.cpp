@@ -228,6 +228,33 @@ TEST(Values, MissingNameAndLongNames) {
     EXPECT_EQ(std::string(out.name), std::string(50, 'v'));
 }
 
+// Only names a program could write are stored: a keyword made a variable
+// would break every later use of it. Refused names leave no entry behind.
+TEST(Values, NamesThatAreNotIdentifiersOrAreKeywordsAreRefused) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    std::vector<double> one{1};
+    QalixValueRecord rec = record(1, 1, QalixTypeReal, one);
+    QalixValueRecord noData{};
+    noData.rows = 1;
+    noData.cols = 1;
+    for (const char* name : {"", " ", "\t", "1x", "a b", "x-y", "x.y", " x", "x ", "\xe9t\xe9", "a(1)",
+                             "for", "while", "if", "elseif", "else", "end", "break", "return", "function"}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        const int entries = e->currentTable->count();
+        EXPECT_EQ(QalixSetValue(e, name, &rec), 1);
+        EXPECT_EQ(QalixSetValue(e, name, &noData), 1);
+        EXPECT_EQ(e->currentTable->count(), entries);
+    }
+    // Keywords still work as keywords.
+    ASSERT_EQ(host.evaluate("s = 0; for k = 1:3, s = s + k; end"), 0) << host.errorText();
+    EXPECT_EQ(host.elementsOf(host.record("s")), std::vector<double>{6.0});
+    for (const char* name : {"x", "_x", "X9", "for_", "ends", "a_1_b"}) {
+        EXPECT_EQ(QalixSetValue(e, name, &rec), 0) << name;
+        EXPECT_EQ(host.elementsOf(host.record(name)), one) << name;
+    }
+}
+
 TEST(InfoKinds, VersionLineNamesListAndOthers) {
     EngineHost host;
     QalixProgram* e = host.engine();

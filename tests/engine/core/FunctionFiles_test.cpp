@@ -1,10 +1,13 @@
 // Function files, calls, scripts, traceback and keyboard mode, driven through
 // the exported interface over the .m files in mfiles/.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +165,28 @@ TEST_F(FunctionFiles, RecursionStopsAtTheFrameLimit) {
     EXPECT_EQ(lines.front().rfind("Error in recurse.m  Line ", 0), 0u) << lines.front();
     for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].rfind("called by recurse.m  Line ", 0), 0u);
     EXPECT_NE(host.errorText().find("Function stack is too deep !"), std::string::npos);
+}
+
+// A long function file compiles to one code array of all its lines and runs.
+TEST_F(FunctionFiles, LongFunctionFileCompilesWhole) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("numora_long_file_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    constexpr int lines = 80'000;
+    {
+        std::ofstream out(dir / "longbody.m", std::ios::binary);
+        out << "function y = longbody(x)\ny = x;\n";
+        for (int k = 0; k < lines; ++k) out << "y = y + 1;\n";
+    }
+    ASSERT_EQ(eval("_NUMOPATH = 'mfiles;" + dir.string() + "';"), 0) << host.errorText();
+    EXPECT_EQ(eval("z = longbody(1);"), 0) << host.errorText();
+    EXPECT_EQ(value("z"), lines + 1.0);
+    const FunctionFrame* f = compiled("longbody");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(f->code->count(), 3 * lines);
+    EXPECT_GE(f->code->capacity(), f->code->count());
+    expectUnwound();
+    fs::remove_all(dir);
 }
 
 TEST_F(FunctionFiles, TracebackNamesEveryLevelWithItsLine) {

@@ -2,6 +2,7 @@
 // made through the exported interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +110,33 @@ TEST(MachineContainrTest, GrowsInStepsAndCounts) {
     copy.copyFrom(c);
     EXPECT_EQ(copy.get(200), 7);
     EXPECT_FALSE(c.put(-1, 0));
+}
+
+// A long code array is copied on every growth: growth by a fixed step made
+// compiling a long function file quadratic, so larger arrays grow by a share
+// of their size and the number of copies stays logarithmic.
+TEST(MachineContainrTest, LongCodeIsCopiedFewTimes) {
+    constexpr int32_t words = 1'000'000;
+    MachineContainr c;
+    int32_t last = c.capacity();
+    int growths = 0;
+    for (int32_t k = 0; k < words; ++k) {
+        ASSERT_TRUE(c.put(k, k ^ 0x5a5a));
+        if (c.capacity() != last) {
+            ++growths;
+            EXPECT_GE(c.capacity() - last, std::max(MachineContainr::growStep, last / 4)) << last;
+            last = c.capacity();
+        }
+    }
+    EXPECT_LE(growths, 60);
+    EXPECT_LE(c.capacity(), words + words / 4 + MachineContainr::growStep);
+    EXPECT_EQ(c.count(), words);
+    bool intact = true;
+    for (int32_t k = 0; k < words; ++k) intact = intact && c.get(k) == (k ^ 0x5a5a);
+    EXPECT_TRUE(intact);
+    EXPECT_EQ(c.get(words), -1);
+    // The words past the end still read as the stop word.
+    EXPECT_EQ(c.words()[c.capacity()], STOP);
 }
 
 // bind takes and releases its parameter like the rest of its family, then

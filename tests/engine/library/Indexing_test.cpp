@@ -155,6 +155,37 @@ TEST_F(IndexingTest, AssignmentGrowsAndChangesClass) {
     EXPECT_EQ(get("b").data, (std::vector<double>{1, 0, 3}));
 }
 
+// A text that takes a complex element becomes a plain complex array: the
+// string flag goes, and records and the engine's display read its (real,
+// imaginary) pairs as complex numbers, not as character codes.
+TEST_F(IndexingTest, ComplexElementsMakeATextAComplexArray) {
+    expectCases(*this, host,
+                {
+                    {"r = 'abc'; r(2) = 1 + 2i;", cplx, 1, 3, {97, 0, 1, 2, 99, 0}},
+                    {"r = 'abc'; r(1, 3) = 2i;", cplx, 1, 3, {97, 0, 98, 0, 0, 2}},
+                    {"r = 'abc'; r([1 3]) = [1i 2i];", cplx, 1, 3, {0, 1, 98, 0, 0, 2}},
+                    {"r = ['ab'; 'cd']; r(1, :) = [1i 2];", cplx, 2, 2, {0, 1, 99, 0, 2, 0, 100, 0}},
+                    {"r = 'ab'; r(:) = [1i; 2];", cplx, 1, 2, {0, 1, 2, 0}},
+                    {"r = 'ab'; r(4) = 3i;", cplx, 1, 4, {97, 0, 98, 0, 0, 0, 0, 3}},
+                    // Once complex it stays a number array when it turns real again.
+                    {"r = 'abc'; r(2) = 1 + 2i; r(2) = 5;", real, 1, 3, {97, 5, 99}},
+                    // A string operand of complex arithmetic gives complex data as well.
+                    {"r = 'ab' + 1i;", cplx, 1, 2, {97, 1, 98, 1}},
+                    // Real elements keep a text a text.
+                    {"r = 'abc'; r(2) = 66;", str, 1, 3, {97, 66, 99}},
+                });
+    QalixValueRecord out{};
+    ASSERT_EQ(host.evaluate("x = 'abc'; x(2) = 1 + 2i;"), 0) << host.errorText();
+    ASSERT_EQ(host.getRecord("x", &out, QalixInfoTypeAndSize), 0);
+    EXPECT_EQ(out.type, cplx);
+    QalixSetOption(host.engine(), QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), "1");
+    host.clearRecords();
+    const int shown = host.evaluate("x");
+    QalixSetOption(host.engine(), QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), "0");
+    ASSERT_EQ(shown, 0) << host.errorText();
+    EXPECT_NE(host.printedText().find("97+0j    1+2j    99+0j"), std::string::npos) << host.printedText();
+}
+
 TEST_F(IndexingTest, DeletionRemovesRowsColumnsOrElements) {
     expectCases(*this, host,
                 {

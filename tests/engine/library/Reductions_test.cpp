@@ -159,6 +159,79 @@ TEST_F(ReductionsTest, SortValuesAndPositions) {
     EXPECT_EQ(run(host, {"y = sort(nothing)"}), failure("sort", "nothing :  Undefined variable !"));
 }
 
+// NaN sorts last (in its order, positions with it) and the numbers come out
+// sorted; max and min pass over NaN wherever it stands, NaN only when nothing
+// else is there.
+TEST_F(ReductionsTest, NaNSortsLastAndMaxMinPassOverIt) {
+    const double N = notANumber;
+    const struct SortCase {
+        const char* operand;
+        Expect sorted;
+        Expect index;
+    } sorts[] = {
+        {"[NaN 1 2 3]", {R, 1, 4, {1, 2, 3, N}}, {R, 1, 4, {2, 3, 4, 1}}},
+        {"[3 NaN 1 NaN 2]", {R, 1, 5, {1, 2, 3, N, N}}, {R, 1, 5, {3, 5, 1, 2, 4}}},
+        {"[NaN 9 NaN 8 7 NaN 1 5 NaN 2]",
+         {R, 1, 10, {1, 2, 5, 7, 8, 9, N, N, N, N}},
+         {R, 1, 10, {7, 10, 8, 5, 4, 2, 1, 3, 6, 9}}},
+        {"[NaN NaN]", {R, 1, 2, {N, N}}, {R, 1, 2, {1, 2}}},
+        {"[5; NaN; 4]", {R, 3, 1, {4, 5, N}}, {R, 3, 1, {3, 1, 2}}},
+        {"[NaN 1; 2 NaN; 0 3]", {R, 3, 2, {0, 2, N, 1, 3, N}}, {R, 3, 2, {3, 2, 1, 1, 3, 2}}},
+        // Without NaN nothing changes, equal keys included.
+        {"[2 2 1 1]", {R, 1, 4, {1, 1, 2, 2}}, {R, 1, 4, {3, 4, 1, 2}}},
+    };
+    for (const SortCase& c : sorts) {
+        ASSERT_EQ(run(host, {std::string("[s, i] = sort(") + c.operand + ")"}), "") << c.operand;
+        EXPECT_TRUE(matches(valueOf(host, "s"), c.sorted)) << c.operand << " gave " << describe(valueOf(host, "s"));
+        EXPECT_TRUE(matches(valueOf(host, "i"), c.index)) << c.operand << " gave " << describe(valueOf(host, "i"));
+    }
+    const struct PickCase {
+        const char* call;
+        Expect value;
+        Expect position;
+    } picks[] = {
+        {"max([NaN 1 2])", {R, 1, 1, {2}}, {R, 1, 1, {3}}},
+        {"max([1 NaN 2])", {R, 1, 1, {2}}, {R, 1, 1, {3}}},
+        {"max([1 2 NaN])", {R, 1, 1, {2}}, {R, 1, 1, {2}}},
+        {"min([NaN 1 2])", {R, 1, 1, {1}}, {R, 1, 1, {2}}},
+        {"min([2 NaN 1])", {R, 1, 1, {1}}, {R, 1, 1, {3}}},
+        {"max([NaN NaN])", {R, 1, 1, {N}}, {R, 1, 1, {1}}},
+        {"min([NaN; NaN])", {R, 1, 1, {N}}, {R, 1, 1, {1}}},
+        {"max([NaN 1; 2 NaN])", {R, 1, 2, {2, 1}}, {R, 1, 2, {2, 1}}},
+        {"min([NaN 1; 2 NaN])", {R, 1, 2, {2, 1}}, {R, 1, 2, {2, 1}}},
+    };
+    for (const PickCase& c : picks) {
+        ASSERT_EQ(run(host, {std::string("[m, k] = ") + c.call}), "") << c.call;
+        EXPECT_TRUE(matches(valueOf(host, "m"), c.value)) << c.call << " gave " << describe(valueOf(host, "m"));
+        EXPECT_TRUE(matches(valueOf(host, "k"), c.position)) << c.call << " gave " << describe(valueOf(host, "k"));
+    }
+    checkTable(host, {
+        {"max([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
+        {"min([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
+        {"max(NaN, [1 2])", {R, 1, 2, {1, 2}}},
+        {"max([1 2], NaN)", {R, 1, 2, {1, 2}}},
+        {"min(NaN, NaN)", {R, 1, 1, {N}}},
+    });
+    // Complex data: by modulus, passing over elements whose modulus is NaN.
+    ASSERT_EQ(setComplex(host, "zn", 1, 3, {N, 0, 0, 3, 1, 0}), 0);   // [NaN, 3i, 1]
+    ASSERT_EQ(setComplex(host, "zm", 1, 3, {1, 0, N, 0, 0, 3}), 0);   // [1, NaN, 3i]
+    ASSERT_EQ(setComplex(host, "zb", 1, 2, {N, 1, 2, N}), 0);         // [NaN+i, 2+NaN i]
+    ASSERT_EQ(run(host, {"[zs, zi] = sort(zn)", "[a, ka] = min(zn)", "[b, kb] = max(zn)", "[c, kc] = min(zm)",
+                         "[d, kd] = max(zb)", "f = min(zn, zm)"}),
+              "");
+    EXPECT_TRUE(matches(valueOf(host, "zs"), {C, 1, 3, {1, 0, 0, 3, N, 0}})) << describe(valueOf(host, "zs"));
+    EXPECT_TRUE(matches(valueOf(host, "zi"), {R, 1, 3, {3, 2, 1}}));
+    EXPECT_TRUE(matches(valueOf(host, "a"), {R, 1, 1, {1}}));
+    EXPECT_TRUE(matches(valueOf(host, "ka"), {R, 1, 1, {3}}));
+    EXPECT_TRUE(matches(valueOf(host, "b"), {C, 1, 1, {0, 3}}));
+    EXPECT_TRUE(matches(valueOf(host, "kb"), {R, 1, 1, {2}}));
+    EXPECT_TRUE(matches(valueOf(host, "c"), {R, 1, 1, {1}}));
+    EXPECT_TRUE(matches(valueOf(host, "kc"), {R, 1, 1, {1}}));
+    EXPECT_TRUE(matches(valueOf(host, "d"), {C, 1, 1, {N, 1}})) << describe(valueOf(host, "d"));
+    EXPECT_TRUE(matches(valueOf(host, "kd"), {R, 1, 1, {1}}));
+    EXPECT_TRUE(matches(valueOf(host, "f"), {C, 1, 3, {1, 0, 0, 3, 1, 0}})) << describe(valueOf(host, "f"));
+}
+
 TEST_F(ReductionsTest, AnyAndAll) {
     ASSERT_EQ(host.setReal("a001", 1, 3, {0, 0, 1}), 0);
     ASSERT_EQ(host.setReal("a1m01", 1, 3, {1, -0.0, 1}), 0);

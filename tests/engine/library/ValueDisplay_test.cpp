@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "common/NumoFile.h"
@@ -148,6 +149,26 @@ TEST_F(ValueDisplayTest, DefaultModeFollowsTheDisplayDigits) {
     ASSERT_GT(std::string(full).size(), 500u);
     // Only the point and the minus sign count single: six blanks of padding.
     EXPECT_EQ(showReal(0, 1, {1e-300 / 3}), "        " + std::string(full) + "\r\n");
+    QalixSetOption(host.engine(), QalixDisplayDigits, 6, nullptr);
+}
+
+// A display-digits option beyond the longest exact decimal form of a double
+// changes no text and costs no more than that form: the precision is clamped
+// where it is used (10^8 digits made the C library build gigabytes).
+TEST_F(ValueDisplayTest, HugeDisplayDigitsShowTheExactForm) {
+    const std::vector<double> values = {1e-300 / 3, M_PI, -1.0 / 3, 4.9e-324};
+    QalixSetOption(host.engine(), QalixDisplayDigits, 767, nullptr);
+    const std::string exact = showReal(0, 1, values);
+    ASSERT_GT(exact.size(), 700u);
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (int digits : {768, 100'000'000}) {
+        QalixSetOption(host.engine(), QalixDisplayDigits, digits, nullptr);
+        EXPECT_EQ(showReal(0, 1, values), exact) << digits;
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "kilobytes of peak growth";
     QalixSetOption(host.engine(), QalixDisplayDigits, 6, nullptr);
 }
 
@@ -302,6 +323,19 @@ int abortOnYield(int, void* ctx) {
 }
 }  // namespace
 
+namespace {
+struct AbortAt {
+    QalixProgram* engine;
+    int at;
+    int calls = 0;
+};
+int abortOnCall(int, void* ctx) {
+    auto* a = static_cast<AbortAt*>(ctx);
+    if (++a->calls == a->at) QalixAbort(a->engine);
+    return 0;
+}
+}  // namespace
+
 TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
     QalixSetCallBack(host.engine(), QalixYield, host.engine(), reinterpret_cast<void*>(&abortOnYield));
     std::vector<double> column(30, 1.0);
@@ -313,6 +347,61 @@ TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
     for (int k = 0; k < 8; ++k) eight += "      1\r\n";
     EXPECT_EQ(host.printed[0].text, eight);
     host.engine()->errorCode = 0;
+}
+
+// A long row yields to the host after every few thousand elements, while it
+// is measured and while it is written; an abort there ends the display with
+// whole rows only.
+TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
+    constexpr int columns = 100'000;
+    std::vector<double> row(columns);
+    for (int k = 0; k < columns; ++k) row[size_t(k)] = k + 1;
+    host.clearRecords();
+    host.engine()->displayMode = 1;
+    host.engine()->compactFlag = 1;
+    QalixValueRecord rec = recordOf(QalixTypeReal, 1, columns, row, "x");
+    host.engine()->displayValue(&rec, nullptr);
+    EXPECT_GE(host.yields, 2 * columns / 4096);
+    const std::string text = host.printedText();
+    EXPECT_EQ(text.rfind("x =\r\n  ", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 10), "  100000\r\n");
+    EXPECT_EQ(host.engine()->errorCode.load(), 0);
+
+    // Aborted while measured (at the first yield) and while written (at the
+    // second, in the last of three rows: the rows before it stay whole).
+    std::vector<double> three(3 * 1500, 7.0);
+    host.clearRecords();
+    QalixValueRecord whole = recordOf(QalixTypeReal, 3, 1500, three, "x");
+    host.engine()->displayValue(&whole, nullptr);
+    const std::string all = host.printedText();
+    const std::string firstTwoRows = all.substr(0, all.find("\r\n", all.find("\r\n", all.find("\r\n") + 2) + 2) + 2);
+    const struct Case {
+        std::vector<double>* data;
+        int rows;
+        int abortAt;
+        std::string shown;
+    } cases[] = {
+        {&row, 1, 1, "x =\r\n"},
+        {&row, 1, 2, "x =\r\n"},
+        {&three, 3, 1, "x =\r\n"},
+        {&three, 3, 2, firstTwoRows},
+    };
+    for (const Case& c : cases) {
+        AbortAt abort{host.engine(), c.abortAt};
+        QalixSetCallBack(host.engine(), QalixYield, &abort, reinterpret_cast<void*>(&abortOnCall));
+        host.clearRecords();
+        QalixValueRecord r = recordOf(QalixTypeReal, c.rows, int(c.data->size()) / c.rows, *c.data, "x");
+        host.engine()->displayValue(&r, nullptr);
+        EXPECT_EQ(host.printedText(), c.shown) << c.rows << " rows, abort at yield " << c.abortAt;
+        EXPECT_EQ(abort.calls, c.abortAt);
+        EXPECT_NE(host.engine()->errorCode.load(), 0);
+        host.engine()->errorCode = 0;
+    }
+    QalixSetCallBack(host.engine(), QalixYield, host.engine(), reinterpret_cast<void*>(&abortOnYield));
+    // Through the language: the run ends with the abort and no partial row.
+    host.clearRecords();
+    EXPECT_EQ(host.evaluate("x = 1:200000"), 8);
+    EXPECT_EQ(host.printedText().find("  1  "), std::string::npos) << host.printedText().substr(0, 80);
 }
 
 TEST_F(ValueDisplayTest, DisplayTextGoesToTheDiaryWithALineEnd) {

@@ -42,6 +42,14 @@ TEST(KitMath, ReductionsOverVectorsAndSlices) {
     EXPECT_EQ(kitMinValue(m.all()), -2.0);
     EXPECT_EQ(kitMaxValue(m.row(0)), 3.0);
     EXPECT_TRUE(std::isnan(kitMean(DoubleVec())));
+    // NaN elements are passed over wherever they stand; only NaN alone gives NaN.
+    const double nan = std::nan("");
+    for (const DoubleVec& v : {DoubleVec{nan, 1, 2}, DoubleVec{1, nan, 2}, DoubleVec{1, 2, nan}}) {
+        EXPECT_EQ(kitMinValue(v), 1.0);
+        EXPECT_EQ(kitMaxValue(v), 2.0);
+    }
+    EXPECT_TRUE(std::isnan(kitMinValue(DoubleVec{nan, nan})));
+    EXPECT_TRUE(std::isnan(kitMaxValue(DoubleVec{nan})));
     DComplexVec z{DComplex(1, 2), DComplex(3, -4)};
     EXPECT_EQ(kitSum(z), DComplex(4, -2));
     EXPECT_EQ(kitMean(z), DComplex(2, -1));
