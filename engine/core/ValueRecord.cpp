@@ -223,6 +223,15 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         array = newRealMatrixFromData(rec->data, rec->rows, rec->cols);
         if (array == nullptr) return 1;
     }
+    // A host storing from a callback during a run may replace the value the engine's record
+    // shows: the record the run hands back must not point at freed storage.
+    if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr && valueRecord.data != nullptr &&
+        cell->value.array->data() == valueRecord.data) {
+        valueRecord.type = QalixTypeUndefined;
+        valueRecord.rows = 0;
+        valueRecord.cols = 0;
+        valueRecord.data = nullptr;
+    }
     cell->releaseValue();
     cell->flags &= ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED);
     if (array != nullptr) {

@@ -228,6 +228,34 @@ TEST(Values, MissingNameAndLongNames) {
     EXPECT_EQ(std::string(out.name), std::string(50, 'v'));
 }
 
+// A host that stores a variable from its print callback replaces the value the run's record
+// shows; the record handed back then shows nothing instead of the freed storage.
+TEST(Values, StoringFromACallbackLeavesNoStaleRecord) {
+    EngineHost host;
+    struct Store {
+        static int onPrint(int, QalixValueRecord*, const char*, void* ctx) {
+            double nine = 9;
+            QalixValueRecord rec{};
+            rec.rows = rec.cols = 1;
+            rec.type = QalixTypeReal;
+            rec.data = &nine;
+            return QalixSetValue(static_cast<QalixProgram*>(ctx), "x", &rec);
+        }
+    };
+    QalixSetCallBack(host.engine(), QalixPrint, host.engine(), reinterpret_cast<void*>(&Store::onPrint));
+    ASSERT_EQ(host.evaluate("x = [1 2 3]"), 0) << host.errorText();
+    EXPECT_EQ(host.lastRecord.type, QalixTypeUndefined);
+    EXPECT_EQ(host.lastRecord.data, nullptr);
+    host.registerCallbacks();
+    EXPECT_EQ(host.elementsOf(host.record("x")), (std::vector<double>{9}));
+    // A record of another variable is left as it is.
+    ASSERT_EQ(host.evaluate("y = [4 5]; x = 1;"), 0);
+    QalixSetCallBack(host.engine(), QalixPrint, host.engine(), reinterpret_cast<void*>(&Store::onPrint));
+    ASSERT_EQ(host.evaluate("y = [6 7]"), 0);
+    EXPECT_EQ(host.lastRecord.type, QalixTypeReal);
+    EXPECT_EQ(host.elementsOf(host.lastRecord), (std::vector<double>{6, 7}));
+}
+
 // Only names a program could write are stored: a keyword made a variable
 // would break every later use of it. Refused names leave no entry behind.
 TEST(Values, NamesThatAreNotIdentifiersOrAreKeywordsAreRefused) {
