@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -75,6 +76,9 @@ const char* const programs[] = {
     "z = ones(2, 3) .* [1 2 3; 4 5 6]",
     "for t = 1:3\n  u = t * 2;\nend\nu",
     "while 1\n  break\nend",
+    "v = sort([NaN 3 1 NaN 2]); [m, k] = max([NaN 1 NaN 2])",
+    "s = 'abc'; s(2) = 1 + 2i",
+    "_NUMOPATH = 'ab'; _NUMOPATH(2) = 1/0;",
 };
 
 const char* const scripts[] = {
@@ -102,6 +106,9 @@ const char* const names[] = {
     "x", "y", "k", "n", "s", "z", "m", "_NUMOPATH", "pi", "ans", "f", "nargin", "NaN",
     "a_name_of_sixty_characters_that_is_cut_to_fifty_chars_xxxxxx",
 };
+
+// Names no program could write: QalixSetValue refuses them.
+const char* const refusedNames[] = {"for", "end", "", "  ", "1x", "a b", "x-y"};
 
 const char* const switches[] = {"RowColMulOK", "EnginePrint", "PrintHTML", "NoSuchSwitch"};
 
@@ -288,7 +295,7 @@ private:
     void script(Slot& s) {
         std::string text = scripts[pick(int(std::size(scripts)))];
         if (chance(3)) text += std::string("\n") + scripts[pick(int(std::size(scripts)))];
-        const int firstLine = pick(4) == 0 ? -pick(5) : pick(1000);
+        const int firstLine = pick(4) == 0 ? -pick(5) : (chance(8) ? INT_MAX - pick(3) : pick(1000));
         const bool refused = s.running;
         trace(s, "script " + text + " @" + std::to_string(firstLine));
         s.running = true;
@@ -312,8 +319,10 @@ private:
     }
 
     void setValue(Slot& s) {
-        const char* name = names[pick(int(std::size(names)))];
-        if (chance(10)) {
+        const bool refusedName = chance(12);
+        const char* name = refusedName ? refusedNames[pick(int(std::size(refusedNames)))]
+                                       : names[pick(int(std::size(names)))];
+        if (!refusedName && chance(10)) {
             EXPECT_EQ(QalixSetValue(s.engine, name, nullptr), 0);  // entered as a path
             return;
         }
@@ -328,7 +337,7 @@ private:
         rec.data = chance(8) ? nullptr : data.data();
         trace(s, std::string("set ") + name + " " + std::to_string(rows) + "x" + std::to_string(cols));
         const int code = QalixSetValue(s.engine, name, &rec);
-        EXPECT_EQ(code, rec.data == nullptr ? 1 : 0);
+        EXPECT_EQ(code, rec.data == nullptr || refusedName ? 1 : 0);
     }
 
     void readRecord(const QalixValueRecord* rec) {
@@ -394,8 +403,8 @@ private:
             EXPECT_EQ(QalixSetOption(s.engine, option, reinterpret_cast<intptr_t>(name), value), 0);
             return;
         }
-        // Display digits stay within what a display can show in little time.
-        const int value = option == QalixDisplayDigits ? pick(20) : pick(5) - 1;
+        // Display digits far beyond any double's exact form are capped where they are used.
+        const int value = option == QalixDisplayDigits ? (chance(10) ? 1000000000 : pick(20)) : pick(5) - 1;
         trace(s, "option " + std::to_string(option) + " " + std::to_string(value));
         const int code = QalixSetOption(s.engine, option, value, nullptr);
         EXPECT_EQ(code, option >= 0 && option <= 5 ? 0 : 1);
