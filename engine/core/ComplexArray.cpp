@@ -11,7 +11,7 @@
 #include "engine/core/ElementFunctions.h"
 #include "engine/core/NaNKeys.h"
 #include "platform/numerics/DComplexCholesky.h"
-#include "platform/numerics/DComplexFFTServer.h"
+#include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/DComplexLU.h"
 #include "platform/numerics/DComplexLeastSquares.h"
 #include "platform/numerics/DComplexQR.h"
@@ -995,9 +995,9 @@ int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache
 namespace {
 // The transform of all elements in column order, same shape, complex.
 // Power-of-two lengths use the engine's radix-2 transform and its twiddle
-// cache; every other length the kit's server, whose plan for the last length
-// is kept per thread so repeated transforms prepare nothing again.
-NumericArray* transform(const ComplexArray& a, DComplexVec** twiddles, bool inverse) {
+// cache; every other length a plan from the engine's plan cache (or, for a
+// caller without one, this thread's), so a repeated length makes no plan.
+NumericArray* transform(const ComplexArray& a, DComplexVec** twiddles, FftPlanCache* plans, bool inverse) {
     ComplexArray* res = ComplexArray::copyOf(&a);
     if (!res)
         return nullptr;
@@ -1013,8 +1013,8 @@ NumericArray* transform(const ComplexArray& a, DComplexVec** twiddles, bool inve
         return res;
     }
     const bool ok = guarded([&]() -> bool {
-        static thread_local DComplexFFTServer server;
-        server.transform(v, n, inverse);
+        static thread_local FftPlanCache threadPlans;
+        (plans != nullptr ? plans : &threadPlans)->transform(v, n, inverse);
         return true;
     });
     if (!ok) {
@@ -1025,5 +1025,9 @@ NumericArray* transform(const ComplexArray& a, DComplexVec** twiddles, bool inve
 }
 }  // namespace
 
-NumericArray* ComplexArray::fft(DComplexVec** twiddles) const { return transform(*this, twiddles, false); }
-NumericArray* ComplexArray::ifft(DComplexVec** twiddles) const { return transform(*this, twiddles, true); }
+NumericArray* ComplexArray::fft(DComplexVec** twiddles, FftPlanCache* plans) const {
+    return transform(*this, twiddles, plans, false);
+}
+NumericArray* ComplexArray::ifft(DComplexVec** twiddles, FftPlanCache* plans) const {
+    return transform(*this, twiddles, plans, true);
+}
