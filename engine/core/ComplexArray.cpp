@@ -1,5 +1,7 @@
 #include "engine/core/ComplexArray.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -11,12 +13,12 @@
 #include "engine/core/ElementFunctions.h"
 #include "engine/core/NaNKeys.h"
 #include "platform/numerics/DComplexCholesky.h"
-#include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/DComplexLU.h"
 #include "platform/numerics/DComplexLeastSquares.h"
 #include "platform/numerics/DComplexQR.h"
 #include "platform/numerics/DComplexSVD.h"
 #include "platform/numerics/ExponentialGenerator.h"
+#include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/KitMath.h"
 #include "platform/numerics/NormalGenerator.h"
 #include "platform/numerics/UniformGenerator.h"
@@ -941,6 +943,58 @@ NumericArray* ComplexArray::fillUniform(UniformGenerator generator) const {
 
 // ---- Fourier transforms ----
 
+namespace {
+// One butterfly of the radix-2 transform; its arithmetic is the system's and
+// fixes the results to the bit. The first butterfly of each group takes the
+// unit twiddle as no multiplication at all.
+// The two lanes of an SSE2 register hold one complex value; every lane
+// operation is the scalar one (x + (−y) is x − y exactly), so the results are
+// kitMultiply's and the complex sum and difference's, bit for bit.
+inline void butterfly(DComplex* v, std::int64_t i, std::int64_t p, DComplex w, bool unit) {
+    double* const vp = reinterpret_cast<double*>(v + p);
+    double* const vi = reinterpret_cast<double*>(v + i);
+    __m128d t = _mm_loadu_pd(vp);  // (pr, pi)
+    if (!unit) {
+        const __m128d re = _mm_mul_pd(_mm_set1_pd(w.real()), t);                          // (wr·pr, wr·pi)
+        const __m128d im = _mm_mul_pd(_mm_set1_pd(w.imag()), _mm_shuffle_pd(t, t, 1));    // (wi·pi, wi·pr)
+        t = _mm_add_pd(re, _mm_xor_pd(im, _mm_set_pd(0.0, -0.0)));  // (wr·pr − wi·pi, wr·pi + wi·pr)
+    }
+    const __m128d a = _mm_loadu_pd(vi);
+    _mm_storeu_pd(vp, _mm_sub_pd(a, t));
+    _mm_storeu_pd(vi, _mm_add_pd(a, t));
+}
+
+// Stage g (groups of L = 2^g) on the elements [begin, end), group by group:
+// each group is read and written in sequence.
+void radix2Stage(DComplex* v, std::int64_t begin, std::int64_t end, int g, const DComplex* W, std::int64_t n) {
+    const std::int64_t L = std::int64_t(1) << g, H = L / 2, step = n / L;
+    for (std::int64_t i0 = begin; i0 < end; i0 += L)
+        for (std::int64_t j = 0; j < H; ++j)
+            butterfly(v, i0 + j, i0 + j + H, W[j * step], j == 0);
+}
+
+// Stages g and g + 1 in one pass over the data: each quartet of elements
+// takes its two butterflies of stage g and then its two of stage g + 1, which
+// need only those four, so every butterfly computes what it does stage by
+// stage while large arrays are read and written half as often.
+void radix2StagePair(DComplex* v, int g, const DComplex* W, std::int64_t n) {
+    const std::int64_t L1 = std::int64_t(1) << g, H1 = L1 / 2, step1 = n / L1, step2 = step1 / 2;
+    for (std::int64_t i0 = 0; i0 < n; i0 += 2 * L1)
+        for (std::int64_t j = 0; j < H1; ++j) {
+            const std::int64_t a = i0 + j, b = a + H1, c = a + L1, d = c + H1;
+            const DComplex w1 = W[j * step1];
+            butterfly(v, a, b, w1, j == 0);
+            butterfly(v, c, d, w1, j == 0);
+            butterfly(v, a, c, W[j * step2], j == 0);
+            butterfly(v, b, d, W[(j + H1) * step2], false);
+        }
+}
+
+// Elements per block for the early stages: a block that fits in the core's
+// cache goes through all stages whose groups fit in it before the next block.
+constexpr std::int64_t radix2Block = 2048;
+}  // namespace
+
 int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache) {
     if (n < 1)
         return 0;
@@ -974,18 +1028,20 @@ int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache
         }
         j += k;
     }
-    for (int g = 1; g <= m; ++g) {
-        const int L = 1 << g, H = L / 2, step = n / L;
-        for (int j = 0; j < H; ++j) {
-            const DComplex w = W[static_cast<std::int64_t>(j) * step];
-            for (int i = j; i < n; i += L) {
-                const int p = i + H;
-                const DComplex t = (j == 0) ? v[p] : kitMultiply(w, v[p]);
-                v[p] = v[i] - t;
-                v[i] = v[i] + t;
-            }
-        }
-    }
+    // The butterflies of one stage are independent of each other, so they run
+    // in the order that suits the memory; stages still run one after another
+    // for every element.
+    const std::int64_t block = std::min<std::int64_t>(n, radix2Block);
+    int g = 1;
+    while (g <= m && (std::int64_t(1) << g) <= block)
+        ++g;
+    for (std::int64_t base = 0; base < n; base += block)
+        for (int e = 1; e < g; ++e)
+            radix2Stage(v, base, base + block, e, W, n);
+    for (; g + 1 <= m; g += 2)
+        radix2StagePair(v, g, W, n);
+    if (g == m)
+        radix2Stage(v, 0, n, g, W, n);
     if (inverse == 1)
         for (int k = 0; k < n; ++k)
             v[k] = std::conj(v[k]);
