@@ -990,6 +990,67 @@ void radix2StagePair(DComplex* v, int g, const DComplex* W, std::int64_t n) {
         }
 }
 
+// Puts the n = 2^m elements in bit-reversed order: element k goes where the
+// reverse of k's m bits points. Writing k's bits as (a, b, c), with q bits
+// in a and c, k and its reverse (rev c, rev b, rev a) lie in the groups of b
+// and rev b; each group is 2^q runs of 2^q adjacent elements, so moving two
+// groups at a time through a small buffer reads and writes whole cache lines
+// where swapping element by element would miss the cache at nearly every one.
+void bitReverse(DComplex* v, int m) {
+    constexpr int q = 4, Q = 1 << q;
+    const std::int64_t n = std::int64_t(1) << m;
+    if (m < 2 * q + 2) {
+        for (std::int64_t i = 0, j = 0; i < n - 1; ++i) {
+            if (i < j)
+                std::swap(v[i], v[j]);
+            std::int64_t k = n / 2;
+            while (k <= j) {
+                j -= k;
+                k /= 2;
+            }
+            j += k;
+        }
+        return;
+    }
+    auto reverse = [](std::int64_t x, int bits) {
+        std::int64_t r = 0;
+        for (int i = 0; i < bits; ++i, x >>= 1)
+            r = (r << 1) | (x & 1);
+        return r;
+    };
+    std::int64_t revQ[Q];
+    for (int x = 0; x < Q; ++x)
+        revQ[x] = reverse(x, q);
+    const int mb = m - 2 * q;
+    const int high = m - q;
+    DComplex first[Q * Q], second[Q * Q];
+    auto gather = [&](std::int64_t b, DComplex* to) {
+        for (std::int64_t a = 0; a < Q; ++a)
+            std::copy_n(v + ((a << high) | (b << q)), Q, to + a * Q);
+    };
+    // New (x, b, y) is old (rev y, rev b, rev x), held in from[rev y][rev x].
+    auto scatter = [&](std::int64_t b, const DComplex* from) {
+        for (std::int64_t x = 0; x < Q; ++x) {
+            DComplex* row = v + ((x << high) | (b << q));
+            for (std::int64_t y = 0; y < Q; ++y)
+                row[y] = from[revQ[y] * Q + revQ[x]];
+        }
+    };
+    for (std::int64_t b = 0; b < (std::int64_t(1) << mb); ++b) {
+        const std::int64_t rb = reverse(b, mb);
+        if (rb < b)
+            continue;
+        gather(b, first);
+        if (rb == b) {
+            scatter(b, first);
+        } else {
+            gather(rb, second);
+            scatter(b, second);
+            scatter(rb, first);
+        }
+    }
+}
+
 // Elements per block for the early stages: a block that fits in the core's
 // cache goes through all stages whose groups fit in it before the next block.
 constexpr std::int64_t radix2Block = 2048;
@@ -1017,17 +1078,7 @@ int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache
     int m = 0;
     for (int t = n; t > 1; t /= 2)
         ++m;
-    // Bit-reversal reordering.
-    for (int i = 0, j = 0; i < n - 1; ++i) {
-        if (i < j)
-            std::swap(v[i], v[j]);
-        int k = n / 2;
-        while (k <= j) {
-            j -= k;
-            k /= 2;
-        }
-        j += k;
-    }
+    bitReverse(v, m);
     // The butterflies of one stage are independent of each other, so they run
     // in the order that suits the memory; stages still run one after another
     // for every element.
