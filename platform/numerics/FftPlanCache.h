@@ -24,7 +24,8 @@ public:
     FftPlanCache& operator=(const FftPlanCache&) = delete;
 
     // The plan of length n, made (and kept) when it is not cached. Making one
-    // may throw std::bad_alloc; the cache is then as before.
+    // may throw std::bad_alloc; the cache then holds no new plan and may have
+    // evicted one to make room, but stays consistent.
     std::shared_ptr<const FftPlan> plan(KitIndex n);
     // Transforms n elements at data in place through the plan of length n.
     void transform(DComplex* data, KitIndex n, bool inverse);
