@@ -3,7 +3,9 @@
 //   cblas_dgemm on the same data (target: at most 1.1 times);
 // - ComplexArray::fft of a prime length near 10^6 (the kit's Bluestein path)
 //   against the power-of-two length 2^20 (the radix-2 transform with its
-//   twiddle cache) (target: at most 8 times).
+//   twiddle cache) (target: at most 8 times); each keeps its own cache (the
+//   twiddles, the prime's plan), as an engine does, so neither figure
+//   includes rebuilding the other's.
 // Each figure is the best of several runs, so one slow run does not decide.
 #include <cblas.h>
 
@@ -16,6 +18,7 @@
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
 #include "platform/numerics/DComplexVec.h"
+#include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/UniformGenerator.h"
 
 namespace {
@@ -68,9 +71,12 @@ int main() {
     const int pow2 = 1 << 20;
     const int prime = 999983;
     Arr x2 = randomComplex(pow2, gen), xp = randomComplex(prime, gen);
+    // Each length has the caches an engine would keep for it, so alternating
+    // the two rebuilds nothing and each figure is its transform alone.
     DComplexVec* cache = new DComplexVec();
-    auto fft2 = [&] { Arr f(x2->fft(&cache)); };
-    auto fftp = [&] { Arr f(xp->fft(&cache)); };
+    FftPlanCache plans;
+    auto fft2 = [&] { Arr f(x2->fft(&cache, &plans)); };
+    auto fftp = [&] { Arr f(xp->fft(&cache, &plans)); };
     fft2();
     fftp();
     double t2 = 1e300, tp = 1e300;
@@ -79,6 +85,7 @@ int main() {
         tp = std::min(tp, bestSeconds(1, fftp));
     }
     report("fft prime 999983 vs power of two 2^20", tp, t2, 8.0);
+    if (plans.plansMade() != 1) std::printf("  (the prime's plan was made %ld times)\n", plans.plansMade());
     delete cache;
     return 0;
 }

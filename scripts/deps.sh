@@ -13,3 +13,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The default build tree includes the benchmarks.
+bash "$(dirname "$0")/bench-deps.sh"

@@ -130,8 +130,8 @@ public:
     NumericArray* fillExponential(ExponentialGenerator generator) const override;
     NumericArray* fillNormal(NormalGenerator generator) const override;
     NumericArray* fillUniform(UniformGenerator generator) const override;
-    NumericArray* fft(DComplexVec** twiddles) const override;
-    NumericArray* ifft(DComplexVec** twiddles) const override;
+    NumericArray* fft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
+    NumericArray* ifft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
 
 
     // The steps of sort: sorts sortKeys[lo..hi] by modulus, carrying

@@ -1015,10 +1015,10 @@ NumericArray* DoubleArray::fillUniform(UniformGenerator generator) const {
 
 // ---- Fourier transforms: always complex ----
 
-NumericArray* DoubleArray::fft(DComplexVec** twiddles) const {
-    return onComplexCopy(*this, [&](NumericArray* c) { return c->fft(twiddles); });
+NumericArray* DoubleArray::fft(DComplexVec** twiddles, FftPlanCache* plans) const {
+    return onComplexCopy(*this, [&](NumericArray* c) { return c->fft(twiddles, plans); });
 }
 
-NumericArray* DoubleArray::ifft(DComplexVec** twiddles) const {
-    return onComplexCopy(*this, [&](NumericArray* c) { return c->ifft(twiddles); });
+NumericArray* DoubleArray::ifft(DComplexVec** twiddles, FftPlanCache* plans) const {
+    return onComplexCopy(*this, [&](NumericArray* c) { return c->ifft(twiddles, plans); });
 }

@@ -132,8 +132,8 @@ public:
     NumericArray* fillUniform(UniformGenerator generator) const override;
     double minValue() const override;
     double maxValue() const override;
-    NumericArray* fft(DComplexVec** twiddles) const override;
-    NumericArray* ifft(DComplexVec** twiddles) const override;
+    NumericArray* fft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
+    NumericArray* ifft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
 
     // The steps of sort: sorts sortKeys[lo..hi] ascending, carrying
     // sortIndex along. Iterative, so its depth does not grow with the length.

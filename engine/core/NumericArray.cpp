@@ -123,5 +123,5 @@ NumericArray* NumericArray::fillNormal(NormalGenerator) const { return nullArray
 NumericArray* NumericArray::fillUniform(UniformGenerator) const { return nullArray(); }
 double NumericArray::minValue() const { return 0.0; }
 double NumericArray::maxValue() const { return 0.0; }
-NumericArray* NumericArray::fft(DComplexVec**) const { return nullArray(); }
-NumericArray* NumericArray::ifft(DComplexVec**) const { return nullArray(); }
+NumericArray* NumericArray::fft(DComplexVec**, FftPlanCache*) const { return nullArray(); }
+NumericArray* NumericArray::ifft(DComplexVec**, FftPlanCache*) const { return nullArray(); }

@@ -24,6 +24,7 @@
 
 class IntVec;
 class DComplexVec;
+class FftPlanCache;
 class UniformGenerator;
 class NormalGenerator;
 class ExponentialGenerator;
@@ -153,9 +154,10 @@ public:
     virtual double minValue() const;
     virtual double maxValue() const;
     // Transform of all elements in column order; twiddles is the engine's
-    // cache (the address of its DComplexVec pointer).
-    virtual NumericArray* fft(DComplexVec** twiddles) const;
-    virtual NumericArray* ifft(DComplexVec** twiddles) const;
+    // cache (the address of its DComplexVec pointer), plans its cache of plans
+    // for other lengths (none: the calling thread's).
+    virtual NumericArray* fft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const;
+    virtual NumericArray* ifft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const;
 
 protected:
     // Linear position of (row, col), a negative row meaning col itself.

@@ -19,6 +19,7 @@
 #include "engine/graphics/GraphicsModule.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/ExponentialGenerator.h"
+#include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/NormalGenerator.h"
 #include "platform/numerics/UniformGenerator.h"
 #include "platform/system/DebugOutput.h"
@@ -102,6 +103,7 @@ QalixProgram::QalixProgram() {
     classifyInlineWords();
     resetStacks();
     transformCache = make<DComplexVec>();
+    planCache = make<FftPlanCache>();
     ddechangedIndex = 0;
 }
 
@@ -123,6 +125,7 @@ QalixProgram::~QalixProgram() {
     delete router;
     delete printList;
     delete transformCache;
+    delete planCache;
     if (modules != nullptr) {
         for (ModuleRecord& m : *modules) {
             if (m.close != nullptr) m.close(this);

@@ -26,6 +26,7 @@
 
 class YYParse;
 class DComplexVec;
+class FftPlanCache;
 class DoubleVec;
 class DComplexGenMat;
 class DoubleGenMat;
@@ -116,6 +117,7 @@ public:
     YYParse* parser = nullptr;
     int* resultPointer = nullptr;
     DComplexVec* transformCache = nullptr;
+    FftPlanCache* planCache = nullptr;  // Fourier plans of other lengths, bounded
     FrameStack* frameStack = nullptr;
     DatumStack* cellPool = nullptr;
     DoubleArrayStack* realPool = nullptr;

@@ -18,7 +18,7 @@ void QalixProgram::opFourier(int argument) {
         result->flags &= ~uint32_t(SymbolEntry::STRING);
         const NumericArray* a = x->array();
         if (a != nullptr) {
-            NumericArray* t = argument == 0 ? a->fft(&transformCache) : a->ifft(&transformCache);
+            NumericArray* t = argument == 0 ? a->fft(&transformCache, planCache) : a->ifft(&transformCache, planCache);
             if (t == nullptr) {
                 setErrorCode(errorOperationFailed);
                 result->kind = SymbolEntry::UNDEF;

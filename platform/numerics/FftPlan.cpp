@@ -108,7 +108,7 @@ struct FftPlan::Stage {
     int radix = 0;
     KitIndex m = 0;
     KitIndex s = 0;
-    std::vector<DComplex> twiddles;  // m rows of p − 1: ω_(pm)^(jk), k = 1 … p − 1
+    Buffer twiddles;  // m rows of p − 1: ω_(pm)^(jk), k = 1 … p − 1 (Bluestein: rows 1 … m − 1)
     std::vector<DComplex> roots;     // generic radix: ω_p^i, i = 0 … p − 1
     std::shared_ptr<const Bluestein> bluestein;
 };
@@ -119,8 +119,8 @@ struct FftPlan::Bluestein {
     KitIndex p = 0;
     KitIndex m = 0;
     std::unique_ptr<FftPlan> sub;
-    std::vector<DComplex> chirp;     // w_k = exp(−iπ·k²/p), k < p
-    std::vector<DComplex> spectrum;  // transform of the conjugate chirp, scaled by 1/M
+    Buffer chirp;                    // w_k = exp(−iπ·k²/p), k < p
+    Buffer spectrum;                 // transform of the conjugate chirp, scaled by 1/M
 };
 
 namespace {
@@ -214,10 +214,14 @@ FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
         st.radix = static_cast<int>(p);
         st.m = ncur / p;
         st.s = s;
-        st.twiddles.resize(static_cast<std::size_t>(st.m * (p - 1)));
-        for (KitIndex j = 0; j < st.m; ++j)
+        // A Bluestein stage keeps no row for j = 0: its twiddles are all
+        // exp(0), and the rows of a large prime would cost as much memory as
+        // the data (the prime is the last factor, so m is usually 1).
+        const KitIndex firstRow = p > kDirectLimit ? 1 : 0;
+        st.twiddles.resize(static_cast<std::size_t>((st.m - firstRow) * (p - 1)));
+        for (KitIndex j = firstRow; j < st.m; ++j)
             for (KitIndex k = 1; k < p; ++k)
-                st.twiddles[static_cast<std::size_t>(j * (p - 1) + k - 1)] =
+                st.twiddles[static_cast<std::size_t>((j - firstRow) * (p - 1) + k - 1)] =
                     unitRoot(static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(k),
                              static_cast<std::uint64_t>(ncur));
         if (p > 5 && p <= kDirectLimit) {
@@ -235,7 +239,7 @@ FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
                 std::uint64_t kk = static_cast<std::uint64_t>(k);
                 b->chirp[static_cast<std::size_t>(k)] = unitRoot((kk * kk) % twoP, twoP);
             }
-            std::vector<DComplex> filt(static_cast<std::size_t>(b->m)), work(static_cast<std::size_t>(b->m));
+            Buffer filt(static_cast<std::size_t>(b->m));
             const double scale = 1.0 / static_cast<double>(b->m);
             filt[0] = std::conj(b->chirp[0]);
             for (KitIndex k = 1; k < p; ++k) {
@@ -246,8 +250,10 @@ FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
             b->sub->execute(filt.data(), filt.data(), false);
             for (DComplex& z : filt) z *= scale;
             b->spectrum = std::move(filt);
+            bytes_ += b->sub->bytes() + (b->chirp.size() + b->spectrum.size()) * sizeof(DComplex);
             st.bluestein = std::move(b);
         }
+        bytes_ += (st.twiddles.size() + st.roots.size()) * sizeof(DComplex);
         stages_.push_back(std::move(st));
         ncur /= p;
         s *= p;
@@ -265,8 +271,10 @@ void FftPlan::runBluestein(const Stage& st, const DComplex* x, DComplex* y, Work
     const bool even = b.sub->stages_.size() % 2 == 0;
     const DComplex* w = b.chirp.data();
     const DComplex* spec = b.spectrum.data();
+    // exp(0) as unitRoot gives it, for the row j = 0 the stage does not keep.
+    const DComplex one = unitRoot(0, 1);
     for (KitIndex j = 0; j < m; ++j) {
-        const DComplex* tw = st.twiddles.data() + j * (p - 1);
+        const DComplex* tw = j == 0 ? nullptr : st.twiddles.data() + (j - 1) * (p - 1);
         for (KitIndex q = 0; q < s; ++q) {
             DComplex* a = even ? ws.chirpA.data() : ws.chirpB.data();
             DComplex* other = even ? ws.chirpB.data() : ws.chirpA.data();
@@ -279,7 +287,10 @@ void FftPlan::runBluestein(const Stage& st, const DComplex* x, DComplex* y, Work
             DComplex* g = b.sub->forward(f, f == a ? other : a, ws);
             DComplex* out = y + s * p * j + q;
             out[0] = mul(w[0], std::conj(g[0]));
-            for (KitIndex k = 1; k < p; ++k) out[s * k] = mul(mul(w[k], std::conj(g[k])), tw[k - 1]);
+            if (tw == nullptr)
+                for (KitIndex k = 1; k < p; ++k) out[s * k] = mul(mul(w[k], std::conj(g[k])), one);
+            else
+                for (KitIndex k = 1; k < p; ++k) out[s * k] = mul(mul(w[k], std::conj(g[k])), tw[k - 1]);
         }
     }
 }

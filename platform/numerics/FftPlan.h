@@ -10,13 +10,17 @@
 // immutable once made, so one plan may serve several threads.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "platform/numerics/DComplex.h"
+#include "platform/numerics/HugePageAllocator.h"
 
 class FftPlan {
 public:
+    using Buffer = std::vector<DComplex, HugePageAllocator<DComplex>>;
+
     explicit FftPlan(KitIndex n);
     ~FftPlan();
     FftPlan(const FftPlan&) = delete;
@@ -25,12 +29,14 @@ public:
     // Scratch buffers for execute; keeping one across calls spares the
     // allocations (a workspace serves one call at a time).
     struct Workspace {
-        std::vector<DComplex> work;
-        std::vector<DComplex> chirpA;
-        std::vector<DComplex> chirpB;
+        Buffer work;
+        Buffer chirpA;
+        Buffer chirpB;
     };
 
     KitIndex length() const { return n_; }
+    // The memory the plan holds (tables and sub-plans), in bytes.
+    std::size_t bytes() const { return bytes_; }
     // Transforms the n elements at in into out (in == out is allowed).
     void execute(const DComplex* in, DComplex* out, bool inverse, Workspace& ws) const;
     void execute(const DComplex* in, DComplex* out, bool inverse) const;
@@ -44,5 +50,6 @@ private:
     void runBluestein(const Stage& st, const DComplex* x, DComplex* y, Workspace& ws) const;
 
     KitIndex n_;
+    std::size_t bytes_ = 0;
     std::vector<Stage> stages_;
 };

@@ -16,6 +16,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/support/EngineHost.h"
+#include "platform/numerics/FftPlanCache.h"
 
 using namespace eigtest;
 
@@ -548,6 +549,25 @@ TEST_F(BuiltinTest, FftOfEmptyUndefinedAndString) {
     EXPECT_EQ(s.re(), (RMat{195, -1}));
     ASSERT_EQ(run("t = _fft('abc')"), 0);
     EXPECT_EQ(get("t").type, QalixTypeComplex);
+}
+
+// A length that is not a power of two is planned once per engine: transforming
+// it again, forward or inverse, reuses the plan; a second engine has its own.
+TEST_F(BuiltinTest, FftPlansOfOtherLengthsAreKeptPerEngine) {
+    const FftPlanCache& plans = *host.engine()->planCache;
+    const long before = plans.plansMade();
+    setRows("x", 1, 6, {1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(run("a = _fft(x)"), 0);
+    EXPECT_EQ(plans.plansMade(), before + 1);
+    EXPECT_TRUE(plans.holds(6));
+    ASSERT_EQ(run("b = _fft(x); c = _ifft(b); d = _fft(1:8)"), 0);
+    EXPECT_EQ(plans.plansMade(), before + 1);
+    EXPECT_EQ(get("a").z, get("b").z);
+    EXPECT_LT(maxDiff(get("c").re(), (RMat{6, 12, 18, 24, 30, 36})), 1e-12);
+
+    EngineHost other;
+    EXPECT_EQ(other.engine()->planCache->plansMade(), 0);
+    EXPECT_NE(other.engine()->planCache, host.engine()->planCache);
 }
 
 }  // namespace
