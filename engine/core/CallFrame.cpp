@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -14,8 +15,6 @@
 #include "platform/system/PathText.h"
 
 namespace {
-constexpr int errorTooManyArguments = 24;
-constexpr int errorTooManyOutputs = 31;
 constexpr int requestAll = 1000;
 
 int requested(int nargout) { return nargout >= requestAll ? nargout - requestAll : nargout; }

@@ -6,7 +6,9 @@
 #include <typeinfo>
 
 #include "engine/core/CodeWords.h"
+
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -25,11 +27,6 @@ namespace {
            c->source == nullptr;
 }
 
-constexpr int errorOperationFailed = 3;
-constexpr int errorUndefinedVariableOrFunction = 11;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorMethodNumber = 26;
-constexpr int returnToHost = 4096;
 constexpr int hostClearScreen = 51;
 constexpr int hostHome = 52;
 }  // namespace
@@ -219,7 +216,7 @@ void QalixProgram::opToApp(int argument) {
     topOperandSize(cell, value, elements);
     if (cell != nullptr) releaseCell(cell);
     switch (argument) {
-    case 0: setErrorCode(returnToHost); break;
+    case 0: setErrorCode(errorReturnToHost); break;
     case 1: hostCommand(hostClearScreen); break;
     case 2: hostCommand(hostHome); break;
     default: break;

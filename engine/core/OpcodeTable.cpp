@@ -1,5 +1,6 @@
 #include "engine/core/OpcodeTable.h"
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "platform/system/DebugOutput.h"
 
@@ -219,5 +220,5 @@ const OpcodeEntry* OpcodeTable::rows() {
 void QalixProgram::opNotAvailable(int argument) {
     numora::debugPrintf("BUG: %s - %d\r\n", "opcode without handler", currentOperation);
     (void)argument;
-    setErrorCode(OpcodeTable::errorNoHandler);
+    setErrorCode(errorMethodNumber);
 }

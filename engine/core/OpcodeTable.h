@@ -17,7 +17,6 @@ struct OpcodeEntry {
 
 namespace OpcodeTable {
 constexpr int count = 195;
-constexpr int errorNoHandler = 26;
 // The table, opcodes 0 to 194.
 const OpcodeEntry* rows();
 }  // namespace OpcodeTable

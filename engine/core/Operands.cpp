@@ -4,18 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorDimensions = 16;
-constexpr int errorTooFewArguments = 17;
-constexpr int errorTooManyArguments = 24;
 
 bool isValue(const SymbolEntry* c) {
     return c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/ModuleRecord.h"
 #include "numeng1.h"
@@ -68,7 +69,6 @@ public:
     static constexpr int nameBytes = 51;
     static constexpr int lineTextBytes = 513;
     static constexpr int diaryNameBytes = 185;
-    static constexpr int errorAbort = 8;
 
     QalixProgram();
     ~QalixProgram() override;

@@ -26,7 +26,9 @@
 #include <cstring>
 
 #include "engine/core/CodeWords.h"
+
 #include "engine/core/DecodedCode.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -41,9 +43,6 @@
 using namespace CodeWords;
 
 namespace {
-constexpr int errorOperationFailed = 3;
-constexpr int errorCallWithoutArguments = 19;
-constexpr int errorMethodNumber = 26;
 constexpr int phaseStoppedOnError = 3;
 // The real scalar a pending operand stands for, when arithmetic may read it
 // without touching its cell: a bare scalar, or a held cell (never changed or

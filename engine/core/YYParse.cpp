@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
@@ -16,8 +17,6 @@ using namespace CodeWords;
 const VClass YYParse::classInfo("YYParse", vclassFactory<YYParse>(), sizeof(YYParse), {&VObject::classInfo});
 
 namespace {
-
-constexpr int syntaxErrorCode = -5;
 
 // Names of tokens 257..320 as error messages show them.
 const char* const tokenNames[] = {
@@ -601,5 +600,5 @@ void YYParse::reportSyntaxError(const char* message, const char* extra) {
     marked.append(line_ + end, size_t(lineLength_ - end));
     appendCut(detail, marked.c_str(), limit);
     engine_->setDetail(detail.c_str());
-    engine_->setErrorCode(syntaxErrorCode);
+    engine_->setErrorCode(errorSyntax);
 }

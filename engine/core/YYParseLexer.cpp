@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "common/NumoFile.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr int ctrlZ = 26;
-constexpr int errorFileReadWrite = 27;
 constexpr int hostCompileStart = 53;
 constexpr int hostCompileEnd = 54;
 constexpr int phaseCompileStart = 4;

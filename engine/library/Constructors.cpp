@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "engine/core/DoubleArray.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -20,9 +22,6 @@
 #include "platform/numerics/UniformGenerator.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
-constexpr int errorUndefinedVariable = 14;
 constexpr int optionWordLimit = 50;
 constexpr double reseedScale = 300000.0;
 

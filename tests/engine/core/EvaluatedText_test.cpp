@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -180,7 +181,7 @@ TEST_F(EvaluatedText, TheTextIsNotEchoedAndEchoComesBack) {
     std::string printed = host.printedText();
     EXPECT_NE(printed.find("x = eval('2 * 3');"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("2 * 3\r\n"), std::string::npos) << printed;
-    EXPECT_EQ(QalixScript(e(), "eval('x = nothingHere');\n", 0, 1), 14);
+    EXPECT_EQ(QalixScript(e(), "eval('x = nothingHere');\n", 0, 1), errorUndefinedVariable);
     EXPECT_EQ(e()->echoFlag, 1);
     e()->echoFlag = 0;
     expectSound("echo");
@@ -197,7 +198,7 @@ TEST_F(EvaluatedText, EvalTextRunsStatementsAndShowsTheirValues) {
     EXPECT_EQ(host.printed.back().data, std::vector<double>{4});
     EXPECT_EQ(e()->currentStack->count(), 0);
     EXPECT_EQ(e()->evalText("s = 'eval(s)'; eval(s)"), 0);
-    EXPECT_EQ(e()->errorCode, 30);
+    EXPECT_EQ(e()->errorCode, errorStackTooDeep);
     expectSound("evalText");
 }
 

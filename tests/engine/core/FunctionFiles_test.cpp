@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/KeyboardFrame.h"
@@ -296,7 +297,7 @@ TEST_F(FunctionFiles, KeyboardExitAndTopLevelSession) {
     host.clearRecords();
     EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
     EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
-    EXPECT_EQ(e()->errorCode.load(), 14);
+    EXPECT_EQ(e()->errorCode.load(), errorUndefinedVariable);
 }
 
 TEST_F(FunctionFiles, PhasesAndDebugLinesOfACall) {

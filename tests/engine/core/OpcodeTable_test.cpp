@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/QalixRouter.h"
@@ -51,7 +52,7 @@ TEST(OpcodeTable, EngineCopiesTheTableAndRowsWithoutHandlerStopSafely) {
         e->errorCode = 0;
         e->currentOperation = op;
         e->opNotAvailable(e->opcodeTable[op].argument);
-        EXPECT_EQ(e->errorCode.load(), OpcodeTable::errorNoHandler) << op;
+        EXPECT_EQ(e->errorCode.load(), errorMethodNumber) << op;
         EXPECT_EQ(e->operandStack->count(), 0) << op;
     }
     if (placeholders > 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -74,7 +75,7 @@ TEST_F(RunLoopDispatchTest, VariablePushPushesTheCellOrFailsWithError2) {
 
     // A symbol word outside the table: no push, error 2 named after the push, the rest not run.
     EXPECT_EQ(runWords({Varpush, 1 << 20, Varpush, pi, STOP}), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 2);
+    EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentOperation, Varpush);
     EXPECT_EQ(e()->currentStack->count(), 0);
     e()->errorCode = 0;
@@ -86,7 +87,7 @@ TEST_F(RunLoopDispatchTest, RelationWordsStepOverTheirOperand) {
     EXPECT_EQ(e()->errorCode.load(), 0);
     EXPECT_EQ(e()->currentOperation, RelationPropagate);
     EXPECT_EQ(runWords({RelationRemove, 500, 500, STOP}), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 26);
+    EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
     e()->errorCode = 0;
 }
 
@@ -168,7 +169,7 @@ TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
     // The undefined symbol word stops the run with the operands before it waiting: the stack
     // ends empty and nothing leaks (the sanitizer build checks).
     EXPECT_EQ(runWords(cat({realConstant(1), realConstant(2), {Add, Varpush, 1 << 20, Add, STOP}})), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 2);
+    EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentStack->count(), 0);
     e()->errorCode = 0;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
@@ -46,7 +47,7 @@ TEST_F(RunLoopTest, ControlWordsEndTheBlock) {
 TEST_F(RunLoopTest, OpcodesWithoutARowAreRefused) {
     for (int32_t op : {195, 500, 65536}) {
         EXPECT_EQ(runWords({op, STOP}), STOP);
-        EXPECT_EQ(e()->errorCode.load(), 26) << op;
+        EXPECT_EQ(e()->errorCode.load(), errorMethodNumber) << op;
     }
 }
 
@@ -58,7 +59,7 @@ TEST_F(RunLoopTest, CheckArgCountDropsSurplusArguments) {
     e()->programCounter = 0;
     e()->errorCode = 0;
     EXPECT_EQ(e()->checkArgCount(1, 2), 2);
-    EXPECT_EQ(e()->errorCode.load(), 24);
+    EXPECT_EQ(e()->errorCode.load(), errorTooManyArguments);
     EXPECT_EQ(e()->currentStack->count(), 2);
     e()->currentStack->clear();
 }
@@ -149,11 +150,11 @@ TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
     e()->errorCode = 0;
     host.debugOutput.clear();
     (e()->*row.handler)(row.argument);
-    EXPECT_EQ(e()->errorCode.load(), 26);
+    EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
     EXPECT_EQ(stack->count(), depth);
     EXPECT_EQ(host.debugText().find("BUG"), std::string::npos) << host.debugText();
     // Through the language: the command's text is its parameter.
-    EXPECT_EQ(host.evaluate("_bind now"), 26);
+    EXPECT_EQ(host.evaluate("_bind now"), errorMethodNumber);
     EXPECT_NE(host.errorText().find("Internal method number error !"), std::string::npos) << host.errorText();
     EXPECT_EQ(e()->currentStack->count(), 0);
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/NumoFile.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
 #include "numeng1.h"
@@ -400,7 +401,7 @@ TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
     QalixSetCallBack(host.engine(), QalixYield, host.engine(), reinterpret_cast<void*>(&abortOnYield));
     // Through the language: the run ends with the abort and no partial row.
     host.clearRecords();
-    EXPECT_EQ(host.evaluate("x = 1:200000"), 8);
+    EXPECT_EQ(host.evaluate("x = 1:200000"), errorAbort);
     EXPECT_EQ(host.printedText().find("  1  "), std::string::npos) << host.printedText().substr(0, 80);
 }
 
