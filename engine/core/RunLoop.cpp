@@ -10,9 +10,9 @@
 // in their common case in a short loop that keeps the counter, the word array
 // and the pending count in registers; anything else goes to runWord, which
 // runs one word the general way, through its row's handler. Which rows have a
-// short way is read from the table itself when the engine is made, so a row
-// given another handler simply loses it. The short loop reads each word's form
-// from the decoded copy its code array keeps (DecodedCode), and the padding
+// short way is named in the opcode list beside each row's handler and
+// argument. The short loop reads each word's form from the decoded copy its
+// code array keeps (DecodedCode), and the padding
 // past the end of every code array, which reads as STOP, spares it bounds tests.
 //
 // The short ways do not touch the operand stack: the operands they push wait
@@ -98,34 +98,7 @@ void QalixProgram::classifyInlineWords() {
     static_assert(sizeof inlineWords == 256 && OpcodeTable::count <= 256, "a form for every row");
     std::memset(inlineWords, NotARow, sizeof inlineWords);
     const int n = opcodeTable != nullptr ? std::min(opcodeCount, int(sizeof inlineWords)) : 0;
-    for (int op = 0; op < n; ++op) {
-        const OpcodeEntry& row = opcodeTable[op];
-        const int a = row.argument;
-        uint8_t form = CallHandler;
-        if (row.handler == &QalixProgram::opVarpush)
-            form = PushVariable;
-        else if (row.handler == &QalixProgram::opRelations)
-            form = StepOverOperand;  // they read their operand word and do nothing else yet
-        else if (row.handler == &QalixProgram::opConstant && a == 0)
-            form = PushRealConstant;
-        else if (row.handler == &QalixProgram::opAssign && a == 0)
-            form = AssignValue;
-        else if (row.handler == &QalixProgram::opDpop && a == 0)
-            form = DisplayPop;
-        else if (row.handler == &QalixProgram::opFor)
-            form = ForBlock;
-        else if (row.handler == &QalixProgram::opElementwise && a >= 0 && a <= 5)
-            form = uint8_t(ScalarArithmetic + a);
-        else if (row.handler == &QalixProgram::opMatrixProduct)
-            form = ScalarArithmetic + 2;
-        else if (row.handler == &QalixProgram::opMatrixDivision)
-            form = ScalarArithmetic + 3;
-        else if (row.handler == &QalixProgram::opMatrixSolution)
-            form = ScalarArithmetic + 4;
-        else if (row.handler == &QalixProgram::opMatrixPower)
-            form = ScalarArithmetic + 5;
-        inlineWords[op] = form;
-    }
+    for (int op = 0; op < n; ++op) inlineWords[op] = uint8_t(opcodeTable[op].shortWay);
 }
 
 int QalixProgram::run(int start) {
