@@ -214,7 +214,7 @@ void CallFrame::restore() {
 void CallFrame::dropReferencesToLocals() {
     if (locals_ == nullptr) return;
     // Cells queued for display by the callee die with its table.
-    std::vector<SymbolEntry*>* list = engine_->printList;
+    std::vector<SymbolEntry*>* list = engine_->printList.get();
     if (list != nullptr && list->size() > printListMark_) {
         list->erase(std::remove_if(list->begin() + std::ptrdiff_t(printListMark_), list->end(),
                                    [this](SymbolEntry* cell) {

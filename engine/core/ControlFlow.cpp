@@ -355,7 +355,7 @@ void QalixProgram::opProcedureFile(int argument) {
         name = "restart";
     } else {
         const int w = codeWord(-1);
-        SymbolTable* table = w >= 0 ? globalTable : currentTable;
+        SymbolTable* table = w >= 0 ? globalTable.get() : currentTable;
         const std::string* key = table != nullptr ? table->keyAt(w >= 0 ? w : -1 - w) : nullptr;
         if (key != nullptr) name = *key;
         if (w >= 0) position = w;
@@ -368,7 +368,7 @@ void QalixProgram::opProcedureFile(int argument) {
     std::string path;
     if (position >= 0)
         if (const std::string* recorded = globalTable->sourceFileAt(position)) path = *recorded;
-    if (path.empty()) path = findScriptFile(globalTable, name);
+    if (path.empty()) path = findScriptFile(globalTable.get(), name);
     NumoFile file;
     std::string text;
     bool opened = false;

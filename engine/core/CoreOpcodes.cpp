@@ -130,7 +130,7 @@ void QalixProgram::opAssign(int argument) {
     }
     if (value->kind == SymbolEntry::UNDEF) {
         std::string targetName;
-        SymbolTable* table = target->index >= 0 ? globalTable : currentTable;
+        SymbolTable* table = target->index >= 0 ? globalTable.get() : currentTable;
         const std::string* key = table != nullptr ? table->keyAt(target->index >= 0 ? target->index : -1 - target->index)
                                                   : nullptr;
         if (key != nullptr) targetName = *key;

@@ -36,7 +36,7 @@ int codeOf(const SymbolEntry* c) {
 void QalixProgram::noteCellName(const SymbolEntry* cell) {
     errorName[0] = 0;
     if (cell == nullptr || cell->index == 0) return;
-    SymbolTable* table = cell->index > 0 ? globalTable : currentTable;
+    SymbolTable* table = cell->index > 0 ? globalTable.get() : currentTable;
     int position = cell->index > 0 ? cell->index : -1 - cell->index;
     const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
     if (key != nullptr) std::snprintf(errorName, sizeof errorName, "%s", key->c_str());

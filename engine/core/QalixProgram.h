@@ -1,8 +1,7 @@
 // QalixProgram - the engine object behind every engine handle.
 //
 // One engine owns every part of itself: parser, symbol tables, operand stack,
-// value pools, frame stack, opcode router, relations, devices, module records
-// and diary; it keeps the error state and traceback and carries out the
+// value pools, frame stack, opcode router, module records and diary; it keeps the error state and traceback and carries out the
 // exported operations (evaluate, script, abort, error text, values, options,
 // callbacks). Handlers of opcodes are methods of this class, spread over one
 // .cpp file per mechanism, so that the run loop calls them as
@@ -17,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +39,6 @@ class StackQalix;
 class SymbolTable;
 class SymbolEntry;
 class QalixRouter;
-class RelationManager;
-class DevIOList;
 class MachineContainr;
 class NumericArray;
 class DoubleArray;
@@ -48,7 +46,6 @@ class ComplexArray;
 class NumoFile;
 class UniformGenerator;
 class NormalGenerator;
-class ExponentialGenerator;
 struct OpcodeEntry;
 struct ForLoop;
 struct RunState;
@@ -98,7 +95,6 @@ public:
     void hostCommand(int code);
     SymbolEntry* fillValueRecord(int which);
     void debugBreak();
-    void onFloatSignal(int signal, int code);
     void resetStacks();
     // Starts a new evaluation or script: error state, trace and print list emptied.
     void resetForRun();
@@ -112,61 +108,80 @@ public:
     // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
     void listVariableNames(char* buf);
 
-    // --- members, in the engine's order ---
-    YYParse* parser = nullptr;
-    int* resultPointer = nullptr;
+    // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
+    //     fixed order by the destructor (frames before the tables and stacks they refer to) ---
+    std::unique_ptr<YYParse> parser;
+    std::unique_ptr<FrameStack> frameStack;
+    std::unique_ptr<StackQalix> operandStack;
+    std::unique_ptr<SymbolTable> globalTable;
+    std::unique_ptr<QalixRouter> router;
+    // Module records: record 0 is the built-in graphics module.
+    std::unique_ptr<std::vector<ModuleRecord>> modules;
+    std::unique_ptr<UniformGenerator> uniformGenerator;
+    std::unique_ptr<NormalGenerator> normalGenerator;
+    std::unique_ptr<NumoFile> diaryFile;
+    // The transforms' work vector; fft may replace it through its address, so it stays a
+    // plain pointer the destructor deletes.
     DComplexVec* transformCache = nullptr;
-    FrameStack* frameStack = nullptr;
-    DatumStack* cellPool = nullptr;
-    DoubleArrayStack* realPool = nullptr;
-    ComplexArrayStack* complexPool = nullptr;
-    int callDepth = 0;
-    QalixValueRecord valueRecord = {};
-    StackQalix* operandStack = nullptr;
-    SymbolTable* globalTable = nullptr;
-    SymbolTable* secondTable = nullptr;
-    QalixRouter* router = nullptr;
-    RelationManager* relations = nullptr;
-    // Cells queued for display by assignments; refers to cells, owns none.
-    std::vector<SymbolEntry*>* printList = nullptr;
-    DevIOList* devices = nullptr;
-    std::vector<ModuleRecord>* modules = nullptr;
+    // The table of the services modules call back into (ModuleApi.h).
+    ModuleApi services;
+
+    // --- pools: cells and arrays come from and go back to these ---
+    std::unique_ptr<DatumStack> cellPool;
+    std::unique_ptr<DoubleArrayStack> realPool;
+    std::unique_ptr<ComplexArrayStack> complexPool;
+
+    // --- the running code: what the run loop and the handlers read and move ---
+    MachineContainr* runningCode = nullptr;
+    int32_t* runningWords = nullptr;
+    int programCounter = 0;
+    // The opcode last run (negative: a command entry's position), named in error lines.
     int currentOperation = 0;
     const OpcodeEntry* opcodeTable = nullptr;
     int opcodeCount = 0;
+    // The operand stack and symbol table of the innermost frame (the global ones outside calls).
+    StackQalix* currentStack = nullptr;
+    SymbolTable* currentTable = nullptr;
+    // Frames, scripts and evaluated texts entered; bounded by the frame limit (error 30).
+    int callDepth = 0;
+    int currentLine = 0;
+    char currentLineText[lineTextBytes] = {};
+    // Set while an evaluation (or a keyboard session) runs: a nested QalixEvaluate refuses.
+    int evaluating = 0;
+    // Cells queued for display by assignments; refers to cells, owns none.
+    std::unique_ptr<std::vector<SymbolEntry*>> printList;
+    // The value record of the last assignment, handed to the host by QalixEvaluate.
+    QalixValueRecord valueRecord = {};
+
+    // --- the error state: the code (atomic: QalixAbort writes it from any thread), its
+    //     detail text, the names it mentions and the traceback ---
     std::atomic<int> errorCode{0};
     char detailText[detailBytes] = {};
     // A 50-character function name and its ".m".
     char traceName[nameBytes + 2] = {};
     char errorName[nameBytes] = {};
-    int currentLine = 0;
     std::string traceText;
-    CallbackSlot callbacks[callbackSlots];
+
+    // --- options the host sets (QalixSetOption) and the display state ---
     int stepMode = 1;
     int caseWord = 1;
     int indexBase = 1;
     int displayDigits = 6;
     int echoFlag = 0;
     int randomDistribution = 0;
-    int evaluating = 0;
+    // The yield and debug-line callbacks are called at each statement.
     int statementNotify = 0;
-    ModuleApi services;
-    int programCounter = 0;
-    MachineContainr* runningCode = nullptr;
-    int32_t* runningWords = nullptr;
-    StackQalix* currentStack = nullptr;
-    SymbolTable* currentTable = nullptr;
-    char currentLineText[lineTextBytes] = {};
-    UniformGenerator* uniformGenerator = nullptr;
-    NormalGenerator* normalGenerator = nullptr;
-    ExponentialGenerator* exponentialGenerator = nullptr;
-    int ddechangedIndex = 0;
     int displayMode = 1;
     int compactFlag = 0;
     int diaryOn = 0;
+    // The diary's default file name.
     char diaryName[diaryNameBytes] = {};
-    NumoFile* diaryFile = nullptr;
-    // The engine's NaN (quiet, sign bit set) and infinity, made before the constants are entered.
+
+    // --- host callbacks, by kind (see callback()) ---
+    CallbackSlot callbacks[callbackSlots];
+
+    // --- constants: the engine's NaN (quiet, sign bit set) and infinity, made before the
+    //     constants are entered ---
     double nanValue = 0.0;
     double infValue = 0.0;
 

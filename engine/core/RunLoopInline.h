@@ -41,7 +41,7 @@ inline int32_t QalixProgram::nextCodeWord() {
 }
 
 inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
-    SymbolTable* table = word >= 0 ? globalTable : currentTable;
+    SymbolTable* table = word >= 0 ? globalTable.get() : currentTable;
     return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
 }
 
@@ -252,7 +252,7 @@ namespace runloop {
 // The record takes its type, shape and data and the queue is emptied. False,
 // with nothing touched, otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::recordQueuedVariable() {
-    std::vector<SymbolEntry*>* list = printList;
+    std::vector<SymbolEntry*>* list = printList.get();
     if (list == nullptr || list->size() != 1 || !recordVariable(list->front())) return false;
     list->clear();
     return true;
@@ -264,7 +264,7 @@ namespace runloop {
     if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->kind != SymbolEntry::DARRAY ||
         cell->value.array == nullptr || !DoubleArray::isExactly(cell->value.array))
         return false;
-    SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
+    SymbolTable* table = cell->index >= 0 ? globalTable.get() : currentTable;
     const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
     if (key == nullptr) return false;
     const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));

@@ -38,7 +38,7 @@ YFParse::YFParse() = default;
 
 YFParse::YFParse(QalixProgram* engine)
     : YYParse(engine), locals_(new SymbolTable(engine, SymbolTable::PROTOTYPE_TABLE)),
-      globals_(engine != nullptr ? engine->globalTable : nullptr) {}
+      globals_(engine != nullptr ? engine->globalTable.get() : nullptr) {}
 
 YFParse::~YFParse() {
     delete locals_;

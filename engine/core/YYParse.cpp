@@ -139,7 +139,7 @@ int YYParse::emitFollowingLine() {
 
 SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
     if (engine_ == nullptr) return nullptr;
-    SymbolTable* table = index >= 0 ? engine_->globalTable : engine_->currentTable;
+    SymbolTable* table = index >= 0 ? engine_->globalTable.get() : engine_->currentTable;
     int position = index >= 0 ? index : -1 - index;
     if (table == nullptr) return nullptr;
     if (name != nullptr) {
@@ -150,7 +150,7 @@ SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
 }
 
 int YYParse::ansIndex() {
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
     SymbolEntry* ans = global->find("ans", 0);
     if (ans == nullptr) {
         ans = global->installScalar("ans", SymbolEntry::DARRAY, 0.0);

@@ -405,12 +405,12 @@ int YYParse::semicolonInBrackets() {
 
 SymbolTable* YYParse::lookupTable() const {
     if (engine_ == nullptr) return nullptr;
-    return lookupMode_ == 1 && engine_->currentTable != nullptr ? engine_->currentTable : engine_->globalTable;
+    return lookupMode_ == 1 && engine_->currentTable != nullptr ? engine_->currentTable : engine_->globalTable.get();
 }
 
 YYParse::LookupResult YYParse::lookupName(const char* name, SymbolTable* table, SymbolEntry** entry) {
     *entry = nullptr;
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
     if (table == nullptr) table = lookupTable();
     SymbolEntry* found = table->find(name, 0);
     if (found != nullptr && table != global) {
@@ -453,7 +453,7 @@ YYParse::LookupResult YYParse::loadFunctionFile(const char* rawName, SymbolEntry
     *entry = nullptr;
     char name[maxNameLength + 1];
     std::snprintf(name, sizeof name, "%s", rawName);
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
 
     SymbolEntry* known = global->findFunction(name, 1);
     if (known != nullptr && known->isUncompiledFunction()) return compileFunctionSource(name, nullptr, entry);

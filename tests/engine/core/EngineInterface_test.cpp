@@ -124,7 +124,7 @@ TEST(Values, RealRoundTripIsCopiedOnStore) {
 TEST(Values, TypesReadBackByKind) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     // A complex value, a string value and an empty string, made as the engine makes them.
     SymbolEntry* z = e->newValueCell(SymbolEntry::DARRAY, e->newComplexMatrix(1, 2), false);
     ASSERT_NE(z, nullptr);
@@ -495,7 +495,7 @@ TEST(ErrorText, MessagesOfTheTable) {
         e->errorCode = c.code;
         EXPECT_EQ(host.errorText(), c.text) << c.code;
     }
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     EXPECT_EQ(host.evaluate(""), 0);
     EXPECT_EQ(host.errorText(), " \r\n");
     e->errorCode = 3;
@@ -567,7 +567,7 @@ TEST(Abort, FromASecondThreadSetsCode8) {
     EXPECT_EQ(QalixGetError(e, nullptr), errorAbort);
 
     // While this thread polls the error word as a run loop does, another aborts.
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     std::thread aborter([&] {
         while (!seen.load()) QalixAbort(e);
     });

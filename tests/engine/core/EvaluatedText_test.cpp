@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(e()->currentStack->count(), 0);
         EXPECT_EQ(e()->frameStack->count(), 0);
         EXPECT_EQ(e()->callDepth, 0);
-        EXPECT_EQ(e()->currentTable, e()->globalTable);
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get());
         EXPECT_EQ(e()->echoFlag, 0);
         ASSERT_EQ(eval("sound = eval('6 * 7');"), 0) << host.errorText();
         EXPECT_EQ(values("sound"), std::vector<double>{42});

@@ -53,7 +53,7 @@ protected:
     QalixProgram* e() { return host.engine(); }
     int sym(const char* name) { return e()->globalTable->indexOf(name, 0); }
     void clearError() {
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->detailText[0] = 0;
         e()->traceText.clear();
     }

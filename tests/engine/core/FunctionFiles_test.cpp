@@ -43,7 +43,7 @@ protected:
     void expectUnwound() {
         EXPECT_EQ(e()->frameStack->count(), 0);
         EXPECT_EQ(e()->callDepth, 0);
-        EXPECT_EQ(e()->currentTable, e()->globalTable);
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get());
     }
     const FunctionFrame* compiled(const char* name) {
         SymbolEntry* entry = e()->globalTable->find(name, 0);

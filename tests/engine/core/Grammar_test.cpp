@@ -43,9 +43,9 @@ protected:
     std::vector<int32_t> compile(const std::vector<std::string>& lines) {
         src.lines = lines;
         src.next = 0;
-        engine()->errorCode = 0;
+        EngineHost::clearError(engine());
         engine()->detailText[0] = 0;
-        YYParse* p = engine()->parser;
+        YYParse* p = engine()->parser.get();
         p->begin(&Lines::source, &src, 0);
         p->yyparse();
         const MachineContainr* c = p->code();

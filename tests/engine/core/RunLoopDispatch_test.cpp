@@ -32,7 +32,7 @@ protected:
     int runWords(const std::vector<int32_t>& words) {
         code.clear();
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->currentOperation = 0;
         e()->runningCode = &code;
         return e()->run(0);
@@ -42,7 +42,7 @@ protected:
         code.clear();
         code.resize(int32_t(words.size()));
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->runningCode = &code;
         return e()->run(0);
     }
@@ -78,7 +78,7 @@ TEST_F(RunLoopDispatchTest, VariablePushPushesTheCellOrFailsWithError2) {
     EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentOperation, Varpush);
     EXPECT_EQ(e()->currentStack->count(), 0);
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, RelationWordsStepOverTheirOperand) {
@@ -88,7 +88,7 @@ TEST_F(RunLoopDispatchTest, RelationWordsStepOverTheirOperand) {
     EXPECT_EQ(e()->currentOperation, RelationPropagate);
     EXPECT_EQ(runWords({RelationRemove, 500, 500, STOP}), STOP);
     EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
@@ -103,7 +103,7 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
         EXPECT_EQ(runWords({c.word, STOP}), c.result) << c.word;
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.word;
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 namespace {
@@ -171,7 +171,7 @@ TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
     EXPECT_EQ(runWords(cat({realConstant(1), realConstant(2), {Add, Varpush, 1 << 20, Add, STOP}})), STOP);
     EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentStack->count(), 0);
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
@@ -199,7 +199,7 @@ TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
         }
         e()->currentStack->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, AChangedWordRunsAsChanged) {
@@ -280,7 +280,7 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
         e()->currentStack->clear();
         e()->printList->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     // The variables the runs assigned to are still whole values.
     for (const char* name : {"a", "b", "c", "m", "z"}) {
         QalixValueRecord rec = host.record(name);
@@ -376,7 +376,7 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
         e()->currentStack->clear();
         e()->printList->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
@@ -420,10 +420,10 @@ TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
         words.resize(size_t(length));
         EXPECT_TRUE(isControlWord(runExactly(words))) << round;
         EXPECT_EQ(e()->frameStack->count(), 0) << round;
-        EXPECT_EQ(e()->currentTable, e()->globalTable) << round;
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get()) << round;
         e()->currentStack->clear();
         e()->printList->clear();
         EXPECT_EQ(e()->callDepth, 0) << round;
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }

@@ -26,7 +26,7 @@ protected:
     int runWords(const std::vector<int32_t>& words) {
         code.clear();
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->runningCode = &code;
         return e()->run(0);
     }
@@ -57,7 +57,7 @@ TEST_F(RunLoopTest, CheckArgCountDropsSurplusArguments) {
     code.put(0, 4);
     e()->runningCode = &code;
     e()->programCounter = 0;
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     EXPECT_EQ(e()->checkArgCount(1, 2), 2);
     EXPECT_EQ(e()->errorCode.load(), errorTooManyArguments);
     EXPECT_EQ(e()->currentStack->count(), 2);
@@ -147,7 +147,7 @@ TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
     StackQalix* stack = e()->currentStack;
     const int depth = stack->count();
     stack->push(e()->newStringCell(270, "abc", false));
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     host.debugOutput.clear();
     (e()->*row.handler)(row.argument);
     EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);

@@ -231,7 +231,7 @@ TEST(OperandStack, EmptyPopSetsError23Once) {
     EXPECT_EQ(e->errorCode.load(), errorInternalStack);
     EXPECT_EQ(host.debugText(), "SetErrorCode: 23\r\nBugBreak\r\nBugBreak\r\n");
 
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     e->setErrorCode(3);
     e->operandStack->pop();
     EXPECT_EQ(e->errorCode.load(), errorOperationFailed);  // an error already set is kept

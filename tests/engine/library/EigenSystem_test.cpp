@@ -36,7 +36,7 @@ protected:
             EXPECT_EQ(e()->errorCode.load(), errorWithDetail);
             text = e()->detailText;
         }
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->setDetail("");
         return text;
     }
