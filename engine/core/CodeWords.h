@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace CodeWords {
 
@@ -20,6 +21,21 @@ constexpr int32_t controlMask = 0xFC00;
 #define OPCODE(number, word, ...) constexpr int32_t word = number;
 #include "engine/core/Opcodes.def"
 #undef OPCODE
+
+// A real constant takes two words after its opcode: the low half of the double's bits,
+// then the high half. These are the only places that put it together or apart.
+inline double realConstant(int32_t low, int32_t high) {
+    const uint64_t bits = uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32);
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+inline void realConstantWords(double x, int32_t& low, int32_t& high) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    low = int32_t(uint32_t(bits));
+    high = int32_t(uint32_t(bits >> 32));
+}
 
 inline bool isControlWord(int32_t w) { return (w & controlMask) != 0 || w < 0; }
 

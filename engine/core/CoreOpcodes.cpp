@@ -69,12 +69,8 @@ void QalixProgram::opPushEmpty(int) {
 
 void QalixProgram::opConstant(int argument) {
     auto nextDouble = [this]() {
-        uint32_t low = uint32_t(nextCodeWord());
-        uint32_t high = uint32_t(nextCodeWord());
-        uint64_t bits = uint64_t(low) | (uint64_t(high) << 32);
-        double x;
-        std::memcpy(&x, &bits, sizeof x);
-        return x;
+        const int32_t low = nextCodeWord();
+        return realConstant(low, nextCodeWord());
     };
     if (argument == 0 && runningCode != nullptr) {
         int pc = programCounter;

@@ -180,13 +180,8 @@ int QalixProgram::run(int start) {
             }
             currentOperation = words[assignAt];
             depth = valueSlot;
-            *to = value.value;
-            target->kind = SymbolEntry::DARRAY;
-            target->flags =
-                (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                value.stringFlag;
             // A temporary's index is 0.
-            if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
+            runloop::storeRealScalar(target, to, value.value, value.stringFlag, 0);
             pc = assignAt + 1;
             // The statement's usual end follows: the display pop, which would find this
             // variable queued alone, and the relation word. Both run here.
@@ -224,9 +219,7 @@ int QalixProgram::run(int start) {
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
                 currentOperation = words[at];
-                const uint64_t bits = uint64_t(uint32_t(words[at + 1])) | (uint64_t(uint32_t(words[at + 2])) << 32);
-                double x;
-                std::memcpy(&x, &bits, sizeof x);
+                const double x = realConstant(words[at + 1], words[at + 2]);
                 ++depth;
                 pc = at + 3;
                 foldArithmetic(x, 0);

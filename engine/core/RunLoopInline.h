@@ -151,6 +151,19 @@ namespace runloop {
     }
 }
 
+// A real scalar stored into a variable's own 1 x 1 element (to): the target
+// becomes a real value, keeps its other flags and takes the value's string
+// flag; a temporary target takes index as its index. Both short ways of the
+// assignment store through here.
+[[gnu::always_inline]] inline void storeRealScalar(SymbolEntry* target, double* to, double x, uint32_t stringFlag,
+                                                   int32_t index) {
+    *to = x;
+    target->kind = SymbolEntry::DARRAY;
+    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
+                    stringFlag;
+    if (!target->hasFlag(SymbolEntry::HELD)) target->index = index;
+}
+
 // A temporary cell whose 1 x 1 array can take the result in place.
 [[gnu::always_inline]] inline bool reusable(const SymbolEntry* c) {
     return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
@@ -205,10 +218,7 @@ namespace runloop {
 // read) otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::pushRealConstant(const int32_t* words, uint32_t size, int& pc) {
     if (words == nullptr || pc < 0 || int64_t(pc) + 2 > int64_t(size)) return false;
-    const uint64_t bits = uint64_t(uint32_t(words[pc])) | (uint64_t(uint32_t(words[pc + 1])) << 32);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    SymbolEntry* cell = newScalarTemporary(x);
+    SymbolEntry* cell = newScalarTemporary(CodeWords::realConstant(words[pc], words[pc + 1]));
     if (cell == nullptr) return false;
     pc += 2;
     currentStack->push(cell);
@@ -231,11 +241,7 @@ namespace runloop {
     if (from == nullptr) return false;
     stack->pop();
     stack->pop();
-    *to = *from;
-    target->kind = SymbolEntry::DARRAY;
-    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                    (value->flags & SymbolEntry::STRING);
-    if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
+    storeRealScalar(target, to, *from, value->flags & SymbolEntry::STRING, value->index);
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     // A temporary target goes at once, as in opAssign.
     if (!target->hasFlag(SymbolEntry::HELD))

@@ -106,10 +106,10 @@ int YYParse::emitNumber(double re, double im) {
     bool complex = im != 0.0;
     int at = emitWord(complex ? ComplexEval : DoubleEval);
     auto emitDouble = [this](double x) {
-        uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        emitWord(int32_t(uint32_t(bits)));
-        emitWord(int32_t(uint32_t(bits >> 32)));
+        int32_t low, high;
+        realConstantWords(x, low, high);
+        emitWord(low);
+        emitWord(high);
     };
     emitDouble(re);
     if (complex) emitDouble(im);
