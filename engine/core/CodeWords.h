@@ -20,7 +20,6 @@ constexpr int32_t controlMask = 0xFC00;
 // One constant per opcode, named in the opcode list.
 #define OPCODE(number, word, ...) constexpr int32_t word = number;
 #include "engine/core/Opcodes.def"
-#undef OPCODE
 
 // A real constant takes two words after its opcode: the low half of the double's bits,
 // then the high half. These are the only places that put it together or apart.

@@ -14,54 +14,54 @@ const NameEntry keywords[] = {
     {"function", 285}, {"return", 284}, {"end", 267}, {"break", 268},
 };
 
-const NameEntry commands[] = {
-    {"echo", Echo}, {"who", Who}, {"whos", Whos}, {"help", Help}, {"_help", UnderscoreHelp}, {"exit", ToApp},
-    {"quit", ToApp}, {"keyboard", Keyboard}, {"clear", Clear}, {"global", Global}, {"load", Load}, {"save", Save},
-    {"_loadlib", Loadlib}, {"_savelib", Savelib}, {"_compile", Compile}, {"_lcompile", Lcompile}, {"format", Format},
-    {"hold", Hold}, {"meta", Meta}, {"diary", Diary}, {"casesen", Casesen}, {"clc", Clc}, {"cla", Clc},
-    {"home", Home}, {"_loaddll", Loaddll}, {"_cleardll", Cleardll}, {"dir", Dir}, {"type", Type},
-    {"delete", Delete}, {"chdir", Chdir}, {"_debug", Debug}, {"_bind", Bind},
+// The tables that follow the keywords, in entering order.
+enum Table { commands, functions, procedures, variableArgs, multipleResults };
+
+struct ListedName {
+    Table table;
+    NameEntry entry;
 };
 
-const NameEntry functions[] = {
-    {"abs", Abs}, {"acos", Acos}, {"asin", Asin}, {"atan", Atan}, {"conj", Conj}, {"cos", Cos},
-    {"cosh", Cosh}, {"det", Det}, {"exp", Exp}, {"_fft", Fft}, {"_ifft", Ifft}, {"imag", Imag},
-    {"inv", InvFunction}, {"log", Log}, {"real", Real}, {"sign", Sign}, {"sin", Sin}, {"sinh", Sinh},
-    {"tanh", Tanh}, {"sqrt", Sqrt}, {"sum", Sum}, {"prod", Prod}, {"cumsum", Cumsum}, {"cumprod", Cumprod},
-    {"tan", Tan}, {"length", Length}, {"any", Any}, {"all", All}, {"round", Round}, {"fix", Fix},
-    {"ceil", Ceil}, {"floor", Floor}, {"rcond", Rcond}, {"mean", Mean}, {"isempty", Isempty}, {"isstr", Isstr},
-    {"setstr", Setstr}, {"exist", Exist}, {"iscompiled", Iscompiled}, {"iscmplx", Iscmplx}, {"iscol", Iscol},
-    {"isrow", Isrow}, {"isvector", Isvector}, {"isscalar", Isscalar}, {"isreal", Isreal}, {"isnan", Isnan},
-    {"isinf", Isinf}, {"finite", Finite},
+constexpr ListedName listed[] = {
+#define OPCODE_NAME(table, text, word) {table, {text, word}},
+#include "engine/core/Opcodes.def"
 };
 
-const NameEntry procedures[] = {
-    {"pause", Pause}, {"error", ErrorCall}, {"disp", Disp}, {"_list", List}, {"_system", System},
+// The listed names as one array, each table's names together.
+constexpr NameEntry names[] = {
+#define OPCODE_NAME(table, text, word) {text, word},
+#include "engine/core/Opcodes.def"
 };
 
-const NameEntry variableArgs[] = {
-    {"ones", Ones}, {"zeros", Zeros}, {"eye", Eye}, {"rand", Rand},
-    {"rem", Rem}, {"atan2", Atan2}, {"strcmp", Strcmp}, {"expr_sel", Exprsel},
-};
+constexpr int firstOf(Table t) {
+    int k = 0;
+    while (k < int(std::size(listed)) && listed[k].table != t) ++k;
+    return k;
+}
 
-const NameEntry multipleResults[] = {
-    {"eval", Eval}, {"max", Max}, {"min", Min}, {"sort", Sort}, {"size", Size}, {"_chol", Chol},
-    {"_lu", LU}, {"_qr", QR}, {"_svd", Svd}, {"feval", Feval}, {"_eig", Eig}, {"_filter", Filter},
-    {"_remez", Remez}, {"input", Input}, {"uiEvent", UiEvent}, {"_hess", Hess}, {"_schur", Schur},
-    {"sprintf", Sprintf}, {"sscanf", Sscanf}, {"_devopen", Devopen}, {"_devclose", Devclose}, {"_devread", Devread},
-    {"_devwrite", Devwrite}, {"_devinfo", Devinfo}, {"_devgets", Devgets}, {"_devprintf", Devprintf},
-    {"fprintf", Devprintf}, {"_devscanf", Devscanf}, {"fscanf", Devscanf}, {"_devseek", Devseek}, {"_playsnd", Playsnd},
-};
+constexpr int countOf(Table t) {
+    int n = 0;
+    for (const ListedName& l : listed) n += l.table == t ? 1 : 0;
+    return n;
+}
+
+// Each table's names follow one another, the tables in entering order.
+constexpr bool tablesInOrder() {
+    for (size_t k = 1; k < std::size(listed); ++k)
+        if (listed[k].table < listed[k - 1].table) return false;
+    return true;
+}
+static_assert(tablesInOrder(), "the opcode list's names come table by table, in entering order");
 
 }  // namespace
 
 const NameTable tables[] = {
     {keywords, int(std::size(keywords)), 0},
-    {commands, int(std::size(commands)), 271},
-    {functions, int(std::size(functions)), 273},
-    {procedures, int(std::size(procedures)), 275},
-    {variableArgs, int(std::size(variableArgs)), 279},
-    {multipleResults, int(std::size(multipleResults)), 274},
+    {names + firstOf(commands), countOf(commands), 271},
+    {names + firstOf(functions), countOf(functions), 273},
+    {names + firstOf(procedures), countOf(procedures), 275},
+    {names + firstOf(variableArgs), countOf(variableArgs), 279},
+    {names + firstOf(multipleResults), countOf(multipleResults), 274},
 };
 const int tableCount = int(std::size(tables));
 

@@ -11,7 +11,6 @@ namespace {
 const OpcodeEntry rows[OpcodeTable::count] = {
 #define OPCODE(number, word, handler, argument, name, shortWay) {&QalixProgram::handler, argument, name, shortWay},
 #include "engine/core/Opcodes.def"
-#undef OPCODE
 };
 
 // The list's numbers are the rows' positions: a line out of order or missing fails here.
@@ -20,7 +19,6 @@ constexpr bool numbersInOrder() {
 #define OPCODE(number, ...) \
     if (number != next++) return false;
 #include "engine/core/Opcodes.def"
-#undef OPCODE
     return next == OpcodeTable::count;
 }
 static_assert(numbersInOrder(), "the opcode list runs 0, 1, 2, ... without gaps");
