@@ -14,10 +14,6 @@
 
 namespace {
 
-bool isValue(const SymbolEntry* c) {
-    return c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&
-           c->value.array != nullptr;
-}
 bool isRealValue(const SymbolEntry* c) { return isValue(c) && !c->value.array->isComplex(); }
 bool isScalar(const SymbolEntry* c) { return c->value.array->rows() == 1 && c->value.array->cols() == 1; }
 int codeOf(const SymbolEntry* c) {

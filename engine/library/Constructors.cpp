@@ -27,7 +27,6 @@ constexpr double reseedScale = 300000.0;
 
 enum Constructor { zerosRow = 0, onesRow = 1, eyeRow = 2, randRow = 3 };
 
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
 bool isRealScalar(const SymbolEntry* c) {
     return isValue(c) && !c->value.array->isComplex() && c->value.array->rows() == 1 && c->value.array->cols() == 1;
 }

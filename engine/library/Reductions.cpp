@@ -25,7 +25,6 @@ constexpr int listOutputsLimit = 1002;
 
 enum ReductionRow { detRow = 0, sumRow, prodRow, meanRow, cumsumRow, cumprodRow };
 
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
 bool isVector(const NumericArray* a) { return a->rows() == 1 || a->cols() == 1; }
 
 bool samePart(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

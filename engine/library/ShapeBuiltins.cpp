@@ -16,8 +16,6 @@
 namespace {
 constexpr int listOutputs = 1000;
 
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
-
 // The positions 0 ... length - 1, each moved from place p to place (p + amount) mod length.
 IntVec rotateIntVec(int length, double amount) {
     IntVec turned(length);

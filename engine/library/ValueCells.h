@@ -13,8 +13,6 @@
 
 namespace valuecells {
 
-// A cell of kind 270 or 260 that holds an array.
-inline bool isValue(const SymbolEntry* c) { return c != nullptr && c->holdsArray(); }
 inline bool isEmptyCell(const SymbolEntry* c) { return c != nullptr && c->kind == SymbolEntry::EMPTY; }
 inline bool isOneByOne(const NumericArray* a) { return a->rows() == 1 && a->cols() == 1; }
 inline int64_t elementCount(const NumericArray* a) {
