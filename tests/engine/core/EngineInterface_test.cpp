@@ -246,7 +246,8 @@ TEST(Values, StoringFromACallbackLeavesNoStaleRecord) {
     QalixSetCallBack(host.engine(), QalixPrint, host.engine(), reinterpret_cast<void*>(&Store::onPrint));
     ASSERT_EQ(host.evaluate("x = [1 2 3]"), 0) << host.errorText();
     EXPECT_EQ(host.lastRecord.type, QalixTypeUndefined);
-    EXPECT_EQ(host.lastRecord.data, nullptr);
+    const double* data = host.lastRecord.data;  // a packed field: read, never bound
+    EXPECT_EQ(data, nullptr);
     host.registerCallbacks();
     EXPECT_EQ(host.elementsOf(host.record("x")), (std::vector<double>{9}));
     // A record of another variable is left as it is.
