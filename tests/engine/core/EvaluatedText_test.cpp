@@ -109,11 +109,11 @@ TEST_F(EvaluatedText, WrongArgumentsAreRefused) {
         int code;
         const char* errorName;  // nullptr: not checked
     } cases[] = {
-        {"eval(3)", 2, nullptr},
-        {"n = [1 2]; eval(n)", 2, "n"},
-        {"eval(notDefinedHere)", 14, "notDefinedHere"},
-        {"eval('a = 1', 'b = 2')", 24, nullptr},
-        {"eval()", 17, nullptr},
+        {"eval(3)", errorInvalidOperand, nullptr},
+        {"n = [1 2]; eval(n)", errorInvalidOperand, "n"},
+        {"eval(notDefinedHere)", errorUndefinedVariable, "notDefinedHere"},
+        {"eval('a = 1', 'b = 2')", errorTooManyArguments, nullptr},
+        {"eval()", errorTooFewArguments, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.text), c.code) << c.text;

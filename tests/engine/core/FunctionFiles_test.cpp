@@ -105,11 +105,11 @@ TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
         int error;
         const char* printed;
     } cases[] = {
-        {"[p, q] = addone(1)", 31, "addone: arg_out=2 > MaxArgOut=1\n"},
-        {"p = addone(1, 2)", 24, "addone: arg_in=2 > MaxArgIn=1\n"},
-        {"p = noresult(1)", -5, ""},  // a function without outputs is no value
-        {"p = addone()", 14, ""},  // the input is never given a value
-        {"p = counts(1, 2, 3, 4)", 24, "counts: arg_in=4 > MaxArgIn=3\n"},
+        {"[p, q] = addone(1)", errorTooManyOutputs, "addone: arg_out=2 > MaxArgOut=1\n"},
+        {"p = addone(1, 2)", errorTooManyArguments, "addone: arg_in=2 > MaxArgIn=1\n"},
+        {"p = noresult(1)", errorSyntax, ""},  // a function without outputs is no value
+        {"p = addone()", errorUndefinedVariable, ""},  // the input is never given a value
+        {"p = counts(1, 2, 3, 4)", errorTooManyArguments, "counts: arg_in=4 > MaxArgIn=3\n"},
     };
     for (const Case& c : cases) {
         host.clearRecords();

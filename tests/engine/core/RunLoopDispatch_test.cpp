@@ -99,7 +99,7 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
     };
     // Control words (the high bits, or negative) end the block; other numbers without a row are error 26.
     for (const Case& c : {Case{BREAKWORD, BREAKWORD, 0}, Case{-5, -5, 0}, Case{INT32_MIN, INT32_MIN, 0},
-                          Case{195, STOP, 26}, Case{0x3FF, STOP, 26}, Case{0x400, 0x400, 0}}) {
+                          Case{195, STOP, errorMethodNumber}, Case{0x3FF, STOP, errorMethodNumber}, Case{0x400, 0x400, 0}}) {
         EXPECT_EQ(runWords({c.word, STOP}), c.result) << c.word;
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.word;
     }

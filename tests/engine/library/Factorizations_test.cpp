@@ -489,16 +489,16 @@ TEST_F(BuiltinTest, EigErrors) {
         int code;
         const char* detail;
     } cases[] = {
-        {"d = _eig(A, 'nobal')", 2, nullptr},
-        {"d = _eig(A, 'nobalancex')", 2, nullptr},
-        {"d = _eig(A, C)", 2, nullptr},
-        {"d = _eig(C, A)", 2, nullptr},
-        {"d = _eig([])", 2, nullptr},
-        {"d = _eig(nothing)", 14, nullptr},
-        {"d = _eig(A, nothing)", 14, nullptr},
-        {"d = _eig(A, A, A)", 24, nullptr},
-        {"d = _eig(W)", 4, "Square matrix is required"},
-        {"d = _eig(Bad)", 4, "Error in computing eigenvalues. Failed to converge in 30 iterations."},
+        {"d = _eig(A, 'nobal')", errorInvalidOperand, nullptr},
+        {"d = _eig(A, 'nobalancex')", errorInvalidOperand, nullptr},
+        {"d = _eig(A, C)", errorInvalidOperand, nullptr},
+        {"d = _eig(C, A)", errorInvalidOperand, nullptr},
+        {"d = _eig([])", errorInvalidOperand, nullptr},
+        {"d = _eig(nothing)", errorUndefinedVariable, nullptr},
+        {"d = _eig(A, nothing)", errorUndefinedVariable, nullptr},
+        {"d = _eig(A, A, A)", errorTooManyArguments, nullptr},
+        {"d = _eig(W)", errorWithDetail, "Square matrix is required"},
+        {"d = _eig(Bad)", errorWithDetail, "Error in computing eigenvalues. Failed to converge in 30 iterations."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.text), c.code) << c.text;
