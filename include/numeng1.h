@@ -21,6 +21,7 @@
 #ifndef NUMENG1_H
 #define NUMENG1_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(__GNUC__)
@@ -58,6 +59,23 @@ typedef struct QalixValueRecord {
 } QalixValueRecord;
 #pragma pack(pop)
 
+/* The record's layout is fixed: a host compiled with other packing or
+ * alignment settings fails here instead of misreading records. */
+#if defined(__cplusplus)
+#define NUMENG1_LAYOUT_CHECK(cond, text) static_assert(cond, text)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define NUMENG1_LAYOUT_CHECK(cond, text) _Static_assert(cond, text)
+#endif
+#ifdef NUMENG1_LAYOUT_CHECK
+NUMENG1_LAYOUT_CHECK(offsetof(QalixValueRecord, rows) == 0, "QalixValueRecord: rows at 0");
+NUMENG1_LAYOUT_CHECK(offsetof(QalixValueRecord, cols) == 4, "QalixValueRecord: cols at 4");
+NUMENG1_LAYOUT_CHECK(offsetof(QalixValueRecord, type) == 8, "QalixValueRecord: type at 8");
+NUMENG1_LAYOUT_CHECK(offsetof(QalixValueRecord, name) == 10, "QalixValueRecord: name at 10");
+NUMENG1_LAYOUT_CHECK(offsetof(QalixValueRecord, data) == 61, "QalixValueRecord: data at 61");
+NUMENG1_LAYOUT_CHECK(sizeof(QalixValueRecord) == 61 + sizeof(double*), "QalixValueRecord: packed, no padding");
+#undef NUMENG1_LAYOUT_CHECK
+#endif
+
 /* Callback kinds of QalixSetCallBack. Kinds 13, 14 and above 15 do not exist. */
 enum QalixCallbackKind {
     QalixSourceLine = 0,
@@ -76,17 +94,49 @@ enum QalixCallbackKind {
     QalixGraphWindow = 15
 };
 
+/* Callbacks. ctx is the context registered with the function, never read by
+ * the engine. Buffers and records the engine passes belong to the engine and
+ * are valid only during the call. An unset kind is simply not called. */
+
+/* Kind 0, the text of QalixEvaluate, pulled line by line: called first with
+ * buf null, answering the number of the line that follows; then with a
+ * buffer of 512 bytes, answering the length of the line written into it (at
+ * most 511 characters, zero-terminated). A length below 1 ends the text. */
 typedef int (*QalixSourceLineFn)(char* buf, void* ctx);
+/* Kind 1, input requests: buf holds the prompt (at most 512 characters), a
+ * zero byte, the option letter, a flag byte and a zero byte (516 bytes in
+ * all); the host writes its zero-terminated reply (at most 515 bytes) into
+ * it. Unset: the reply is empty. */
 typedef void (*QalixInputRequestFn)(char* buf, void* ctx);
+/* Kind 2, the lines of keyboard mode, as kind 0; also called once with the
+ * one-character text "\x01" when keyboard mode starts and "\x02" when it ends. */
 typedef int (*QalixKeyboardLineFn)(char* buf, void* ctx);
+/* Kind 4, output: every text output with code 1 and rec null; values shown by
+ * Print with code 1, rec the engine's record and text the header or null.
+ * Text goes nowhere while the registered context is null. */
 typedef int (*QalixPrintFn)(int code, QalixValueRecord* rec, const char* text, void* ctx);
+/* Kind 5, pause: seconds (-1 until acknowledged), code 0, caption null and the
+ * prompt text; the run goes on when it returns. */
 typedef void (*QalixPauseFn)(int seconds, void* ctx, int code, const char* caption, const char* text);
+/* Kind 6, a chance for the host to run (and to call QalixAbort): before each
+ * statement while option 4 is on and between the lines of long displays;
+ * zero is always 0; the result is not used. */
 typedef int (*QalixYieldFn)(int zero, void* ctx);
+/* Kind 7, a variable recomputed: a caption and its record. */
 typedef void (*QalixVariableChangedFn)(const char* caption, QalixValueRecord* rec, void* ctx);
+/* Kind 8, help text for a topic. */
 typedef void (*QalixTextFn)(const char* text, void* ctx);
+/* Kind 10, host commands: display modes 0-7, 9 compact and 10 loose; 51 clear
+ * the screen, 52 home; 53 and 54 around the compilation of a function file.
+ * a, b and c are 0. */
 typedef void (*QalixHostCommandFn)(int code, void* ctx, int a, int b, int c);
+/* Kind 11, the line about to run: file null for the text being evaluated, else
+ * the path of the function's file. The host may stay inside (single steps). */
 typedef void (*QalixDebugLineFn)(const char* file, int line, void* ctx);
+/* Kind 12, a QalixPhase number; name null or a function name. */
 typedef void (*QalixPhaseFn)(const char* name, int phase, void* ctx);
+/* Kind 15, a window for the graphics module to draw into: the host stores its
+ * handle through out and answers it. Kinds 3 and 9 are stored, never called. */
 typedef int (*QalixGraphWindowFn)(int a, int b, void* out, void* ctx);
 
 /* Phase numbers passed to the phase callback. */
@@ -127,19 +177,61 @@ enum QalixInfoKind {
 /* The error text buffer of QalixGetError holds this many bytes. */
 #define QALIX_ERROR_TEXT_BYTES 1024
 
-NUMENG1_API int InitQalix(QalixProgram** out);                                   /*  1 */
-NUMENG1_API int CloseQalix(QalixProgram* engine);                                /*  2 */
-NUMENG1_API int QalixEvaluate(QalixProgram* engine, QalixValueRecord* out, int* result); /*  3 */
-NUMENG1_API int QalixAbort(QalixProgram* engine);                                /*  4 */
-NUMENG1_API int QalixGetValue(QalixProgram* engine, int kind, char* name, void* out); /*  5 */
-NUMENG1_API int QalixSetValue(QalixProgram* engine, const char* name, const QalixValueRecord* rec); /* 6 */
-NUMENG1_API int DeleteVar(void);                                                 /*  7 */
-NUMENG1_API int QalixGetError(QalixProgram* engine, char* buf);                  /*  8 */
-NUMENG1_API int QalixSetOption(QalixProgram* engine, int option, intptr_t value, const char* text); /* 9 */
-NUMENG1_API int QalixSetCallBack(QalixProgram* engine, int kind, void* context, void* function); /* 10 */
-NUMENG1_API int isPowerOf2(int n);                                               /* 11 */
-NUMENG1_API int QalixCreateGraphWin(int parent, int x, int y, int width, int height); /* 13 */
-NUMENG1_API int QalixScript(QalixProgram* engine, const char* text, int firstLine, int run); /* 14 */
+/* Exports. Engine error codes: 0 none, 8 aborted, -5 syntax error, 4096 exit
+ * or quit (back to the host, not a failure); others name a failure whose text
+ * QalixGetError gives. An engine is used from one thread at a time, except
+ * QalixAbort. */
+
+/*  1 Creates an engine into *out; the caller owns it until CloseQalix.
+ *    Always 1: *out is null when no engine could be made (out null: nothing). */
+NUMENG1_API int InitQalix(QalixProgram** out);
+/*  2 Deletes the engine and everything it holds. Always 1; null is ignored. */
+NUMENG1_API int CloseQalix(QalixProgram* engine);
+/*  3 Compiles and runs the text the source-line callback (kind 0) gives.
+ *    *result is set to 0; *out receives a copy of the value record of the
+ *    last assignment (type 6 when none; its data belongs to the engine: read
+ *    it before calling into the engine again). Answers
+ *    the error code; -1 (nothing changed) while a run is in progress; 1 when
+ *    engine, out or result is null. */
+NUMENG1_API int QalixEvaluate(QalixProgram* engine, QalixValueRecord* out, int* result);
+/*  4 Sets error 8: the run stops after the current handler. Safe from any
+ *    thread and from callbacks. Always 0. */
+NUMENG1_API int QalixAbort(QalixProgram* engine);
+/*  5 Information by QalixInfoKind (engine null: -1):
+ *    0 variable name -> *out record (data the engine's), 0; -1 when absent;
+ *    1 name: a buffer of at least 77 bytes for the version texts, 0;
+ *    2 runs keyboard mode at once, 0; 3 out: a record that receives the
+ *    program-file count and index, 0; 4 answers the current line;
+ *    5 and 7 out: a QALIX_NAME_LIST_BYTES buffer of names, 0;
+ *    6 name -> type, rows and cols in *out, 0; -1 when absent.
+ *    Other kinds: 0, nothing done. */
+NUMENG1_API int QalixGetValue(QalixProgram* engine, int kind, char* name, void* out);
+/*  6 Stores a copy of rec's elements under name: 0 stored; 1 for a null
+ *    engine, a null data pointer, or a name that is empty, not an identifier
+ *    or a keyword. rec null: the name enters the program-file index, 0. */
+NUMENG1_API int QalixSetValue(QalixProgram* engine, const char* name, const QalixValueRecord* rec);
+/*  7 Does nothing; always 0. */
+NUMENG1_API int DeleteVar(void);
+/*  8 buf null: answers the error code of the last QalixEvaluate or
+ *    QalixScript. Else writes its text (at most QALIX_ERROR_TEXT_BYTES bytes,
+ *    zero-terminated) into buf and answers 1. Engine null: 0. */
+NUMENG1_API int QalixGetError(QalixProgram* engine, char* buf);
+/*  9 Sets an option (QalixOption): 0 for options 0-5; 1 for any other number
+ *    or a null engine. Option 5 takes a switch name in value (a char*) and
+ *    its decimal value in text. */
+NUMENG1_API int QalixSetOption(QalixProgram* engine, int option, intptr_t value, const char* text);
+/* 10 Registers the callback of a kind (QalixCallbackKind): 0 stored; 1 for
+ *    any other kind or a null engine. A null function unsets the kind. */
+NUMENG1_API int QalixSetCallBack(QalixProgram* engine, int kind, void* context, void* function);
+/* 11 1 when n is 1, 2, 4, ..., 2^30; else 0. */
+NUMENG1_API int isPowerOf2(int n);
+/* 13 A new graph window, child of parent at that place and size; 0 when none
+ *    can be made. */
+NUMENG1_API int QalixCreateGraphWin(int parent, int x, int y, int width, int height);
+/* 14 Defines the functions of text and, when run is not 0, runs its leading
+ *    statements (lines numbered from firstLine). Answers the error code; -1
+ *    while a run is in progress; 1 when engine or text is null. */
+NUMENG1_API int QalixScript(QalixProgram* engine, const char* text, int firstLine, int run);
 
 #ifdef __cplusplus
 }

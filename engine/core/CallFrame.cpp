@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -14,8 +15,6 @@
 #include "platform/system/PathText.h"
 
 namespace {
-constexpr int errorTooManyArguments = 24;
-constexpr int errorTooManyOutputs = 31;
 constexpr int requestAll = 1000;
 
 int requested(int nargout) { return nargout >= requestAll ? nargout - requestAll : nargout; }
@@ -215,7 +214,7 @@ void CallFrame::restore() {
 void CallFrame::dropReferencesToLocals() {
     if (locals_ == nullptr) return;
     // Cells queued for display by the callee die with its table.
-    std::vector<SymbolEntry*>* list = engine_->printList;
+    std::vector<SymbolEntry*>* list = engine_->printList.get();
     if (list != nullptr && list->size() > printListMark_) {
         list->erase(std::remove_if(list->begin() + std::ptrdiff_t(printListMark_), list->end(),
                                    [this](SymbolEntry* cell) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ArrayConcat.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ElementFunctions.h"
 #include "engine/core/NaNKeys.h"
@@ -288,24 +289,7 @@ NumericArray* ComplexArray::concat(const NumericArray* other, int horizontal) co
     AsComplex bo(other);
     if (!bo.array)
         return nullptr;
-    const DComplexGenMat& a = *matrix_;
-    const DComplexGenMat& b = bo.array->matrix();
-    const KitIndex r = horizontal ? std::min(a.rows(), b.rows()) : a.rows() + b.rows();
-    const KitIndex c = horizontal ? a.cols() + b.cols() : std::min(a.cols(), b.cols());
-    if (!sizeAllowed(r, c))
-        return nullptr;
-    ComplexArray* res = create(static_cast<int>(r), static_cast<int>(c));
-    if (!res)
-        return nullptr;
-    DComplexGenMat& d = res->matrix();
-    const KitIndex bi = horizontal ? 0 : a.rows(), bj = horizontal ? a.cols() : 0;
-    for (KitIndex j = 0; j < std::min(c, a.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r, a.rows()); ++i)
-            d(i, j) = a(i, j);
-    for (KitIndex j = 0; j < std::min(c - bj, b.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r - bi, b.rows()); ++i)
-            d(bi + i, bj + j) = b(i, j);
-    return res;
+    return arrayconcat::join<ComplexArray>(*matrix_, bo.array->matrix(), horizontal);
 }
 
 NumericArray* ComplexArray::transpose() const {

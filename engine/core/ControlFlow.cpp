@@ -10,10 +10,12 @@
 #include <typeinfo>
 
 #include "common/NumoFile.h"
+
 #include "engine/core/CallFrame.h"
 #include "engine/core/CodeWords.h"
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
@@ -33,12 +35,6 @@
 using namespace CodeWords;
 
 namespace {
-constexpr int errorInternal = 1;
-constexpr int errorInvalidOperand = 2;
-constexpr int errorInvalidCondition = 12;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorOpenFile = 18;
-constexpr int errorStackTooDeep = 30;
 constexpr int phaseCompiling = 1;
 constexpr int phaseCompiled = 2;
 constexpr int phaseLeaving = 6;
@@ -64,7 +60,7 @@ bool isBlankText(const std::string& text) {
 }
 
 void appendTrace(QalixProgram* e, const char* first, const char* later) {
-    const char* lead = e->traceText.empty() ? (e->errorCode == QalixProgram::errorAbort ? "Aborted in " : first)
+    const char* lead = e->traceText.empty() ? (e->errorCode == errorAbort ? "Aborted in " : first)
                                             : later;
     e->traceText += lead;
     e->traceText.append(e->traceName, strnlen(e->traceName, sizeof e->traceName));
@@ -359,7 +355,7 @@ void QalixProgram::opProcedureFile(int argument) {
         name = "restart";
     } else {
         const int w = codeWord(-1);
-        SymbolTable* table = w >= 0 ? globalTable : currentTable;
+        SymbolTable* table = w >= 0 ? globalTable.get() : currentTable;
         const std::string* key = table != nullptr ? table->keyAt(w >= 0 ? w : -1 - w) : nullptr;
         if (key != nullptr) name = *key;
         if (w >= 0) position = w;
@@ -372,7 +368,7 @@ void QalixProgram::opProcedureFile(int argument) {
     std::string path;
     if (position >= 0)
         if (const std::string* recorded = globalTable->sourceFileAt(position)) path = *recorded;
-    if (path.empty()) path = findScriptFile(globalTable, name);
+    if (path.empty()) path = findScriptFile(globalTable.get(), name);
     NumoFile file;
     std::string text;
     bool opened = false;

@@ -6,7 +6,9 @@
 #include <typeinfo>
 
 #include "engine/core/CodeWords.h"
+
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -25,11 +27,6 @@ namespace {
            c->source == nullptr;
 }
 
-constexpr int errorOperationFailed = 3;
-constexpr int errorUndefinedVariableOrFunction = 11;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorMethodNumber = 26;
-constexpr int returnToHost = 4096;
 constexpr int hostClearScreen = 51;
 constexpr int hostHome = 52;
 }  // namespace
@@ -72,12 +69,8 @@ void QalixProgram::opPushEmpty(int) {
 
 void QalixProgram::opConstant(int argument) {
     auto nextDouble = [this]() {
-        uint32_t low = uint32_t(nextCodeWord());
-        uint32_t high = uint32_t(nextCodeWord());
-        uint64_t bits = uint64_t(low) | (uint64_t(high) << 32);
-        double x;
-        std::memcpy(&x, &bits, sizeof x);
-        return x;
+        const int32_t low = nextCodeWord();
+        return realConstant(low, nextCodeWord());
     };
     if (argument == 0 && runningCode != nullptr) {
         int pc = programCounter;
@@ -133,7 +126,7 @@ void QalixProgram::opAssign(int argument) {
     }
     if (value->kind == SymbolEntry::UNDEF) {
         std::string targetName;
-        SymbolTable* table = target->index >= 0 ? globalTable : currentTable;
+        SymbolTable* table = target->index >= 0 ? globalTable.get() : currentTable;
         const std::string* key = table != nullptr ? table->keyAt(target->index >= 0 ? target->index : -1 - target->index)
                                                   : nullptr;
         if (key != nullptr) targetName = *key;
@@ -219,7 +212,7 @@ void QalixProgram::opToApp(int argument) {
     topOperandSize(cell, value, elements);
     if (cell != nullptr) releaseCell(cell);
     switch (argument) {
-    case 0: setErrorCode(returnToHost); break;
+    case 0: setErrorCode(errorReturnToHost); break;
     case 1: hostCommand(hostClearScreen); break;
     case 2: hostCommand(hostHome); break;
     default: break;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ArrayConcat.h"
 #include "engine/core/ComplexArray.h"
 #include "engine/core/ElementFunctions.h"
 #include "engine/core/NaNKeys.h"
@@ -340,25 +341,7 @@ NumericArray* DoubleArray::selectLinear(const IntVec& index) const {
 NumericArray* DoubleArray::concat(const NumericArray* other, int horizontal) const {
     if (other->isComplex())
         return onComplexCopy(*this, [&](NumericArray* c) { return c->concat(other, horizontal); });
-    const DoubleGenMat& a = *matrix_;
-    const DoubleGenMat& b = static_cast<const DoubleArray*>(other)->matrix();
-    const KitIndex r = horizontal ? std::min(a.rows(), b.rows()) : a.rows() + b.rows();
-    const KitIndex c = horizontal ? a.cols() + b.cols() : std::min(a.cols(), b.cols());
-    if (!sizeAllowed(r, c))
-        return nullptr;
-    DoubleArray* res = create(static_cast<int>(r), static_cast<int>(c));
-    if (!res)
-        return nullptr;
-    DoubleGenMat& d = res->matrix();
-    // Each operand gives the top-left part of itself that fits.
-    const KitIndex bi = horizontal ? 0 : a.rows(), bj = horizontal ? a.cols() : 0;
-    for (KitIndex j = 0; j < std::min(c, a.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r, a.rows()); ++i)
-            d(i, j) = a(i, j);
-    for (KitIndex j = 0; j < std::min(c - bj, b.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r - bi, b.rows()); ++i)
-            d(bi + i, bj + j) = b(i, j);
-    return res;
+    return arrayconcat::join<DoubleArray>(*matrix_, static_cast<const DoubleArray*>(other)->matrix(), horizontal);
 }
 
 NumericArray* DoubleArray::transpose() const {

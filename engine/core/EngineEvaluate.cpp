@@ -18,7 +18,6 @@ int QalixProgram::evaluate(QalixValueRecord* out, int* result) {
     // An engine already evaluating refuses, changing nothing of the run in progress.
     if (evaluating) return refusedWhileRunning;
     resetForRun();
-    resultPointer = result;
     if (result != nullptr) *result = 0;
     valueRecord.type = QalixTypeUndefined;
     resetStacks();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
+
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -19,7 +21,6 @@
 #include "engine/core/YPParse.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
 constexpr int requestAll = 1000;
 constexpr int textChars = 512;
 constexpr int captureOn = 1;

@@ -1,11 +1,11 @@
 #include "engine/core/FrameStack.h"
 
 #include "engine/core/CallFrame.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/KeyboardFrame.h"
 #include "engine/core/QalixProgram.h"
 
 namespace {
-constexpr int errorStackTooDeep = 30;
 }
 
 bool FrameStack::full() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -11,7 +12,6 @@
 namespace {
 std::atomic<int> keyboardFrames{0};
 constexpr int ctrlZ = 26;
-constexpr int returnToHost = 4096;
 constexpr int errorTextBytes = 1024;
 constexpr int replyBufferBytes = 512;
 }  // namespace
@@ -81,7 +81,7 @@ bool KeyboardFrame::parseLine() {
 bool KeyboardFrame::isDone() {
     int code = engine_->errorCode;
     // An abort is never reported away: it ends the mode and stands for the suspended run.
-    if (code != 0 && code != returnToHost && code != QalixProgram::errorAbort) {
+    if (code != 0 && code != errorReturnToHost && code != errorAbort) {
         char text[errorTextBytes];
         engine_->getErrorText(text);
         // An abort that came from another thread meanwhile is kept.
@@ -98,7 +98,7 @@ void KeyboardFrame::restore() {
     // The code from before the mode comes back, unless the user asked to return to the host
     // or the run was aborted (also from another thread while this runs).
     int code = engine_->errorCode;
-    while (code != returnToHost && code != QalixProgram::errorAbort &&
+    while (code != errorReturnToHost && code != errorAbort &&
            !engine_->errorCode.compare_exchange_weak(code, savedError_)) {
     }
     delete parser_;

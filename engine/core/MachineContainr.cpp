@@ -67,10 +67,7 @@ int32_t MachineContainr::get(int32_t index) const {
 
 double MachineContainr::getDouble(int32_t index) const {
     if (words_ == nullptr || index < 0 || index + 1 >= capacity_) return 0.0;
-    uint64_t bits = uint64_t(uint32_t(words_[index])) | (uint64_t(uint32_t(words_[index + 1])) << 32);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
+    return CodeWords::realConstant(words_[index], words_[index + 1]);
 }
 
 void MachineContainr::clear() {

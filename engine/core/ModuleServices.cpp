@@ -30,7 +30,7 @@ void freeMatrix(QalixProgram* engine, NumericArray* matrix) {
 }
 
 SymbolEntry* findVariable(QalixProgram* engine, const char* name, int caseSensitive) {
-    SymbolTable* global = engine->globalTable;
+    SymbolTable* global = engine->globalTable.get();
     if (global == nullptr || name == nullptr) return nullptr;
     const int saved = global->caseSensitive();
     if (caseSensitive == 0) global->setCaseSensitive(0);

@@ -1,9 +1,11 @@
-// OpcodeTable - the 195 rows that map opcode numbers to handlers.
+// OpcodeTable - the 195 rows that map opcode numbers to handlers, made from
+// the opcode list (Opcodes.def).
 //
 // Compiled code (also code stored in library files) holds opcode numbers, so
 // the numbering is fixed. Each row names an engine method, the argument the
 // run loop passes it (one handler serves a family of opcodes told apart by
-// the argument) and the name shown in "while executing '%s'" error lines.
+// the argument), the name shown in "while executing '%s'" error lines and the
+// run loop's short way for it.
 #pragma once
 
 class QalixProgram;
@@ -13,11 +15,12 @@ struct OpcodeEntry {
     Handler handler;
     int argument;
     const char* name;
+    // The run loop's form of the row (InlineWord in DecodedCode.h).
+    int shortWay;
 };
 
 namespace OpcodeTable {
 constexpr int count = 195;
-constexpr int errorNoHandler = 26;
 // The table, opcodes 0 to 194.
 const OpcodeEntry* rows();
 }  // namespace OpcodeTable

@@ -4,23 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorDimensions = 16;
-constexpr int errorTooFewArguments = 17;
-constexpr int errorTooManyArguments = 24;
 
-bool isValue(const SymbolEntry* c) {
-    return c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&
-           c->value.array != nullptr;
-}
 bool isRealValue(const SymbolEntry* c) { return isValue(c) && !c->value.array->isComplex(); }
 bool isScalar(const SymbolEntry* c) { return c->value.array->rows() == 1 && c->value.array->cols() == 1; }
 int codeOf(const SymbolEntry* c) {
@@ -39,7 +32,7 @@ int codeOf(const SymbolEntry* c) {
 void QalixProgram::noteCellName(const SymbolEntry* cell) {
     errorName[0] = 0;
     if (cell == nullptr || cell->index == 0) return;
-    SymbolTable* table = cell->index > 0 ? globalTable : currentTable;
+    SymbolTable* table = cell->index > 0 ? globalTable.get() : currentTable;
     int position = cell->index > 0 ? cell->index : -1 - cell->index;
     const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
     if (key != nullptr) std::snprintf(errorName, sizeof errorName, "%s", key->c_str());

@@ -1,7 +1,6 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/YYParse.h"
 
-#include <cfenv>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,7 +17,6 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "platform/numerics/DComplexVec.h"
-#include "platform/numerics/ExponentialGenerator.h"
 #include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/NormalGenerator.h"
 #include "platform/numerics/UniformGenerator.h"
@@ -56,9 +54,8 @@ QalixProgram* QalixProgram::current() {
 }
 
 QalixProgram::QalixProgram() {
-    uniformGenerator = make<UniformGenerator>();
-    normalGenerator = make<NormalGenerator>();
-    exponentialGenerator = make<ExponentialGenerator>();
+    uniformGenerator.reset(make<UniformGenerator>());
+    normalGenerator.reset(make<NormalGenerator>());
     currentEngine = this;
 
     ModuleServices::fill(services);
@@ -72,25 +69,24 @@ QalixProgram::QalixProgram() {
     evaluating = 0;
     statementNotify = 0;
 
-    frameStack = make<FrameStack>(this);
-    realPool = make<DoubleArrayStack>(this);
-    complexPool = make<ComplexArrayStack>(this);
-    cellPool = make<DatumStack>(this);
+    frameStack.reset(make<FrameStack>(this));
+    realPool.reset(make<DoubleArrayStack>(this));
+    complexPool.reset(make<ComplexArrayStack>(this));
+    cellPool.reset(make<DatumStack>(this));
     // No SIGFPE handler is installed: floating-point traps are masked on this
     // platform, and a handler that returns into a faulting integer division
-    // would run the instruction again forever. onFloatSignal stays callable.
-    operandStack = make<StackQalix>(this);
-    globalTable = make<SymbolTable>(this, SymbolTable::GLOBAL_TABLE);
-    secondTable = make<SymbolTable>(this, SymbolTable::PROTOTYPE_TABLE);
-    currentTable = globalTable;
-    parser = make<YYParse>(this);
-    router = make<QalixRouter>(this);
-    modules = make<std::vector<ModuleRecord>>();
-    printList = make<std::vector<SymbolEntry*>>();
+    // would run the instruction again forever.
+    operandStack.reset(make<StackQalix>(this));
+    globalTable.reset(make<SymbolTable>(this, SymbolTable::GLOBAL_TABLE));
+    currentTable = globalTable.get();
+    parser.reset(make<YYParse>(this));
+    router.reset(make<QalixRouter>(this));
+    modules.reset(make<std::vector<ModuleRecord>>());
+    printList.reset(make<std::vector<SymbolEntry*>>());
 
     diaryOn = 0;
     std::snprintf(diaryName, sizeof diaryName, "%s", "numora.dry");
-    diaryFile = make<NumoFile>();
+    diaryFile.reset(make<NumoFile>());
     displayMode = 1;
     compactFlag = 0;
 
@@ -103,29 +99,23 @@ QalixProgram::QalixProgram() {
     classifyInlineWords();
     resetStacks();
     transformCache = make<DComplexVec>();
-    planCache = make<FftPlanCache>();
-    ddechangedIndex = 0;
+    planCache.reset(make<FftPlanCache>());
 }
 
 QalixProgram::~QalixProgram() {
     // Frames left by a run that never returned refer to tables and stacks deleted below.
-    delete frameStack;
-    frameStack = nullptr;
+    frameStack.reset();
     if (operandStack != nullptr) operandStack->clear();
-    delete operandStack;
-    operandStack = nullptr;
+    operandStack.reset();
     currentStack = nullptr;
-    delete globalTable;
-    globalTable = nullptr;
-    delete secondTable;
-    secondTable = nullptr;
+    globalTable.reset();
     currentTable = nullptr;
-    delete parser;
-    parser = nullptr;
-    delete router;
-    delete printList;
+    parser.reset();
+    router.reset();
+    printList.reset();
     delete transformCache;
-    delete planCache;
+    transformCache = nullptr;
+    planCache.reset();
     if (modules != nullptr) {
         for (ModuleRecord& m : *modules) {
             if (m.close != nullptr) m.close(this);
@@ -133,15 +123,14 @@ QalixProgram::~QalixProgram() {
                 delete reinterpret_cast<numora::DynamicLibrary*>(m.handle);
         }
     }
-    delete modules;
-    delete cellPool;
-    delete realPool;
-    delete complexPool;
+    modules.reset();
+    cellPool.reset();
+    realPool.reset();
+    complexPool.reset();
     if (diaryFile != nullptr) diaryFile->close();
-    delete diaryFile;
-    delete uniformGenerator;
-    delete normalGenerator;
-    delete exponentialGenerator;
+    diaryFile.reset();
+    uniformGenerator.reset();
+    normalGenerator.reset();
     if (currentEngine == this) currentEngine = nullptr;
 }
 
@@ -164,9 +153,9 @@ void QalixProgram::registerGraphicsModule() {
 }
 
 void QalixProgram::resetStacks() {
-    currentStack = operandStack;
+    currentStack = operandStack.get();
     if (currentStack != nullptr) currentStack->clear();
-    currentTable = globalTable;
+    currentTable = globalTable.get();
 }
 
 void QalixProgram::resetForRun() {
@@ -234,11 +223,4 @@ void QalixProgram::hostCommand(int code) {
 
 void QalixProgram::debugBreak() {
     numora::debugOutput("BugBreak\r\n");
-}
-
-void QalixProgram::onFloatSignal(int signal, int code) {
-    (void)signal;
-    (void)code;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    debugBreak();
 }

@@ -1,12 +1,12 @@
 // QalixProgram - the engine object behind every engine handle.
 //
 // One engine owns every part of itself: parser, symbol tables, operand stack,
-// value pools, frame stack, opcode router, relations, devices, module records
-// and diary; it keeps the error state and traceback and carries out the
-// exported operations (evaluate, script, abort, error text, values, options,
-// callbacks). Handlers of opcodes are methods of this class, spread over one
-// .cpp file per mechanism, so that the run loop calls them as
-// handler(engine, argument) through the opcode table.
+// value pools, frame stack, opcode router, module records and diary; it keeps
+// the error state and traceback and carries out the exported operations
+// (evaluate, script, abort, error text, values, options, callbacks). Handlers
+// of opcodes are methods of this class, declared from the opcode list
+// (Opcodes.def) and spread over one .cpp file per mechanism, so that the run
+// loop calls them as handler(engine, argument) through the opcode table.
 //
 // Threads: an engine runs on its caller's thread. Only the error word may be
 // written from another thread (QalixAbort), so it is atomic. The "current
@@ -17,9 +17,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/ModuleRecord.h"
 #include "numeng1.h"
@@ -39,8 +41,6 @@ class StackQalix;
 class SymbolTable;
 class SymbolEntry;
 class QalixRouter;
-class RelationManager;
-class DevIOList;
 class MachineContainr;
 class NumericArray;
 class DoubleArray;
@@ -48,7 +48,6 @@ class ComplexArray;
 class NumoFile;
 class UniformGenerator;
 class NormalGenerator;
-class ExponentialGenerator;
 struct OpcodeEntry;
 struct ForLoop;
 struct RunState;
@@ -69,7 +68,6 @@ public:
     static constexpr int nameBytes = 51;
     static constexpr int lineTextBytes = 513;
     static constexpr int diaryNameBytes = 185;
-    static constexpr int errorAbort = 8;
 
     QalixProgram();
     ~QalixProgram() override;
@@ -99,7 +97,6 @@ public:
     void hostCommand(int code);
     SymbolEntry* fillValueRecord(int which);
     void debugBreak();
-    void onFloatSignal(int signal, int code);
     void resetStacks();
     // Starts a new evaluation or script: error state, trace and print list emptied.
     void resetForRun();
@@ -113,68 +110,89 @@ public:
     // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
     void listVariableNames(char* buf);
 
-    // --- members, in the engine's order ---
-    YYParse* parser = nullptr;
-    int* resultPointer = nullptr;
+    // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
+    //     fixed order by the destructor (frames before the tables and stacks they refer to) ---
+    std::unique_ptr<YYParse> parser;
+    std::unique_ptr<FrameStack> frameStack;
+    std::unique_ptr<StackQalix> operandStack;
+    std::unique_ptr<SymbolTable> globalTable;
+    std::unique_ptr<QalixRouter> router;
+    // Module records: record 0 is the built-in graphics module.
+    std::unique_ptr<std::vector<ModuleRecord>> modules;
+    std::unique_ptr<UniformGenerator> uniformGenerator;
+    std::unique_ptr<NormalGenerator> normalGenerator;
+    std::unique_ptr<NumoFile> diaryFile;
+    // The transforms' work vector; fft may replace it through its address, so it stays a
+    // plain pointer the destructor deletes.
     DComplexVec* transformCache = nullptr;
-    FftPlanCache* planCache = nullptr;  // Fourier plans of other lengths, bounded
-    FrameStack* frameStack = nullptr;
-    DatumStack* cellPool = nullptr;
-    DoubleArrayStack* realPool = nullptr;
-    ComplexArrayStack* complexPool = nullptr;
-    int callDepth = 0;
-    QalixValueRecord valueRecord = {};
-    StackQalix* operandStack = nullptr;
-    SymbolTable* globalTable = nullptr;
-    SymbolTable* secondTable = nullptr;
-    QalixRouter* router = nullptr;
-    RelationManager* relations = nullptr;
-    // Cells queued for display by assignments; refers to cells, owns none.
-    std::vector<SymbolEntry*>* printList = nullptr;
-    DevIOList* devices = nullptr;
-    std::vector<ModuleRecord>* modules = nullptr;
+    // Fourier plans of other lengths, a few per engine within a memory bound.
+    std::unique_ptr<FftPlanCache> planCache;
+    // The table of the services modules call back into (ModuleApi.h).
+    ModuleApi services;
+
+    // --- pools: cells and arrays come from and go back to these ---
+    std::unique_ptr<DatumStack> cellPool;
+    std::unique_ptr<DoubleArrayStack> realPool;
+    std::unique_ptr<ComplexArrayStack> complexPool;
+
+    // --- the running code: what the run loop and the handlers read and move ---
+    MachineContainr* runningCode = nullptr;
+    int32_t* runningWords = nullptr;
+    int programCounter = 0;
+    // The opcode last run (negative: a command entry's position), named in error lines.
     int currentOperation = 0;
     const OpcodeEntry* opcodeTable = nullptr;
     int opcodeCount = 0;
+    // The operand stack and symbol table of the innermost frame (the global ones outside calls).
+    StackQalix* currentStack = nullptr;
+    SymbolTable* currentTable = nullptr;
+    // Frames, scripts and evaluated texts entered; bounded by the frame limit (error 30).
+    int callDepth = 0;
+    int currentLine = 0;
+    char currentLineText[lineTextBytes] = {};
+    // Set while an evaluation (or a keyboard session) runs: a nested QalixEvaluate refuses.
+    int evaluating = 0;
+    // Cells queued for display by assignments; refers to cells, owns none.
+    std::unique_ptr<std::vector<SymbolEntry*>> printList;
+    // The value record of the last assignment, handed to the host by QalixEvaluate.
+    QalixValueRecord valueRecord = {};
+
+    // --- the error state: the code (atomic: QalixAbort writes it from any thread), its
+    //     detail text, the names it mentions and the traceback ---
     std::atomic<int> errorCode{0};
     char detailText[detailBytes] = {};
     // A 50-character function name and its ".m".
     char traceName[nameBytes + 2] = {};
     char errorName[nameBytes] = {};
-    int currentLine = 0;
     std::string traceText;
-    CallbackSlot callbacks[callbackSlots];
+
+    // --- options the host sets (QalixSetOption) and the display state ---
     int stepMode = 1;
     int caseWord = 1;
     int indexBase = 1;
     int displayDigits = 6;
     int echoFlag = 0;
     int randomDistribution = 0;
-    int evaluating = 0;
+    // The yield and debug-line callbacks are called at each statement.
     int statementNotify = 0;
-    ModuleApi services;
-    int programCounter = 0;
-    MachineContainr* runningCode = nullptr;
-    int32_t* runningWords = nullptr;
-    StackQalix* currentStack = nullptr;
-    SymbolTable* currentTable = nullptr;
-    char currentLineText[lineTextBytes] = {};
-    UniformGenerator* uniformGenerator = nullptr;
-    NormalGenerator* normalGenerator = nullptr;
-    ExponentialGenerator* exponentialGenerator = nullptr;
-    int ddechangedIndex = 0;
     int displayMode = 1;
     int compactFlag = 0;
     int diaryOn = 0;
+    // The diary's default file name.
     char diaryName[diaryNameBytes] = {};
-    NumoFile* diaryFile = nullptr;
-    // The engine's NaN (quiet, sign bit set) and infinity, made before the constants are entered.
+
+    // --- host callbacks, by kind (see callback()) ---
+    CallbackSlot callbacks[callbackSlots];
+
+    // --- constants: the engine's NaN (quiet, sign bit set) and infinity, made before the
+    //     constants are entered ---
     double nanValue = 0.0;
     double infValue = 0.0;
 
-    // --- opcode handlers of this object (OpcodeTable.cpp) ---
-    // The handler of rows whose own handler is not built yet: sets an error, never crashes.
-    void opNotAvailable(int argument);
+    // --- opcode handlers: one method per handler of the opcode list, whose comments say what
+    //     each does; the bodies live in engine/core and engine/library by mechanism ---
+#define OPCODE_HANDLER(handler) void handler(int argument);
+#include "engine/core/Opcodes.def"
 
     // --- run loop, code words, operand routines, value factories (RunLoop.cpp, Operands.cpp, Factories.cpp) ---
     // Factories the symbol tables, pools and value record call (declared first; bodies in ValueFactories.cpp,
@@ -233,47 +251,16 @@ public:
     // A copy of a kit complex matrix, or null.
     ComplexArray* newComplexMatrixCopy(const DComplexGenMat& m);
 
-    // Core opcode handlers (CoreOpcodes.cpp).
-    void opNop(int argument);
-    void opStkclr(int argument);
-    void opCommand(int argument);
-    void opVarpush(int argument);
-    void opAssign(int argument);
-    void opVareval(int argument);
-    void opPushMinusOne(int argument);
-    void opPushEmpty(int argument);
-    void opConstant(int argument);
-    void opLineNum(int argument);
-    void opToApp(int argument);
-    // Print: shows the queued values (body in engine/library/ValueDisplay.cpp).
-    void opPrint(int argument);
-    void opDpop(int argument);
-    // Relation words: read their variable word; the relation manager acts on them when it exists.
-    void opRelations(int argument);
     // --- end of run loop section ---
 
-    // --- factorisation and spectrum built-ins (Factorizations.cpp, EigenBuiltins.cpp, FourierBuiltins.cpp) ---
-    void opChol(int argument);
-    void opLu(int argument);
-    void opQr(int argument);
-    void opSvd(int argument);
-    void opHess(int argument);
-    void opSchur(int argument);
-    void opEig(int argument);
-    // fft (argument 0) and ifft (1).
-    void opFourier(int argument);
+    // --- helpers of the multi-result built-ins (Factorizations.cpp, EigenBuiltins.cpp) ---
     // Pushes the outputs of a multi-result built-in (output 1 first in the list) for an output
     // count n: output 1 ends on top, outputs beyond n are freed, targets beyond the outputs get
     // [] (pushed first), and 1000 + m delivers every output.
     void pushOutputs(std::vector<SymbolEntry*>& outputs, int count);
     // --- end of factorisation and spectrum section ---
 
-    // --- value display, element-wise built-ins, constructors, reductions and shape
-    //     (ValueDisplay.cpp, ElementwiseBuiltins.cpp, Constructors.cpp, Reductions.cpp, ShapeBuiltins.cpp) ---
-    // disp(x): shows one value without name or header.
-    void opDisp(int argument);
-    // format [word [e]]: sets the display mode or the compact flag and tells the host.
-    void opFormat(int argument);
+    // --- value display (ValueDisplay.cpp) ---
     // Formats one value record as text under the header and emits it in chunks of rows.
     void displayValue(const QalixValueRecord* record, const char* header);
     // The measuring text of one number by the display mode; answers its length.
@@ -282,59 +269,9 @@ public:
     void formatElement(double value, std::string& text, bool integerColumn, int width) const;
     // Sends display text through the print callback and to the diary when it is on.
     void emitDisplayText(const std::string& text);
-    // One-argument element functions: abs family (0-10), acos (0-2), log (0, 2), real (0-1),
-    // round (0-3), conj, sign; two-argument rem and atan2.
-    void opAbs(int argument);
-    void opAcos(int argument);
-    void opLog(int argument);
-    void opReal(int argument);
-    void opRound(int argument);
-    void opConj(int argument);
-    void opSign(int argument);
-    void opRem(int argument);
-    void opAtan2(int argument);
-    // zeros (0), ones (1), eye (2), rand (3).
-    void opConstructors(int argument);
-    // det (0), sum (1), prod (2), mean (3), cumsum (4), cumprod (5).
-    void opReductions(int argument);
-    // max (0), min (1), with the position output.
-    void opMaxMin(int argument);
-    void opSort(int argument);
-    // any (0), all (1).
-    void opAnyAll(int argument);
-    void opRcond(int argument);
-    // A >> n (0), A <> n (1).
-    void opShiftRotate(int argument);
-    // --- end of display, element-wise, constructor, reduction and shape section ---
+    // --- end of value display section ---
 
-    // --- operators, indexing and ranges (Operators.cpp, Concatenation.cpp, Relations.cpp, Indexing.cpp,
-    //     ElementAssign.cpp, MatrixInverse.cpp; checkedCount in Operands.cpp) ---
-    // Element-wise add (0), sub (1), .* (2), ./ (3), .\ (4), .^ (5).
-    void opElementwise(int argument);
-    void opNegate(int argument);
-    void opMatrixProduct(int argument);
-    void opMatrixDivision(int argument);
-    void opMatrixSolution(int argument);
-    void opMatrixPower(int argument);
-    // Row concat. (1) and Col concat. (0) of the count word's operands.
-    void opConcat(int argument);
-    // > (0), >= (1), < (2), <= (3), == (4), != (5), and (6), or (7).
-    void opRelation(int argument);
-    void opNot(int argument);
-    // ++ (+1) and -- (-1) of the variable the next word names.
-    void opIncrement(int argument);
-    void opStrcmp(int argument);
-    void opExprSel(int argument);
-    void opInv(int argument);
-    void opTranspose(int argument);
-    // Index-form markers 0-5 (rows 109-114), the read (19), the assignment (16: value below the
-    // target; 169: value below the subscripts), ranges, size and length.
-    void opPushIndexForm(int argument);
-    void opSubmatrix(int argument);
-    void opElementAssign(int argument);
-    void opStepVector(int argument);
-    void opSize(int argument);
-    void opLength(int argument);
+    // --- indexing and element assignment (Indexing.cpp, ElementAssign.cpp; checkedCount in Operands.cpp) ---
     // Stores x into target through position lists (linear: rowList holds element positions),
     // growing the target; sets errors 7, 16, 22 (or 3 when memory runs out).
     void assignElements(SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
@@ -344,19 +281,9 @@ public:
     // The one way a double becomes a size, index or count: truncated toward zero; false for NaN,
     // infinities and magnitudes above limit.
     static bool checkedCount(double x, int64_t limit, int64_t& out);
-    // --- end of operators, indexing and ranges section ---
+    // --- end of indexing section ---
 
     // --- frames, control flow, calls, scripts (ControlFlow.cpp, FrameStack, CallFrame, KeyboardFrame) ---
-    void opIf(int argument);
-    void opWhile(int argument);
-    void opFor(int argument);
-    // call 7 and Function 159: a compiled user function in a frame of its own.
-    void opCall(int argument);
-    // Runs the script named by the next word; argument -1 runs "restart" (missing is no error).
-    void opProcedureFile(int argument);
-    void opPrintLocalVar(int argument);
-    // keyboard (argument 0 pops the statement's parameter; -1 from QalixGetValue kind 2).
-    void opKeyboard(int argument);
     void forNone(int header);
     // The for loop whose header word is at header: begun (its range run and checked), then
     // a pass for each column of the range, each running the body, then ended.
@@ -380,8 +307,6 @@ public:
     // --- end of frames section ---
 
     // --- evaluated text (EvaluatedText.cpp) ---
-    // eval(text): runs the first line of a string, its values delivered as the call's outputs.
-    void opEval(int argument);
     // Runs the first line of text as statements (values shown, not delivered), echo off,
     // and restores the running state; answers 0, the error code tells how it went.
     int evalText(const char* text);
@@ -442,8 +367,6 @@ public:
     ComplexArray* newComplexMatrixFromPick(const DComplexGenMat& m, const IntVec& rows, const IntVec& cols);
     // A complex copy of a real kit matrix, imaginary parts 0.
     ComplexArray* newComplexMatrixFromReal(const DoubleGenMat& m);
-    // Row 173 "bind": the return-to-host family's run-time image entry.
-    void opBind(int argument);
     // --- end of numerics-kit factories and bind section ---
 };
 

@@ -26,7 +26,7 @@ const char* QalixRouter::errorText(int code) const {
 
 void QalixRouter::installBuiltins() {
     table_ = OpcodeTable::rows();
-    SymbolTable* global = engine_ != nullptr ? engine_->globalTable : nullptr;
+    SymbolTable* global = engine_ != nullptr ? engine_->globalTable.get() : nullptr;
     if (global != nullptr) {
         constexpr uint32_t builtin = SymbolEntry::BUILTIN;
         for (int t = 0; t < NameTables::tableCount; ++t) {

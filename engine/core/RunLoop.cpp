@@ -10,9 +10,9 @@
 // in their common case in a short loop that keeps the counter, the word array
 // and the pending count in registers; anything else goes to runWord, which
 // runs one word the general way, through its row's handler. Which rows have a
-// short way is read from the table itself when the engine is made, so a row
-// given another handler simply loses it. The short loop reads each word's form
-// from the decoded copy its code array keeps (DecodedCode), and the padding
+// short way is named in the opcode list beside each row's handler and
+// argument. The short loop reads each word's form from the decoded copy its
+// code array keeps (DecodedCode), and the padding
 // past the end of every code array, which reads as STOP, spares it bounds tests.
 //
 // The short ways do not touch the operand stack: the operands they push wait
@@ -26,7 +26,9 @@
 #include <cstring>
 
 #include "engine/core/CodeWords.h"
+
 #include "engine/core/DecodedCode.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -41,9 +43,6 @@
 using namespace CodeWords;
 
 namespace {
-constexpr int errorOperationFailed = 3;
-constexpr int errorCallWithoutArguments = 19;
-constexpr int errorMethodNumber = 26;
 constexpr int phaseStoppedOnError = 3;
 // The real scalar a pending operand stands for, when arithmetic may read it
 // without touching its cell: a bare scalar, or a held cell (never changed or
@@ -99,34 +98,7 @@ void QalixProgram::classifyInlineWords() {
     static_assert(sizeof inlineWords == 256 && OpcodeTable::count <= 256, "a form for every row");
     std::memset(inlineWords, NotARow, sizeof inlineWords);
     const int n = opcodeTable != nullptr ? std::min(opcodeCount, int(sizeof inlineWords)) : 0;
-    for (int op = 0; op < n; ++op) {
-        const OpcodeEntry& row = opcodeTable[op];
-        const int a = row.argument;
-        uint8_t form = CallHandler;
-        if (row.handler == &QalixProgram::opVarpush)
-            form = PushVariable;
-        else if (row.handler == &QalixProgram::opRelations)
-            form = StepOverOperand;  // they read their operand word and do nothing else yet
-        else if (row.handler == &QalixProgram::opConstant && a == 0)
-            form = PushRealConstant;
-        else if (row.handler == &QalixProgram::opAssign && a == 0)
-            form = AssignValue;
-        else if (row.handler == &QalixProgram::opDpop && a == 0)
-            form = DisplayPop;
-        else if (row.handler == &QalixProgram::opFor)
-            form = ForBlock;
-        else if (row.handler == &QalixProgram::opElementwise && a >= 0 && a <= 5)
-            form = uint8_t(ScalarArithmetic + a);
-        else if (row.handler == &QalixProgram::opMatrixProduct)
-            form = ScalarArithmetic + 2;
-        else if (row.handler == &QalixProgram::opMatrixDivision)
-            form = ScalarArithmetic + 3;
-        else if (row.handler == &QalixProgram::opMatrixSolution)
-            form = ScalarArithmetic + 4;
-        else if (row.handler == &QalixProgram::opMatrixPower)
-            form = ScalarArithmetic + 5;
-        inlineWords[op] = form;
-    }
+    for (int op = 0; op < n; ++op) inlineWords[op] = uint8_t(opcodeTable[op].shortWay);
 }
 
 int QalixProgram::run(int start) {
@@ -208,13 +180,8 @@ int QalixProgram::run(int start) {
             }
             currentOperation = words[assignAt];
             depth = valueSlot;
-            *to = value.value;
-            target->kind = SymbolEntry::DARRAY;
-            target->flags =
-                (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                value.stringFlag;
             // A temporary's index is 0.
-            if (!target->hasFlag(SymbolEntry::HELD)) target->index = 0;
+            runloop::storeRealScalar(target, to, value.value, value.stringFlag, 0);
             pc = assignAt + 1;
             // The statement's usual end follows: the display pop, which would find this
             // variable queued alone, and the relation word. Both run here.
@@ -252,9 +219,7 @@ int QalixProgram::run(int start) {
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
                 currentOperation = words[at];
-                const uint64_t bits = uint64_t(uint32_t(words[at + 1])) | (uint64_t(uint32_t(words[at + 2])) << 32);
-                double x;
-                std::memcpy(&x, &bits, sizeof x);
+                const double x = realConstant(words[at + 1], words[at + 2]);
                 ++depth;
                 pc = at + 3;
                 foldArithmetic(x, 0);

@@ -41,7 +41,7 @@ inline int32_t QalixProgram::nextCodeWord() {
 }
 
 inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
-    SymbolTable* table = word >= 0 ? globalTable : currentTable;
+    SymbolTable* table = word >= 0 ? globalTable.get() : currentTable;
     return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
 }
 
@@ -151,6 +151,19 @@ namespace runloop {
     }
 }
 
+// A real scalar stored into a variable's own 1 x 1 element (to): the target
+// becomes a real value, keeps its other flags and takes the value's string
+// flag; a temporary target takes index as its index. Both short ways of the
+// assignment store through here.
+[[gnu::always_inline]] inline void storeRealScalar(SymbolEntry* target, double* to, double x, uint32_t stringFlag,
+                                                   int32_t index) {
+    *to = x;
+    target->kind = SymbolEntry::DARRAY;
+    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
+                    stringFlag;
+    if (!target->hasFlag(SymbolEntry::HELD)) target->index = index;
+}
+
 // A temporary cell whose 1 x 1 array can take the result in place.
 [[gnu::always_inline]] inline bool reusable(const SymbolEntry* c) {
     return !c->hasFlag(SymbolEntry::HELD) && c->previousAlias == nullptr && c->nextAlias == nullptr &&
@@ -205,10 +218,7 @@ namespace runloop {
 // read) otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::pushRealConstant(const int32_t* words, uint32_t size, int& pc) {
     if (words == nullptr || pc < 0 || int64_t(pc) + 2 > int64_t(size)) return false;
-    const uint64_t bits = uint64_t(uint32_t(words[pc])) | (uint64_t(uint32_t(words[pc + 1])) << 32);
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    SymbolEntry* cell = newScalarTemporary(x);
+    SymbolEntry* cell = newScalarTemporary(CodeWords::realConstant(words[pc], words[pc + 1]));
     if (cell == nullptr) return false;
     pc += 2;
     currentStack->push(cell);
@@ -231,11 +241,7 @@ namespace runloop {
     if (from == nullptr) return false;
     stack->pop();
     stack->pop();
-    *to = *from;
-    target->kind = SymbolEntry::DARRAY;
-    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                    (value->flags & SymbolEntry::STRING);
-    if (!target->hasFlag(SymbolEntry::HELD)) target->index = value->index;
+    storeRealScalar(target, to, *from, value->flags & SymbolEntry::STRING, value->index);
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     // A temporary target goes at once, as in opAssign.
     if (!target->hasFlag(SymbolEntry::HELD))
@@ -252,7 +258,7 @@ namespace runloop {
 // The record takes its type, shape and data and the queue is emptied. False,
 // with nothing touched, otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::recordQueuedVariable() {
-    std::vector<SymbolEntry*>* list = printList;
+    std::vector<SymbolEntry*>* list = printList.get();
     if (list == nullptr || list->size() != 1 || !recordVariable(list->front())) return false;
     list->clear();
     return true;
@@ -264,7 +270,7 @@ namespace runloop {
     if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->kind != SymbolEntry::DARRAY ||
         cell->value.array == nullptr || !DoubleArray::isExactly(cell->value.array))
         return false;
-    SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
+    SymbolTable* table = cell->index >= 0 ? globalTable.get() : currentTable;
     const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
     if (key == nullptr) return false;
     const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
@@ -10,7 +11,6 @@ const VClass StackQalix::classInfo("StackQalix", vclassFactory<StackQalix>(),
 
 namespace {
 constexpr int initialCapacity = 10;
-constexpr int errorInternalStack = 23;
 }  // namespace
 
 StackQalix::StackQalix(QalixProgram* engine) : engine_(engine) {

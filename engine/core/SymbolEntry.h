@@ -144,3 +144,7 @@ private:
     // Leaves the chain, linking the neighbours to each other; value becomes null.
     void leaveChain();
 };
+
+// A cell holding a value's array (a real or complex value or a constant); false for null.
+inline bool isValue(const SymbolEntry* c) { return c != nullptr && c->holdsArray(); }
+

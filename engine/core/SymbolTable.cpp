@@ -731,7 +731,7 @@ void SymbolTable::splitScriptFile(const char* textIn, const char* fileName, int 
         if (!isBlank(text, line) && startsWithFunction(text, line)) {
             if (open) defineFunctionEntry(name.c_str(), text.c_str(), fileName, baseLine, start, at, startLine);
             name = functionNameOf(text, line);
-            SymbolTable* global = engine_ != nullptr && engine_->globalTable != nullptr ? engine_->globalTable : this;
+            SymbolTable* global = engine_ != nullptr && engine_->globalTable != nullptr ? engine_->globalTable.get() : this;
             if (SymbolEntry* existing = global->find(name.c_str(), 0)) {
                 if (existing->hasFlag(SymbolEntry::GLOBAL)) {
                     if (engine_ != nullptr) engine_->printText(("Can not redefine " + name + "\r\n").c_str(), 1);

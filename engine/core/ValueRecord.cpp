@@ -60,7 +60,7 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
     if (cell == nullptr) return nullptr;
 
     if (cell->hasFlag(SymbolEntry::HELD)) {
-        SymbolTable* table = cell->index >= 0 ? globalTable : currentTable;
+        SymbolTable* table = cell->index >= 0 ? globalTable.get() : currentTable;
         int position = cell->index >= 0 ? cell->index : -1 - cell->index;
         const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
         if (key != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "common/NumoFile.h"
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
@@ -20,7 +21,6 @@ const VClass YFParse::classInfo("YFParse", vclassFactory<YFParse>(), sizeof(YFPa
 namespace {
 constexpr int tokFuncArgs = 261;
 constexpr int tokFunc = SymbolEntry::FUNC;
-constexpr int errorFileReadWrite = 27;
 
 bool isVariableKind(int kind) {
     return kind == SymbolEntry::VAR || kind == SymbolEntry::UNDEF || kind == SymbolEntry::DARRAY ||
@@ -38,7 +38,7 @@ YFParse::YFParse() = default;
 
 YFParse::YFParse(QalixProgram* engine)
     : YYParse(engine), locals_(new SymbolTable(engine, SymbolTable::PROTOTYPE_TABLE)),
-      globals_(engine != nullptr ? engine->globalTable : nullptr) {}
+      globals_(engine != nullptr ? engine->globalTable.get() : nullptr) {}
 
 YFParse::~YFParse() {
     delete locals_;

@@ -4,6 +4,7 @@
 
 #include "common/NumoFile.h"
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/LineNumbers.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
@@ -15,7 +16,6 @@ using namespace CodeWords;
 const VClass YPParse::classInfo("YPParse", vclassFactory<YPParse>(), sizeof(YPParse), {&YYParse::classInfo});
 
 namespace {
-constexpr int errorFileReadWrite = 27;
 constexpr int requestAll = 1000;
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
@@ -16,8 +17,6 @@ using namespace CodeWords;
 const VClass YYParse::classInfo("YYParse", vclassFactory<YYParse>(), sizeof(YYParse), {&VObject::classInfo});
 
 namespace {
-
-constexpr int syntaxErrorCode = -5;
 
 // Names of tokens 257..320 as error messages show them.
 const char* const tokenNames[] = {
@@ -107,10 +106,10 @@ int YYParse::emitNumber(double re, double im) {
     bool complex = im != 0.0;
     int at = emitWord(complex ? ComplexEval : DoubleEval);
     auto emitDouble = [this](double x) {
-        uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        emitWord(int32_t(uint32_t(bits)));
-        emitWord(int32_t(uint32_t(bits >> 32)));
+        int32_t low, high;
+        realConstantWords(x, low, high);
+        emitWord(low);
+        emitWord(high);
     };
     emitDouble(re);
     if (complex) emitDouble(im);
@@ -140,7 +139,7 @@ int YYParse::emitFollowingLine() {
 
 SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
     if (engine_ == nullptr) return nullptr;
-    SymbolTable* table = index >= 0 ? engine_->globalTable : engine_->currentTable;
+    SymbolTable* table = index >= 0 ? engine_->globalTable.get() : engine_->currentTable;
     int position = index >= 0 ? index : -1 - index;
     if (table == nullptr) return nullptr;
     if (name != nullptr) {
@@ -151,7 +150,7 @@ SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
 }
 
 int YYParse::ansIndex() {
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
     SymbolEntry* ans = global->find("ans", 0);
     if (ans == nullptr) {
         ans = global->installScalar("ans", SymbolEntry::DARRAY, 0.0);
@@ -601,5 +600,5 @@ void YYParse::reportSyntaxError(const char* message, const char* extra) {
     marked.append(line_ + end, size_t(lineLength_ - end));
     appendCut(detail, marked.c_str(), limit);
     engine_->setDetail(detail.c_str());
-    engine_->setErrorCode(syntaxErrorCode);
+    engine_->setErrorCode(errorSyntax);
 }

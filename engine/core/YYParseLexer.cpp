@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "common/NumoFile.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr int ctrlZ = 26;
-constexpr int errorFileReadWrite = 27;
 constexpr int hostCompileStart = 53;
 constexpr int hostCompileEnd = 54;
 constexpr int phaseCompileStart = 4;
@@ -404,12 +405,12 @@ int YYParse::semicolonInBrackets() {
 
 SymbolTable* YYParse::lookupTable() const {
     if (engine_ == nullptr) return nullptr;
-    return lookupMode_ == 1 && engine_->currentTable != nullptr ? engine_->currentTable : engine_->globalTable;
+    return lookupMode_ == 1 && engine_->currentTable != nullptr ? engine_->currentTable : engine_->globalTable.get();
 }
 
 YYParse::LookupResult YYParse::lookupName(const char* name, SymbolTable* table, SymbolEntry** entry) {
     *entry = nullptr;
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
     if (table == nullptr) table = lookupTable();
     SymbolEntry* found = table->find(name, 0);
     if (found != nullptr && table != global) {
@@ -452,7 +453,7 @@ YYParse::LookupResult YYParse::loadFunctionFile(const char* rawName, SymbolEntry
     *entry = nullptr;
     char name[maxNameLength + 1];
     std::snprintf(name, sizeof name, "%s", rawName);
-    SymbolTable* global = engine_->globalTable;
+    SymbolTable* global = engine_->globalTable.get();
 
     SymbolEntry* known = global->findFunction(name, 1);
     if (known != nullptr && known->isUncompiledFunction()) return compileFunctionSource(name, nullptr, entry);

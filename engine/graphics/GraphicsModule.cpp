@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 
 namespace {
@@ -61,7 +62,7 @@ int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, Symbo
         const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";
         char text[96];
         std::snprintf(text, sizeof text, "graphics command '%s' is not available", name);
-        services->raiseError(engine, errorUnavailable, text);
+        services->raiseError(engine, errorOperationFailed, text);
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 // names, and every graphics command fails with an engine error.
 #pragma once
 
+#include "engine/core/ErrorMessages.h"
+
 class QalixProgram;
 class SymbolEntry;
 struct ModuleApi;
@@ -16,9 +18,6 @@ namespace GraphicsModule {
 
 constexpr int commandCount = 31;
 constexpr const char* versionText = "V2.20A";
-// The error a graphics command raises while the plotting library is absent.
-constexpr int errorUnavailable = 3;
-
 // init: keeps the service table, makes the module's state for this engine and
 // answers the zero-terminated table of command names; returns 1.
 int init(ModuleApi* services, const char* const** namesOut);

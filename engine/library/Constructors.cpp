@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "engine/core/DoubleArray.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -20,15 +22,11 @@
 #include "platform/numerics/UniformGenerator.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
-constexpr int errorUndefinedVariable = 14;
 constexpr int optionWordLimit = 50;
 constexpr double reseedScale = 300000.0;
 
 enum Constructor { zerosRow = 0, onesRow = 1, eyeRow = 2, randRow = 3 };
 
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
 bool isRealScalar(const SymbolEntry* c) {
     return isValue(c) && !c->value.array->isComplex() && c->value.array->rows() == 1 && c->value.array->cols() == 1;
 }

@@ -9,16 +9,15 @@
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
+
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/library/EigenSystem.h"
 
 namespace {
-
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
 
 // Pops n arguments, the last first; answers them first to last. When one is undefined it is
 // rejected (error 14), the others are released and the answer is empty.

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/ComplexArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "platform/system/DebugOutput.h"
 
 namespace {
-constexpr int errorEigen = 4;
 }
 
 EigenResult::~EigenResult() = default;
@@ -17,7 +17,7 @@ void EigenResult::fail(const char* text) {
         numora::debugPrintf("Eigen: %s\r\n", text);
         return;
     }
-    engine->setErrorCode(errorEigen);
+    engine->setErrorCode(errorWithDetail);
     engine->setDetail(text);
     engine->debugBreak();
 }

@@ -3,13 +3,14 @@
 // the handlers only pick the array operation by the row's argument, check the
 // operand and decide what happens to the string flag. One handler serves each
 // family of rows, as the opcode table pairs them.
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 
 namespace {
-constexpr int errorOperationFailed = 3;
 
 using UnaryOperation = NumericArray* (NumericArray::*)() const;
 

@@ -6,17 +6,14 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 
 namespace {
-
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
-constexpr int errorNotPositiveDefinite = 9;
-constexpr int errorSingular = 10;
 
 // Reads the output count from the code, checks for exactly one argument and pops it. Null
 // when the argument count is wrong or the argument was undefined (it is released and error

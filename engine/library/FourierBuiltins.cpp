@@ -2,12 +2,13 @@
 // covers all elements of the value in column order and keeps its shape, so a row vector and a
 // matrix need no reshaping here; the engine's twiddle cache is handed to the array. The
 // result is always a complex number array, also for a string operand.
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
 namespace {
-constexpr int errorOperationFailed = 3;
 }
 
 void QalixProgram::opFourier(int argument) {
@@ -18,7 +19,7 @@ void QalixProgram::opFourier(int argument) {
         result->flags &= ~uint32_t(SymbolEntry::STRING);
         const NumericArray* a = x->array();
         if (a != nullptr) {
-            NumericArray* t = argument == 0 ? a->fft(&transformCache, planCache) : a->ifft(&transformCache, planCache);
+            NumericArray* t = argument == 0 ? a->fft(&transformCache, planCache.get()) : a->ifft(&transformCache, planCache.get());
             if (t == nullptr) {
                 setErrorCode(errorOperationFailed);
                 result->kind = SymbolEntry::UNDEF;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
+
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -51,7 +53,7 @@ void QalixProgram::opSubmatrix(int) {
     if (!isValue(a) && !isEmptyCell(a)) {
         noteCellName(a);
         releaseCell(a);
-        setErrorCode(errorUndefinedOrFunction);
+        setErrorCode(errorUndefinedVariableOrFunction);
         return;
     }
     const NumericArray* array = a->array();

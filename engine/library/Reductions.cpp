@@ -12,23 +12,19 @@
 #include <cstring>
 
 #include "engine/core/DoubleArray.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
-constexpr int errorSingular = 10;
-constexpr int errorDimensions = 16;
-constexpr int errorNotSquare = 25;
 constexpr int listOutputs = 1000;
 constexpr int listOutputsLimit = 1002;
 
 enum ReductionRow { detRow = 0, sumRow, prodRow, meanRow, cumsumRow, cumprodRow };
 
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
 bool isVector(const NumericArray* a) { return a->rows() == 1 || a->cols() == 1; }
 
 bool samePart(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

@@ -5,18 +5,16 @@
 #include <cmath>
 #include <new>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "platform/numerics/IntVec.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
 constexpr int listOutputs = 1000;
-
-bool isValue(const SymbolEntry* c) { return c != nullptr && c->array() != nullptr; }
 
 // The positions 0 ... length - 1, each moved from place p to place (p + amount) mod length.
 IntVec rotateIntVec(int length, double amount) {

@@ -6,25 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
 namespace valuecells {
 
-constexpr int errorInvalidOperand = 2;
-constexpr int errorOperationFailed = 3;
-constexpr int errorIndexOutOfRange = 7;
-constexpr int errorSingular = 10;
-constexpr int errorUndefinedOrFunction = 11;
-constexpr int errorInvalidCondition = 12;
-constexpr int errorUndefinedVariable = 14;
-constexpr int errorDimensions = 16;
-constexpr int errorInvalidIndex = 20;
-constexpr int errorElementCount = 22;
-
-// A cell of kind 270 or 260 that holds an array.
-inline bool isValue(const SymbolEntry* c) { return c != nullptr && c->holdsArray(); }
 inline bool isEmptyCell(const SymbolEntry* c) { return c != nullptr && c->kind == SymbolEntry::EMPTY; }
 inline bool isOneByOne(const NumericArray* a) { return a->rows() == 1 && a->cols() == 1; }
 inline int64_t elementCount(const NumericArray* a) {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -23,7 +25,6 @@
 #include "platform/system/PathText.h"
 
 namespace {
-constexpr int errorInvalidOperand = 2;
 constexpr int rowsPerChunk = 8;
 constexpr int maxStringColumns = 512;
 constexpr int commandWordLimit = 50;

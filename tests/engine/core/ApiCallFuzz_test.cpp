@@ -187,7 +187,7 @@ public:
             EXPECT_EQ(e->frameStack->count(), 0);
             EXPECT_EQ(e->callDepth, 0);
             EXPECT_EQ(e->evaluating, 0);
-            EXPECT_EQ(e->currentTable, e->globalTable);
+            EXPECT_EQ(e->currentTable, e->globalTable.get());
         }
         EXPECT_EQ(KeyboardFrame::activeCount(), 0);
     }

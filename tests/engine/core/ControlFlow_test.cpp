@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -130,7 +131,7 @@ TEST_F(ControlFlow, ScriptTextRunsStatementByStatement) {
     ASSERT_EQ(QalixScript(e(), "t = 0;\nfor k = 1:3\n  t = t + k;\nend\nu = t;\n", 0, 1), 0);
     EXPECT_EQ(value("u"), 6.0);
     // An error ends the script at the statement that failed; lines count blank and comment lines.
-    EXPECT_EQ(QalixScript(e(), "w = 1;\n\n% note\nw = undefinedHere;\nw = 3;\n", 0, 1), 14);
+    EXPECT_EQ(QalixScript(e(), "w = 1;\n\n% note\nw = undefinedHere;\nw = 3;\n", 0, 1), errorUndefinedVariable);
     EXPECT_EQ(value("w"), 1.0);
     EXPECT_EQ(QalixGetValue(e(), QalixInfoCurrentLine, nullptr, nullptr), 4);
     // run = 0 only defines the functions of the text.
@@ -153,7 +154,7 @@ TEST_F(ControlFlow, ScriptLinesNumberedToTheEndOfTheIntRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
         ASSERT_EQ(eval("b = 0;"), 0);
-        EXPECT_EQ(QalixScript(e(), text, c.firstLine, 1), 14);
+        EXPECT_EQ(QalixScript(e(), text, c.firstLine, 1), errorUndefinedVariable);
         EXPECT_EQ(value("b"), 2.0);
         EXPECT_EQ(QalixGetValue(e(), QalixInfoCurrentLine, nullptr, nullptr), c.failingLine);
     }

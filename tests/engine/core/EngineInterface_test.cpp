@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -123,7 +124,7 @@ TEST(Values, RealRoundTripIsCopiedOnStore) {
 TEST(Values, TypesReadBackByKind) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     // A complex value, a string value and an empty string, made as the engine makes them.
     SymbolEntry* z = e->newValueCell(SymbolEntry::DARRAY, e->newComplexMatrix(1, 2), false);
     ASSERT_NE(z, nullptr);
@@ -343,7 +344,7 @@ TEST(InfoKinds, KeyboardAfterAnErrorSendsStartAndEndOnly) {
     host.engine()->setErrorCode(14);
     EXPECT_EQ(QalixGetValue(host.engine(), QalixInfoKeyboard, nullptr, nullptr), 0);
     EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
-    EXPECT_EQ(host.engine()->errorCode.load(), 14);
+    EXPECT_EQ(host.engine()->errorCode.load(), errorUndefinedVariable);
 }
 
 TEST(InfoKinds, ProgramFileIndexPointerAtOffset10) {
@@ -471,7 +472,7 @@ TEST(Evaluate, AnEngineThatIsEvaluatingRefusesAnotherRun) {
     int result = 0;
     EXPECT_NE(QalixEvaluate(e, &rec, &result), 0);
     EXPECT_NE(QalixScript(e, "x = 1\n", 1, 1), 0);
-    EXPECT_EQ(e->errorCode.load(), 14);  // the run in progress keeps its state
+    EXPECT_EQ(e->errorCode.load(), errorUndefinedVariable);  // the run in progress keeps its state
     e->evaluating = 0;
 }
 
@@ -495,11 +496,11 @@ TEST(ErrorText, MessagesOfTheTable) {
         e->errorCode = c.code;
         EXPECT_EQ(host.errorText(), c.text) << c.code;
     }
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     EXPECT_EQ(host.evaluate(""), 0);
     EXPECT_EQ(host.errorText(), " \r\n");
     e->errorCode = 3;
-    EXPECT_EQ(QalixGetError(e, nullptr), 3);
+    EXPECT_EQ(QalixGetError(e, nullptr), errorOperationFailed);
 }
 
 TEST(ErrorText, OperationNameDetailAndSyntaxErrors) {
@@ -563,11 +564,11 @@ TEST(Abort, FromASecondThreadSetsCode8) {
     std::atomic<bool> seen{false};
     std::thread other([&] { EXPECT_EQ(QalixAbort(e), 0); });
     other.join();
-    EXPECT_EQ(e->errorCode.load(), 8);
-    EXPECT_EQ(QalixGetError(e, nullptr), 8);
+    EXPECT_EQ(e->errorCode.load(), errorAbort);
+    EXPECT_EQ(QalixGetError(e, nullptr), errorAbort);
 
     // While this thread polls the error word as a run loop does, another aborts.
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     std::thread aborter([&] {
         while (!seen.load()) QalixAbort(e);
     });

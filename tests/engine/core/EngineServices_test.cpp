@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -56,7 +57,7 @@ TEST(ModuleServices, MatricesValuesErrorsAndPrinting) {
 
     std::string longText(2000, 't');
     api.raiseError(e, 6, longText.c_str());
-    EXPECT_EQ(e->errorCode.load(), 6);
+    EXPECT_EQ(e->errorCode.load(), errorMathLibrary);
     EXPECT_EQ(std::string(e->detailText), " " + std::string(1023, 't'));
 
     host.clearRecords();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
 
@@ -37,7 +38,7 @@ TEST(ErrorTextAfterCleanRuns, IsTheMessageOfCodeZeroAlone) {
 
 TEST(ErrorTextAfterCleanRuns, AfterAnErrorAndAfterAScript) {
     EngineHost host;
-    ASSERT_EQ(host.evaluate("a = [1 2] + [1 2 3];"), 16);
+    ASSERT_EQ(host.evaluate("a = [1 2] + [1 2 3];"), errorDimensions);
     EXPECT_EQ(host.errorText(), "while executing 'add'\r\nMatrix dimensions must agree !\r\n");
     ASSERT_EQ(host.evaluate("a = [1 2] + [3 4];"), 0) << host.errorText();
     EXPECT_EQ(host.errorText(), " \r\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -30,7 +31,7 @@ protected:
         EXPECT_EQ(e()->currentStack->count(), 0);
         EXPECT_EQ(e()->frameStack->count(), 0);
         EXPECT_EQ(e()->callDepth, 0);
-        EXPECT_EQ(e()->currentTable, e()->globalTable);
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get());
         EXPECT_EQ(e()->echoFlag, 0);
         ASSERT_EQ(eval("sound = eval('6 * 7');"), 0) << host.errorText();
         EXPECT_EQ(values("sound"), std::vector<double>{42});
@@ -108,11 +109,11 @@ TEST_F(EvaluatedText, WrongArgumentsAreRefused) {
         int code;
         const char* errorName;  // nullptr: not checked
     } cases[] = {
-        {"eval(3)", 2, nullptr},
-        {"n = [1 2]; eval(n)", 2, "n"},
-        {"eval(notDefinedHere)", 14, "notDefinedHere"},
-        {"eval('a = 1', 'b = 2')", 24, nullptr},
-        {"eval()", 17, nullptr},
+        {"eval(3)", errorInvalidOperand, nullptr},
+        {"n = [1 2]; eval(n)", errorInvalidOperand, "n"},
+        {"eval(notDefinedHere)", errorUndefinedVariable, "notDefinedHere"},
+        {"eval('a = 1', 'b = 2')", errorTooManyArguments, nullptr},
+        {"eval()", errorTooFewArguments, nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.text), c.code) << c.text;
@@ -180,7 +181,7 @@ TEST_F(EvaluatedText, TheTextIsNotEchoedAndEchoComesBack) {
     std::string printed = host.printedText();
     EXPECT_NE(printed.find("x = eval('2 * 3');"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("2 * 3\r\n"), std::string::npos) << printed;
-    EXPECT_EQ(QalixScript(e(), "eval('x = nothingHere');\n", 0, 1), 14);
+    EXPECT_EQ(QalixScript(e(), "eval('x = nothingHere');\n", 0, 1), errorUndefinedVariable);
     EXPECT_EQ(e()->echoFlag, 1);
     e()->echoFlag = 0;
     expectSound("echo");
@@ -197,7 +198,7 @@ TEST_F(EvaluatedText, EvalTextRunsStatementsAndShowsTheirValues) {
     EXPECT_EQ(host.printed.back().data, std::vector<double>{4});
     EXPECT_EQ(e()->currentStack->count(), 0);
     EXPECT_EQ(e()->evalText("s = 'eval(s)'; eval(s)"), 0);
-    EXPECT_EQ(e()->errorCode, 30);
+    EXPECT_EQ(e()->errorCode, errorStackTooDeep);
     expectSound("evalText");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -52,7 +53,7 @@ protected:
     QalixProgram* e() { return host.engine(); }
     int sym(const char* name) { return e()->globalTable->indexOf(name, 0); }
     void clearError() {
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->detailText[0] = 0;
         e()->traceText.clear();
     }
@@ -157,7 +158,7 @@ TEST_F(ExpressionParser, NewNamesBecomeUndefinedGlobals) {
     EXPECT_EQ(e()->globalTable->entryAt(n)->kind, SymbolEntry::UNDEF);
     EXPECT_EQ(locals.indexOf("neverSeenBefore", 0), -1);
     EXPECT_EQ(code, cat({{Varpush, n}, realConstant(1), {Add, STOP}}));
-    EXPECT_EQ(run("neverSeenBefore + 1").error, 14);
+    EXPECT_EQ(run("neverSeenBefore + 1").error, errorUndefinedVariable);
 }
 
 TEST_F(ExpressionParser, BuiltinCallForms) {
@@ -217,14 +218,14 @@ TEST_F(ExpressionParser, StatementsAndStatementOnlyNamesAreSyntaxErrors) {
     };
     for (const char* text : refused) {
         compile(text);
-        EXPECT_EQ(e()->errorCode, -5) << text;
+        EXPECT_EQ(e()->errorCode, errorSyntax) << text;
     }
     // The report names the lowest acceptable token and marks the offending one.
     compile("(1");
     EXPECT_EQ(detail().rfind("Expecting ')' \r\n(1", 0), 0u) << detail();
     compile("v = 1");
     EXPECT_EQ(detail(), "\r\nv _=_ 1\r\n");
-    EXPECT_EQ(run("v = 2").error, -5);
+    EXPECT_EQ(run("v = 2").error, errorSyntax);
     QalixValueRecord rec{};
     host.getRecord("v", &rec);
     EXPECT_EQ(host.elementsOf(rec), (std::vector<double>{1}));  // the refused reply assigned nothing
@@ -255,7 +256,7 @@ TEST_F(ExpressionParser, MatrixRepliesMayContinueOverLines) {
     EXPECT_EQ(r.produced, 1);
     EXPECT_EQ(r.kind, SymbolEntry::EMPTY);
     // An unclosed bracket at the end of the reply is a syntax error.
-    EXPECT_EQ(run("[1 2").error, -5);
+    EXPECT_EQ(run("[1 2").error, errorSyntax);
 }
 
 TEST_F(ExpressionParser, RepliesComputeTheirValues) {
@@ -292,10 +293,10 @@ TEST_F(ExpressionParser, RepliesComputeTheirValues) {
 
 TEST_F(ExpressionParser, LexicalErrorsAndLongLines) {
     compile("1e+");
-    EXPECT_EQ(e()->errorCode, -5);
+    EXPECT_EQ(e()->errorCode, errorSyntax);
     EXPECT_NE(detail().find("Incorrect numeric format !"), std::string::npos);
     compile("'abc");
-    EXPECT_EQ(e()->errorCode, -5);
+    EXPECT_EQ(e()->errorCode, errorSyntax);
     EXPECT_NE(detail().find("Missing quote in string !"), std::string::npos);
     // 512 characters fit a line, whatever its line end; a longer reply is refused whole
     // rather than cut into two lines.
@@ -307,7 +308,7 @@ TEST_F(ExpressionParser, LexicalErrorsAndLongLines) {
         EXPECT_EQ(r.data, (std::vector<double>{3}));
     }
     Reply cut = run(" " + sum);
-    EXPECT_EQ(cut.error, -5);
+    EXPECT_EQ(cut.error, errorSyntax);
     EXPECT_EQ(cut.produced, 0);
     EXPECT_EQ(detail().rfind("Line too long !", 0), 0u) << detail();
 }
@@ -336,7 +337,7 @@ TEST_F(ExpressionParser, RandomRepliesCompileOrReportSafely) {
     EXPECT_GT(compiled, 0);
     // Nesting past the parser's stacks is reported, not grown.
     compile(std::string(200, '(') + "1" + std::string(200, ')'));
-    EXPECT_EQ(e()->errorCode, -5);
+    EXPECT_EQ(e()->errorCode, errorSyntax);
     EXPECT_NE(detail().find("yacc stack overflow"), std::string::npos) << detail();
 }
 
@@ -387,7 +388,7 @@ TEST_F(ProgramFileParser, NextLineBelowOneIsAnError) {
     ASSERT_EQ(p.open(0, -5), 0);
     p.resetStatement();
     p.yyparse();
-    EXPECT_EQ(e()->errorCode, 27);
+    EXPECT_EQ(e()->errorCode, errorFileReadWrite);
 }
 
 TEST_F(ProgramFileParser, EchoPrintsEachExecutedLine) {
@@ -474,7 +475,7 @@ TEST_F(ProgramFileParser, CapturedValuesReachTheCaller) {
 
 TEST_F(ProgramFileParser, OverlongLineIsRefusedAfterTheLinesBeforeIt) {
     std::string text = "a = 1;\nb = 2 + " + std::string(600, '1') + ";\nc = 3;\n";
-    EXPECT_EQ(QalixScript(e(), text.c_str(), 0, 1), -5);
+    EXPECT_EQ(QalixScript(e(), text.c_str(), 0, 1), errorSyntax);
     EXPECT_NE(host.errorText().find("Line too long !"), std::string::npos);
     QalixValueRecord rec{};
     host.getRecord("a", &rec);
@@ -534,11 +535,11 @@ TEST_F(ProgramFileParser, DebugLinesNameStatementLinesOnly) {
 // The operation that ran last in an earlier statement is not part of a
 // later statement's compile error.
 TEST_F(ProgramFileParser, CompileErrorNamesNoEarlierOperation) {
-    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = (;\n", 0, 1), -5);
+    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = (;\n", 0, 1), errorSyntax);
     const std::string text = host.errorText();
     EXPECT_EQ(text.find("while executing"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("Syntax error :", 0), 0u) << text;
     // A run-time error still names its operation.
-    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = [1 2] + [1 2 3];\n", 0, 1), 16);
+    EXPECT_EQ(QalixScript(e(), "a = 1;\nb = [1 2] + [1 2 3];\n", 0, 1), errorDimensions);
     EXPECT_NE(host.errorText().find("while executing"), std::string::npos) << host.errorText();
 }

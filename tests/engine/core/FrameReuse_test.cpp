@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
@@ -76,11 +77,11 @@ TEST_F(FrameReuse, CountsAreSetForFunctionsThatUseThem) {
     ASSERT_EQ(host.evaluate("p = counts(1, 2, 3);"), 0) << host.errorText();
     EXPECT_EQ(value("p"), 3.0);
     // A frame whose count check failed is popped and reused like any other.
-    EXPECT_EQ(host.evaluate("p = counts(1, 2, 3, 4);"), 24);
+    EXPECT_EQ(host.evaluate("p = counts(1, 2, 3, 4);"), errorTooManyArguments);
     ASSERT_EQ(host.evaluate("p = counts(5);"), 0) << host.errorText();
     EXPECT_EQ(value("p"), 1.0);
     // Names are case-sensitive: NARGIN is a local of its own, never given a value.
-    EXPECT_EQ(host.evaluate("u = upper(1);"), 14);
+    EXPECT_EQ(host.evaluate("u = upper(1);"), errorUndefinedVariable);
     EXPECT_NE(host.errorText().find("NARGIN"), std::string::npos) << host.errorText();
 }
 

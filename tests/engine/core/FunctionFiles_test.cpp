@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/KeyboardFrame.h"
@@ -42,7 +43,7 @@ protected:
     void expectUnwound() {
         EXPECT_EQ(e()->frameStack->count(), 0);
         EXPECT_EQ(e()->callDepth, 0);
-        EXPECT_EQ(e()->currentTable, e()->globalTable);
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get());
     }
     const FunctionFrame* compiled(const char* name) {
         SymbolEntry* entry = e()->globalTable->find(name, 0);
@@ -104,11 +105,11 @@ TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
         int error;
         const char* printed;
     } cases[] = {
-        {"[p, q] = addone(1)", 31, "addone: arg_out=2 > MaxArgOut=1\n"},
-        {"p = addone(1, 2)", 24, "addone: arg_in=2 > MaxArgIn=1\n"},
-        {"p = noresult(1)", -5, ""},  // a function without outputs is no value
-        {"p = addone()", 14, ""},  // the input is never given a value
-        {"p = counts(1, 2, 3, 4)", 24, "counts: arg_in=4 > MaxArgIn=3\n"},
+        {"[p, q] = addone(1)", errorTooManyOutputs, "addone: arg_out=2 > MaxArgOut=1\n"},
+        {"p = addone(1, 2)", errorTooManyArguments, "addone: arg_in=2 > MaxArgIn=1\n"},
+        {"p = noresult(1)", errorSyntax, ""},  // a function without outputs is no value
+        {"p = addone()", errorUndefinedVariable, ""},  // the input is never given a value
+        {"p = counts(1, 2, 3, 4)", errorTooManyArguments, "counts: arg_in=4 > MaxArgIn=3\n"},
     };
     for (const Case& c : cases) {
         host.clearRecords();
@@ -296,7 +297,7 @@ TEST_F(FunctionFiles, KeyboardExitAndTopLevelSession) {
     host.clearRecords();
     EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
     EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
-    EXPECT_EQ(e()->errorCode.load(), 14);
+    EXPECT_EQ(e()->errorCode.load(), errorUndefinedVariable);
 }
 
 TEST_F(FunctionFiles, PhasesAndDebugLinesOfACall) {

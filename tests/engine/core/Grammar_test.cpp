@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolTable.h"
@@ -42,9 +43,9 @@ protected:
     std::vector<int32_t> compile(const std::vector<std::string>& lines) {
         src.lines = lines;
         src.next = 0;
-        engine()->errorCode = 0;
+        EngineHost::clearError(engine());
         engine()->detailText[0] = 0;
-        YYParse* p = engine()->parser;
+        YYParse* p = engine()->parser.get();
         p->begin(&Lines::source, &src, 0);
         p->yyparse();
         const MachineContainr* c = p->code();
@@ -208,7 +209,7 @@ TEST_F(GrammarTest, SyntaxErrorTexts) {
     };
     for (const BadLine& t : table) {
         compile(t.lines);
-        EXPECT_EQ(engine()->errorCode.load(), -5) << t.lines[0];
+        EXPECT_EQ(engine()->errorCode.load(), errorSyntax) << t.lines[0];
         EXPECT_EQ(detail().rfind(t.detail, 0), 0u) << t.lines[0] << " gave: " << detail();
     }
 }
@@ -220,14 +221,14 @@ TEST_F(GrammarTest, LinesOf511CharactersAndLonger) {
     EXPECT_EQ(engine()->errorCode.load(), 0);
     std::string tooLong = ok + " ";
     compile({tooLong});
-    EXPECT_EQ(engine()->errorCode.load(), -5);
+    EXPECT_EQ(engine()->errorCode.load(), errorSyntax);
     EXPECT_EQ(detail().rfind("Line too long !", 0), 0u);
 }
 
 TEST_F(GrammarTest, DeepNestingIsReportedNotOverflowed) {
     std::string deep = "x = " + std::string(200, '(') + "1" + std::string(200, ')');
     compile({deep});
-    EXPECT_EQ(engine()->errorCode.load(), -5);
+    EXPECT_EQ(engine()->errorCode.load(), errorSyntax);
     EXPECT_EQ(detail().rfind("yacc stack overflow", 0), 0u) << detail().substr(0, 80);
 }
 
@@ -272,7 +273,7 @@ TEST(StatementRun, StringsComplexAndConstants) {
 
 TEST(StatementRun, UndefinedValuesAreRefused) {
     EngineHost host;
-    EXPECT_EQ(host.evaluate("x = yy;"), 14);
+    EXPECT_EQ(host.evaluate("x = yy;"), errorUndefinedVariable);
     QalixValueRecord rec{};
     ASSERT_EQ(host.getRecord("x", &rec, QalixInfoTypeAndSize), 0);
     EXPECT_EQ(rec.type, QalixTypeReal);  // empty, not a string

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/KeyboardFrame.h"
 #include "engine/core/QalixProgram.h"
@@ -151,7 +152,7 @@ TEST_F(KeyboardMode, AnAbortEndsTheModeAndStandsForTheSuspendedRun) {
         lines.answers = {"typed = 1"};
         lines.abortAtRequest = 1;
         typeFrom(lines);
-        EXPECT_EQ(host.evaluate("keyboard; after = 1"), QalixProgram::errorAbort);
+        EXPECT_EQ(host.evaluate("keyboard; after = 1"), errorAbort);
         EXPECT_EQ(lines.requests, 1);
         EXPECT_FALSE(holdsValue("typed"));
         EXPECT_FALSE(holdsValue("after"));
@@ -163,7 +164,7 @@ TEST_F(KeyboardMode, AnAbortEndsTheModeAndStandsForTheSuspendedRun) {
         lines.abortAtRequest = 2;
         lines.answers = {"x = 1", "x = 2", "x = 3"};
         typeFrom(lines);
-        EXPECT_EQ(host.evaluate("m = 0; for c = 1:5, keyboard, m = m + 1; end"), QalixProgram::errorAbort);
+        EXPECT_EQ(host.evaluate("m = 0; for c = 1:5, keyboard, m = m + 1; end"), errorAbort);
         EXPECT_EQ(lines.requests, 2);
         EXPECT_EQ(value("x"), 1.0);
         EXPECT_EQ(value("m"), 0.0);
@@ -177,7 +178,7 @@ TEST_F(KeyboardMode, AnAbortEndsTheModeAndStandsForTheSuspendedRun) {
         typeFrom(lines);
         ASSERT_EQ(host.evaluate("s = 0;"), 0);
         EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
-        EXPECT_EQ(QalixGetError(e(), nullptr), QalixProgram::errorAbort);
+        EXPECT_EQ(QalixGetError(e(), nullptr), errorAbort);
         EXPECT_EQ(lines.requests, 1);
         expectUnwound();
     }

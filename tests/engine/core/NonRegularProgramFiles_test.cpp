@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/support/EngineHost.h"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
 TEST_F(NonRegularProgramFiles, AFunctionFileReplacedByAFifoIsNotFound) {
     replaceByFifo("fromfile.m");
     bool blocked = false;
-    EXPECT_EQ(evaluateWatched("y = fromfile(1);", blocked), 11) << host.errorText();
+    EXPECT_EQ(evaluateWatched("y = fromfile(1);", blocked), errorUndefinedVariableOrFunction) << host.errorText();
     EXPECT_FALSE(blocked);
     EXPECT_NE(host.errorText().find("fromfile :  Undefined variable or function !"), std::string::npos)
         << host.errorText();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/QalixRouter.h"
@@ -48,14 +49,14 @@ TEST(OpcodeTable, EngineCopiesTheTableAndRowsWithoutHandlerStopSafely) {
     for (int op = 0; op < OpcodeTable::count; ++op) {
         if (e->opcodeTable[op].handler != &QalixProgram::opNotAvailable) continue;
         ++placeholders;
-        e->errorCode = 0;
+        EngineHost::clearError(e);
         e->currentOperation = op;
         e->opNotAvailable(e->opcodeTable[op].argument);
-        EXPECT_EQ(e->errorCode.load(), OpcodeTable::errorNoHandler) << op;
+        EXPECT_EQ(e->errorCode.load(), errorMethodNumber) << op;
         EXPECT_EQ(e->operandStack->count(), 0) << op;
     }
     if (placeholders > 0) {
-        e->errorCode = 0;
+        EngineHost::clearError(e);
         e->currentOperation = 0;
         for (int op = 0; op < OpcodeTable::count; ++op)
             if (e->opcodeTable[op].handler == &QalixProgram::opNotAvailable) {
@@ -69,7 +70,7 @@ TEST(OpcodeTable, EngineCopiesTheTableAndRowsWithoutHandlerStopSafely) {
 
 TEST(ErrorMessages, RouterAnswersTheTableAndBugOutside) {
     EngineHost host;
-    const QalixRouter* r = host.engine()->router;
+    const QalixRouter* r = host.engine()->router.get();
     EXPECT_STREQ(r->errorText(0), " ");
     EXPECT_STREQ(r->errorText(4), " ");
     EXPECT_STREQ(r->errorText(5), "Syntax error :");

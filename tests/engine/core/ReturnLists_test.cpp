@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
 
@@ -119,7 +120,7 @@ TEST_F(ReturnLists, TargetsThatAreNotNamesStayInvalidWhateverTheArguments) {
         "[a, b + 1] = max([3 9])",
     };
     for (const char* text : bad) {
-        EXPECT_EQ(host.evaluate(std::string("b = 1; ") + text), -5) << text;
+        EXPECT_EQ(host.evaluate(std::string("b = 1; ") + text), errorSyntax) << text;
         EXPECT_NE(host.errorText().find("Invalid return arguments!"), std::string::npos) << text;
     }
 }

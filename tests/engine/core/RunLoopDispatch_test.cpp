@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -31,7 +32,7 @@ protected:
     int runWords(const std::vector<int32_t>& words) {
         code.clear();
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->currentOperation = 0;
         e()->runningCode = &code;
         return e()->run(0);
@@ -41,7 +42,7 @@ protected:
         code.clear();
         code.resize(int32_t(words.size()));
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->runningCode = &code;
         return e()->run(0);
     }
@@ -74,10 +75,10 @@ TEST_F(RunLoopDispatchTest, VariablePushPushesTheCellOrFailsWithError2) {
 
     // A symbol word outside the table: no push, error 2 named after the push, the rest not run.
     EXPECT_EQ(runWords({Varpush, 1 << 20, Varpush, pi, STOP}), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 2);
+    EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentOperation, Varpush);
     EXPECT_EQ(e()->currentStack->count(), 0);
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, RelationWordsStepOverTheirOperand) {
@@ -86,8 +87,8 @@ TEST_F(RunLoopDispatchTest, RelationWordsStepOverTheirOperand) {
     EXPECT_EQ(e()->errorCode.load(), 0);
     EXPECT_EQ(e()->currentOperation, RelationPropagate);
     EXPECT_EQ(runWords({RelationRemove, 500, 500, STOP}), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 26);
-    e()->errorCode = 0;
+    EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
@@ -98,11 +99,11 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
     };
     // Control words (the high bits, or negative) end the block; other numbers without a row are error 26.
     for (const Case& c : {Case{BREAKWORD, BREAKWORD, 0}, Case{-5, -5, 0}, Case{INT32_MIN, INT32_MIN, 0},
-                          Case{195, STOP, 26}, Case{0x3FF, STOP, 26}, Case{0x400, 0x400, 0}}) {
+                          Case{195, STOP, errorMethodNumber}, Case{0x3FF, STOP, errorMethodNumber}, Case{0x400, 0x400, 0}}) {
         EXPECT_EQ(runWords({c.word, STOP}), c.result) << c.word;
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.word;
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 namespace {
@@ -168,9 +169,9 @@ TEST_F(RunLoopDispatchTest, AnErrorDropsTheOperandsNotYetOnTheStack) {
     // The undefined symbol word stops the run with the operands before it waiting: the stack
     // ends empty and nothing leaks (the sanitizer build checks).
     EXPECT_EQ(runWords(cat({realConstant(1), realConstant(2), {Add, Varpush, 1 << 20, Add, STOP}})), STOP);
-    EXPECT_EQ(e()->errorCode.load(), 2);
+    EXPECT_EQ(e()->errorCode.load(), errorInvalidOperand);
     EXPECT_EQ(e()->currentStack->count(), 0);
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
@@ -198,7 +199,7 @@ TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
         }
         e()->currentStack->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, AChangedWordRunsAsChanged) {
@@ -279,7 +280,7 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
         e()->currentStack->clear();
         e()->printList->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     // The variables the runs assigned to are still whole values.
     for (const char* name : {"a", "b", "c", "m", "z"}) {
         QalixValueRecord rec = host.record(name);
@@ -375,7 +376,7 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
         e()->currentStack->clear();
         e()->printList->clear();
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }
 
 TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
@@ -419,10 +420,10 @@ TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
         words.resize(size_t(length));
         EXPECT_TRUE(isControlWord(runExactly(words))) << round;
         EXPECT_EQ(e()->frameStack->count(), 0) << round;
-        EXPECT_EQ(e()->currentTable, e()->globalTable) << round;
+        EXPECT_EQ(e()->currentTable, e()->globalTable.get()) << round;
         e()->currentStack->clear();
         e()->printList->clear();
         EXPECT_EQ(e()->callDepth, 0) << round;
     }
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
 }

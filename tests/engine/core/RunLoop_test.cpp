@@ -9,6 +9,7 @@
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
@@ -25,7 +26,7 @@ protected:
     int runWords(const std::vector<int32_t>& words) {
         code.clear();
         for (size_t k = 0; k < words.size(); ++k) code.put(int32_t(k), words[k]);
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->runningCode = &code;
         return e()->run(0);
     }
@@ -46,7 +47,7 @@ TEST_F(RunLoopTest, ControlWordsEndTheBlock) {
 TEST_F(RunLoopTest, OpcodesWithoutARowAreRefused) {
     for (int32_t op : {195, 500, 65536}) {
         EXPECT_EQ(runWords({op, STOP}), STOP);
-        EXPECT_EQ(e()->errorCode.load(), 26) << op;
+        EXPECT_EQ(e()->errorCode.load(), errorMethodNumber) << op;
     }
 }
 
@@ -56,9 +57,9 @@ TEST_F(RunLoopTest, CheckArgCountDropsSurplusArguments) {
     code.put(0, 4);
     e()->runningCode = &code;
     e()->programCounter = 0;
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     EXPECT_EQ(e()->checkArgCount(1, 2), 2);
-    EXPECT_EQ(e()->errorCode.load(), 24);
+    EXPECT_EQ(e()->errorCode.load(), errorTooManyArguments);
     EXPECT_EQ(e()->currentStack->count(), 2);
     e()->currentStack->clear();
 }
@@ -146,14 +147,14 @@ TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
     StackQalix* stack = e()->currentStack;
     const int depth = stack->count();
     stack->push(e()->newStringCell(270, "abc", false));
-    e()->errorCode = 0;
+    EngineHost::clearError(e());
     host.debugOutput.clear();
     (e()->*row.handler)(row.argument);
-    EXPECT_EQ(e()->errorCode.load(), 26);
+    EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
     EXPECT_EQ(stack->count(), depth);
     EXPECT_EQ(host.debugText().find("BUG"), std::string::npos) << host.debugText();
     // Through the language: the command's text is its parameter.
-    EXPECT_EQ(host.evaluate("_bind now"), 26);
+    EXPECT_EQ(host.evaluate("_bind now"), errorMethodNumber);
     EXPECT_NE(host.errorText().find("Internal method number error !"), std::string::npos) << host.errorText();
     EXPECT_EQ(e()->currentStack->count(), 0);
 }

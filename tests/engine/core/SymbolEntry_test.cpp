@@ -5,6 +5,7 @@
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DatumStack.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -225,15 +226,15 @@ TEST(OperandStack, EmptyPopSetsError23Once) {
     QalixProgram* e = host.engine();
     host.clearRecords();
     EXPECT_EQ(e->operandStack->pop(), nullptr);
-    EXPECT_EQ(e->errorCode.load(), 23);
+    EXPECT_EQ(e->errorCode.load(), errorInternalStack);
     EXPECT_EQ(e->operandStack->pop(), nullptr);
-    EXPECT_EQ(e->errorCode.load(), 23);
+    EXPECT_EQ(e->errorCode.load(), errorInternalStack);
     EXPECT_EQ(host.debugText(), "SetErrorCode: 23\r\nBugBreak\r\nBugBreak\r\n");
 
-    e->errorCode = 0;
+    EngineHost::clearError(e);
     e->setErrorCode(3);
     e->operandStack->pop();
-    EXPECT_EQ(e->errorCode.load(), 3);  // an error already set is kept
+    EXPECT_EQ(e->errorCode.load(), errorOperationFailed);  // an error already set is kept
 }
 
 TEST(OperandStack, ClearReleasesTemporariesAndKeepsVariables) {

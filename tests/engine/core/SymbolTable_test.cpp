@@ -65,7 +65,7 @@ protected:
 TEST(SymbolTableSearch, GlobalTableFindsTheNewestLocalTableTheOldest) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     SymbolEntry* first = g->install("twice", SymbolEntry::UNDEF, 0);
     SymbolEntry* second = g->install("twice", SymbolEntry::UNDEF, 0);
     EXPECT_EQ(g->find("twice"), second);
@@ -85,7 +85,7 @@ TEST(SymbolTableSearch, GlobalTableFindsTheNewestLocalTableTheOldest) {
 TEST(SymbolTableSearch, CaseRulesForVariablesAndFunctions) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     SymbolEntry* upper = g->install("A", SymbolEntry::UNDEF, 0);
     SymbolEntry* lower = g->install("a", SymbolEntry::UNDEF, 0);
     EXPECT_EQ(g->find("A"), upper);
@@ -121,7 +121,7 @@ TEST(SymbolTableSearch, CaseRulesForVariablesAndFunctions) {
 TEST(SymbolTableSearch, RemovedEntriesAreTombstonesAndGlobalsStay) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     SymbolEntry* v = e->newScalarCell(SymbolEntry::DARRAY, 2, false);
     const int p = g->storeChecked("gone", v, false);
     EXPECT_EQ(g->clearEntry("gone"), p);
@@ -167,7 +167,7 @@ TEST(SymbolTableSearch, StoreSetsIndexFlagsAndLeadingGlobals) {
 TEST(SymbolTableSearch, FunctionFilesSeeGlobalsBuiltinsAndFunctions) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     SymbolEntry* v = e->newScalarCell(SymbolEntry::DARRAY, 1, false);
     g->storeChecked("shared", v, false);
     EXPECT_EQ(g->findFunction("shared", 1), nullptr);
@@ -204,7 +204,7 @@ TEST(SymbolTableSearch, CallTableSharesItsPrototypesLists) {
 
 TEST(SymbolTableSearch, BuiltinNamesReachTheirOpcodes) {
     EngineHost host;
-    SymbolTable* g = host.engine()->globalTable;
+    SymbolTable* g = host.engine()->globalTable.get();
     const struct {
         const char* name;
         int kind;
@@ -254,7 +254,7 @@ TEST_F(PathScan, EarlierDirectoriesHideLaterOnesAndRealNamesAreKept) {
     EngineHost host;
     QalixProgram* e = host.engine();
     setPath(e, dir("A") + ";" + dir("B") + "/");
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     g->scanPath();
     EXPECT_EQ(g->directoryCount(), 3);
     ASSERT_EQ(g->programFileIndex()->size(), 2u);
@@ -285,7 +285,7 @@ TEST_F(PathScan, AddProgramFileAcceptsOnlyTheFileTheSearchFinds) {
     EngineHost host;
     QalixProgram* e = host.engine();
     setPath(e, dir("A") + ";" + dir("B"));
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     g->scanPath();
     touch(root_ / "B" / "h.m");
     EXPECT_EQ(g->addProgramFile((dir("B") + "/g.m").c_str()), 0);  // A's g.m comes first
@@ -303,7 +303,7 @@ TEST_F(PathScan, AddProgramFileAcceptsOnlyTheFileTheSearchFinds) {
 
 TEST(ScriptSplit, LeadingStatementsAndFunctionsWithTheirLines) {
     EngineHost host;
-    SymbolTable* g = host.engine()->globalTable;
+    SymbolTable* g = host.engine()->globalTable.get();
     const char* text =
         "x = 1\r\n"
         "function y = f(a)\r\n"
@@ -342,7 +342,7 @@ TEST(ScriptSplit, LeadingStatementsAndFunctionsWithTheirLines) {
 TEST(ScriptSplit, TextWithoutFunctionsAndRedefiningAGlobal) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     std::string leading;
     const int count = g->count();
     g->splitScriptFile("a = 2\n% function in a comment\n  \nb = 3", nullptr, 1, &leading);
@@ -366,7 +366,7 @@ TEST(ScriptSplit, TextWithoutFunctionsAndRedefiningAGlobal) {
 TEST(SymbolTableSearch, CompiledFunctionFoundUnderOtherCaseGetsItsOwnCopy) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     SymbolEntry* f = g->install("Compiled", SymbolEntry::FUNCTION_0PAR, 0);
     f->value.function = new FunctionFrame();
     SymbolEntry* other = g->find("COMPILED");
@@ -386,7 +386,7 @@ TEST(SymbolTableSearch, CompiledFunctionFoundUnderOtherCaseGetsItsOwnCopy) {
 TEST_F(PathScan, AssigningTheSearchPathInAProgramRescansAtOnce) {
     touch(root_ / "A" / "onpath.m");
     EngineHost host;
-    SymbolTable* g = host.engine()->globalTable;
+    SymbolTable* g = host.engine()->globalTable.get();
     EXPECT_EQ(g->findProgramFile("onpath"), 0);
     ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir("A") + "';"), 0) << host.errorText();
     EXPECT_EQ(g->findProgramFile("onpath"), 2);
@@ -397,7 +397,7 @@ TEST_F(PathScan, ASearchPathHoldingNoCharacterCodeIsRefusedWhole) {
     touch(root_ / "A" / "onpath.m");
     EngineHost host;
     QalixProgram* e = host.engine();
-    SymbolTable* g = e->globalTable;
+    SymbolTable* g = e->globalTable.get();
     const std::string a = dir("A");
     struct Case {
         const char* element;  // what the program stores as the path's last character

@@ -1,3 +1,4 @@
+#include "engine/core/ErrorMessages.h"
 #include "engine/library/EigenSystem.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,10 @@ protected:
     std::string failure() {
         std::string text;
         if (e()->errorCode.load() != 0) {
-            EXPECT_EQ(e()->errorCode.load(), 4);
+            EXPECT_EQ(e()->errorCode.load(), errorWithDetail);
             text = e()->detailText;
         }
-        e()->errorCode = 0;
+        EngineHost::clearError(e());
         e()->setDetail("");
         return text;
     }

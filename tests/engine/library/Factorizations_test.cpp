@@ -11,6 +11,7 @@
 
 #include "EigenTestMatrices.h"
 #include "engine/core/ComplexArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -159,7 +160,7 @@ TEST_F(BuiltinTest, CholErrors) {
         {"R = _chol()", 17},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
-    EXPECT_EQ(run("R = _chol(N)"), 9);
+    EXPECT_EQ(run("R = _chol(N)"), errorNotPositiveDefinite);
     // The failing argument's name leads the message.
     EXPECT_NE(host.errorText().find("N :  Matrix must be positive definite !"), std::string::npos)
         << host.errorText();
@@ -218,10 +219,10 @@ TEST_F(BuiltinTest, LuSmallCaseExactlyAndOneOutput) {
 TEST_F(BuiltinTest, LuErrors) {
     setRows("S", 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     setRows("W", 2, 3, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(run("F = _lu(S)"), 3);
+    EXPECT_EQ(run("F = _lu(S)"), errorOperationFailed);
     EXPECT_NE(host.errorText().find("S :  Operation failed !"), std::string::npos) << host.errorText();
-    EXPECT_EQ(run("F = _lu(W)"), 2);
-    EXPECT_EQ(run("F = _lu(nothing)"), 14);
+    EXPECT_EQ(run("F = _lu(W)"), errorInvalidOperand);
+    EXPECT_EQ(run("F = _lu(nothing)"), errorUndefinedVariable);
 }
 
 // ---- _qr ----
@@ -278,8 +279,8 @@ TEST_F(BuiltinTest, QrOfComplexInput) {
     Value q = get("Q"), r = get("R");
     EXPECT_LT(orthonormalityError(q.z, n), 1e-13);
     EXPECT_LT(maxDiff(product(q.z, n, n, upperPart(r.z, n, n), n), c), 1e-13);
-    EXPECT_EQ(run("Q = _qr(missing)"), 14);
-    EXPECT_EQ(run("Q = _qr([])"), 2);
+    EXPECT_EQ(run("Q = _qr(missing)"), errorUndefinedVariable);
+    EXPECT_EQ(run("Q = _qr([])"), errorInvalidOperand);
 }
 
 // ---- _svd ----
@@ -315,9 +316,9 @@ TEST_F(BuiltinTest, SvdComputesOnlyWhatTheCountAsksFor) {
     EXPECT_EQ(get("U").rows, 2);
     ASSERT_EQ(run("S1 = _svd(A)"), 0);
     EXPECT_EQ(get("S1").re(), (RMat{4, 3}));
-    EXPECT_EQ(run("[S, U, V, W] = _svd(A)"), 2);
-    EXPECT_EQ(run("S = _svd(nothing)"), 14);
-    EXPECT_EQ(run("S = _svd([])"), 2);
+    EXPECT_EQ(run("[S, U, V, W] = _svd(A)"), errorInvalidOperand);
+    EXPECT_EQ(run("S = _svd(nothing)"), errorUndefinedVariable);
+    EXPECT_EQ(run("S = _svd([])"), errorInvalidOperand);
 
     CMat c = randomComplexMatrix(3, 57);
     setComplex("C", 3, 3, c);
@@ -375,15 +376,15 @@ TEST_F(BuiltinTest, HessAndSchurErrors) {
     setColumnMajor("Bad", 3, 3, bad);
     for (const char* fn : {"_hess", "_schur"}) {
         const std::string f(fn);
-        EXPECT_EQ(run("H = " + f + "(C)"), 2) << fn;
-        EXPECT_EQ(run("H = " + f + "(undefinedName)"), 14) << fn;
-        EXPECT_EQ(run("H = " + f + "(A, A)"), 2) << fn;  // no two-argument form
-        EXPECT_EQ(run("H = " + f + "(A, A, A)"), 24) << fn;
-        EXPECT_EQ(run("H = " + f + "(W)"), 4) << fn;
+        EXPECT_EQ(run("H = " + f + "(C)"), errorInvalidOperand) << fn;
+        EXPECT_EQ(run("H = " + f + "(undefinedName)"), errorUndefinedVariable) << fn;
+        EXPECT_EQ(run("H = " + f + "(A, A)"), errorInvalidOperand) << fn;  // no two-argument form
+        EXPECT_EQ(run("H = " + f + "(A, A, A)"), errorTooManyArguments) << fn;
+        EXPECT_EQ(run("H = " + f + "(W)"), errorWithDetail) << fn;
         EXPECT_NE(host.errorText().find("Square matrix is required"), std::string::npos);
     }
     // Only the Schur form iterates; non-finite input ends it with an error instead of a hang.
-    EXPECT_EQ(run("H = _schur(Bad)"), 4);
+    EXPECT_EQ(run("H = _schur(Bad)"), errorWithDetail);
     EXPECT_NE(host.errorText().find("Failed to converge"), std::string::npos);
 }
 
@@ -470,10 +471,10 @@ TEST_F(BuiltinTest, EigGeneralizedProblem) {
 
     setRows("A2", 2, 2, {1, 2, 0, 4});
     setRows("Bs", 2, 2, {1, 0, 0, 0});  // singular: beta 0
-    EXPECT_EQ(run("d = _eig(A2, Bs)"), 4);
+    EXPECT_EQ(run("d = _eig(A2, Bs)"), errorWithDetail);
     EXPECT_NE(host.errorText().find("Divide by zero. Eigenvalues not computed."), std::string::npos);
     setRows("B3", 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
-    EXPECT_EQ(run("d = _eig(A2, B3)"), 4);
+    EXPECT_EQ(run("d = _eig(A2, B3)"), errorWithDetail);
     EXPECT_NE(host.errorText().find("Same order of input matrices is required"), std::string::npos);
 }
 
@@ -489,16 +490,16 @@ TEST_F(BuiltinTest, EigErrors) {
         int code;
         const char* detail;
     } cases[] = {
-        {"d = _eig(A, 'nobal')", 2, nullptr},
-        {"d = _eig(A, 'nobalancex')", 2, nullptr},
-        {"d = _eig(A, C)", 2, nullptr},
-        {"d = _eig(C, A)", 2, nullptr},
-        {"d = _eig([])", 2, nullptr},
-        {"d = _eig(nothing)", 14, nullptr},
-        {"d = _eig(A, nothing)", 14, nullptr},
-        {"d = _eig(A, A, A)", 24, nullptr},
-        {"d = _eig(W)", 4, "Square matrix is required"},
-        {"d = _eig(Bad)", 4, "Error in computing eigenvalues. Failed to converge in 30 iterations."},
+        {"d = _eig(A, 'nobal')", errorInvalidOperand, nullptr},
+        {"d = _eig(A, 'nobalancex')", errorInvalidOperand, nullptr},
+        {"d = _eig(A, C)", errorInvalidOperand, nullptr},
+        {"d = _eig(C, A)", errorInvalidOperand, nullptr},
+        {"d = _eig([])", errorInvalidOperand, nullptr},
+        {"d = _eig(nothing)", errorUndefinedVariable, nullptr},
+        {"d = _eig(A, nothing)", errorUndefinedVariable, nullptr},
+        {"d = _eig(A, A, A)", errorTooManyArguments, nullptr},
+        {"d = _eig(W)", errorWithDetail, "Square matrix is required"},
+        {"d = _eig(Bad)", errorWithDetail, "Error in computing eigenvalues. Failed to converge in 30 iterations."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.text), c.code) << c.text;
@@ -541,7 +542,7 @@ TEST_F(BuiltinTest, FftShapesAndInverse) {
 TEST_F(BuiltinTest, FftOfEmptyUndefinedAndString) {
     ASSERT_EQ(run("e = _fft([])"), 0);
     EXPECT_EQ(get("e").type, QalixTypeEmpty);
-    EXPECT_EQ(run("e = _fft(nothing)"), 14);
+    EXPECT_EQ(run("e = _fft(nothing)"), errorUndefinedVariable);
     // Character codes transform to numbers, not to a string.
     ASSERT_EQ(run("s = _fft('ab')"), 0);
     Value s = get("s");
@@ -567,7 +568,7 @@ TEST_F(BuiltinTest, FftPlansOfOtherLengthsAreKeptPerEngine) {
 
     EngineHost other;
     EXPECT_EQ(other.engine()->planCache->plansMade(), 0);
-    EXPECT_NE(other.engine()->planCache, host.engine()->planCache);
+    EXPECT_NE(other.engine()->planCache.get(), host.engine()->planCache.get());
 }
 
 }  // namespace

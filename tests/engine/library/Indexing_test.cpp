@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/library/BuiltinChecks.h"
 #include "engine/support/EngineHost.h"
@@ -104,22 +105,22 @@ TEST_F(IndexingTest, IndexBaseZeroAgreesInScalarAndListForms) {
                     {"r = A(3);", real, 1, 1, {4}},
                     {"r = A; r(2, 0) = 5;", real, 3, 2, {1, 3, 5, 2, 4, 0}},
                 });
-    expectErrors(host, {{"r = A(2, 0);", 7, "A :  Index out of matrix dimensions !"}});
+    expectErrors(host, {{"r = A(2, 0);", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"}});
 }
 
 TEST_F(IndexingTest, ReadErrors) {
     ASSERT_EQ(host.evaluate("A = [1 2; 3 4];"), 0);
     expectErrors(host, {
-                           {"r = A(3, 1);", 7, "A :  Index out of matrix dimensions !"},
-                           {"r = A(0, 1);", 7, "A :  Index out of matrix dimensions !"},
-                           {"r = A(5);", 7, "Index out of matrix dimensions !"},
-                           {"r = A(-1);", 7, "Index out of matrix dimensions !"},
-                           {"r = A([1 2; 1 2], 1);", 7, "Index out of matrix dimensions !"},
-                           {"r = A(NaN);", 7, "Index out of matrix dimensions !"},
-                           {"r = A(inf);", 7, "Index out of matrix dimensions !"},
-                           {"r = A(1e12);", 7, "Index out of matrix dimensions !"},
-                           {"r = A(1, NaN);", 7, "Index out of matrix dimensions !"},
-                           {"r = nothing(1);", 11, "Undefined variable or function !"},
+                           {"r = A(3, 1);", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"r = A(0, 1);", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"r = A(5);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A(-1);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A([1 2; 1 2], 1);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A(NaN);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A(inf);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A(1e12);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = A(1, NaN);", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"r = nothing(1);", errorUndefinedVariableOrFunction, "Undefined variable or function !"},
                        });
 }
 
@@ -206,22 +207,22 @@ TEST_F(IndexingTest, DeletionRemovesRowsColumnsOrElements) {
 TEST_F(IndexingTest, AssignmentErrorsLeaveTheTargetUnchanged) {
     ASSERT_EQ(host.evaluate("A = [1 2; 3 4]; M = [1 0; 0 1];"), 0);
     expectErrors(host, {
-                           {"A(1:2, 1) = 0;", 16, "Matrix dimensions must agree !"},
+                           {"A(1:2, 1) = 0;", errorDimensions, "Matrix dimensions must agree !"},
                            {"A(:) = [1 2 3];", 22,
                             "Number of elements on both sides of assignment must be the same !"},
                            {"A([1 2]) = [1 2 3];", 22,
                             "Number of elements on both sides of assignment must be the same !"},
                            {"A([0 0; 0 0]) = 5;", 22,
                             "Number of elements on both sides of assignment must be the same !"},
-                           {"M(6) = 1;", 7, "M :  Index out of matrix dimensions !"},
-                           {"A(0, 1) = 1;", 7, "A :  Index out of matrix dimensions !"},
-                           {"A(-1) = 1;", 7, "A :  Index out of matrix dimensions !"},
-                           {"A([1 2; 1 2], 1) = 1;", 7, "Index out of matrix dimensions !"},
-                           {"A(1e12) = 1;", 7, "A :  Index out of matrix dimensions !"},
-                           {"A(NaN) = 1;", 7, "A :  Index out of matrix dimensions !"},
-                           {"A(1, inf) = 1;", 7, "A :  Index out of matrix dimensions !"},
-                           {"A(3, 1) = [];", 7, "A :  Index out of matrix dimensions !"},
-                           {"A(1) = nothing;", 14, "nothing :  Undefined variable !"},
+                           {"M(6) = 1;", errorIndexOutOfRange, "M :  Index out of matrix dimensions !"},
+                           {"A(0, 1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A(-1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A([1 2; 1 2], 1) = 1;", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                           {"A(1e12) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A(NaN) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A(1, inf) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A(3, 1) = [];", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                           {"A(1) = nothing;", errorUndefinedVariable, "nothing :  Undefined variable !"},
                        });
     EXPECT_EQ(get("A").data, (std::vector<double>{1, 3, 2, 4}));
     EXPECT_EQ(get("M").data, (std::vector<double>{1, 0, 0, 1}));
@@ -250,10 +251,10 @@ TEST_F(IndexingTest, Ranges) {
     ASSERT_EQ(host.evaluate("r = 1:-0.1:0;"), 0);
     EXPECT_EQ(get("r").cols, 11);
     expectErrors(host, {
-                           {"r = 1:nothing;", 14, "nothing :  Undefined variable !"},
-                           {"r = 1:NaN;", 3, "Operation failed !"},
-                           {"r = 1:inf;", 3, "Operation failed !"},
-                           {"r = 0:1e-300:1;", 3, "Operation failed !"},
+                           {"r = 1:nothing;", errorUndefinedVariable, "nothing :  Undefined variable !"},
+                           {"r = 1:NaN;", errorOperationFailed, "Operation failed !"},
+                           {"r = 1:inf;", errorOperationFailed, "Operation failed !"},
+                           {"r = 0:1e-300:1;", errorOperationFailed, "Operation failed !"},
                        });
 }
 
@@ -270,6 +271,6 @@ TEST_F(IndexingTest, SizeAndLength) {
     EXPECT_EQ(get("a").data, std::vector<double>{5});
     EXPECT_EQ(get("b").data, std::vector<double>{0});
     EXPECT_EQ(get("c").data, std::vector<double>{3});
-    expectErrors(host, {{"r = size(nothing);", 14, "nothing :  Undefined variable !"},
-                        {"r = length(nothing);", 14, "nothing :  Undefined variable !"}});
+    expectErrors(host, {{"r = size(nothing);", errorUndefinedVariable, "nothing :  Undefined variable !"},
+                        {"r = length(nothing);", errorUndefinedVariable, "nothing :  Undefined variable !"}});
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "common/NumoFile.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
 #include "numeng1.h"
@@ -346,7 +348,7 @@ TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
     std::string eight;
     for (int k = 0; k < 8; ++k) eight += "      1\r\n";
     EXPECT_EQ(host.printed[0].text, eight);
-    host.engine()->errorCode = 0;
+    host.clearError();
 }
 
 // A long row yields to the host after every few thousand elements, while it
@@ -395,12 +397,12 @@ TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
         EXPECT_EQ(host.printedText(), c.shown) << c.rows << " rows, abort at yield " << c.abortAt;
         EXPECT_EQ(abort.calls, c.abortAt);
         EXPECT_NE(host.engine()->errorCode.load(), 0);
-        host.engine()->errorCode = 0;
+        host.clearError();
     }
     QalixSetCallBack(host.engine(), QalixYield, host.engine(), reinterpret_cast<void*>(&abortOnYield));
     // Through the language: the run ends with the abort and no partial row.
     host.clearRecords();
-    EXPECT_EQ(host.evaluate("x = 1:200000"), 8);
+    EXPECT_EQ(host.evaluate("x = 1:200000"), errorAbort);
     EXPECT_EQ(host.printedText().find("  1  "), std::string::npos) << host.printedText().substr(0, 80);
 }
 
@@ -409,23 +411,23 @@ TEST_F(ValueDisplayTest, DisplayTextGoesToTheDiaryWithALineEnd) {
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    NumoFile diary;
-    diary.setName(path);
-    diary.setMode("wb");
-    ASSERT_NE(diary.open(), nullptr);
-    NumoFile* own = host.engine()->diaryFile;
-    host.engine()->diaryFile = &diary;
+    auto diary = std::make_unique<NumoFile>();
+    diary->setName(path);
+    diary->setMode("wb");
+    ASSERT_NE(diary->open(), nullptr);
+    // The engine writes to this file meanwhile; its own waits in diary.
+    std::swap(host.engine()->diaryFile, diary);
     host.engine()->diaryOn = 1;
     std::vector<double> s = codesOf("hi");
     show(1, 1, recordOf(QalixTypeString, 1, 2, s));
     host.engine()->diaryOn = 0;
-    host.engine()->diaryFile = own;
+    std::swap(host.engine()->diaryFile, diary);
     std::FILE* f = std::fopen(path, "rb");
     ASSERT_NE(f, nullptr);
     char buf[64] = {};
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    diary.close();
+    diary->close();
     std::remove(path);
     EXPECT_EQ(std::string(buf, n), "  hi\r\n");
 }

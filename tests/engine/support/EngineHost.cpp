@@ -248,3 +248,7 @@ int EngineHost::onGraphWindow(int a, int b, void* out, void* ctx) {
 void EngineHost::onDebugOutput(void* ctx, const char* text) {
     static_cast<EngineHost*>(ctx)->debugOutput.push_back(text != nullptr ? text : "");
 }
+
+void EngineHost::clearError(QalixProgram* engine) {
+    if (engine != nullptr) engine->errorCode.store(0);
+}

@@ -53,6 +53,10 @@ public:
     EngineHost& operator=(const EngineHost&) = delete;
 
     QalixProgram* engine() const { return engine_; }
+    // Clears the engine's error code, as the start of a run does, so that a test can go on
+    // driving handlers after an error it checked.
+    void clearError() { clearError(engine_); }
+    static void clearError(QalixProgram* engine);
     void registerCallbacks();
 
     // Program text that the source-line callback hands out, line by line.
