@@ -9,7 +9,7 @@ namespace {
 
 // One row per line of the opcode list, in number order.
 const OpcodeEntry rows[OpcodeTable::count] = {
-#define OPCODE(number, word, handler, argument, name, shortWay) {&QalixProgram::handler, argument, name, shortWay},
+#define OPCODE(number, word, handler, argument, name, shortWay, operands) {&QalixProgram::handler, argument, name, shortWay},
 #include "engine/core/Opcodes.def"
 };
 
