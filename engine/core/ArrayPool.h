@@ -4,7 +4,8 @@
 // back here. Interpreted code makes and drops small arrays (scalars above all)
 // on every operator, so arrays of up to smallLimit elements are kept on bounded
 // free lists, one per element count, and handed out again reshaped and
-// zero-filled; larger ones are destroyed with their storage at once. The real
+// zero-filled; larger ones are destroyed with their storage at once. Makers
+// that write every element take larger arrays unfilled. The real
 // and the complex pool differ only in the array class, so both are this one
 // template; each names itself as its own class. destroy() stays static so that
 // code without an engine at hand can still give an array back to the heap.
@@ -52,6 +53,12 @@ public:
             return a;
         }
         return Array::create(rows, cols);
+    }
+    // A new rows x cols array whose elements the caller writes, every one,
+    // before anything reads them: larger arrays are not zero-filled first.
+    Array* allocateUnfilled(int rows, int cols) {
+        if (int64_t(rows) * cols <= smallLimit) return allocate(rows, cols);
+        return Array::createUnfilled(rows, cols);
     }
     // Takes the array back (kept for reuse or destroyed); null is ignored.
     void release(Array* array) {

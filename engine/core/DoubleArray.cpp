@@ -160,7 +160,7 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
 // A new array of this shape with f applied to every element.
 template <class F>
 NumericArray* mapElements(const DoubleArray& a, F f) {
-    DoubleArray* res = DoubleArray::create(a.rows(), a.cols());
+    DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
     if (!res)
         return nullptr;
     const double* s = a.matrix().data();
@@ -976,21 +976,21 @@ NumericArray* DoubleArray::minElements(const NumericArray* other) const {
 // ---- random fills (the generator is a copy; the caller's does not advance) ----
 
 NumericArray* DoubleArray::fillExponential(ExponentialGenerator generator) const {
-    DoubleArray* res = create(rows(), cols());
+    DoubleArray* res = createUnfilled(rows(), cols());
     if (res)
         generator.fill(res->matrix().data(), res->matrix().length());
     return res;
 }
 
 NumericArray* DoubleArray::fillNormal(NormalGenerator generator) const {
-    DoubleArray* res = create(rows(), cols());
+    DoubleArray* res = createUnfilled(rows(), cols());
     if (res)
         generator.fill(res->matrix().data(), res->matrix().length());
     return res;
 }
 
 NumericArray* DoubleArray::fillUniform(UniformGenerator generator) const {
-    DoubleArray* res = create(rows(), cols());
+    DoubleArray* res = createUnfilled(rows(), cols());
     if (res)
         generator.fill(res->matrix().data(), res->matrix().length());
     return res;

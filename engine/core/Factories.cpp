@@ -1,6 +1,7 @@
 // The value factories beyond the basic set: filled matrices, scalars and
 // copies. Every array still comes from the engine's pools.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/ComplexArray.h"
@@ -11,7 +12,9 @@
 #include "platform/numerics/DoubleVec.h"
 
 DoubleArray* QalixProgram::newFilledRealMatrix(int rows, int cols, double x) {
-    DoubleArray* a = newRealMatrix(rows, cols);
+    // A fill of +0 is what a fresh array already holds (-0 is written).
+    if (x == 0 && !std::signbit(x)) return newRealMatrix(rows, cols);
+    DoubleArray* a = newRealMatrixUnfilled(rows, cols);
     if (a == nullptr) return nullptr;
     double* d = a->data();
     const int64_t n = int64_t(rows) * cols;

@@ -206,6 +206,8 @@ public:
     void freeCellValue(SymbolEntry* cell);
     bool releaseCell(SymbolEntry* cell);
     DoubleArray* newRealMatrix(int rows, int cols);
+    // For makers that write every element: not zero-filled first.
+    DoubleArray* newRealMatrixUnfilled(int rows, int cols);
     DoubleArray* newRealMatrixFromData(const double* data, int rows, int cols);
     ComplexArray* newComplexMatrix(int rows, int cols);
     void freeMatrix(NumericArray* array);

@@ -102,9 +102,13 @@ DoubleArray* QalixProgram::newRealMatrix(int rows, int cols) {
     return realPool != nullptr ? realPool->allocate(rows, cols) : DoubleArray::create(rows, cols);
 }
 
+DoubleArray* QalixProgram::newRealMatrixUnfilled(int rows, int cols) {
+    return realPool != nullptr ? realPool->allocateUnfilled(rows, cols) : DoubleArray::createUnfilled(rows, cols);
+}
+
 DoubleArray* QalixProgram::newRealMatrixFromData(const double* data, int rows, int cols) {
     if (data == nullptr) return nullptr;
-    DoubleArray* a = newRealMatrix(rows, cols);
+    DoubleArray* a = newRealMatrixUnfilled(rows, cols);
     if (a == nullptr) return nullptr;
     const size_t n = size_t(rows) * size_t(cols);
     if (n != 0) std::memcpy(a->data(), data, n * sizeof(double));

@@ -229,7 +229,7 @@ void QalixProgram::opStepVector(int) {
                 setErrorCode(errorOperationFailed);
             } else {
                 const int count = int(whole + 1);
-                DoubleArray* row = newRealMatrix(1, count);
+                DoubleArray* row = newRealMatrixUnfilled(1, count);
                 if (row != nullptr) {
                     double* d = row->data();
                     for (int k = 0; k < count; ++k) d[k] = double(k) * s0 + a0;

@@ -1,16 +1,21 @@
 // KitVector: the shared mechanics of the kit's owning vectors (DoubleVec,
 // DComplexVec, IntVec). A vector owns one contiguous block; copies are deep,
 // moves are cheap. New elements are always zero, so a fresh or grown vector
-// never exposes old memory. The concrete vectors derive from it (CRTP) so that
-// operations hand back the concrete type and the classes can be declared
-// ahead by name.
+// never exposes old memory; only makeUninitialized leaves them unset, for
+// callers that write every element. Blocks come from the C allocator, so a
+// large zero-filled one can be fresh zero pages that nobody writes. The concrete vectors derive from it (CRTP) so that operations
+// hand back the concrete type and the classes can be declared ahead by name.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "platform/numerics/DComplex.h"
 #include "platform/numerics/KitElementwise.h"
@@ -18,12 +23,20 @@
 
 template <class T, class Self>
 class KitVector : public KitElementwise<T, Self> {
+    // Elements are plain numbers: blocks are raw memory, and all-zero bytes are
+    // the value 0.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     using value_type = T;
 
     KitVector() = default;
     explicit KitVector(KitIndex n) : KitVector(n, T()) {}
-    KitVector(KitIndex n, const T& fill) { allocate(n, true); std::fill_n(data_.get(), length_, fill); }
+    KitVector(KitIndex n, const T& fill) {
+        const bool zero = isZeroBytes(fill);
+        allocate(n, zero);
+        if (!zero) std::fill_n(data_.get(), length_, fill);
+    }
     KitVector(const T* src, KitIndex n) {
         allocate(n, false);
         if (length_ > 0) std::copy_n(src, length_, data_.get());
@@ -116,13 +129,33 @@ public:
     }
 
 protected:
-    void allocate(KitIndex n, bool /*willFill*/) {
-        if (n < 0) n = 0;
-        data_.reset(n > 0 ? new T[static_cast<std::size_t>(n)] : nullptr);
+    // A block of n elements, all 0 when zeroed, otherwise unset. Throws
+    // std::bad_alloc when memory runs out (callers turn that into an error).
+    void allocate(KitIndex n, bool zeroed) {
+        data_.reset();
+        length_ = 0;
+        if (n <= 0) return;
+        if (static_cast<std::size_t>(n) > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        // calloc takes pages that the system hands over already zero without
+        // writing them; on reused memory it clears no more than a fill would.
+        void* raw = zeroed ? std::calloc(static_cast<std::size_t>(n), sizeof(T))
+                           : std::malloc(static_cast<std::size_t>(n) * sizeof(T));
+        if (raw == nullptr) throw std::bad_alloc();
+        data_.reset(static_cast<T*>(raw));
         length_ = n;
     }
 
 private:
-    std::unique_ptr<T[]> data_;
+    struct Release {
+        void operator()(T* p) const noexcept { std::free(p); }
+    };
+    using Block = std::unique_ptr<T[], Release>;
+
+    static bool isZeroBytes(const T& v) {
+        const T zero{};
+        return std::memcmp(&v, &zero, sizeof(T)) == 0;
+    }
+
+    Block data_;
     KitIndex length_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/QalixProgram.h"
@@ -151,4 +152,48 @@ TEST_F(ConstructorsTest, RandOptionsMakeNoValue) {
     EXPECT_EQ(host.engine()->randomDistribution, 1);
     EXPECT_EQ(run(host, {"y = rand('bogus')"}), failure("rand", "Invalid operand !"));
     EXPECT_EQ(run(host, {"y = rand(nn, 'seed')"}), failure("rand", "Invalid operand !"));
+}
+
+// Large arrays made where a large array of other values has just been freed:
+// makers that write every element give exactly their values, and arrays that
+// are not written whole (zeros, eye, growth by assignment) read 0 elsewhere.
+TEST_F(ConstructorsTest, LargeFreshArraysAfterMemoryReuse) {
+    const int n = 300000;  // 2.4 MB of doubles: past the point where blocks come straight from the system
+    struct Case {
+        const char* statement;
+        std::function<double(int)> expected;  // element k (0-based)
+    } cases[] = {
+        {"r = zeros(1, 300000);", [](int) { return 0.0; }},
+        {"r = zeros(600, 500); r = r(:)';", [](int) { return 0.0; }},
+        {"r = ones(1, 300000);", [](int) { return 1.0; }},
+        {"r = eye(300000, 1)';", [](int k) { return k == 0 ? 1.0 : 0.0; }},
+        {"r = (1:300000) / 300000;", [n](int k) { return double(k + 1) / n; }},
+        {"r = 0:2:599998;", [](int k) { return 2.0 * k; }},
+        {"fresh(300000) = 2; r = fresh;", [n](int k) { return k == n - 1 ? 2.0 : 0.0; }},
+        {"r = [1 2]; r(1, 300000) = 3;", [n](int k) { return k < 2 ? k + 1.0 : k == n - 1 ? 3.0 : 0.0; }},
+        {"r = sqrt(zeros(1, 300000) + 4);", [](int) { return 2.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ASSERT_EQ(run(host, {"junk = ones(1, 300000) * 7.5; junk = 0;", c.statement}), "");
+        const Value r = valueOf(host, "r");
+        ASSERT_EQ(r.type, R);
+        ASSERT_EQ(r.rows, 1);
+        ASSERT_EQ(r.cols, n);
+        int wrong = 0;
+        for (int k = 0; k < n; ++k) {
+            const double v = r.data[size_t(k)];
+            // Every expected value is +0 or positive: a -0 is a fault too.
+            if ((v != c.expected(k) || std::signbit(v)) && ++wrong <= 5)
+                ADD_FAILURE() << "element " << k << " is " << v;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // rand writes every element from its generator.
+    ASSERT_EQ(run(host, {"junk = ones(1, 300000) * 7.5; junk = 0;", "rand(9, 'seed')", "u = rand(1, 300000)"}), "");
+    UniformGenerator g;
+    g.seed(9);
+    const Value u = valueOf(host, "u");
+    ASSERT_EQ(u.data.size(), size_t(n));
+    for (int k = 0; k < n; ++k) ASSERT_EQ(u.data[size_t(k)], g.draw()) << "element " << k;
 }

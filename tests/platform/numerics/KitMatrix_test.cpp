@@ -205,3 +205,31 @@ TEST(KitVector, ElementArithmeticPairsByPositionAndLeavesUnpairedPlacesZero) {
 }
 
 }  // namespace
+
+// Blocks past the size the C allocator takes from the system directly: after a
+// dirty block of the same size is freed, a fresh or grown vector still reads 0,
+// and a fill of -0 or another value is written into every element.
+TEST(KitVector, LargeBlocksAreZeroAfterReuseAndFillsAreWritten) {
+    const KitIndex n = KitIndex(1) << 20;
+    auto dirtyThenFree = [n] {
+        DoubleVec junk(n, 7.5);
+        DComplexVec cjunk(n / 2, DComplex(3, 4));
+    };
+    dirtyThenFree();
+    DoubleVec zero(n);
+    DComplexVec czero(n / 2);
+    for (KitIndex k = 0; k < n; ++k) ASSERT_EQ(zero[k], 0.0) << k;
+    for (KitIndex k = 0; k < n / 2; ++k) ASSERT_EQ(czero[k], DComplex(0, 0)) << k;
+
+    dirtyThenFree();
+    DoubleVec grown{1, 2};
+    grown.resize(n);
+    EXPECT_EQ(grown[1], 2.0);
+    for (KitIndex k = 2; k < n; ++k) ASSERT_EQ(grown[k], 0.0) << k;
+
+    dirtyThenFree();
+    DoubleVec negativeZero(n, -0.0);
+    for (KitIndex k = 0; k < n; ++k) ASSERT_TRUE(negativeZero[k] == 0.0 && std::signbit(negativeZero[k])) << k;
+    DComplexVec filled(n / 2, DComplex(0, -1));
+    for (KitIndex k = 0; k < n / 2; ++k) ASSERT_EQ(filled[k], DComplex(0, -1)) << k;
+}
