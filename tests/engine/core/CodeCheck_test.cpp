@@ -15,39 +15,18 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
+#include "engine/support/CodeChecks.h"
 #include "engine/support/EngineHost.h"
 
 using namespace CodeWords;
 
 namespace {
 
-struct Lines {
-    std::vector<std::string> lines;
-    size_t next = 0;
-    static int source(char* buf, void* ctx) {
-        auto* s = static_cast<Lines*>(ctx);
-        if (buf == nullptr) return int(s->next + 1);
-        if (s->next >= s->lines.size()) return 0;
-        const std::string& l = s->lines[s->next++];
-        size_t n = l.size() < 511 ? l.size() : 511;
-        std::memcpy(buf, l.data(), n);
-        buf[n] = 0;
-        return int(l.size());
-    }
-};
-
 class CodeCheckTest : public ::testing::Test {
 protected:
     QalixProgram* engine() { return host.engine(); }
     std::vector<int32_t> compile(const std::vector<std::string>& lines) {
-        src.lines = lines;
-        src.next = 0;
-        EngineHost::clearError(engine());
-        YYParse* p = engine()->parser.get();
-        p->begin(&Lines::source, &src, 0);
-        p->yyparse();
-        const MachineContainr* c = p->code();
-        return std::vector<int32_t>(c->words(), c->words() + p->codeIndex());
+        return code_checks::compileLines(engine(), src, lines);
     }
     int sym(const char* name) { return engine()->globalTable->indexOf(name, 0); }
     // A built-in's global entry holds its opcode.
@@ -72,7 +51,7 @@ protected:
     }
 
     EngineHost host;
-    Lines src;
+    code_checks::LineFeed src;
 };
 
 const std::vector<std::vector<std::string>> statements = {

@@ -21,41 +21,18 @@ using namespace CodeWords;
 
 namespace {
 
-struct Lines {
-    std::vector<std::string> lines;
-    size_t next = 0;
-    static int source(char* buf, void* ctx) {
-        auto* s = static_cast<Lines*>(ctx);
-        if (buf == nullptr) return int(s->next + 1);
-        if (s->next >= s->lines.size()) return 0;
-        const std::string& l = s->lines[s->next++];
-        size_t n = l.size() < 511 ? l.size() : 511;
-        std::memcpy(buf, l.data(), n);
-        buf[n] = 0;
-        return int(l.size());
-    }
-};
-
 class GrammarTest : public ::testing::Test {
 protected:
     QalixProgram* engine() { return host.engine(); }
     // Compiles one top-level line of text; answers the code words written.
     std::vector<int32_t> compile(const std::vector<std::string>& lines) {
-        src.lines = lines;
-        src.next = 0;
-        EngineHost::clearError(engine());
-        engine()->detailText[0] = 0;
-        YYParse* p = engine()->parser.get();
-        p->begin(&Lines::source, &src, 0);
-        p->yyparse();
-        const MachineContainr* c = p->code();
-        return std::vector<int32_t>(c->words(), c->words() + p->codeIndex());
+        return code_checks::compileLines(engine(), src, lines);
     }
     int sym(const char* name) { return engine()->globalTable->indexOf(name, 0); }
     std::string detail() { return engine()->detailText; }
 
     EngineHost host;
-    Lines src;
+    code_checks::LineFeed src;
 };
 
 using code_checks::cat;
