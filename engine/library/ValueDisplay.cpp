@@ -94,6 +94,19 @@ int paddingOf(const std::string& text, int width) {
 struct ColumnMeasure {
     int width = 0;
     bool integer = true;
+    int printed = 0;  // widest "%.0f" text, should the column print whole numbers
+
+    // One element's measuring text. In the modes that print whole-number columns "%.0f", a
+    // text without "." may print longer ("1e+06" against "1000000"); only an exponent can.
+    void take(int length, const std::string& text, double value, bool printsWhole) {
+        width = std::max(width, length);
+        if (text.find('.') != std::string::npos) {
+            integer = false;
+        } else if (integer && printsWhole) {
+            const bool exponent = text.find_first_of("eE") != std::string::npos;
+            printed = std::max(printed, exponent ? int(number("%.0f", -1, value).size()) : length);
+        }
+    }
 };
 }  // namespace
 
@@ -184,28 +197,20 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
         if (d == nullptr) break;
         const bool complex = record->type == QalixTypeComplex;
         const int step = complex ? 2 : 1;
+        const bool printsWhole = displayMode >= modeShort && displayMode <= modeLongE;
         std::vector<ColumnMeasure> re(static_cast<size_t>(cols)), im(static_cast<size_t>(cols));
         std::string text;
         for (int j = 0; j < cols; ++j) {
             for (int i = 0; i < rows; ++i) {
                 if (!elementBoundary()) return;
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
-                re[j].width = std::max(re[j].width, formatScalar(d[k], text));
-                if (text.find('.') != std::string::npos) re[j].integer = false;
-                if (complex) {
-                    im[j].width = std::max(im[j].width, formatScalar(d[k + 1], text));
-                    if (text.find('.') != std::string::npos) im[j].integer = false;
-                }
+                re[j].take(formatScalar(d[k], text), text, d[k], printsWhole);
+                if (complex) im[j].take(formatScalar(d[k + 1], text), text, d[k + 1], printsWhole);
             }
-            // An integer column is printed "%.0f", which can be longer than its
-            // measure ("1e+06" against "1000000"): widen the measure to what is printed.
-            if (displayMode >= modeShort && displayMode <= modeLongE) {
-                for (int i = 0; i < rows; ++i) {
-                    size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
-                    if (re[j].integer) re[j].width = std::max(re[j].width, int(number("%.0f", -1, d[k]).size()));
-                    if (complex && im[j].integer)
-                        im[j].width = std::max(im[j].width, int(number("%.0f", -1, d[k + 1]).size()));
-                }
+            // An integer column is printed "%.0f": its measure is what is printed.
+            if (printsWhole) {
+                if (re[j].integer) re[j].width = std::max(re[j].width, re[j].printed);
+                if (complex && im[j].integer) im[j].width = std::max(im[j].width, im[j].printed);
             }
         }
         for (int i = 0; i < rows; ++i) {
