@@ -12,8 +12,8 @@
 // runs one word the general way, through its row's handler. Which rows have a
 // short way is named in the opcode list beside each row's handler and
 // argument. The short loop reads each word's form from the decoded copy its
-// code array keeps (DecodedCode), and the padding
-// past the end of every code array, which reads as STOP, spares it bounds tests.
+// code array keeps (DecodedCode), and the padding past the end of every code
+// array, which reads as STOP, spares it bounds tests.
 //
 // The short ways do not touch the operand stack: the operands they push wait
 // in a short list of pending operands, a variable as its cell and a real
@@ -26,7 +26,6 @@
 #include <cstring>
 
 #include "engine/core/CodeWords.h"
-
 #include "engine/core/DecodedCode.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"

@@ -3,8 +3,9 @@
 // moves are cheap. New elements are always zero, so a fresh or grown vector
 // never exposes old memory; only makeUninitialized leaves them unset, for
 // callers that write every element. Blocks come from the C allocator, so a
-// large zero-filled one can be fresh zero pages that nobody writes. The concrete vectors derive from it (CRTP) so that operations
-// hand back the concrete type and the classes can be declared ahead by name.
+// large zero-filled one can be fresh zero pages that nobody writes. The
+// concrete vectors derive from it (CRTP) so that operations hand back the
+// concrete type and the classes can be declared ahead by name.
 #pragma once
 
 #include <algorithm>
