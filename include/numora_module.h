@@ -53,7 +53,9 @@ typedef NumericArray NumoraMatrix;
 #define NUMORA_MODULE_MAX_NAMES 4096  /* entries of a name table read by the engine */
 #define NUMORA_MODULE_NAME_CHARS 50   /* characters of a name the engine keeps */
 #define NUMORA_MODULE_ERROR_CHARS 1023 /* characters of a raiseError text kept */
-#define NUMORA_MODULE_LINE_CHARS 512  /* characters of the line evaluate runs; longer is refused */
+#define NUMORA_MODULE_LINE_CHARS 512  /* characters of a line evaluate compiles; longer is refused */
+#define NUMORA_MODULE_TEXT_BYTES 65536 /* the text evaluate reads, its zero included; longer is refused */
+#define NUMORA_MODULE_CALL_NAME_CHARS 512 /* characters of a callFunction name read (50 looked up) */
 #define NUMORA_MODULE_VERSION_BYTES 64 /* the buffer of the call entry's command -1 */
 #define NUMORA_NAME_LIST_BYTES 21504  /* the buffer listNames fills, stopping at a whole name */
 
@@ -95,8 +97,10 @@ typedef struct ModuleApi {
      * function returns). */
     void (*callFunction)(NumoraEngine* engine, const char* name, int* nargin, NumoraCell** args, int nargout,
                          NumoraCell** outs);
-    /* Runs the first line of text as statements: -1 (nothing run) while the engine
-     * runs anything, also a module function; else the error code. */
+    /* Runs the first line of text (a block statement with the lines it spans) as
+     * statements: -1 (nothing run) while the engine runs anything, also a module
+     * function; else the error code (2 for a text not ending within
+     * NUMORA_MODULE_TEXT_BYTES). */
     int (*evaluate)(NumoraEngine* engine, const char* text);
     /* Any out pointer may be null. A null matrix reports type NUMORA_MATRIX_NONE. */
     void (*matrixInfo)(NumoraEngine* engine, NumoraMatrix* matrix, double** data, int* rows, int* cols, int* type);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/ComplexArray.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/NameTables.h"
@@ -12,7 +13,6 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
-#include "engine/core/YYParse.h"
 
 namespace {
 
@@ -34,6 +34,8 @@ void freeMatrix(QalixProgram* engine, NumericArray* matrix) {
 }
 
 constexpr int refused = -1;
+// The capacity of a text handed to evaluate, its zero included.
+constexpr size_t evaluateTextBytes = 65536;
 // Names are read up to their 50th character, as the tables keep them.
 constexpr size_t nameChars = 50;
 
@@ -80,19 +82,18 @@ void callFunction(QalixProgram* engine, const char* name, int* nargin, SymbolEnt
 
 int evaluate(QalixProgram* engine, const char* text) {
     if (engine->evaluating != 0) return refused;
-    // Only the first line runs: the text is read up to its end or a character past
-    // the longest line, which the parser then refuses whole.
-    std::string line;
-    if (text != nullptr) {
-        const size_t n = strnlen(text, size_t(YYParse::lineChars) + 2);
-        line.assign(text, n);
-        const size_t end = line.find_first_of("\r\n");
-        if (end != std::string::npos) line.resize(end);
-    }
     engine->resetForRun();
     engine->resetStacks();
+    // The text is read within its stated capacity; one that does not end inside it is
+    // refused rather than run in part.
+    const size_t n = text != nullptr ? strnlen(text, evaluateTextBytes) : 0;
+    if (n == evaluateTextBytes) {
+        engine->setErrorCode(errorInvalidOperand);
+        return engine->errorCode;
+    }
+    const std::string source(text != nullptr ? text : "", n);
     engine->evaluating = 1;
-    engine->evalText(line.c_str());
+    engine->evalText(source.c_str());
     engine->evaluating = 0;
     return engine->errorCode;
 }

@@ -192,6 +192,12 @@ TEST_F(FunctionModules, EvaluateAndSetVariableOutsideARun) {
     EXPECT_EQ(api.evaluate(engine, longLine.c_str()), errorSyntax);
     EXPECT_EQ(values("ev"), std::vector<double>{42});
     EXPECT_EQ(api.evaluate(engine, "ev = [1 2] * [3 4]"), errorDimensions);
+    EXPECT_EQ(api.evaluate(engine, "if 1\nev = 43;\nend"), 0);
+    EXPECT_EQ(values("ev"), std::vector<double>{43});
+    // A text that does not end within the stated capacity is refused, nothing of it run.
+    const std::string huge = "ev = 1;" + std::string(70000, ' ');
+    EXPECT_EQ(api.evaluate(engine, huge.c_str()), errorInvalidOperand);
+    EXPECT_EQ(values("ev"), std::vector<double>{43});
 
     SymbolEntry* cell = api.newValue(engine);
     cell->kind = SymbolEntry::DARRAY;
