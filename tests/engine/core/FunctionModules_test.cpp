@@ -182,6 +182,20 @@ TEST_F(FunctionModules, ServicesFromInsideARun) {
     expectSound("after the failed callbacks");
 }
 
+TEST_F(FunctionModules, RecursionThroughAModuleStopsAtTheFrameLimit) {
+    load();
+    // modrec calls the module, which calls modrec again.
+    EXPECT_EQ(host.evaluate("y = modrec(1)"), errorStackTooDeep);
+    expectSound("after the recursion");
+    // Nothing is unloaded under a module's running code: clearer clears testmod when called.
+    EXPECT_EQ(host.evaluate("y = tm_callback('clearer', 1)"), errorOperationFailed);
+    EXPECT_EQ(e()->modules->size(), 2u);
+    EXPECT_TRUE(mapped("testmod.so"));
+    expectSound("after the refused clear");
+    ASSERT_EQ(host.evaluate("y = clearer(2)"), 0) << host.errorText();
+    EXPECT_EQ(e()->modules->size(), 1u);
+}
+
 TEST_F(FunctionModules, EvaluateAndSetVariableOutsideARun) {
     QalixProgram* engine = e();
     ModuleApi& api = engine->services;
