@@ -152,6 +152,17 @@ TEST_F(InstrumentsTest, EngineEndClosesItsSessionsAndEnginesKeepTheirOwnOutput) 
     EXPECT_EQ(textOf(other, "s"), "NUMORA");
 }
 
+TEST_F(InstrumentsTest, AFailedWaveReadLeavesInstrumentOpensWorking) {
+    ScratchDir dir;
+    writeBytes(dir.file("bad.wav"), "RIFF" + std::string("\x04\x00\x00\x00", 4) + "WAVE");
+    ASSERT_EQ(run(*host, {"w = _devopen('MMIO', 'x', '" + dir.file("bad.wav") + "')", "_devread(w, 1);",
+                          "h = _devopen('VXI', 'scope', 'LOOP::INSTR')", "k = fprintf(h, '*IDN?\\n')",
+                          "[s, n] = _devread(h, 6, 'c')"}),
+              "");
+    EXPECT_EQ(host->printedText(), "WAVE file is corrupted (1)\r\n");
+    EXPECT_EQ(textOf(*host, "s"), "NUMORA");
+}
+
 TEST_F(InstrumentsTest, WithoutTheLibraryInstrumentsDoNotOpen) {
     host.reset();
     for (const char* setting : {"/nonexistent/libvisa.so", "relative/libvisa.so"}) {

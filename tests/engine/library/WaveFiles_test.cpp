@@ -41,6 +41,18 @@ const char* const describeWave =
     "f = w.readframes(w.getnframes())\n"
     "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), f.hex())\n";
 
+// Describes a file as describeWave does and writes the reader's own file of the same
+// sound to the second path.
+const char* const describeAndRewrite =
+    "import sys, wave\n"
+    "w = wave.open(sys.argv[1], \"rb\")\n"
+    "f = w.readframes(w.getnframes())\n"
+    "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), f.hex())\n"
+    "o = wave.open(sys.argv[2], \"wb\")\n"
+    "o.setnchannels(w.getnchannels()); o.setsampwidth(w.getsampwidth()); o.setframerate(w.getframerate())\n"
+    "o.writeframes(f)\n"
+    "o.close()\n";
+
 // Writes a file: path, channels, sample width, rate, frames as hex.
 const char* const makeWave =
     "import sys, wave\n"
@@ -78,9 +90,6 @@ struct WriteRow {
     const char* data;
     const char* format;
     std::string description;  // what the reader reports
-    int channels;
-    int width;
-    int rate;
 };
 
 }  // namespace
@@ -88,26 +97,22 @@ struct WriteRow {
 TEST_F(WaveFilesTest, FilesWrittenAreReadBackByAnIndependentReaderByteForByte) {
     const std::vector<WriteRow> rows = {
         // clipped at both ends: 1.5 and -1.5 store the highest and lowest samples
-        {"[0 0.5 -0.5 1 -1 1.5 -1.5 -2]", "[44100 16]", "1 2 44100 8 0000004000c0ff7f0080ff7f00800080", 1, 2, 44100},
-        {"[0 0.5 -0.5 1 -1 1.5 -1.5 -2]", "[44100 8]", "1 1 44100 8 80c040ff00ff0000", 1, 1, 44100},
-        {"[0.25 -0.25; 1 -1]", "", "2 2 22050 2 0020ff7f00e00080", 2, 2, 22050},
-        {"[0 1; 0.5 -0.5; 9 9]", "[11025 8]", "2 1 11025 2 80c0ff40", 2, 1, 11025},
-        {"[0 0]", "30000", "1 2 22050 2 00000000", 1, 2, 22050},
-        {"[0 0]", "40000", "1 2 11025 2 00000000", 1, 2, 11025},
-        {"[0 0]", "[22050 12]", "1 2 22050 2 00000000", 1, 2, 22050},
-        {"[0 NaN]", "[8000 8]", "1 1 11025 2 8080", 1, 1, 11025},
+        {"[0 0.5 -0.5 1 -1 1.5 -1.5 -2]", "[44100 16]", "1 2 44100 8 0000004000c0ff7f0080ff7f00800080"},
+        {"[0 0.5 -0.5 1 -1 1.5 -1.5 -2]", "[44100 8]", "1 1 44100 8 80c040ff00ff0000"},
+        {"[0.25 -0.25; 1 -1]", "", "2 2 22050 2 0020ff7f00e00080"},
+        {"[0 1; 0.5 -0.5; 9 9]", "[11025 8]", "2 1 11025 2 80c0ff40"},
+        {"[0 0]", "30000", "1 2 22050 2 00000000"},
+        {"[0 0]", "40000", "1 2 11025 2 00000000"},
+        {"[0 0]", "[22050 12]", "1 2 22050 2 00000000"},
+        {"[0 NaN]", "[8000 8]", "1 1 11025 2 8080"},
     };
     int fileNumber = 0;
     for (const WriteRow& row : rows) {
         const std::string ours = writeWithEngine("ours" + std::to_string(++fileNumber) + ".wav", row.data, row.format);
-        const std::string seen = runPython(describeWave, ours);
-        EXPECT_EQ(seen, row.description + "\n") << row.data << " " << row.format;
-        // The reader's own file of the same sound is the same bytes.
-        const std::string hex = row.description.substr(row.description.rfind(' ') + 1);
         const std::string theirs = dir.file("theirs.wav");
-        ASSERT_EQ(runPython(makeWave, theirs + " " + std::to_string(row.channels) + " " + std::to_string(row.width) +
-                                          " " + std::to_string(row.rate) + " " + hex),
-                  "");
+        EXPECT_EQ(runPython(describeAndRewrite, ours + " " + theirs), row.description + "\n")
+            << row.data << " " << row.format;
+        // The reader's own file of the same sound is the same bytes.
         EXPECT_EQ(readBytes(ours), readBytes(theirs)) << row.data << " " << row.format;
     }
 }
@@ -205,16 +210,6 @@ TEST_F(WaveFilesTest, DamagedFilesAreRefusedWithTheirTexts) {
         EXPECT_EQ(boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box})
             << row.what;
     }
-}
-
-TEST_F(WaveFilesTest, AFailedWaveReadLeavesInstrumentOpensAsTheyWere) {
-    const std::string path = dir.file("bad.wav");
-    writeBytes(path, "nothing");
-    ASSERT_EQ(run(host, {"h = _devopen('MMIO', 'x', '" + path + "')", "_devread(h, 1);",
-                         "[v, t] = _devopen('VXI', 'scope', 'LOOP::INSTR')"}),
-              "");
-    // Without an instrument library the open fails for that reason alone.
-    EXPECT_EQ(textOf(host, "t"), "VISA.DLL not loaded");
 }
 
 TEST_F(WaveFilesTest, AWriteThatCannotBeStoredSetsTheDeviceStatus) {
