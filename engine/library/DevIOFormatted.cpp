@@ -27,7 +27,8 @@ std::vector<FormatPieces::Piece> piecesOf(const SymbolEntry* cell) {
     const int n = a->rows() * a->cols();
     for (int k = 0; k < n; ++k) {
         const double x = a->realAt(-1, k);
-        text += std::isfinite(x) ? char(int64_t(std::trunc(x)) & 0xFF) : '\0';
+        // Character codes wrap to a byte; values no integer holds give a zero byte.
+        text += std::fabs(x) < 9.2e18 ? char(int64_t(std::trunc(x)) & 0xFF) : '\0';
     }
     return FormatPieces::split(text);
 }
