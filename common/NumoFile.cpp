@@ -75,6 +75,8 @@ std::FILE* NumoFile::open() {
         std::fclose(f);
         return nullptr;
     }
+    if (S_ISCHR(st.st_mode))
+        std::setvbuf(f, nullptr, _IONBF, 0);
     return adopt(f);
 }
 
@@ -324,6 +326,10 @@ int NumoFile::write(const char* buf, int n) {
     if (put != std::size_t(n))
         reportFault();
     return static_cast<int>(put);
+}
+
+int NumoFile::flush() {
+    return stream_ ? std::fflush(stream_) : 0;
 }
 
 void NumoFile::reportFault() {

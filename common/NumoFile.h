@@ -11,6 +11,8 @@
 //
 // Files are opened in binary mode whatever the mode text says; mode texts are checked
 // (r, w or a, then at most one each of +, b, t) and anything else fails the open.
+// A character device (a serial port) is unbuffered, so each write reaches it at once
+// and a read takes no more than it asks for.
 
 #include <cstdio>
 #include <memory>
@@ -69,6 +71,8 @@ public:
     int readLine(char* buf, int size);
     int read(char* buf, int n);
     int write(const char* buf, int n);
+    // Hands buffered output to the system: 0, or EOF when it could not be stored.
+    int flush();
 
     // Writes the file class's fault line to the debug output.
     static void reportFault();

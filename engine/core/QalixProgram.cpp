@@ -6,6 +6,7 @@
 #include <new>
 
 #include "common/NumoFile.h"
+#include "engine/library/DevIOList.h"
 #include "engine/core/ComplexArrayStack.h"
 #include "engine/core/DatumStack.h"
 #include "engine/core/FrameStack.h"
@@ -103,6 +104,8 @@ QalixProgram::QalixProgram() {
 }
 
 QalixProgram::~QalixProgram() {
+    // Devices close while the engine's output still works: instrument failures print.
+    devices.reset();
     // Frames left by a run that never returned refer to tables and stacks deleted below.
     frameStack.reset();
     if (operandStack != nullptr) operandStack->clear();

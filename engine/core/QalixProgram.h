@@ -46,6 +46,7 @@ class NumericArray;
 class DoubleArray;
 class ComplexArray;
 class NumoFile;
+class DevIOList;
 class UniformGenerator;
 class NormalGenerator;
 struct OpcodeEntry;
@@ -127,6 +128,9 @@ public:
     DComplexVec* transformCache = nullptr;
     // Fourier plans of other lengths, a few per engine within a memory bound.
     std::unique_ptr<FftPlanCache> planCache;
+    // The numbered devices (files, serial ports, instruments, WAVE files); made at the
+    // first device call, closed first when the engine ends.
+    std::unique_ptr<DevIOList> devices;
     // The table of the services modules call back into (ModuleApi.h).
     ModuleApi services;
 
