@@ -179,11 +179,12 @@ TEST_F(FilterBuiltins, OnlyTheFirstRowIsFilteredAndTheOthersAreZero) {
 }
 
 TEST_F(FilterBuiltins, OneVariableInSeveralPlacesActsAsCopies) {
-    setRow("x", std::vector<double>{1.0, 0.5, -0.25, 0.125});
-    setRow("xa", std::vector<double>{1.0, 0.5, -0.25, 0.125});
-    setRow("xb", std::vector<double>{1.0, 0.5, -0.25, 0.125});
+    setRow("x", std::vector<double>{2.0, 0.5, -0.25, 0.125});
+    setRow("xa", std::vector<double>{2.0, 0.5, -0.25, 0.125});
+    setRow("xb", std::vector<double>{2.0, 0.5, -0.25, 0.125});
     setRow("z", std::vector<double>{0.0, 0.5, 0.0, -1.0});
-    setRow("zc", std::vector<double>{1.0, 0.5, -0.25, 0.125});
+    setRow("zc", std::vector<double>{2.0, 0.5, -0.25, 0.125});
+    // x(0) = 2 as b(0) scales the output, while as a(0) it is ignored.
     ASSERT_EQ(run("[y, zf] = _filter(x, x, x, z);"), errorNone) << host.errorText();
     ASSERT_EQ(run("[yc, zfc] = _filter(x, xa, xb, z);"), errorNone) << host.errorText();
     EXPECT_EQ(valueOf(host, "y").data, valueOf(host, "yc").data);
@@ -192,8 +193,16 @@ TEST_F(FilterBuiltins, OneVariableInSeveralPlacesActsAsCopies) {
     ASSERT_EQ(run("[yc, zfc] = _filter(x, xa, xb, zc);"), errorNone) << host.errorText();
     EXPECT_EQ(valueOf(host, "y").data, valueOf(host, "yc").data);
     EXPECT_EQ(valueOf(host, "zf").data, valueOf(host, "zfc").data);
+    // A complex state makes the computation complex while x is used three times over.
+    setRow("zi", std::vector<cplx>{0.0, cplx(0, 1), 0.5, 0.0});
+    ASSERT_EQ(run("[y, zf] = _filter(x, x, x, zi);"), errorNone) << host.errorText();
+    ASSERT_EQ(run("[yc, zfc] = _filter(x, xa, xb, zi);"), errorNone) << host.errorText();
+    EXPECT_EQ(valueOf(host, "y").type, QalixTypeComplex);
+    EXPECT_EQ(valueOf(host, "y").data, valueOf(host, "yc").data);
+    EXPECT_EQ(valueOf(host, "zf").data, valueOf(host, "zfc").data);
     // The arguments themselves are untouched.
-    EXPECT_EQ(valueOf(host, "x").data, (std::vector<double>{1.0, 0.5, -0.25, 0.125}));
+    EXPECT_EQ(valueOf(host, "x").type, QalixTypeReal);
+    EXPECT_EQ(valueOf(host, "x").data, (std::vector<double>{2.0, 0.5, -0.25, 0.125}));
 }
 
 TEST_F(FilterBuiltins, ComplexCoefficientsLeaveRealArgumentsReal) {
@@ -249,8 +258,13 @@ TEST_F(FilterBuiltins, RefusedCallsSetTheirErrors) {
 }
 
 TEST_F(FilterBuiltins, RefusedCallsGiveTheirArgumentsBack) {
-    // Temporaries as arguments: each refused call must return its cells to the pool.
+    // Temporaries as arguments: a refused call that kept its popped cells would draw the cell
+    // pool's free list down by a few cells on every run. Many temporaries alive at once first
+    // stock the free list, so that a drop shows.
     setRow("x", std::vector<double>{1, 2, 3});
+    std::string stock = "s = [x+0";
+    for (int k = 0; k < 60; ++k) stock += ",x+0";
+    ASSERT_EQ(run(stock + "];"), errorNone) << host.errorText();
     const std::vector<std::string> refused = {
         "y = _filter(x + 0, [1 0.5] + 0, [1] + 0, nothing);",
         "y = _filter(x + 0, [1 0.5] + 0, [] , [0 0] + 0);",
@@ -263,7 +277,8 @@ TEST_F(FilterBuiltins, RefusedCallsGiveTheirArgumentsBack) {
         host.clearError();
         ASSERT_NE(run(statement), errorNone) << statement;
         const int free = host.engine()->cellPool->freeCount();
-        for (int k = 0; k < 20; ++k) {
+        ASSERT_GT(free, 40);
+        for (int k = 0; k < 12; ++k) {
             host.clearError();
             run(statement);
         }
