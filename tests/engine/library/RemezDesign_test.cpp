@@ -4,7 +4,9 @@
 // before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -133,6 +135,41 @@ TEST(RemezDesign, MoreGridPointsThanTheGridHoldsIsAnOverflow) {
                                   RemezDesign::gridDensity),
               RemezDesign::gridOverflow);
     EXPECT_EQ(h, std::vector<double>(4, 9.0));
+}
+
+TEST(RemezDesign, RandomBandLayoutsStayInBoundsAndKeepTheirSymmetry) {
+    // Short designs over random band layouts, touching and zero-width bands included: every
+    // one ends with a status, and a written response has its type's symmetry.
+    uint64_t seed = 2024;
+    auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / 9007199254740992.0;
+    };
+    for (int trial = 0; trial < 1500; ++trial) {
+        const int nbands = 1 + int(uniform() * 4);
+        const int taps = 2 + int(uniform() * 30);
+        const int type = 1 + int(uniform() * 3);
+        std::vector<double> edges(2 * size_t(nbands));
+        for (double& e : edges) e = uniform() < 0.1 ? 0.0 : (uniform() < 0.1 ? 0.5 : 0.5 * uniform());
+        std::sort(edges.begin(), edges.end());
+        if (uniform() < 0.2) edges[1] = edges[0];
+        std::vector<double> desired(edges.size()), weights(static_cast<size_t>(nbands));
+        for (double& d : desired) d = uniform() < 0.5 ? 0.0 : 1.0;
+        for (double& w : weights) w = 0.5 + uniform();
+        std::vector<double> h(size_t(taps), 9.0);
+        const int status = RemezDesign::design(edges.data(), desired.data(), weights.data(), h.data(), taps, nbands,
+                                               type, RemezDesign::gridDensity);
+        ASSERT_GE(status, RemezDesign::designed) << "trial " << trial;
+        ASSERT_LE(status, RemezDesign::noConvergence) << "trial " << trial;
+        if (status == RemezDesign::badParameters || status == RemezDesign::gridOverflow) continue;
+        const size_t n = h.size();
+        for (size_t k = 0; k < n; ++k) {
+            const double mirror = type == 1 ? h[n - 1 - k] : -h[n - 1 - k];
+            if (!std::isnan(h[k])) {
+                ASSERT_EQ(h[k], mirror) << "trial " << trial << " tap " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
