@@ -1,0 +1,6 @@
+function y = wnorm(x)
+% WNORM  The real values of x as one row.
+y = real(x);
+if iscol(y)
+  y = y';
+end
