@@ -83,17 +83,16 @@ const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<D
     if (!isIdentifierName(name))
         return fail(invalidNameText);
     QalixValueRecord rec{};
+    // The engine reports an absent variable by its answer alone, with no text of its own.
     if (getValue(QalixInfoVariable, name, rec) != 0)
-        return engineError();
+        return fail((name + " :  Undefined variable !").c_str());
     errorText_.clear();
     std::unique_ptr<DataPointList> list;
-    if (rec.data && rec.cols > 0) {
+    if (rec.data && rec.cols > 0 && rec.rows > 0) {
         list = DataPointList::make(rec.cols);
         if (!list)
             return fail("out of memory");
         std::memcpy(list->data(), rec.data, sizeof(double) * static_cast<std::size_t>(rec.cols));
-    } else if (rec.data) {
-        list = DataPointList::make(0);
     }
     if (out)
         *out = std::move(list);

@@ -43,6 +43,13 @@ std::int32_t WaveModel::readLibrary(WaveformList& list, const std::string& path,
         *damaged = true;
     if (r != FileRead::Ok)
         return WaveLibraryLoadFailed;
+    std::int32_t code = readLibraryBytes(list, data);
+    if (damaged)
+        *damaged = code != WaveOk;
+    return code;
+}
+
+std::int32_t WaveModel::readLibraryBytes(WaveformList& list, const std::string& data) {
     ArchiveReader in(data);
     std::int32_t version = in.getInt32();
     in.getInt32();  // revision: not used
@@ -60,8 +67,6 @@ std::int32_t WaveModel::readLibrary(WaveformList& list, const std::string& path,
         libraryPick_ = nullptr;
     list.clear();
     list.takeAll(read);
-    if (damaged)
-        *damaged = false;
     return WaveOk;
 }
 

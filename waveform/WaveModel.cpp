@@ -116,6 +116,10 @@ std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) 
     std::string data;
     if (readWholeFile(path, maxFileBytes, data) != FileRead::Ok)
         return WaveFileInvalid;
+    return readWfmBytes(data, path, viewList);
+}
+
+std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string& name, std::string& viewList) {
     ArchiveReader in(data);
     std::int32_t version = in.getInt32();
     std::int32_t revision = in.getInt32();
@@ -171,7 +175,7 @@ std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) 
     waveformList_.clear();
     waveformList_.takeAll(read);
     setAllFlags(false);
-    documentName_ = path.substr(0, maxDocumentName);
+    documentName_ = name.substr(0, maxDocumentName);
     viewList = list;
     return WaveFileOk;
 }
@@ -179,6 +183,13 @@ std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) 
 std::int32_t WaveModel::writeWfm(const std::string& path, const std::string& viewList) {
     if (path.empty())
         return WaveFileNoName;
+    if (!replaceFile(path, wfmBytes(viewList)))
+        return WaveFileInvalid;
+    documentName_ = path.substr(0, maxDocumentName);
+    return WaveFileOk;
+}
+
+std::string WaveModel::wfmBytes(const std::string& viewList) const {
     ArchiveWriter out;
     out.putInt32(3);
     out.putInt32(1);
@@ -203,10 +214,7 @@ std::int32_t WaveModel::writeWfm(const std::string& path, const std::string& vie
     out.putInt32(0);
     out.putString(viewList.empty() ? nullptr : &viewList);
     out.putInt32(0);
-    if (!replaceFile(path, out.bytes()))
-        return WaveFileInvalid;
-    documentName_ = path.substr(0, maxDocumentName);
-    return WaveFileOk;
+    return out.take();
 }
 
 int WaveModel::tileRows(std::vector<int>& rows, int n) {

@@ -68,6 +68,9 @@ public:
     // Document file: codes of WaveFileCode. viewList receives the names the file lists.
     std::int32_t readWfm(const std::string& path, std::string& viewList);
     std::int32_t writeWfm(const std::string& path, const std::string& viewList);
+    // The same from and to memory: the file's bytes (name becomes the document name).
+    std::int32_t readWfmBytes(const std::string& data, const std::string& name, std::string& viewList);
+    std::string wfmBytes(const std::string& viewList) const;
     // The names of the document's waveforms defined by an equation, separated by ','.
     std::string equationViewList() const;
 
@@ -86,6 +89,8 @@ public:
     const WaveformList& library() const { return libraryList_; }
     // 0, or the code of a library file that exists and cannot be read.
     std::int32_t readLibrary(WaveformList& list, const std::string& path, bool* damaged = nullptr);
+    // Decodes a library file's bytes into list (unchanged unless the code is 0).
+    std::int32_t readLibraryBytes(WaveformList& list, const std::string& data);
     std::int32_t writeLibrary(const WaveformList& list, const std::string& path);
 
 private:

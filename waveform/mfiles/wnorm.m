@@ -1,6 +1,4 @@
 function y = wnorm(x)
 % WNORM  The real values of x as one row.
 y = real(x);
-if iscol(y)
-  y = y';
-end
+y = y(:)';
