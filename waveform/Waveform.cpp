@@ -314,8 +314,8 @@ void Waveform::computePoints(bool flat) {
         step = 1.0;
     std::int32_t flatY = valueToY((limits_.upper - limits_.lower) * 0.5 + limits_.lower);
     for (int c = 0; c < m; ++c) {
-        std::int64_t i = std::min<std::int64_t>(first + std::int64_t(std::ceil(c * step)), last);
-        auto idx = static_cast<std::int32_t>(i);
+        // In doubles first: a damaged scale can make the step far larger than any index.
+        auto idx = static_cast<std::int32_t>(std::min(double(first) + std::ceil(c * step), double(last)));
         points_->setPoint(c, indexToX(idx), flat ? flatY : valueToY(samples_->at(idx)));
     }
 }

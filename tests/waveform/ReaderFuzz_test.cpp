@@ -14,6 +14,7 @@
 #include "waveform/Setup.h"
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveModel.h"
+#include "waveform/WaveUndoEntry.h"
 
 using namespace wavetest;
 
@@ -80,6 +81,21 @@ TEST_F(ReaderFuzz, DamagedDocuments) {
         std::int32_t code = model.readWfmBytes(bytes, "damaged", list);
         if (code == WaveFileOk) {
             ++loaded;
+            // What the views and the undo history do first with a loaded waveform.
+            for (int i = 0; i < model.waveformCount(); ++i) {
+                Waveform* w = model.waveforms().at(i);
+                WaveUndoEntry snapshot(*w, "New");
+                Waveform copy(*w);
+                w->computeScreenPoints();
+                w->selectRange(0, 1000, -5, 1000);
+                w->selectionInfo();
+                double value;
+                std::int32_t index;
+                w->xReadout(3, value, index);
+                w->applyDrawnPoints(0, 2);
+                w->setChanged(true, true);
+                w->assignWhole(*snapshot.waveform());
+            }
             // A clean load writes back and reads again.
             ASSERT_EQ(model.readWfmBytes(model.wfmBytes(list), "again", list), WaveFileOk) << "case " << k;
             ASSERT_EQ(model.readWfmBytes(good, "good", list), WaveFileOk);
