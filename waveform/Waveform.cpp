@@ -310,12 +310,12 @@ void Waveform::computePoints(bool flat) {
     std::int32_t first = clampIndex(viewFirstIndex_, 0, count - 1);
     std::int32_t last = clampIndex(viewLastIndex_, 0, count - 1);
     double step = 1.0 / pixelsPerSample_;
-    if (step < 1)
+    if (!(step >= 1))  // also a scale read from a damaged file
         step = 1.0;
     std::int32_t flatY = valueToY((limits_.upper - limits_.lower) * 0.5 + limits_.lower);
     for (int c = 0; c < m; ++c) {
         // In doubles first: a damaged scale can make the step far larger than any index.
-        auto idx = static_cast<std::int32_t>(std::min(double(first) + std::ceil(c * step), double(last)));
+        std::int32_t idx = clampIndex(toInt32(double(first) + std::ceil(c * step)), first, last);
         points_->setPoint(c, indexToX(idx), flat ? flatY : valueToY(samples_->at(idx)));
     }
 }

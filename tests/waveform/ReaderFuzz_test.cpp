@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +22,12 @@ using namespace wavetest;
 namespace {
 
 constexpr int casesPerReader = 2500;
+
+// NUMORA_FUZZ_SEED=n runs the readers with other seeds than the fixed ones.
+std::uint32_t seed(std::uint32_t fixed) {
+    const char* env = std::getenv("NUMORA_FUZZ_SEED");
+    return env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 10)) + fixed : fixed;
+}
 
 std::string damage(const std::string& good, std::mt19937& rng) {
     static const std::int32_t interesting[] = {0, -1, 1, 2, 3, 4, 8, 10, 1000000, 0x7fffffff,
@@ -70,7 +77,7 @@ TEST_F(ReaderFuzz, DamagedDocuments) {
     model.connectEngine("");
     std::string list;
     ASSERT_EQ(model.readWfmBytes(good, "good", list), WaveFileOk);
-    std::mt19937 rng(20261214);
+    std::mt19937 rng(seed(20261214));
     int loaded = 0;
     for (int k = 0; k < casesPerReader; ++k) {
         const std::string bytes = damage(good, rng);
@@ -118,7 +125,7 @@ TEST_F(ReaderFuzz, DamagedDocuments) {
 TEST_F(ReaderFuzz, DamagedLibraries) {
     const std::string goods[] = {fixture("alpha_beta.wlb"), fixture("v2.wlb")};
     WaveModel model;
-    std::mt19937 rng(1214);
+    std::mt19937 rng(seed(1214));
     int loaded = 0;
     for (int k = 0; k < casesPerReader; ++k) {
         WaveformList list;
@@ -145,7 +152,7 @@ TEST_F(ReaderFuzz, DamagedClipboardArchives) {
     for (int i = 0; i < 40; ++i)
         source->set(i, i * 0.25 - 3);
     const std::string goods[] = {fixture("clip.bin"), source->toClipboard()};
-    std::mt19937 rng(77);
+    std::mt19937 rng(seed(77));
     int loaded = 0;
     for (int k = 0; k < casesPerReader; ++k) {
         std::string bytes = damage(goods[k % 2], rng);

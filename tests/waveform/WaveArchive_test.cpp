@@ -142,10 +142,12 @@ TEST(ArchiveStrings, LengthIncludesTheTerminator) {
 
     // A length beyond the bytes left fails instead of reading past them; a text with no
     // NUL inside its length still ends there.
-    ArchiveReader past(i32(100) + "abc");
+    const std::string pastBytes = i32(100) + "abc";
+    ArchiveReader past(pastBytes);
     past.getString();
     EXPECT_TRUE(past.failed());
-    ArchiveReader unterminated(i32(3) + "xyz" + i32(5));
+    const std::string unterminatedBytes = i32(3) + "xyz" + i32(5);
+    ArchiveReader unterminated(unterminatedBytes);
     EXPECT_EQ(unterminated.getString(), "xyz");
     EXPECT_EQ(unterminated.getInt32(), 5);
 }
