@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "waveform/Waveform.h"
+
+namespace {
+
+// A waveform of n samples (value i at index i), shown whole over the value range.
+std::unique_ptr<Waveform> ramp(int n, double top = 10000.0, double bottom = -1.0) {
+    auto w = std::make_unique<Waveform>();
+    w->setScreenLimits(0, n - 1, bottom, top);
+    auto list = DataPointList::make(n);
+    for (int i = 0; i < n; ++i)
+        list->set(i, i);
+    w->setViewRange(0, n - 1, top, bottom);
+    w->setSamples(list.release(), 0, n - 1, true);
+    return w;
+}
+
+}  // namespace
+
+TEST(WaveformPoints, LongWaveformShowsSevenHundredPoints) {
+    auto w = ramp(2048);
+    ASSERT_EQ(w->screenPointCount(), 700);
+    std::int32_t x, y;
+    for (int c : {0, 1, 2, 350, 698, 699}) {
+        int sample = std::min(2047, static_cast<int>(std::ceil(c * (2047.0 / 699.0))));
+        ASSERT_TRUE(w->screenPoint(c, x, y));
+        EXPECT_EQ(x, w->indexToX(sample)) << c;
+        EXPECT_EQ(y, w->valueToY(sample)) << c;
+    }
+    w->screenPoint(699, x, y);
+    EXPECT_EQ(x, 699);
+    EXPECT_EQ(w->xToIndex(699), 2047);
+}
+
+TEST(WaveformPoints, LastOfFortyTwoSamplesLandsOnTheLastColumn) {
+    auto w = ramp(42);
+    EXPECT_EQ(w->screenPointCount(), 42);
+    EXPECT_DOUBLE_EQ(w->pixelsPerSample(), 699.0 / 41.0);
+    EXPECT_EQ(w->indexToX(41), 699);
+    EXPECT_EQ(w->indexToX(0), 0);
+}
+
+TEST(WaveformPoints, InvalidViewsHaveNoPoints) {
+    auto w = ramp(16);
+    ASSERT_GT(w->screenPointCount(), 0);
+    w->zoomTo(5, 5, 1, 0);  // refused: last <= first
+    w->zoomTo(2, 9, 0, 1);  // refused: top <= bottom
+    EXPECT_EQ(w->viewRange().first, 0);
+    EXPECT_EQ(w->viewRange().last, 15);
+    w->setViewRange(3, 3, 1, 0);
+    w->computeScreenPoints();
+    EXPECT_EQ(w->screenPointCount(), 0);
+    EXPECT_FALSE(w->screenPoints());
+}
+
+TEST(WaveformNames, NamesAreCutAndComparedWithoutCase) {
+    Waveform w;
+    w.setName(std::string(40, 'a'));
+    EXPECT_EQ(w.name(), std::string(32, 'a'));
+    w.setName(std::string("ab\0cd", 5));
+    EXPECT_EQ(w.name(), "ab");
+    Waveform other;
+    other.setName("AB");
+    EXPECT_TRUE(w.nameEquals("aB"));
+    EXPECT_EQ(w.compareNames(&other), 0);
+    other.setName("abc");
+    EXPECT_EQ(w.compareNames(&other), -1);
+    EXPECT_EQ(other.compareNames(&w), 1);
+    EXPECT_EQ(w.compareNames(nullptr), -1);
+}
+
+TEST(WaveformSamples, SetSamplesCopiesOnlyWhatTheSourceHolds) {
+    auto source = DataPointList::make(4);
+    for (int i = 0; i < 4; ++i)
+        source->set(i, i + 1.0);
+    struct Case {
+        int first, last;
+        std::vector<double> expected;
+    } cases[] = {
+        {0, 3, {1, 2, 3, 4}},
+        {2, 6, {3, 4, 0, 0, 0}},     // beyond the end: zeros
+        {-2, 1, {0, 0, 1, 2}},       // before the start: zeros
+        {5, 7, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Waveform w;
+        EXPECT_FALSE(w.setSamples(source.get(), c.first, c.last, false));
+        ASSERT_EQ(w.sampleCount(), static_cast<int>(c.expected.size())) << c.first;
+        for (int i = 0; i < w.sampleCount(); ++i)
+            EXPECT_EQ(w.samples()->at(i), c.expected[static_cast<std::size_t>(i)]) << c.first << " " << i;
+        EXPECT_EQ(w.sourceFirstIndex(), c.first);
+        EXPECT_EQ(w.sourceLastIndex(), c.last);
+    }
+    // A view range no block could hold leaves the waveform empty instead of failing.
+    Waveform huge;
+    huge.setSamples(source.get(), 0, 2000000000, false);
+    EXPECT_EQ(huge.sampleCount(), 0);
+}
+
+TEST(WaveformSamples, CopyOfAZoomedWaveformHoldsTheVisibleSamples) {
+    auto w = ramp(2048);
+    w->zoomTo(100, 199, 10000, -1);
+    w->setZoomed(true);
+    Waveform copy(*w);
+    EXPECT_EQ(copy.sampleCount(), 100);
+    EXPECT_EQ(copy.sourceFirstIndex(), 100);
+    EXPECT_EQ(copy.sourceLastIndex(), 199);
+    EXPECT_EQ(copy.samples()->at(0), 100.0);
+    EXPECT_TRUE(copy.zoomed());
+
+    Waveform whole;
+    whole.assignWhole(*w);
+    EXPECT_EQ(whole.sampleCount(), 2048);
+    EXPECT_EQ(whole.samples()->at(2047), 2047.0);
+    EXPECT_EQ(whole.viewRange().first, 100);
+}
+
+TEST(WaveformSamples, InsertAndDeleteKeepTheCount) {
+    auto w = ramp(6);
+    auto piece = DataPointList::make(2);
+    piece->set(0, 70);
+    piece->set(1, 80);
+    w->insertSamples(*piece, 0, 5, 1);  // last clamped to the source's end
+    std::vector<double> got;
+    for (int i = 0; i < 6; ++i)
+        got.push_back(w->samples()->at(i));
+    EXPECT_EQ(got, (std::vector<double>{0, 1, 70, 80, 2, 3}));
+    w->deleteSamples(1, 2);
+    got.clear();
+    for (int i = 0; i < 6; ++i)
+        got.push_back(w->samples()->at(i));
+    EXPECT_EQ(got, (std::vector<double>{0, 80, 2, 3, 0, 0}));
+    w->deleteSamples(4, 2);  // last < first: nothing
+    EXPECT_EQ(w->samples()->at(1), 80);
+}
+
+TEST(WaveformFlags, ChangedCorrectsOnlyAnImaginaryPart) {
+    auto w = ramp(8);
+    w->samples()->set(0, 0.5);
+    w->kind = Waveform::ImaginaryPart;
+    EXPECT_TRUE(w->setChanged(true, true));
+    EXPECT_EQ(w->samples()->at(0), 0.0);
+    w->samples()->set(0, 0.5);
+    w->kind = Waveform::RealPart;
+    EXPECT_FALSE(w->setChanged(true, true));
+    EXPECT_EQ(w->samples()->at(0), 0.5);
+    EXPECT_TRUE(w->changed());
+    EXPECT_TRUE(w->isPowerOfTwo());
+}
+
+TEST(WaveformScroll, PositionsStayWithinTheBar) {
+    Waveform w;
+    w.setScreenLimits(0, 2047, -1.0, 1.0);
+    struct Case {
+        double offset, span;
+        std::int32_t expected;
+    } firstIndex[] = {{0, 100, 0}, {1947, 100, 20000}, {5000, 100, 20000}, {-50, 100, 0}, {10, 2047, 20000}};
+    for (const auto& c : firstIndex)
+        EXPECT_EQ(w.firstIndexToScroll(c.offset, c.span), c.expected) << c.offset;
+    EXPECT_EQ(w.valueToScroll(0.0, 2.0), 0);  // the full range: position 0
+    EXPECT_EQ(w.valueToScroll(-5.0, 1.0), 20000);
+    EXPECT_EQ(w.valueToScroll(1.0, 1.0), 0);
+    EXPECT_EQ(w.scrollToFirstIndex(20000, 100), 1947);
+    EXPECT_EQ(w.scrollToFirstIndex(40000, 100), 2047);
+    EXPECT_DOUBLE_EQ(w.scrollToBottomValue(0, 0.5), 0.5);
+}
+
+TEST(WaveformDrawing, DrawnPointsBecomeSamplesWithLinearFill) {
+    auto w = ramp(8, 10.0, -10.0);
+    // Eight samples over 700 columns: trace index t is sample t.
+    std::int32_t x, y;
+    w->screenPoint(2, x, y);
+    w->screenPoints()->setPoint(2, x, w->valueToY(5.0));
+    w->applyDrawnPoints(2, 2);
+    EXPECT_NEAR(w->samples()->at(2), 5.0, 0.05);
+    EXPECT_EQ(w->samples()->at(1), 1.0);
+    EXPECT_EQ(w->samples()->at(3), 3.0);
+}

@@ -1,0 +1,137 @@
+#include "waveform/QalixSession.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "waveform/DataPointList.h"
+#include "waveform/WaveUtilities.h"
+
+#ifndef NUMORA_WAVEFORM_PROGRAM_FILES
+#define NUMORA_WAVEFORM_PROGRAM_FILES ""
+#endif
+
+std::string QalixSession::defaultProgramFiles() {
+    return NUMORA_WAVEFORM_PROGRAM_FILES;
+}
+
+QalixSession::QalixSession(const std::string& programFiles) {
+    InitQalix(&handle_);
+    if (handle_ && !programFiles.empty() && programFiles.find('\'') == std::string::npos) {
+        // The search path is a language variable; the folder is quoted as a text.
+        std::string text = "_NUMOPATH = '" + programFiles + "';";
+        evaluate(text);
+    }
+    defineTimeVector(0.0, 100.0, 2048);
+    lastStatus_ = 0;
+}
+
+QalixSession::~QalixSession() {
+    if (handle_)
+        CloseQalix(handle_);
+}
+
+const char* QalixSession::fail(const char* text) {
+    errorText_ = text;
+    return errorText_.c_str();
+}
+
+const char* QalixSession::engineError() {
+    char buf[QALIX_ERROR_TEXT_BYTES] = {};
+    QalixGetError(handle_, buf);
+    buf[sizeof buf - 1] = '\0';
+    errorText_ = buf;
+    return errorText_.c_str();
+}
+
+std::int32_t QalixSession::defineTimeVector(double start, double frequency, std::int32_t points) {
+    double step = frequency > 1e-15 ? 1.0 / frequency : 1e-15;
+    std::int32_t n = points > 1 ? points : 2;
+    double span = n * step;
+    double increment = span > 1e-15 ? 1.0 / span : 1e-15;
+    double top = 1.0 / step;
+    char text[128];
+    std::snprintf(text, sizeof text, "%g+(0:%g:%g)", start, increment, top);
+    evaluate(text, "t", false, false);
+    return lastStatus_;
+}
+
+const char* QalixSession::putVariable(const DataPointList& list, const std::string& name) {
+    if (!isIdentifierName(name))
+        return fail(invalidNameText);
+    std::vector<double> block(list.data(), list.data() + list.count());
+    QalixValueRecord rec{};
+    rec.rows = 1;
+    rec.cols = list.count();
+    rec.type = QalixTypeReal;
+    std::strncpy(rec.name, name.c_str(), sizeof rec.name - 1);
+    // The engine copies the block; a non-null pointer also for no samples.
+    double none = 0.0;
+    rec.data = block.empty() ? &none : block.data();
+    if (QalixSetValue(handle_, name.c_str(), &rec) != 0)
+        return engineError();
+    errorText_.clear();
+    return nullptr;
+}
+
+std::int32_t QalixSession::getValue(int kind, const std::string& name, QalixValueRecord& record) {
+    std::string copy = name;
+    return QalixGetValue(handle_, kind, copy.data(), &record);
+}
+
+const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int) {
+    if (!isIdentifierName(name))
+        return fail(invalidNameText);
+    QalixValueRecord rec{};
+    // The engine reports an absent variable by its answer alone, with no text of its own.
+    if (getValue(QalixInfoVariable, name, rec) != 0)
+        return fail((name + " :  Undefined variable !").c_str());
+    errorText_.clear();
+    std::unique_ptr<DataPointList> list;
+    if (rec.data && rec.cols > 0 && rec.rows > 0) {
+        list = DataPointList::make(rec.cols);
+        if (!list)
+            return fail("out of memory");
+        std::memcpy(list->data(), rec.data, sizeof(double) * static_cast<std::size_t>(rec.cols));
+    }
+    if (out)
+        *out = std::move(list);
+    return nullptr;
+}
+
+const char* QalixSession::evaluate(const std::string& text, const char* target, bool relation, bool abortable) {
+    if (statusHook)
+        statusHook("Wait...");
+    commandText_.clear();
+    if (target) {
+        if (!isIdentifierName(target))
+            return fail(invalidNameText);
+        commandText_ = std::string(target) + (relation ? " := " : " = ") + text + ";";
+    } else {
+        commandText_ = text;
+    }
+    busy_ = true;
+    abortable_ = abortable;
+    if (commandStateHook)
+        commandStateHook();
+    std::int32_t status = QalixScript(handle_, commandText_.c_str(), 0, 1);
+    // A nested run through the yield callback may have cleared these already.
+    abortable_ = false;
+    busy_ = false;
+    lastStatus_ = status;
+    if (commandStateHook)
+        commandStateHook();
+    if (status != 0)
+        return engineError();
+    errorText_.clear();
+    if (statusHook)
+        statusHook("");
+    return nullptr;
+}
+
+std::int32_t QalixSession::clearVariable(const char* name) {
+    if (!name || !isIdentifierName(name))
+        return 1;
+    evaluate(std::string("clear ") + name);
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "waveform/Setup.h"
+
+#include <cmath>
+
+#include "platform/system/ProfileFile.h"
+#include "platform/system/ProfileLocation.h"
+#include "waveform/QalixSession.h"
+#include "waveform/WaveErrors.h"
+#include "waveform/WaveUtilities.h"
+
+namespace {
+
+Setup* programWide = nullptr;
+constexpr std::size_t profileTextChars = 127;
+const char* const setupSection = "Setup";
+
+}  // namespace
+
+Setup* Setup::programSettings() {
+    return programWide;
+}
+
+void Setup::setProgramSettings(Setup* s) {
+    programWide = s;
+}
+
+std::string Setup::defaultSettingsPath() {
+    return numora::userSettingsPath("waveform.ini");
+}
+
+Setup::Setup(QalixSession* engine, const std::string& cataloguePath) : engine_(engine) {
+    setAmplitude(1.0);
+    setNumPoints(2048, false);
+    setFrequency(100.0);
+    upload_.setCataloguePath(cataloguePath);
+    download_.setCataloguePath(cataloguePath);
+    upload_.readCatalogue("UploadList");
+    download_.readCatalogue("DownloadList");
+}
+
+Setup::~Setup() {
+    if (programWide == this)
+        programWide = nullptr;
+}
+
+std::int32_t Setup::setAmplitude(double a) {
+    if (!(a > 0 && a <= 100000))
+        return WaveAmplitudeRange;
+    amplitude_ = a;
+    return 0;
+}
+
+std::int32_t Setup::setFrequency(double f) {
+    if (!(f > 0) || std::isinf(f))
+        return WaveFrequencyRange;
+    frequency_ = f;
+    return setTiming(startTime_, f);
+}
+
+std::int32_t Setup::setTiming(double start, double frequency) {
+    if (engine_) {
+        std::int32_t code = engine_->defineTimeVector(start, frequency, numDataPts_);
+        if (code != 0)
+            return code;
+    }
+    startTime_ = start;
+    frequency_ = frequency;
+    double product = numDataPts_ * frequency;
+    timeInterval_ = product == 0 ? 0.0 : 1.0 / product;
+    return 0;
+}
+
+void Setup::resetDownloadAddresses() {
+    download_.StartAddress = 0;
+    download_.StopAddress = std::min(numDataPts_, download_.MaxAddress) - 1;
+}
+
+std::int32_t Setup::setNumPoints(std::int32_t n, bool reapplyFrequency) {
+    std::int32_t code = 0;
+    if (n < 8 || n > 2048) {
+        code = WaveSizeRange;
+    } else {
+        numDataPts_ = n;
+        if (reapplyFrequency)
+            setFrequency(frequency_);
+    }
+    resetDownloadAddresses();
+    return code;
+}
+
+void Setup::updateGrid() {
+    grid_.valueSpacing = amplitude_ * 0.5;
+    grid_.timeSpacing = MentalMode == 1 ? 0.125 / frequency_ : numDataPts_ * 0.125 * 1e-6;
+}
+
+const char* const* Setup::downloadModes(int& count) {
+    static const char* const modes[] = {"Point To Point", "Stretch To Fit"};
+    count = 2;
+    return modes;
+}
+
+bool Setup::load(const std::string& path) {
+    bool ok = false;
+    numora::ProfileFile file = numora::ProfileFile::load(path, &ok);
+    const char* s = setupSection;
+    amplitude_ = readProfileDouble(amplitude_, "Amplitude", file, s);
+    frequency_ = readProfileDouble(frequency_, "Frequency", file, s);
+    timeInterval_ = readProfileDouble(timeInterval_, "TimeInterval", file, s);
+    startTime_ = readProfileDouble(startTime_, "StartTime", file, s);
+    std::int32_t points = readProfileLong(numDataPts_, "NumDataPts", file, s);
+    // Outside its range the count is kept as read, but never one no block could hold.
+    if (points >= 1 && points <= maxFilePoints)
+        numDataPts_ = points;
+    DownloadDevice = readProfileLong(DownloadDevice, "DownloadDevice", file, s);
+    DownloadBoardAddr = readProfileString(DownloadBoardAddr, profileTextChars, "DownloadBoardAddr", file, s);
+    DownloadDeviceAddr = readProfileString(DownloadDeviceAddr, profileTextChars, "DownloadDeviceAddr", file, s);
+    DownloadFileName = readProfileString(DownloadFileName, profileTextChars, "DownloadFileName", file, s);
+    UploadDevice = readProfileLong(UploadDevice, "UploadDevice", file, s);
+    UploadBoardAddr = readProfileString(UploadBoardAddr, profileTextChars, "UploadBoardAddr", file, s);
+    UploadDeviceAddr = readProfileString(UploadDeviceAddr, profileTextChars, "UploadDeviceAddr", file, s);
+    DownloadBus = readProfileLong(DownloadBus, "DownloadBus", file, s);
+    UploadBus = readProfileLong(UploadBus, "UploadBus", file, s);
+    MentalMode = readProfileLong(MentalMode, "MentalMode", file, s);
+    OverflowControl = readProfileLong(OverflowControl, "OverflowControl", file, s);
+    DownloadMode = readProfileLong(DownloadMode, "DownloadMode", file, s);
+    upload_.load(file, "Upload");
+    download_.load(file, "Download");
+    // Re-apply: derived values follow the fields; range codes are not reported.
+    setNumPoints(numDataPts_, false);
+    setAmplitude(amplitude_);
+    setFrequency(frequency_);
+    return ok;
+}
+
+bool Setup::save(const std::string& path) {
+    bool ok = false;
+    numora::ProfileFile file = numora::ProfileFile::load(path, &ok);
+    // A settings file that exists but cannot be read is not replaced by ours.
+    if (!ok)
+        return false;
+    const char* s = setupSection;
+    ok = writeProfileDouble(amplitude_, "Amplitude", file, s);
+    ok = writeProfileDouble(frequency_, "Frequency", file, s) && ok;
+    ok = writeProfileDouble(timeInterval_, "TimeInterval", file, s) && ok;
+    ok = writeProfileDouble(startTime_, "StartTime", file, s) && ok;
+    ok = writeProfileLong(numDataPts_, "NumDataPts", file, s) && ok;
+    ok = writeProfileLong(DownloadDevice, "DownloadDevice", file, s) && ok;
+    ok = writeProfileString(DownloadBoardAddr, "DownloadBoardAddr", file, s) && ok;
+    ok = writeProfileString(DownloadDeviceAddr, "DownloadDeviceAddr", file, s) && ok;
+    ok = writeProfileString(DownloadFileName, "DownloadFileName", file, s) && ok;
+    ok = writeProfileLong(UploadDevice, "UploadDevice", file, s) && ok;
+    ok = writeProfileString(UploadBoardAddr, "UploadBoardAddr", file, s) && ok;
+    ok = writeProfileString(UploadDeviceAddr, "UploadDeviceAddr", file, s) && ok;
+    ok = writeProfileLong(DownloadBus, "DownloadBus", file, s) && ok;
+    ok = writeProfileLong(UploadBus, "UploadBus", file, s) && ok;
+    ok = writeProfileLong(MentalMode, "MentalMode", file, s) && ok;
+    ok = writeProfileLong(OverflowControl, "OverflowControl", file, s) && ok;
+    ok = writeProfileLong(DownloadMode, "DownloadMode", file, s) && ok;
+    ok = upload_.save(file, "Upload") && ok;
+    ok = download_.save(file, "Download") && ok;
+    if (path == defaultSettingsPath())
+        numora::ensureUserConfigDirectory();
+    return ok && file.save(path);
+}

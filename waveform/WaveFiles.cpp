@@ -1,0 +1,98 @@
+#include "waveform/WaveFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+FileRead readFd(int fd, std::size_t limit, std::string& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::Unreadable;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        return FileRead::TooLarge;
+    }
+    out.clear();
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return FileRead::Unreadable;
+        }
+        if (n == 0)
+            break;
+        if (out.size() + static_cast<std::size_t>(n) > limit) {
+            ::close(fd);
+            return FileRead::TooLarge;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return FileRead::Ok;
+}
+
+}  // namespace
+
+FileRead readWholeFile(const std::string& path, std::size_t limit, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+    return readFd(fd, limit, out);
+}
+
+bool readNoFollow(const std::string& path, std::size_t limit, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    return fd >= 0 && readFd(fd, limit, out) == FileRead::Ok;
+}
+
+bool replaceFile(const std::string& path, const std::string& data) {
+    if (path.empty())
+        return false;
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
+    bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    good = ::close(fd) == 0 && good;
+    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(tmpl.c_str());
+    return false;
+}
+
+bool writeNewFile(const std::string& path, const std::string& data) {
+    ::unlink(path.c_str());  // removes a stale file or link itself, never its target
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool good = writeAll(fd, data);
+    good = ::close(fd) == 0 && good;
+    if (!good)
+        ::unlink(path.c_str());
+    return good;
+}
