@@ -187,7 +187,18 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
     const int variableWord = codeWord(header + 2, code);
     loop.body = codeWord(header + 3, code);
     loop.after = codeWord(header + 4, code);
+    // A range word whose result goes straight to the loop (the STOP ending the range code
+    // follows it) leaves its steps here rather than making the row. A loop begun inside the
+    // range code (in a called function) names its own place and gives the outer one back.
+    const RangeSteps outer = rangeSteps;
+    rangeSteps = RangeSteps{};
+    if (codeWord(loop.body - 1, code) == STOP) {
+        rangeSteps.code = code;
+        rangeSteps.at = loop.body - 1;
+    }
     run(header + 6);
+    const RangeSteps steps = rangeSteps;
+    rangeSteps = outer;
     if (errorCode != 0) {
         programCounter = loop.after;
         return false;
@@ -210,6 +221,14 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
     } else if (range->kind == SymbolEntry::UNDEF) {
         noteCellName(range);
         setErrorCode(errorUndefinedVariable);
+    } else if (range->kind == SymbolEntry::EMPTY && steps.cell == range) {
+        loop.rows = 1;
+        loop.cols = steps.count;
+        loop.columnDoubles = 1;
+        loop.stepped = true;
+        loop.start = steps.start;
+        loop.step = steps.step;
+        passes = true;
     } else if (range->kind == SymbolEntry::EMPTY) {
     } else if (!source->holdsArray()) {
         noteCellName(range);
@@ -255,7 +274,23 @@ bool QalixProgram::startPass(ForLoop& loop) {
         }
     }
     variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
-    std::memcpy(target->data(), loop.columns + loop.columnDoubles * size_t(j), loop.columnDoubles * sizeof(double));
+    if (loop.stepped)
+        target->data()[0] = double(j) * loop.step + loop.start;
+    else
+        std::memcpy(target->data(), loop.columns + loop.columnDoubles * size_t(j), loop.columnDoubles * sizeof(double));
+    return true;
+}
+
+bool QalixProgram::takeRangeSteps(const SymbolEntry* result, double start, double step, int count) {
+    if (result == nullptr || count < 1 || runningCode == nullptr || runningCode != rangeSteps.code ||
+        programCounter != rangeSteps.at || errorCode != 0)
+        return false;
+    rangeSteps.cell = result;
+    rangeSteps.start = start;
+    rangeSteps.step = step;
+    rangeSteps.count = count;
+    // Taken once: a later run of this code (a recursive call) names its place anew.
+    rangeSteps.code = nullptr;
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/NumericArray.h"
 #include "platform/numerics/DoubleGenMat.h"
 
-class DoubleArray : public NumericArray {
+class DoubleArray final : public NumericArray {
 public:
     // A zero-filled rows x cols array, or null.
     static DoubleArray* create(int rows, int cols);
@@ -29,10 +29,8 @@ public:
     // Destroys the matrix and the object; null is ignored.
     static void destroy(DoubleArray* array);
     // True when a is of this class itself (not null, no other class): the shortcut test of
-    // the hot paths. The class's type_info object is compared by address, which needs no
-    // name comparison; should a second copy of it ever exist, the answer is false and the
-    // caller only loses its shortcut.
-    static bool isExactly(const NumericArray* a) { return a != nullptr && &typeid(*a) == &typeid(DoubleArray); }
+    // the hot paths.
+    static bool isExactly(const NumericArray* a) { return a != nullptr && a->isRealArrayItself(); }
 
     ~DoubleArray() override;
 
@@ -142,7 +140,7 @@ public:
     int partition(int lo, int hi) const;
 
 private:
-    DoubleArray() = default;
+    DoubleArray() { realArrayItself_ = true; }
 
     DoubleGenMat* matrix_ = nullptr;
     mutable double* sortKeys_ = nullptr;

@@ -1,6 +1,7 @@
 // ForLoop - one running for loop: the range value it walks (its columns are
-// fixed when the loop begins), the variable each pass writes, the next column
-// and where the body and the code after the loop begin. The for handler keeps
+// fixed when the loop begins), or the start and step of an a:s:b range it
+// steps through without making it, the variable each pass writes, the next
+// column and where the body and the code after the loop begin. The for handler keeps
 // one on the C++ stack while it runs the body once per pass; the run loop
 // keeps the loops it runs itself, without a call per pass, in a short array.
 #pragma once
@@ -18,6 +19,11 @@ struct ForLoop {
     SymbolEntry* held;
     SymbolEntry* variable;
     const double* columns;
+    // A stepped range (one row, no columns stored): pass k gets k * step + start, as the
+    // made range's element k.
+    bool stepped;
+    double start;
+    double step;
     size_t columnDoubles;
     int rows;
     int cols;

@@ -159,7 +159,15 @@ public:
     virtual NumericArray* fft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const;
     virtual NumericArray* ifft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const;
 
+    // True for an object of the real array class itself (DoubleArray::isExactly).
+    bool isRealArrayItself() const { return realArrayItself_; }
+
 protected:
+    // Set by the real array class, which no class derives from: the hot paths test an
+    // array's class by this byte of the object they read anyway, rather than through the
+    // object's type information, a chain of two more loads.
+    bool realArrayItself_ = false;
+
     // Linear position of (row, col), a negative row meaning col itself.
     static std::int64_t position(int row, int col, int rowCount) {
         return row < 0 ? col : static_cast<std::int64_t>(rowCount) * col + row;

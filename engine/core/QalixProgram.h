@@ -302,6 +302,22 @@ public:
     bool startPass(ForLoop& loop);
     // Releases the range and its alias.
     void endFor(ForLoop& loop);
+    // A for loop's a:s:b range is stepped through rather than made: beginFor names the
+    // place where the range word that ends its range code returns (code and at), and that
+    // word, running there, records its start, step and count and pushes cell, which holds
+    // nothing, instead of the row.
+    struct RangeSteps {
+        const MachineContainr* code = nullptr;
+        int at = -1;
+        const SymbolEntry* cell = nullptr;
+        double start = 0;
+        double step = 0;
+        int count = 0;
+    };
+    RangeSteps rangeSteps;
+    // For the range word: true when it ends a for loop's range code, which then takes start,
+    // step and count (count >= 1) as a stepped range in result's place.
+    bool takeRangeSteps(const SymbolEntry* result, double start, double step, int count);
     // Runs a program text statement by statement (scripts, QalixScript).
     void runFile(const char* text, const char* name, int firstLine);
     // Runs code from word 0 with StepMode off, then restores counter, code and StepMode.

@@ -299,8 +299,14 @@ namespace runloop {
     DoubleGenMat& m = static_cast<DoubleArray*>(variable->value.array)->matrix();
     if (m.rows() != loop.rows || m.cols() != 1) return false;
     variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
-    const double* from = loop.columns + loop.columnDoubles * size_t(loop.next++);
+    const int k = loop.next++;
     double* to = m.data();
+    if (loop.stepped) {
+        // A stepped range: its element k, as the made row would hold it.
+        to[0] = double(k) * loop.step + loop.start;
+        return true;
+    }
+    const double* from = loop.columns + loop.columnDoubles * size_t(k);
     for (int i = 0; i < loop.rows; ++i) to[i] = from[i];
     return true;
 }

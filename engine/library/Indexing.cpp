@@ -229,12 +229,14 @@ void QalixProgram::opStepVector(int) {
                 setErrorCode(errorOperationFailed);
             } else {
                 const int count = int(whole + 1);
-                DoubleArray* row = newRealMatrixUnfilled(1, count);
-                if (row != nullptr) {
-                    double* d = row->data();
-                    for (int k = 0; k < count; ++k) d[k] = double(k) * s0 + a0;
+                if (!takeRangeSteps(result, a0, s0, count)) {
+                    DoubleArray* row = newRealMatrixUnfilled(1, count);
+                    if (row != nullptr) {
+                        double* d = row->data();
+                        for (int k = 0; k < count; ++k) d[k] = double(k) * s0 + a0;
+                    }
+                    storeResult(*this, result, row);
                 }
-                storeResult(*this, result, row);
             }
         }
     }

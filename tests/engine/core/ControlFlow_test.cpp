@@ -2,7 +2,12 @@
 // QalixScript, driven through the exported interface.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,105 @@ TEST_F(ControlFlow, ForPassesOverColumns) {
     EXPECT_EQ(value("s"), 6.0);
     EXPECT_EQ(value("k"), 4.0);
     EXPECT_EQ(eval("for k = notThere, end"), 14);
+}
+
+// A loop over a range gets exactly the made range's elements, in order, as many passes as it
+// has elements, and leaves the variable at the last one (or untouched when there is none),
+// also when the variable holds something else first or the body changes it.
+TEST_F(ControlFlow, RangeLoopsPassOverTheMadeRangesElements) {
+    ASSERT_EQ(eval("lo = 0.3; st = 0.1; hi = 0.6;"), 0);
+    const char* ranges[] = {
+        "1:5",        "0:0.1:0.3",     "0.1:0.1:1",    "1:0.2:2",       "10:-3:-5", "-1:0.7:2.5",
+        "1.5:4",      "1e15:1e15+4",   "1:1",          "0:1e-1:1",      "lo:st:hi", "[2 5]:4",
+        "-3:-1",      "1:3 + 1",       "(1:4)",        "-(1:3)",        "5:1",      "1:0:5",
+        "2:-1:3",     "1:-1",          "(1:3)'",       "[1:3]",
+    };
+    const char* starts[] = {"k = -7;", "k = [1 2 3];", "k = 2i;"};
+    for (const char* range : ranges) {
+        for (const char* start : starts) {
+            const std::string text = std::string(start) + " w = " + range +
+                                     "; v = []; n = 0; for k = " + range + ", v = [v k]; n = n + 1; end";
+            SCOPED_TRACE(text);
+            ASSERT_EQ(eval(text), 0) << host.errorText();
+            const QalixValueRecord w = record("w");
+            const std::vector<double> made = values("w");
+            EXPECT_EQ(value("n"), double(w.cols));
+            if (w.rows == 1) {
+                EXPECT_EQ(values("v"), made);
+            }
+            if (w.cols == 0) continue;
+            const QalixValueRecord k = record("k");
+            EXPECT_EQ(k.type, QalixTypeReal);
+            EXPECT_EQ(k.rows, w.rows);
+            EXPECT_EQ(k.cols, 1);
+            const std::vector<double> last(made.end() - w.rows, made.end());
+            EXPECT_EQ(values("k"), last);
+        }
+    }
+    // No pass leaves the variable as it was, or undefined.
+    ASSERT_EQ(eval("k = -7; for k = 5:1, k = 0; end"), 0);
+    EXPECT_EQ(value("k"), -7.0);
+    ASSERT_EQ(eval("for neverSet = 1:0.5:0, end; for neverSetEither = [], end"), 0);
+    EXPECT_EQ(record("neverSet").type, record("neverSetEither").type);
+    EXPECT_NE(record("neverSet").type, QalixTypeReal);
+    // The body's own changes to the variable last until the next pass.
+    ASSERT_EQ(eval("v = []; for k = 1:3, k = [k k]; v = [v k]; end"), 0);
+    EXPECT_EQ(values("v"), (std::vector<double>{1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(values("k"), (std::vector<double>{3, 3}));
+    ASSERT_EQ(eval("s = 0; for k = 1:4, s = s + k; k = 100; end"), 0);
+    EXPECT_EQ(value("s"), 10.0);
+    EXPECT_EQ(value("k"), 100.0);
+    // A range the made row could not hold fails as making it fails.
+    const int madeError = eval("w = 1:NaN;");
+    EXPECT_NE(madeError, 0);
+    EXPECT_EQ(eval("n = 0; for k = 1:NaN, n = 1; end"), madeError);
+    EXPECT_EQ(value("n"), 0.0);
+    EXPECT_EQ(eval("for k = 1:undefinedEnd, end"), 14);
+    EXPECT_EQ(e()->currentStack->count(), 0);
+}
+
+// A range's end may call a function whose own loop ranges run the same code (recursion):
+// each loop takes its own range.
+TEST_F(ControlFlow, RangeLoopsInsideTheRangeOfAnother) {
+    ASSERT_EQ(eval("_NUMOPATH = 'mfiles';"), 0);
+    ASSERT_EQ(eval("a = rangesum(1); b = rangesum(2); c = rangesum(3); d = rangesum(4);"), 0) << host.errorText();
+    EXPECT_EQ(value("a"), 1.0);
+    EXPECT_EQ(value("b"), 3.0);
+    EXPECT_EQ(value("c"), 10.0);
+    EXPECT_EQ(value("d"), 66.0);
+    ASSERT_EQ(eval("t = 0; for i = 1:3, for j = i:3, t = t + 10 * i + j; end, end"), 0);
+    EXPECT_EQ(value("t"), 11.0 + 12 + 13 + 22 + 23 + 33);
+    EXPECT_EQ(value("i"), 3.0);
+    EXPECT_EQ(value("j"), 3.0);
+}
+
+// A loop over a range of a thousand million elements, left by a break, runs within an
+// address space far smaller than the made range (8 GB): in a child process with the limit.
+TEST_F(ControlFlow, HugeRangeLoopLeftByBreakNeedsNoRow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        const bool ran = eval("for k = 1:1e9, if k > 5, break, end, end") == 0 && value("k") == 6.0 &&
+                         eval("n = 0; for k = 1e9:-1:1, n = n + 1; if n == 3, break, end, end") == 0 &&
+                         value("k") == 1e9 - 2;
+        _exit(ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST_F(ControlFlow, RangeVariableReassignedInTheBody) {
