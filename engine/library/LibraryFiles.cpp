@@ -410,13 +410,15 @@ public:
     // or the error code of a damaged library (nothing changed then).
     int prepare() {
         plan();
-        for (Pending& p : pending_) {
+        for (size_t k = 0; k < pending_.size(); ++k) {
+            Pending& p = pending_[k];
             if (p.entry == nullptr || !isCompiledKind(p.entry->kind)) continue;
             const MachineContainr* code = p.entry->value.function->code;
-            p.words.assign(code->words(), code->words() + code->count());
-            if (!relink(p.words)) return errorFileReadWrite;
+            std::vector<int32_t> words(code->words(), code->words() + code->count());
+            if (!relink(words)) return errorFileReadWrite;
+            pending_[k].words = std::move(words);
         }
-        const int finalCount = base_ + int(pending_.size());
+        const int finalCount = base_ + int(newPositions_.size());
         auto builtinOf = [this](int32_t symbol) -> int {
             const SymbolEntry* e = symbol < base_ ? global_.entryAt(symbol) : nullptr;
             return e != nullptr && isBuiltinKind(e->kind) ? int(e->value.word) : -1;
@@ -433,21 +435,18 @@ public:
     // Enters the planned entries and the relinked code; answers false when a link was
     // missing or of the wrong kind (its message printed).
     bool commit() {
-        for (Pending& p : pending_) {
-            const std::string key = global_.makeKey(p.key.c_str());
+        for (Pending& p : pending_)
+            if (p.into != nullptr) fill(p);
+        for (size_t k : newPositions_) {
+            Pending& p = pending_[k];
             if (p.entry == nullptr) {
                 global_.install(p.key.c_str(), Kind::UNDEF, 0);
                 continue;
             }
             SymbolEntry* e = lib_.table.entries[size_t(p.from)].release();
+            finish(p, e);
             e->flags &= ~uint32_t(SymbolEntry::REMOVED);
-            if (e->kind == Kind::CMND_FILE || isCompiledKind(e->kind)) e->flags |= fromLibrary;
-            if (isCompiledKind(e->kind)) {
-                FunctionFrame* f = e->value.function;
-                for (size_t k = 0; k < p.words.size(); ++k) f->code->put(int32_t(k), p.words[k]);
-                f->engine = &engine_;
-            }
-            global_.storeChecked(key, e, false);
+            global_.storeChecked(global_.makeKey(p.key.c_str()), e, false);
         }
         for (const std::string& m : messages_) engine_.printText(m.c_str(), 1);
         if (!messages_.empty()) numora::debugPrintf("BugBreak\r\n");
@@ -459,8 +458,15 @@ private:
         std::string key;
         SymbolEntry* entry = nullptr;  // null: a new undefined entry of that name
         int from = -1;
+        SymbolEntry* into = nullptr;   // an undefined entry of the engine that takes the value
         std::vector<int32_t> words;
     };
+
+    // An entry of the engine that defines nothing: a name met before it had a value.
+    static bool definesNothing(const SymbolEntry* e) {
+        return (e->kind == Kind::UNDEF || e->kind == Kind::UNDEF_FUNCTION) && e->source == nullptr &&
+               !e->hasFlag(SymbolEntry::SYSTEM_VARIABLE | SymbolEntry::RESCANS_PATH | SymbolEntry::MODULE_FUNCTION);
+    }
 
     void plan() {
         auto& entries = lib_.table.entries;
@@ -468,15 +474,24 @@ private:
             SymbolEntry* e = entries[p].get();
             const std::string& key = lib_.table.keys[p];
             if (e->hasFlag(SymbolEntry::REMOVED) || key.empty()) continue;
+            const bool merged = (e->kind == Kind::DARRAY || e->kind == Kind::EMPTY || e->kind == Kind::CMND_FILE ||
+                                 ownsFunction(e)) &&
+                                VariableRecords::isVariableName(key);
+            SymbolEntry* existing = global_.find(key.c_str(), 0);
+            if (existing != nullptr && merged && definesNothing(existing) &&
+                planned_.find(global_.makeKey(key.c_str())) == planned_.end()) {
+                target_[p] = existing->index;
+                fills_[existing->index] = pending_.size();
+                pending_.push_back(Pending{key, e, int(p), existing, {}});
+                planned_[global_.makeKey(key.c_str())] = existing->index;
+                continue;
+            }
             const int known = knownPosition(key);
             if (known >= 0) {
                 target_[p] = known;
                 continue;
             }
-            const bool merged = e->kind == Kind::DARRAY || e->kind == Kind::EMPTY || e->kind == Kind::CMND_FILE ||
-                                ownsFunction(e);
-            if (!merged || !VariableRecords::isVariableName(key)) continue;
-            target_[p] = addPending(key, e, int(p));
+            if (merged) target_[p] = addPending(key, e, int(p));
         }
     }
 
@@ -487,16 +502,50 @@ private:
     }
 
     int addPending(const std::string& key, SymbolEntry* e, int from) {
-        const int position = base_ + int(pending_.size());
-        pending_.push_back(Pending{key, e, from, {}});
+        const int position = base_ + int(newPositions_.size());
+        newPositions_.push_back(pending_.size());
+        pending_.push_back(Pending{key, e, from, nullptr, {}});
         planned_[global_.makeKey(key.c_str())] = position;
         return position;
     }
 
+    const Pending* pendingAt(int position) const {
+        auto it = fills_.find(position);
+        if (it != fills_.end()) return &pending_[it->second];
+        if (position >= base_) return &pending_[newPositions_[size_t(position - base_)]];
+        return nullptr;
+    }
+
     int32_t plannedKind(int position) const {
-        if (position < base_) return global_.entryAt(position)->kind;
-        const SymbolEntry* e = pending_[size_t(position - base_)].entry;
-        return e != nullptr ? e->kind : int32_t(Kind::UNDEF);
+        const Pending* p = pendingAt(position);
+        if (p == nullptr) return global_.entryAt(position)->kind;
+        return p->entry != nullptr ? p->entry->kind : int32_t(Kind::UNDEF);
+    }
+
+    // The relinked code goes in and the running engine owns the function.
+    void finish(Pending& p, SymbolEntry* e) {
+        if (e->kind == Kind::CMND_FILE || isCompiledKind(e->kind)) e->flags |= fromLibrary;
+        if (isCompiledKind(e->kind)) {
+            FunctionFrame* f = e->value.function;
+            for (size_t k = 0; k < p.words.size(); ++k) f->code->put(int32_t(k), p.words[k]);
+            f->engine = &engine_;
+        }
+    }
+
+    // The library's value moves into the engine's undefined entry, which keeps its place.
+    void fill(Pending& p) {
+        SymbolEntry* e = p.entry;
+        finish(p, e);
+        SymbolEntry* into = p.into;
+        into->releaseValue();
+        into->kind = e->kind;
+        into->value = e->value;
+        into->argumentSlot = e->argumentSlot;
+        into->secondWord = 0;
+        const uint32_t engineFlags = SymbolEntry::HELD | SymbolEntry::IMPLICIT_RESULT;
+        into->flags = (into->flags & engineFlags) | (e->flags & ~uint32_t(SymbolEntry::REMOVED) & ~engineFlags);
+        e->value.word = 0;
+        e->kind = Kind::UNDEF;
     }
 
     // The engine position for a library symbol word; -1 when the word is outside the library.
@@ -510,12 +559,13 @@ private:
             target_[size_t(word)] = t;
         }
         const int32_t kind = plannedKind(t);
-        const bool undefined = t >= base_ && pending_[size_t(t - base_)].entry == nullptr;
+        const Pending* planned = pendingAt(t);
+        const bool undefined = planned != nullptr && planned->entry == nullptr;
         char line[160];
         line[0] = 0;
         switch (use) {
         case Use::Builtin:
-            return t < base_ && isBuiltinKind(kind) ? t : -1;
+            return planned == nullptr && isBuiltinKind(kind) ? t : -1;
         case Use::Script:
             if (undefined) std::snprintf(line, sizeof line, "%s - Undefined command\n", key.c_str());
             else if (kind != Kind::CMND_FILE && kind != Kind::CMND)
@@ -606,6 +656,9 @@ private:
     const int base_;
     std::vector<int> target_;
     std::vector<Pending> pending_;
+    // Pending entries by position: new positions from base_ on, and filled engine entries.
+    std::vector<size_t> newPositions_;
+    std::unordered_map<int, size_t> fills_;
     std::unordered_map<std::string, int> planned_;
     std::vector<std::string> messages_;
 };
