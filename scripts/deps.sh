@@ -5,5 +5,7 @@ set -euo pipefail
 here=$(dirname "$0")
 bash "$here/install-missing.sh" cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libopenblas-dev liblapacke-dev bison qt6-base-dev libasound2-dev
+# Independent readers the tests check our files with (MAT files: SciPy).
+bash "$here/install-missing.sh" python3-scipy
 # The default build tree includes the benchmarks.
 bash "$here/bench-deps.sh"

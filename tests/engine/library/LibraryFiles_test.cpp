@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/CodeCheck.h"
+#include "engine/core/CodeWords.h"
+#include "engine/core/FunctionFrame.h"
+#include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -234,6 +239,86 @@ TEST_F(LibraryFilesTest, ListingNamesWhatTheLibraryHolds) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     // Nothing is merged by a listing.
     EXPECT_EQ(fresh.engine()->globalTable->find("sq", 0), nullptr);
+}
+
+// The word where the first instruction of an opcode begins in a function's code, or -1.
+int instructionAt(QalixProgram* engine, const MachineContainr& code, int32_t opcode) {
+    const int32_t* w = code.words();
+    for (int at = 0; at < code.count();) {
+        if (CodeWords::isControlWord(w[at])) {
+            ++at;
+            continue;
+        }
+        if (w[at] == opcode) return at;
+        OperandLayout layout = CodeCheck::layoutOf(w[at]);
+        int next = at + 1;
+        if (layout == OperandLayout::Builtin)
+            layout = CodeCheck::layoutOf(int32_t(engine->globalTable->entryAt(w[next++])->value.word));
+        switch (layout) {
+        case OperandLayout::Symbol:
+        case OperandLayout::Word:
+        case OperandLayout::Count: next += 1; break;
+        case OperandLayout::OutputsCount:
+        case OperandLayout::RealConstant:
+        case OperandLayout::WhileBlock: next += 2; break;
+        case OperandLayout::CallWords: next += 3; break;
+        case OperandLayout::ComplexConstant:
+        case OperandLayout::IfBlock: next += 4; break;
+        case OperandLayout::ForBlock: next += 5; break;
+        case OperandLayout::Text: next += 1 + w[next]; break;
+        default: break;
+        }
+        at = next;
+    }
+    return -1;
+}
+
+// Damaged code or argument numbers in a library: refused with error 27, nothing merged.
+TEST_F(LibraryFilesTest, LoadedCodeIsCheckedBeforeAnythingIsMerged) {
+    QalixProgram* engine = maker->engine();
+    auto function = [&engine](const char* name) { return engine->globalTable->find(name, 0)->value.function; };
+    auto word = [&engine, &function](const char* name, int32_t opcode, int offset, int32_t value) {
+        FunctionFrame* f = function(name);
+        const int at = instructionAt(engine, *f->code, opcode);
+        ASSERT_GE(at, 0) << name << " has no opcode " << opcode;
+        f->code->put(at + offset, value);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"opcode without a row", [&] { function("helper")->code->put(0, 200); }},
+        {"global symbol past the library", [&] { word("sq", CodeWords::Call, 1, 1 << 20); }},
+        {"local symbol past the table", [&] { word("sq", CodeWords::Varpush, 1, -1000); }},
+        {"block outside the code", [&] { word("loops", CodeWords::While, 2, 1 << 20); }},
+        {"text past the code", [&] { word("loops", CodeWords::StrEval, 1, 1 << 20); }},
+        {"more declared inputs than names", [&] { function("five")->declaredInputs = 1000; }},
+        {"negative declared outputs", [&] { function("five")->declaredOutputs = -1; }},
+        {"argument number past the declared ones",
+         [&] {
+             SymbolTable* t = function("five")->table;
+             for (int p = 0; p < t->count(); ++p)
+                 if (t->entryAt(p)->kind == SymbolEntry::ARG_OUT) t->entryAt(p)->value.word = -9;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::current_path(source_);
+        maker.reset();  // hosts capture the debug output in turn: the old one lets go first
+        maker = std::make_unique<EngineHost>();
+        engine = maker->engine();
+        ASSERT_EQ(run(*maker, calls), "") << c.what;
+        c.damage();
+        ASSERT_EQ(run(*maker, {"_savelib damaged"}), "") << c.what;
+        std::filesystem::current_path(elsewhere_);
+        std::filesystem::copy_file(source_ / "damaged.mlb", elsewhere_ / "damaged.mlb",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EngineHost fresh;
+        const int before = fresh.engine()->globalTable->count();
+        EXPECT_EQ(fresh.evaluate("_loadlib damaged"), errorFileReadWrite) << c.what;
+        EXPECT_EQ(fresh.engine()->globalTable->count(), before) << c.what;
+        EXPECT_EQ(fresh.engine()->globalTable->find("sq", 0), nullptr) << c.what;
+    }
 }
 
 // Seeded damage to a valid library: every load is a clean error or a clean load, and an
