@@ -227,8 +227,9 @@ int VariableRecords::readMatValue(QalixProgram& engine, NumoFile& file, const He
         return 0;
     }
     const bool complex = header.imaginary != 0;
+    if (!NumericArray::sizeAllowed(header.rows, header.cols)) return 1;
     const int64_t bytes = n * precisionBytes(precision) * (complex ? 2 : 1);
-    if (!NumericArray::sizeAllowed(header.rows, header.cols) || bytes > int64_t(file.size()) - file.tell()) return 1;
+    if (bytes > int64_t(file.size()) - file.tell()) return 1;
     NumericArray* array = complex ? static_cast<NumericArray*>(engine.newComplexMatrix(header.rows, header.cols))
                                   : static_cast<NumericArray*>(engine.newRealMatrix(header.rows, header.cols));
     if (array == nullptr) return 1;
