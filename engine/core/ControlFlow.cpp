@@ -283,9 +283,12 @@ void QalixProgram::opCall(int) {
     }
     const int nargout = nextCodeWord();
     const int nargin = nextCodeWord();
-    if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION) || callee->kind < SymbolEntry::FUNCTION_MPAR ||
-        callee->kind > SymbolEntry::FUNCTION_0PAR || callee->value.function == nullptr) {
-        // Module functions are called through the module records; this is no compiled function.
+    if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION)) {
+        callModuleFunction(callee, nargout, nargin, nullptr);
+        return;
+    }
+    if (callee->kind < SymbolEntry::FUNCTION_MPAR || callee->kind > SymbolEntry::FUNCTION_0PAR ||
+        callee->value.function == nullptr) {
         noteCellName(callee);
         setErrorCode(errorInvalidOperand);
         return;

@@ -22,14 +22,14 @@
 
 namespace {
 constexpr int requestAll = 1000;
-constexpr int textChars = 512;
 constexpr int captureOn = 1;
 
-// The characters of a string value in column order, at most textChars of them.
+// The characters of a string value in column order, all of them: the parser refuses a
+// line longer than it takes, where a cut here would run part of the line.
 std::string textOf(const NumericArray* value) {
     std::string text;
     const int64_t n = int64_t(value->rows()) * value->cols();
-    for (int64_t k = 0; k < n && text.size() < size_t(textChars); ++k) {
+    for (int64_t k = 0; k < n; ++k) {
         const double x = value->realAt(-1, int(k));
         text += (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
     }

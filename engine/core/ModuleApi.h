@@ -49,3 +49,6 @@ struct ModuleApi {
     SetVariableFn setVariable = nullptr;
     GraphWindowFn graphWindow = nullptr;
 };
+
+// Modules read the table by position (include/numora_module.h describes the same sixteen words).
+static_assert(sizeof(ModuleApi) == 16 * sizeof(void*), "the service table is sixteen words");

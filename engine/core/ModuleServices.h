@@ -2,9 +2,9 @@
 //
 // fill() writes the service entries into an engine's ModuleApi at creation.
 // The services are thin forwards to the engine's factories, symbol tables and
-// host notices; each takes the engine handle first and never throws.
-// Entries whose engine side is not built yet (calling functions by name,
-// evaluating text, setting variables) stay null.
+// host notices; each takes the engine handle first and never throws. Texts
+// and buffers a module hands in are read within the capacities its header
+// (include/numora_module.h) states.
 #pragma once
 
 struct ModuleApi;

@@ -146,10 +146,9 @@ void QalixProgram::registerGraphicsModule() {
     services.context = this;
     services.instance = nullptr;
     const char* const* names = nullptr;
-    if (record.init(&services, &names) == 0 || names == nullptr || globalTable == nullptr) return;
-    // An empty name uses up its position: commands 8 and 17 are reached by opcode only.
-    for (int k = 0; names[k] != nullptr; ++k)
-        if (names[k][0] != '\0') globalTable->installFunction(names[k], 0, k);
+    if (record.init(&services, &names) == 0) return;
+    // Commands 8 and 17 have empty names: they are reached by opcode only.
+    installModuleNames(0, names);
 }
 
 void QalixProgram::resetStacks() {

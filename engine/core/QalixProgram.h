@@ -314,6 +314,35 @@ public:
     int evalText(const char* text);
     // --- end of evaluated text section ---
 
+    // --- calls by name (NamedCall.cpp) ---
+    // Calls the operator, built-in or function name (up to 512 characters; looked up by its
+    // first 50) on the nargs operands on top of the current stack, first argument deepest;
+    // leaves the outputs asked for with output 1 on top, and one value (undefined when the
+    // callee gave none) when nargout is 0 or 1. Errors 2, 3 and 15 as feval sets them.
+    void callNamed(const char* name, int nargs, int nargout);
+    // The module service: calls name on copies of the *nargin cells of args (at most 50) and
+    // moves its first nargout outputs (at most 50) into the cells of outs; the operand stack
+    // and the display list end as they were.
+    void callByName(const char* name, int* nargin, SymbolEntry** args, int nargout, SymbolEntry** outs);
+    // --- end of calls by name section ---
+
+    // --- function modules (ModuleLoading.cpp) ---
+    // The record of a module name (case-blind) from record first on, or -1.
+    int findModule(const char* name, int first) const;
+    // Enters the names of a module's name table as module functions of record.
+    void installModuleNames(int record, const char* const* names);
+    // Loads <word>.so from the module path as a new record; false when the command ends
+    // (already loaded, or an error set).
+    bool loadModule(const std::string& word);
+    void clearModule(const std::string& word);
+    void listModule(const std::string& word);
+    // Calls a module function: request outputs (1000 + m: all it gives, -1: none kept),
+    // inCount inputs popped from the stack, or the single cell when not null.
+    void callModuleFunction(SymbolEntry* entry, int request, int inCount, SymbolEntry* single);
+    // Module calls running below the current handler; nothing is unloaded under them.
+    int moduleCalls = 0;
+    // --- end of function modules section ---
+
     // --- hot paths of the run loop (RunLoopInline.h, RunLoop.cpp, CoreOpcodes.cpp, pools) ---
     // Inline forms of codeWord(-1) and nextOperandCell() for handlers that run in every
     // statement; bodies in RunLoopInline.h, which those files include.

@@ -125,6 +125,22 @@ TEST_F(EvaluatedText, WrongArgumentsAreRefused) {
     EXPECT_EQ(record("a").type, -1);  // the text of a refused call never ran
 }
 
+TEST_F(EvaluatedText, ALineLongerThanTheParserTakesIsRefusedNotCut) {
+    // x = 1, 600 blanks, + 1: cut after 512 characters it would set x to 1.
+    ASSERT_EQ(eval("b = '          '; b = [b b b b b b b b b b]; b = [b b b b b b];"), 0) << host.errorText();
+    ASSERT_EQ(eval("t = ['x = 1' b '+ 1'];"), 0) << host.errorText();
+    EXPECT_EQ(eval("eval(t)"), errorSyntax);
+    EXPECT_EQ(record("x").type, -1);
+    expectSound("after the long line");
+    // Past a short first line, the length of the rest does not matter: it never runs.
+    ASSERT_EQ(eval("t = ['x = 2' 10 b 'x = 3'];"), 0) << host.errorText();
+    ASSERT_EQ(eval("eval(t)"), 0) << host.errorText();
+    EXPECT_EQ(values("x"), std::vector<double>{2});
+    // A block runs with the lines it spans.
+    ASSERT_EQ(eval("eval(['if 1' 10 'x = 4;' 10 'end'])"), 0) << host.errorText();
+    EXPECT_EQ(values("x"), std::vector<double>{4});
+}
+
 TEST_F(EvaluatedText, AnErrorInTheTextStopsTheCaller) {
     struct Case {
         const char* text;

@@ -125,6 +125,7 @@ void EngineHost::clearRecords() {
     debugLines.clear();
     hostCommands.clear();
     inputPrompts.clear();
+    inputRequests.clear();
     keyboardNotices.clear();
     texts.clear();
     changedVariables.clear();
@@ -163,6 +164,14 @@ int EngineHost::onSourceLine(char* buf, void* ctx) {
 void EngineHost::onInputRequest(char* buf, void* ctx) {
     auto* host = static_cast<EngineHost*>(ctx);
     host->inputPrompts.push_back(buf != nullptr ? std::string(buf, strnlen(buf, replyBufferBytes)) : "");
+    if (buf != nullptr) {
+        // The prompt, a zero, the letter and the flag: at most 516 bytes in all.
+        InputRequest request;
+        request.prompt = host->inputPrompts.back();
+        request.letter = buf[request.prompt.size() + 1];
+        request.flag = buf[request.prompt.size() + 2];
+        host->inputRequests.push_back(request);
+    }
     std::string reply;
     if (!host->inputs_.empty()) {
         reply = host->inputs_.front();

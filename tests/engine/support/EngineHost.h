@@ -41,6 +41,12 @@ public:
         int code = 0;
         std::string text;
     };
+    // An input request: the prompt, the option letter and the flag byte after it.
+    struct InputRequest {
+        std::string prompt;
+        char letter = 0;
+        int flag = -1;
+    };
     struct GraphRequest {
         int a = 0;
         int b = 0;
@@ -92,6 +98,7 @@ public:
     std::vector<DebugLine> debugLines;
     std::vector<int> hostCommands;
     std::vector<std::string> inputPrompts;
+    std::vector<InputRequest> inputRequests;
     std::vector<std::string> keyboardNotices;  // "\x01", "\x02" and line requests ("")
     std::vector<std::string> texts;
     std::vector<std::string> changedVariables;

@@ -1,0 +1,3 @@
+function y = clearer(x)
+_cleardll testmod
+y = x;

@@ -1,0 +1,2 @@
+function y = fevalin(x)
+y = feval('sin', x) + feval('feval', 'abs', x);

@@ -1,0 +1,2 @@
+function r = fevrec(n)
+r = feval('fevrec', n + 1);

@@ -1,0 +1,2 @@
+function y = modrec(n)
+y = tm_callback('modrec', n + 1);
