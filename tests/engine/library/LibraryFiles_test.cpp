@@ -4,6 +4,8 @@
 // messages, the listing, and seeded random damage to a valid library.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -239,6 +241,31 @@ TEST_F(LibraryFilesTest, ListingNamesWhatTheLibraryHolds) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     // Nothing is merged by a listing.
     EXPECT_EQ(fresh.engine()->globalTable->find("sq", 0), nullptr);
+}
+
+// Modules come from their own files, never from a library: a library keeps the modules the
+// engine loaded (with their real handles) and brings none of its own.
+TEST_F(LibraryFilesTest, ModulesLoadedFromTheirFilesStay) {
+    ASSERT_EQ(::setenv("NUMORA_MODULE_PATH", NUMORA_TEST_MODULE_DIR, 1), 0);
+    ASSERT_EQ(run(*maker, {"_loaddll testmod", "y = tm_add(1, 2)"}), "");
+    saveAndLeave();
+    EXPECT_EQ(wordAt(library_, 4), 2);
+    // The test module serves one engine at a time.
+    maker.reset();
+    {
+        EngineHost withModule;
+        ASSERT_EQ(run(withModule, {"_loaddll testmod", "_loadlib lib", "z = tm_add(2, 3)", "q1 = sq(3)"}), "");
+        ASSERT_EQ(withModule.engine()->modules->size(), 2u);
+        EXPECT_NE((*withModule.engine()->modules)[1].handle, 0);
+        EXPECT_TRUE(matches(valueOf(withModule, "z"), {R, 1, 1, {5}}));
+        EXPECT_TRUE(matches(valueOf(withModule, "q1"), {R, 1, 1, {10}}));
+    }
+    EngineHost without;
+    ASSERT_EQ(without.evaluate("_loadlib lib"), 0) << without.errorText();
+    EXPECT_EQ(without.engine()->modules->size(), 1u);
+    EXPECT_EQ(without.engine()->globalTable->find("tm_add", 0), nullptr);
+    EXPECT_TRUE(matches(valueOf(without, "y"), {R, 1, 1, {3}}));
+    ::unsetenv("NUMORA_MODULE_PATH");
 }
 
 // The word where the first instruction of an opcode begins in a function's code, or -1.
