@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(dirname "$0")
 bash "$here/install-missing.sh" cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libopenblas-dev liblapacke-dev bison qt6-base-dev libasound2-dev
-# Independent readers the tests check our files with (Python's wave module for WAVE).
-bash "$here/install-missing.sh" python3
+# Independent readers the tests check our files with (Python's wave module for WAVE, SciPy for MAT files).
+bash "$here/install-missing.sh" python3 python3-scipy
 # The default build tree includes the benchmarks.
 bash "$here/bench-deps.sh"

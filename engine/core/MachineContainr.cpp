@@ -108,7 +108,7 @@ bool MachineContainr::readFrom(VArchiver& archive) {
     if (!archive.getInteger(capacity) || !archive.getInteger(ignored) || !archive.getInteger(wordSize) ||
         !archive.getInteger(count))
         return false;
-    if (wordSize != 4 || count < 0 || count > maxWords) return false;
+    if (wordSize != 4 || count < 0 || count > maxWords || !archive.require(int64_t(count) * 4)) return false;
     if (count == 0) return true;
     if (!resize(count + 1)) return false;
     for (int32_t i = 0; i < count; ++i) {

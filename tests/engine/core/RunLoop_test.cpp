@@ -16,6 +16,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/support/EngineHost.h"
+#include "platform/system/MessageBox.h"
 
 using namespace CodeWords;
 
@@ -140,9 +141,17 @@ TEST(MachineContainrTest, LongCodeIsCopiedFewTimes) {
     EXPECT_EQ(c.words()[c.capacity()], STOP);
 }
 
-// bind takes and releases its parameter like the rest of its family, then
-// refuses: this engine builds no run-time images.
-TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
+// bind takes and releases its parameter like the rest of its family; without the files it
+// joins it shows a message box and sets no error (tests/engine/core holds no numora.rtm).
+TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsAMissingFileInABox) {
+    struct Boxes {
+        static int record(void* ctx, const char* text, const char*, unsigned) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(text);
+            return numora::mbResultOk;
+        }
+    };
+    std::vector<std::string> boxes;
+    const numora::MessageBoxSlot previous = numora::setMessageBoxHook(&Boxes::record, &boxes);
     const OpcodeEntry& row = e()->opcodeTable[173];
     StackQalix* stack = e()->currentStack;
     const int depth = stack->count();
@@ -150,11 +159,12 @@ TEST_F(RunLoopTest, BindReleasesItsParameterAndReportsTheMissingBuilder) {
     EngineHost::clearError(e());
     host.debugOutput.clear();
     (e()->*row.handler)(row.argument);
-    EXPECT_EQ(e()->errorCode.load(), errorMethodNumber);
+    EXPECT_EQ(e()->errorCode.load(), errorNone);
     EXPECT_EQ(stack->count(), depth);
     EXPECT_EQ(host.debugText().find("BUG"), std::string::npos) << host.debugText();
     // Through the language: the command's text is its parameter.
-    EXPECT_EQ(host.evaluate("_bind now"), errorMethodNumber);
-    EXPECT_NE(host.errorText().find("Internal method number error !"), std::string::npos) << host.errorText();
+    EXPECT_EQ(host.evaluate("_bind now"), errorNone);
+    numora::setMessageBoxHook(previous);
+    EXPECT_EQ(boxes, std::vector<std::string>(2, "Can not open numora.rtm"));
     EXPECT_EQ(e()->currentStack->count(), 0);
 }
