@@ -1,0 +1,269 @@
+#include "platform/system/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/system/PathText.h"
+
+namespace numora {
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != npos;
+}
+
+// The name of a "[name]" header line, nothing for any other line.
+std::optional<std::string_view> headerName(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    std::size_t close = line.find(']');
+    if (close == npos)
+        return std::nullopt;
+    return trim(line.substr(1, close - 1));
+}
+
+// The key of a "key=value" line, nothing for comments, headers and other lines.
+std::optional<std::string_view> entryKey(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[')
+        return std::nullopt;
+    std::size_t eq = t.find('=');
+    if (eq == npos)
+        return std::nullopt;
+    std::string_view key = trim(t.substr(0, eq));
+    if (key.empty())
+        return std::nullopt;
+    return key;
+}
+
+std::string entryValue(std::string_view line) {
+    std::string_view v = trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+ProfileFile ProfileFile::parse(std::string_view text) {
+    ProfileFile file;
+    if (!text.empty() && text.back() == '\x1a')  // end-of-file mark of old editors
+        text.remove_suffix(1);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t brk = text.find_first_of("\r\n", pos);
+        Line line;
+        if (brk == npos) {
+            line.content = std::string(text.substr(pos));
+            pos = text.size();
+        } else {
+            line.content = std::string(text.substr(pos, brk - pos));
+            std::size_t len = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
+            line.ending = std::string(text.substr(brk, len));
+            pos = brk + len;
+        }
+        file.lines_.push_back(std::move(line));
+    }
+    return file;
+}
+
+ProfileFile ProfileFile::load(const std::string& path, bool* ok) {
+    if (ok)
+        *ok = false;
+    // Non-blocking open so a FIFO in the file's place never stalls the caller.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (ok && errno == ENOENT)
+            *ok = true;
+        return ProfileFile();
+    }
+    struct stat st {};
+    ProfileFile result;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxFileBytes) {
+        ::close(fd);
+        result.oversized_ = true;
+        return result;
+    }
+    std::string data;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return result;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > maxFileBytes) {  // grew while being read
+            ::close(fd);
+            result.oversized_ = true;
+            return result;
+        }
+    }
+    ::close(fd);
+    result = parse(data);
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+std::size_t ProfileFile::findSection(std::string_view section) const {
+    std::string_view wanted = trim(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        auto name = headerName(lines_[i].content);
+        if (name && equalsCaseBlind(*name, wanted))
+            return i + 1;
+    }
+    return npos;
+}
+
+std::size_t ProfileFile::sectionEnd(std::size_t begin) const {
+    std::size_t i = begin;
+    while (i < lines_.size() && !headerName(lines_[i].content))
+        ++i;
+    return i;
+}
+
+std::size_t ProfileFile::findKey(std::size_t begin, std::size_t end, std::string_view key) const {
+    std::string_view wanted = trim(key);
+    for (std::size_t i = begin; i < end; ++i) {
+        auto k = entryKey(lines_[i].content);
+        if (k && equalsCaseBlind(*k, wanted))
+            return i;
+    }
+    return npos;
+}
+
+std::optional<std::string> ProfileFile::value(std::string_view section, std::string_view key) const {
+    std::size_t begin = findSection(section);
+    if (begin == npos)
+        return std::nullopt;
+    std::size_t at = findKey(begin, sectionEnd(begin), key);
+    if (at == npos)
+        return std::nullopt;
+    return entryValue(lines_[at].content);
+}
+
+std::string ProfileFile::newLineEnding() const {
+    for (const Line& l : lines_)
+        if (!l.ending.empty())
+            return l.ending;
+    return "\n";
+}
+
+bool ProfileFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (hasLineBreak(section) || section.find(']') != npos || hasLineBreak(key) || key.empty() ||
+        key.find('=') != npos || key.front() == ';' || key.front() == '[' || hasLineBreak(value))
+        return false;
+    const std::string eol = newLineEnding();
+    std::string entry = std::string(key) + "=" + std::string(value);
+    std::size_t begin = findSection(section);
+    if (begin != npos) {
+        std::size_t end = sectionEnd(begin);
+        std::size_t at = findKey(begin, end, key);
+        if (at != npos) {
+            // Keep the key as the file spells it.
+            std::string spelt(*entryKey(lines_[at].content));
+            lines_[at].content = spelt + "=" + std::string(value);
+            return true;
+        }
+        std::size_t insertAt = end;
+        while (insertAt > begin && trim(lines_[insertAt - 1].content).empty())
+            --insertAt;
+        if (insertAt > 0 && lines_[insertAt - 1].ending.empty())
+            lines_[insertAt - 1].ending = eol;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                      Line{entry, eol});
+        return true;
+    }
+    if (!lines_.empty() && lines_.back().ending.empty())
+        lines_.back().ending = eol;
+    lines_.push_back(Line{"[" + std::string(section) + "]", eol});
+    lines_.push_back(Line{entry, eol});
+    return true;
+}
+
+std::string ProfileFile::text() const {
+    std::string out;
+    for (const Line& l : lines_) {
+        out += l.content;
+        out += l.ending;
+    }
+    return out;
+}
+
+bool ProfileFile::save(const std::string& path) const {
+    if (oversized_ || path.empty())
+        return false;
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
+    bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, text()) && ::fsync(fd) == 0;
+    good = (::close(fd) == 0) && good;
+    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(tmpl.c_str());
+    return false;
+}
+
+std::string ProfileFile::readString(const std::string& path, std::string_view section,
+                                    std::string_view key, std::string_view fallback) {
+    auto v = load(path).value(section, key);
+    return v ? *v : std::string(fallback);
+}
+
+bool ProfileFile::writeString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view value) {
+    bool ok = false;
+    ProfileFile file = load(path, &ok);
+    // A file that exists but cannot be read is left alone rather than replaced by one entry.
+    if (!ok)
+        return false;
+    return file.setValue(section, key, value) && file.save(path);
+}
+
+}  // namespace numora
