@@ -10,6 +10,7 @@
 #include "engine/core/ModuleApi.h"
 #include "engine/graphics/GraphDriver.h"
 #include "engine/graphics/QtGraphWindows.h"
+#include "engine/graphics/plot/Plot2D.h"
 
 namespace {
 
@@ -24,11 +25,20 @@ const char* const commandNames[GraphicsModule::commandCount + 1] = {
 
 // The module's state for one engine.
 struct State {
-    explicit State(ModuleApi* s) : services(s), driver(QtGraphWindows::instance(), s) {}
+    explicit State(ModuleApi* s) : services(s), driver(QtGraphWindows::instance(), s) {
+        plot.driver = [](void* context, int op, double* x, double* y) {
+            static_cast<GraphDriver*>(context)->operation(op, x, y);
+        };
+        plot.driverContext = &driver;
+        int status = 0;
+        plot::plotInit(plot, static_cast<double>(reinterpret_cast<intptr_t>(s->instance)), &status);
+    }
     ModuleApi* services = nullptr;
     // Its current window and drawing state; destroyed with the engine, which
     // ends any picture left open so no window waits on a closed engine.
     GraphDriver driver;
+    // The plotting library's state for this engine, drawing through its driver.
+    plot::PlotState plot;
 };
 
 // Engines may live on different threads; the map itself is shared.
@@ -89,6 +99,12 @@ int GraphicsModule::close(QalixProgram* engine) {
     // Destroyed outside the lock: ending its pictures may wait for the GUI thread.
     state.reset();
     return 1;
+}
+
+plot::PlotState* GraphicsModule::plotOf(const QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    auto it = states().find(engine);
+    return it == states().end() ? nullptr : &it->second->plot;
 }
 
 GraphDriver* GraphicsModule::driverOf(const QalixProgram* engine) {

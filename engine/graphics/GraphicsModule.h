@@ -12,6 +12,9 @@
 #include "engine/core/ErrorMessages.h"
 
 class GraphDriver;
+namespace plot {
+struct PlotState;
+}
 class QalixProgram;
 class SymbolEntry;
 struct ModuleApi;
@@ -32,6 +35,8 @@ bool hasState(const QalixProgram* engine);
 
 // The engine's drawing driver, null between close and init. Used on the engine's thread.
 GraphDriver* driverOf(const QalixProgram* engine);
+// The engine's plotting state, drawing through its driver; null when none.
+plot::PlotState* plotOf(const QalixProgram* engine);
 
 // The graph window behind QalixCreateGraphWin: a window id, 0 when none can be made.
 int createGraphWindow(int parent, int x, int y, int width, int height);
