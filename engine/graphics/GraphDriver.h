@@ -35,7 +35,7 @@ public:
     GraphDriver& operator=(const GraphDriver&) = delete;
 
     // Runs one operation; x and y must hold what the operation reads and writes
-    // (x at least 8 values for operations 2, 7 and 9). Unknown operations are ignored.
+    // (x at least 9 values for operation 2, 8 for operations 7 and 9). Unknown operations are ignored.
     void operation(int op, double* x, double* y);
 
     int32_t currentWindow() const { return current_; }

@@ -17,6 +17,12 @@ void issuePoint(PlotState& s, int op, double dx, double dy) {
     issue(s, op, x, y);
 }
 
+// A device number as an int; NaN and values beyond the range give the nearest int.
+int toInt(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 constexpr double dashRows[3][4] = {{0.5, 0.5, 0.5, 0.5}, {0.25, 0.25, 0.25, 0.25}, {0.5, 0.25, 0.25, 0.25}};
 
 double axisToPage(double v, int log, double origin, double span, double viewOrigin, double viewSize) {
@@ -48,7 +54,7 @@ void plotInit(PlotState& s, double instance, int* status) {
     if (!s.deviceOpened) {
         x[0] = instance;
         issue(s, opOpen, x, y);
-        result = static_cast<int>(std::clamp(x[0], -1e9, 1e9));
+        result = toInt(x[0]);
         s.deviceOpened = true;
     }
     std::fill(std::begin(x), std::end(x), 0.0);
@@ -62,8 +68,8 @@ void plotInit(PlotState& s, double instance, int* status) {
     s.pageHeight = x[2];
     s.xResolution = x[3];
     s.yResolution = x[4];
-    s.colorCount = static_cast<int>(std::clamp(x[5], 0.0, 1e9));
-    s.deviceFlags = static_cast<int>(std::clamp(x[6], 0.0, 1e9));
+    s.colorCount = toInt(x[5]);
+    s.deviceFlags = toInt(x[6]);
     s.xLimit = s.pageWidth + 0.499 / s.xResolution;
     s.yLimit = s.pageHeight + 0.499 / s.yResolution;
     s.xScale = s.yScale = 1;

@@ -18,6 +18,7 @@ struct Issued {
 struct FakeDevice {
     std::vector<Issued> ops;
     double deviceId = 902;
+    double colors = 12;
     int flags = 0xD55;
     double inputCode = 0, inputX = 0, inputY = 0;
 
@@ -27,7 +28,7 @@ struct FakeDevice {
         if (op == opOpen) {
             x[0] = 0;
         } else if (op == opDeviceInfo) {
-            const double info[8] = {d->deviceId, 15, 10, 10000.0 / 15, 1000, 12, double(d->flags), 1};
+            const double info[8] = {d->deviceId, 15, 10, 10000.0 / 15, 1000, d->colors, double(d->flags), 1};
             for (int i = 0; i < 8; ++i) x[i] = info[i];
         } else if (op == opGetInput) {
             x[0] = d->inputCode, x[1] = d->inputX, x[2] = d->inputY;
@@ -80,6 +81,10 @@ TEST_F(PlotTest, OpeningTheDeviceReadsItsDescription) {
     plotInit(s, 7, &status);
     ASSERT_EQ(dev.ops.size(), 1u);
     EXPECT_EQ(dev.ops[0].op, opDeviceInfo);
+    // A description that makes no sense gives no colours rather than undefined numbers.
+    dev.colors = NAN;
+    plotInit(s, 7, &status);
+    EXPECT_EQ(s.colorCount, 0);
     dev.deviceId = 0;
     plotInit(s, 7, &status);
     EXPECT_EQ(status, 2);
