@@ -193,6 +193,30 @@ uintptr_t QtGraphWindows::sendMessage(int32_t window, unsigned message, uintptr_
     return result;
 }
 
+void QtGraphWindows::place(int32_t window, double placement[4], bool hostAnswers, bool repaint) {
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr) return;
+        if (hostAnswers) {
+            const QRect client = w->rect();
+            placement[0] = client.left() * 8000.0;
+            placement[1] = client.top() * 8000.0;
+            placement[2] = (client.right() + 1) * 8000.0;
+            placement[3] = (client.bottom() + 1) * 8000.0;
+            return;
+        }
+        // An MDI child moves as its frame inside the area's client.
+        QWidget* moved = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr ? w->parentWidget() : w;
+        QWidget* parent = moved->parentWidget();
+        if (parent == nullptr) return;
+        const double pw = parent->width(), ph = parent->height();
+        moved->setGeometry(graph::clampToInt32(placement[0] * pw / 8000), graph::clampToInt32(placement[1] * ph / 8000),
+                           graph::clampToInt32((placement[2] - placement[0]) * pw / 8000),
+                           graph::clampToInt32((placement[3] - placement[1]) * ph / 8000));
+        if (repaint) moved->repaint();
+    });
+}
+
 int QtGraphWindows::copy(int32_t window) {
     int result = 1;
     GuiThread::run([&] {

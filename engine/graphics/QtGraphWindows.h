@@ -33,6 +33,10 @@ public:
     static int32_t createChild(int32_t parent, int x, int y, int width, int height);
     // Sends the registered graph-window message; text is what lParam points to.
     static uintptr_t sendMessage(int32_t window, unsigned message, uintptr_t wParam, const char* text);
+    // Places a window at left, top, right, bottom in 1/8000 of its parent's
+    // client area. When the host answers window requests the window stays where
+    // it is and the placement becomes its client rectangle times 8000.
+    static void place(int32_t window, double placement[4], bool hostAnswers, bool repaint);
     // Copy and Print of a window's system menu; 0 done, 1 failed.
     static int copy(int32_t window);
     static int print(int32_t window);

@@ -108,6 +108,25 @@ TEST_F(GraphWindowFixture, OpensAsAnMdiChildOfTheHostMainWindow) {
     EXPECT_FALSE(w->verticalScrollBar()->isVisible());
 }
 
+TEST_F(GraphWindowFixture, PlacingAWindowInItsParentsClientArea) {
+    const int32_t id = open(driver);
+    op(driver, graph::opEndPicture);
+    QWidget* frame = window(id)->parentWidget();
+    const QSize client = frame->parentWidget()->size();
+    double placement[4] = {1000, 2000, 5000, 8000};
+    QtGraphWindows::place(id, placement, false, true);
+    EXPECT_EQ(frame->geometry(), QRect(1000 * client.width() / 8000, 2000 * client.height() / 8000,
+                                       4000 * client.width() / 8000, 6000 * client.height() / 8000));
+    // A window the host answered stays put; the placement reports its client area.
+    const QRect before = frame->geometry();
+    QtGraphWindows::place(id, placement, true, true);
+    EXPECT_EQ(frame->geometry(), before);
+    const QSize size = window(id)->size();
+    EXPECT_EQ(placement[0], 0);
+    EXPECT_EQ(placement[2], size.width() * 8000.0);
+    EXPECT_EQ(placement[3], size.height() * 8000.0);
+}
+
 TEST_F(GraphWindowFixture, NoHostMainWindowNoWindow) {
     main->setWindowTitle("Another program");
     EXPECT_EQ(open(driver), 0);
