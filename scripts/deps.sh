@@ -5,7 +5,8 @@ set -euo pipefail
 here=$(dirname "$0")
 bash "$here/install-missing.sh" cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libopenblas-dev liblapacke-dev bison qt6-base-dev libasound2-dev
-# Independent readers the tests check our files with (Python's wave module for WAVE, SciPy for MAT files).
-bash "$here/install-missing.sh" python3 python3-scipy
+# Independent readers the tests check our files with (Python's wave module for WAVE, SciPy for
+# MAT files, libwmf's wmf2svg for WMF, poppler's pdftoppm for PDF).
+bash "$here/install-missing.sh" python3 python3-scipy libwmf-bin poppler-utils
 # The default build tree includes the benchmarks.
 bash "$here/bench-deps.sh"

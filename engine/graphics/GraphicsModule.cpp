@@ -8,6 +8,9 @@
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
+#include "engine/graphics/GraphDriver.h"
+#include "engine/graphics/QtGraphWindows.h"
+#include "engine/graphics/plot/Plot2D.h"
 
 namespace {
 
@@ -22,7 +25,20 @@ const char* const commandNames[GraphicsModule::commandCount + 1] = {
 
 // The module's state for one engine.
 struct State {
+    explicit State(ModuleApi* s) : services(s), driver(QtGraphWindows::instance(), s) {
+        plot.driver = [](void* context, int op, double* x, double* y) {
+            static_cast<GraphDriver*>(context)->operation(op, x, y);
+        };
+        plot.driverContext = &driver;
+        int status = 0;
+        plot::plotInit(plot, static_cast<double>(reinterpret_cast<intptr_t>(s->instance)), &status);
+    }
     ModuleApi* services = nullptr;
+    // Its current window and drawing state; destroyed with the engine, which
+    // ends any picture left open so no window waits on a closed engine.
+    GraphDriver driver;
+    // The plotting library's state for this engine, drawing through its driver.
+    plot::PlotState plot;
 };
 
 // Engines may live on different threads; the map itself is shared.
@@ -42,10 +58,14 @@ ModuleApi* servicesOf(const QalixProgram* engine) {
 
 int GraphicsModule::init(ModuleApi* services, const char* const** namesOut) {
     if (services != nullptr) {
-        auto state = std::make_unique<State>();
-        state->services = services;
+        // A second init for the same engine replaces its state; the old one is
+        // destroyed outside the lock.
+        std::unique_ptr<State> old;
+        auto state = std::make_unique<State>(services);
         std::lock_guard<std::mutex> lock(statesMutex);
-        states()[services->context] = std::move(state);
+        std::unique_ptr<State>& slot = states()[services->context];
+        old = std::move(slot);
+        slot = std::move(state);
     }
     if (namesOut != nullptr) *namesOut = commandNames;
     return 1;
@@ -68,9 +88,29 @@ int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, Symbo
 }
 
 int GraphicsModule::close(QalixProgram* engine) {
-    std::lock_guard<std::mutex> lock(statesMutex);
-    states().erase(engine);
+    std::unique_ptr<State> state;
+    {
+        std::lock_guard<std::mutex> lock(statesMutex);
+        auto it = states().find(engine);
+        if (it == states().end()) return 1;
+        state = std::move(it->second);
+        states().erase(it);
+    }
+    // Destroyed outside the lock: ending its pictures may wait for the GUI thread.
+    state.reset();
     return 1;
+}
+
+plot::PlotState* GraphicsModule::plotOf(const QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    auto it = states().find(engine);
+    return it == states().end() ? nullptr : &it->second->plot;
+}
+
+GraphDriver* GraphicsModule::driverOf(const QalixProgram* engine) {
+    std::lock_guard<std::mutex> lock(statesMutex);
+    auto it = states().find(engine);
+    return it == states().end() ? nullptr : &it->second->driver;
 }
 
 bool GraphicsModule::hasState(const QalixProgram* engine) {
@@ -78,6 +118,6 @@ bool GraphicsModule::hasState(const QalixProgram* engine) {
     return states().count(engine) != 0;
 }
 
-int GraphicsModule::createGraphWindow(int, int, int, int, int) {
-    return 0;
+int GraphicsModule::createGraphWindow(int parent, int x, int y, int width, int height) {
+    return QtGraphWindows::createChild(parent, x, y, width, height);
 }

@@ -2,14 +2,19 @@
 //
 // The engine registers this module at creation as module record 0, through
 // the same init, call and close entries a loaded module offers. The module
-// keeps one state object per engine (its service table), so closing one
-// engine leaves the others intact. Until the plotting library and graph
-// windows exist, the module answers its version text and its 31 command
-// names, and every graphics command fails with an engine error.
+// keeps one state object per engine (its service table and its drawing
+// driver with the current window), so closing one engine leaves the others
+// intact. Until the graphics commands exist, the module answers its version
+// text and its 31 command names, and every graphics command fails with an
+// engine error.
 #pragma once
 
 #include "engine/core/ErrorMessages.h"
 
+class GraphDriver;
+namespace plot {
+struct PlotState;
+}
 class QalixProgram;
 class SymbolEntry;
 struct ModuleApi;
@@ -27,6 +32,11 @@ int call(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, i
 int close(QalixProgram* engine);
 // True while the module holds state for the engine (between init and close).
 bool hasState(const QalixProgram* engine);
+
+// The engine's drawing driver, null between close and init. Used on the engine's thread.
+GraphDriver* driverOf(const QalixProgram* engine);
+// The engine's plotting state, drawing through its driver; null when none.
+plot::PlotState* plotOf(const QalixProgram* engine);
 
 // The graph window behind QalixCreateGraphWin: a window id, 0 when none can be made.
 int createGraphWindow(int parent, int x, int y, int width, int height);

@@ -1,0 +1,334 @@
+#include "engine/graphics/GraphWindowData.h"
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QWidget>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "engine/graphics/GraphNumbers.h"
+#include "engine/graphics/GraphWindow.h"
+#include "platform/gdi/PainterContext.h"
+#include "platform/gdi/WmfPlayer.h"
+#include "platform/gdi/WmfRecorder.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/ProfileLocation.h"
+#include "platform/system/RegisteredMessages.h"
+
+namespace {
+
+std::array<GraphWindowData*, GraphWindowData::tableSize>& table() {
+    static std::array<GraphWindowData*, GraphWindowData::tableSize> t{};
+    return t;
+}
+
+constexpr const char* wmfMime = "image/x-wmf";
+
+}  // namespace
+
+GraphWindowData* GraphWindowData::create(int32_t id, QWidget* surface, GraphWindow* graph) {
+    if (id == 0 || surface == nullptr || find(id) != nullptr) return nullptr;
+    for (GraphWindowData*& slot : table()) {
+        if (slot != nullptr) continue;
+        slot = new GraphWindowData(id, surface, graph);
+        return slot;
+    }
+    return nullptr;  // all entries taken: the window stays blank
+}
+
+GraphWindowData* GraphWindowData::find(int32_t id) {
+    if (id == 0) return nullptr;
+    for (GraphWindowData* d : table())
+        if (d != nullptr && d->id_ == id) return d;
+    return nullptr;
+}
+
+GraphWindowData::GraphWindowData(int32_t id, QWidget* surface, GraphWindow* graph)
+    : QObject(graph != nullptr ? static_cast<QObject*>(graph) : surface), id_(id), surface_(surface), graph_(graph) {
+    surface->installEventFilter(this);
+    if (graph != nullptr) graph->installEventFilter(this);
+    surface->update();
+}
+
+GraphWindowData::~GraphWindowData() {
+    for (GraphWindowData*& slot : table())
+        if (slot == this) slot = nullptr;
+    if (input_ != nullptr) {
+        // A wait on a window that goes away ends without input.
+        std::lock_guard<std::mutex> lock(input_->mutex);
+        input_->closed = true;
+        input_->finished = true;
+        if (input_->loop != nullptr) input_->loop->quit();
+        input_->done.notify_all();
+    }
+}
+
+GraphRect GraphWindowData::client() const {
+    if (surface_ == nullptr) return GraphRect{};
+    return GraphRect{0, 0, surface_->width(), surface_->height()};
+}
+
+void GraphWindowData::setView(const GraphRect& view) {
+    view_ = view;
+    syncScrollBars();
+    if (surface_ != nullptr) surface_->update();
+}
+
+void GraphWindowData::syncScrollBars() {
+    if (graph_ != nullptr) graph_->setScrollBars(view_);
+}
+
+void GraphWindowData::clear() {
+    pictures_.clear();
+    drawing_ = false;
+    if (surface_ != nullptr) surface_->repaint();
+}
+
+void GraphWindowData::beginPicture(bool toTop) {
+    drawing_ = true;
+    view_ = GraphView::defaultRect();
+    syncScrollBars();
+    if (surface_ != nullptr) {
+        surface_->update();
+        if (toTop) surface_->window()->raise();
+    }
+}
+
+void GraphWindowData::endPicture(std::vector<uint8_t> picture) {
+    pictures_.assign(1, std::move(picture));
+    drawing_ = false;
+    if (surface_ != nullptr) surface_->update();
+}
+
+void GraphWindowData::paint(QPainter& painter, const QSize& size) const {
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const GraphRect clientRect{0, 0, size.width(), size.height()};
+    const GraphRect viewport = GraphView::mapRect(clientRect, view_, GraphView::defaultRect());
+    numora::PainterContext dc(painter);
+    dc.setMapMode(numora::gdiMapAnisotropic);
+    dc.setWindowOrg(view_.left, view_.top);
+    dc.setWindowExt(graph::clampToInt32(double(view_.width())), graph::clampToInt32(double(view_.height())));
+    dc.setViewportOrg(viewport.left, viewport.top);
+    dc.setViewportExt(graph::clampToInt32(double(viewport.width())), graph::clampToInt32(double(viewport.height())));
+    for (const std::vector<uint8_t>& picture : pictures_)
+        if (!numora::WmfPlayer::play(picture, dc))
+            numora::debugPrintf("DebugError: %s %s - %d\r\n", "PlayMetaFile error", "GSWIN", 1099);
+}
+
+void GraphWindowData::resetZoom() {
+    if (view_ == GraphView::defaultRect()) return;
+    setView(GraphView::defaultRect());
+}
+
+void GraphWindowData::copyToClipboard() {
+    resetZoom();
+    // The clipboard's metafile is the window's first picture, recorded again.
+    numora::WmfRecorder copy;
+    if (!pictures_.empty()) numora::WmfPlayer::play(pictures_.front(), copy);
+    auto* mime = new QMimeData;
+    const std::vector<uint8_t> bytes = copy.bytes();
+    mime->setData(wmfMime, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    const QSize size = surface_ != nullptr ? surface_->size() : QSize(1, 1);
+    QImage image(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        paint(painter, size);
+    }
+    mime->setImageData(image);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// The printer comes from the user-wide profile's entry "device" of section
+// "windows": "name,driver,port". A port naming a .pdf file prints into that file.
+int GraphWindowData::print() {
+    std::string setting = numora::readUserProfileString("windows", "device", ",,,");
+    char* rest = setting.data();
+    char* name = strtok_r(rest, ",", &rest);
+    char* driver = name != nullptr ? strtok_r(nullptr, ", ", &rest) : nullptr;
+    char* port = driver != nullptr ? strtok_r(nullptr, ", ", &rest) : nullptr;
+    if (name == nullptr || driver == nullptr || port == nullptr) return 1;
+    QPrinter printer;
+    const std::string portText(port);
+    const bool pdf = portText.size() > 4 && strcasecmp(portText.c_str() + portText.size() - 4, ".pdf") == 0;
+    if (pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLatin1(port));
+    } else {
+        printer.setPrinterName(QString::fromLatin1(name));
+        if (!printer.isValid()) return 1;
+    }
+    printer.setDocName(GraphWindow::className);
+    QPainter painter;
+    if (!painter.begin(&printer)) return 1;
+    const QRect page = painter.viewport();
+    numora::PainterContext dc(painter);
+    dc.setMapMode(numora::gdiMapAnisotropic);
+    dc.setWindowExt(10000, 10000);
+    dc.setViewportExt(page.width(), page.height());
+    dc.setViewportOrg(0, 0);
+    for (const std::vector<uint8_t>& picture : pictures_)
+        if (!numora::WmfPlayer::play(picture, dc))
+            numora::debugPrintf("DebugError: %s %s - %d\r\n", "PlayMetaFile error", "GSWIN", 1099);
+    return painter.end() ? 0 : 1;
+}
+
+int GraphWindowData::writeMetafile(const std::string& path) const {
+    numora::WmfRecorder file;
+    for (const std::vector<uint8_t>& picture : pictures_) numora::WmfPlayer::play(picture, file);
+    const std::vector<uint8_t> bytes = file.bytes();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return 1;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out.good() ? 0 : 1;
+}
+
+int GraphWindowData::addMetafile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return 1;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<size_t>(size) > maxMetafileBytes) return 1;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return 1;
+    if (!numora::WmfPlayer::check(bytes)) return 1;
+    pictures_.push_back(std::move(bytes));
+    if (surface_ != nullptr) surface_->update();
+    return 0;
+}
+
+uintptr_t GraphWindowData::notify(uintptr_t wParam, const char* text) {
+    const uintptr_t m = numora::RegisteredMessages::registerMessage("uMsgNumoGrpCtrlNotify");
+    switch (wParam - m) {
+    case 0: return m;  // alive
+    case 1: copyToClipboard(); return 0;
+    case 2: print(); return 0;
+    case 3:
+        if (text != nullptr) writeMetafile(text);
+        return 0;
+    default: return 0;
+    }
+}
+
+std::shared_ptr<GraphInputWait> GraphWindowData::startInput() {
+    if (input_ == nullptr) input_ = std::make_shared<GraphInputWait>();
+    if (surface_ != nullptr) {
+        surface_->window()->raise();
+        surface_->grabMouse(Qt::CrossCursor);
+        surface_->grabKeyboard();
+    }
+    return input_;
+}
+
+void GraphWindowData::finishInput() {
+    if (surface_ == nullptr) return;
+    surface_->releaseMouse();
+    surface_->releaseKeyboard();
+}
+
+bool GraphWindowData::endInput(int code, const QPoint& position) {
+    if (input_ == nullptr) return false;
+    std::shared_ptr<GraphInputWait> wait = std::move(input_);
+    std::lock_guard<std::mutex> lock(wait->mutex);
+    wait->code = code;
+    wait->position = position;
+    wait->finished = true;
+    if (wait->loop != nullptr) wait->loop->quit();
+    wait->done.notify_all();
+    return true;
+}
+
+// The inverse of the painting map: the pictures draw the whole plane onto the
+// viewport that the view gives the client area.
+void GraphWindowData::locate(const QPoint& p, int32_t* lx, int32_t* ly, double* fx, double* fy) const {
+    const GraphRect c = client();
+    const GraphRect vp = GraphView::mapRect(c, view_, GraphView::defaultRect());
+    const double w = vp.width() != 0 ? double(vp.width()) : 1, h = vp.height() != 0 ? double(vp.height()) : 1;
+    *lx = graph::clampToInt32(std::round((p.x() - double(vp.left)) * 10000 / w));
+    *ly = graph::clampToInt32(std::round(5000 - (p.y() - double(vp.top)) * 10000 / h));
+    *fx = p.x() / (double(c.right) + 1);
+    *fy = 1 - p.y() / (double(c.bottom) + 1);
+}
+
+bool GraphWindowData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != surface_ && !(graph_ != nullptr && watched == graph_)) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Keys end a pending input and are swallowed otherwise.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QByteArray text = key->text().toLatin1();
+        if (input_ != nullptr && !text.isEmpty() && surface_ != nullptr)
+            endInput(static_cast<unsigned char>(text[0]), surface_->mapFromGlobal(QCursor::pos()));
+        return true;
+    }
+    default:
+        break;
+    }
+    if (watched != surface_) return false;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(surface_);
+        paint(painter, surface_->size());
+        if (dragging_) {
+            // The band is the inverse of what lies under it.
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.fillRect(QRect(bandFirst_, bandSecond_).normalized(), Qt::white);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton) {
+            if (endInput(1, at)) return true;
+            if (drawing_) return true;
+            dragging_ = true;
+            dragMoved_ = false;
+            bandFirst_ = (mouse->modifiers() & Qt::ShiftModifier) ? QPoint(0, 0) : at;
+            bandSecond_ = at;
+            surface_->update();
+        } else if (mouse->button() == Qt::RightButton) {
+            if (endInput(2, at)) return true;
+            if (!drawing_ && !dragging_) resetZoom();
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        dragMoved_ = true;
+        if (dragging_) {
+            bandSecond_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+            surface_->update();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !dragging_) return true;
+        bandSecond_ = mouse->position().toPoint();
+        const GraphRect drag{bandFirst_.x(), bandFirst_.y(), bandSecond_.x(), bandSecond_.y()};
+        const GraphRect next = GraphView::zoomed(view_, client(), drag, dragMoved_);
+        dragging_ = false;
+        dragMoved_ = false;
+        setView(next);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void GraphWindowData::cancelDrags() {
+    for (GraphWindowData* d : table())
+        if (d != nullptr && d->dragging_) {
+            d->dragging_ = false;
+            if (d->surface_ != nullptr) d->surface_->update();
+        }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// GraphWindowService - what the drawing driver asks of the graph windows. The
+// driver runs on its engine's thread and never touches a window itself; every
+// question and order goes through this interface, whose Qt implementation
+// hands it to the GUI thread and waits for it there. Windows are named by
+// their ids from the window-handle registry (0 = none). Tests put a recording
+// implementation in its place.
+
+#include <cstdint>
+#include <vector>
+
+namespace numora {
+class DrawContext;
+}
+
+// The answer of a graphic input wait.
+struct GraphInput {
+    int code = 0;             // the character code of a key, 1 left button, 2 right button
+    int32_t logicalX = 0;     // the position in logical units under the window's view
+    int32_t logicalY = 0;
+    double fractionX = 0;     // the position as fractions of the client area, 0 at the
+    double fractionY = 0;     // left and bottom edges, 1 at the right and top
+};
+
+class GraphWindowService {
+public:
+    virtual ~GraphWindowService() = default;
+
+    // A live window: a graph window or an adopted host window not yet destroyed.
+    virtual bool isLiveWindow(int32_t window) = 0;
+    // True when the window has a drawing record (graph windows beyond the table have none).
+    virtual bool hasRecord(int32_t window) = 0;
+    // Deletes the window's pictures and repaints it empty.
+    virtual void clearWindow(int32_t window) = 0;
+    // A window a host answered: gives it a record and graph-window behaviour
+    // when it has none. False when no such window exists.
+    virtual bool adoptHostWindow(int32_t window) = 0;
+    // Ends a rubber-band drag in progress.
+    virtual void clearDrag() = 0;
+    // A new graph window as a child of the host's MDI area, placed in 1/8000 of
+    // the area's size; 0 when no host main window or MDI area is found.
+    virtual int32_t createMdiChild(double left, double top, double width, double height) = 0;
+    // Starts a picture: the view goes back to the whole plane and the window comes
+    // to the top. The window's first picture (empty when it has none) comes back
+    // for the new recording to begin with. False when the window has no record.
+    virtual bool beginPicture(int32_t window, std::vector<uint8_t>* firstPicture) = 0;
+    // A context drawing straight onto the window while a picture is recorded, or
+    // null when the window shows each picture once it is ended.
+    virtual numora::DrawContext* screenContext(int32_t window) = 0;
+    // The finished recording becomes the window's only picture.
+    virtual void endPicture(int32_t window, std::vector<uint8_t> picture) = 0;
+    // Waits for a key or a mouse button in the window. False, with nothing
+    // filled in, when the window has no record or is closed before input comes.
+    virtual bool waitInput(int32_t window, GraphInput* input) = 0;
+};

@@ -1,0 +1,237 @@
+#include "engine/graphics/QtGraphWindows.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include "engine/graphics/GraphNumbers.h"
+#include "engine/graphics/GraphWindow.h"
+#include "engine/graphics/GraphWindowData.h"
+#include "engine/graphics/GuiThread.h"
+#include "platform/system/RegisteredMessages.h"
+#include "platform/views/WidgetIds.h"
+
+namespace {
+
+// The host's MDI area, remembered once found (and searched again if it goes away).
+QPointer<QMdiArea>& rememberedClient() {
+    static QPointer<QMdiArea> client;
+    return client;
+}
+
+QMdiArea* findMdiClient() {
+    if (rememberedClient() != nullptr) return rememberedClient();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (const char* title : {"Numora ", "Numora - Executing ..."}) {
+        for (QWidget* top : tops) {
+            if (top->windowTitle() != QLatin1String(title)) continue;
+            for (QMdiArea* area : top->findChildren<QMdiArea*>())
+                if (area->property("windowClass").toString() == QLatin1String("MDIClient")) {
+                    rememberedClient() = area;
+                    return area;
+                }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QtGraphWindows& QtGraphWindows::instance() {
+    static QtGraphWindows windows;
+    return windows;
+}
+
+bool QtGraphWindows::isLiveWindow(int32_t window) {
+    bool live = false;
+    GuiThread::run([&] { live = numora::WidgetIds::widget(window) != nullptr; });
+    return live;
+}
+
+bool QtGraphWindows::hasRecord(int32_t window) {
+    bool has = false;
+    GuiThread::run([&] { has = GraphWindowData::find(window) != nullptr; });
+    return has;
+}
+
+void QtGraphWindows::clearWindow(int32_t window) {
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) d->clear();
+    });
+}
+
+bool QtGraphWindows::adoptHostWindow(int32_t window) {
+    bool ok = false;
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr) return;
+        if (GraphWindowData::find(window) != nullptr) {
+            ok = true;
+            return;
+        }
+        // A graph window without a record stays without one (the table was full).
+        if (dynamic_cast<GraphWindow*>(w) != nullptr) return;
+        ok = GraphWindowData::create(window, w, nullptr) != nullptr;
+    });
+    return ok;
+}
+
+void QtGraphWindows::clearDrag() {
+    GuiThread::run([] { GraphWindowData::cancelDrags(); });
+}
+
+int32_t QtGraphWindows::createMdiChild(double left, double top, double width, double height) {
+    int32_t id = 0;
+    GuiThread::run([&] {
+        QMdiArea* area = findMdiClient();
+        if (area == nullptr) return;
+        const double w = area->viewport()->width(), h = area->viewport()->height();
+        auto* graph = new GraphWindow;
+        QMdiSubWindow* sub = area->addSubWindow(graph);
+        sub->setWindowTitle(GraphWindow::title);
+        sub->setGeometry(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
+                         graph::clampToInt32(width * w / 8000), graph::clampToInt32(height * h / 8000));
+        const int32_t graphId = graph->id();
+        QMenu* menu = sub->systemMenu();
+        if (menu != nullptr) {
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Copy"), [graphId] { copy(graphId); });
+            menu->addAction(QStringLiteral("Print"), [graphId] { print(graphId); });
+        }
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        id = graphId;
+    });
+    return id;
+}
+
+bool QtGraphWindows::beginPicture(int32_t window, std::vector<uint8_t>* firstPicture) {
+    bool ok = false;
+    GuiThread::run([&] {
+        GraphWindowData* d = GraphWindowData::find(window);
+        if (d == nullptr) return;
+        firstPicture->clear();
+        if (!d->pictures().empty()) *firstPicture = d->pictures().front();
+        d->beginPicture(true);
+        ok = true;
+    });
+    return ok;
+}
+
+// Qt draws on a widget only while it paints: the window shows each picture when it ends.
+numora::DrawContext* QtGraphWindows::screenContext(int32_t) {
+    return nullptr;
+}
+
+void QtGraphWindows::endPicture(int32_t window, std::vector<uint8_t> picture) {
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) d->endPicture(std::move(picture));
+    });
+}
+
+bool QtGraphWindows::waitInput(int32_t window, GraphInput* input) {
+    std::shared_ptr<GraphInputWait> wait;
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) wait = d->startInput();
+    });
+    if (wait == nullptr) return false;
+    if (GuiThread::isCurrent()) {
+        QEventLoop loop;
+        {
+            std::lock_guard<std::mutex> lock(wait->mutex);
+            wait->loop = &loop;
+        }
+        bool finished = false;
+        {
+            std::lock_guard<std::mutex> lock(wait->mutex);
+            finished = wait->finished;
+        }
+        if (!finished) loop.exec();
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        wait->loop = nullptr;
+    } else {
+        std::unique_lock<std::mutex> lock(wait->mutex);
+        wait->done.wait(lock, [&] { return wait->finished; });
+    }
+    bool ok = false;
+    GuiThread::run([&] {
+        GraphWindowData* d = GraphWindowData::find(window);
+        if (d != nullptr) d->finishInput();
+        std::lock_guard<std::mutex> lock(wait->mutex);
+        if (wait->closed || d == nullptr) return;
+        input->code = wait->code;
+        d->locate(wait->position, &input->logicalX, &input->logicalY, &input->fractionX, &input->fractionY);
+        ok = true;
+    });
+    return ok;
+}
+
+int32_t QtGraphWindows::createChild(int32_t parent, int x, int y, int width, int height) {
+    int32_t id = 0;
+    GuiThread::run([&] {
+        QWidget* p = numora::WidgetIds::widget(parent);
+        if (p == nullptr) return;
+        auto* graph = new GraphWindow(p);
+        graph->setGeometry(x, y, width, height);
+        graph->show();
+        id = graph->id();
+    });
+    return id;
+}
+
+uintptr_t QtGraphWindows::sendMessage(int32_t window, unsigned message, uintptr_t wParam, const char* text) {
+    uintptr_t result = 0;
+    GuiThread::run([&] {
+        if (message != numora::RegisteredMessages::registerMessage("uMsgNumoGrpCtrlNotify")) return;
+        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->notify(wParam, text);
+    });
+    return result;
+}
+
+void QtGraphWindows::place(int32_t window, double placement[4], bool hostAnswers, bool repaint) {
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr) return;
+        if (hostAnswers) {
+            const QRect client = w->rect();
+            placement[0] = client.left() * 8000.0;
+            placement[1] = client.top() * 8000.0;
+            placement[2] = (client.right() + 1) * 8000.0;
+            placement[3] = (client.bottom() + 1) * 8000.0;
+            return;
+        }
+        // An MDI child moves as its frame inside the area's client.
+        QWidget* moved = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr ? w->parentWidget() : w;
+        QWidget* parent = moved->parentWidget();
+        if (parent == nullptr) return;
+        const double pw = parent->width(), ph = parent->height();
+        moved->setGeometry(graph::clampToInt32(placement[0] * pw / 8000), graph::clampToInt32(placement[1] * ph / 8000),
+                           graph::clampToInt32((placement[2] - placement[0]) * pw / 8000),
+                           graph::clampToInt32((placement[3] - placement[1]) * ph / 8000));
+        if (repaint) moved->repaint();
+    });
+}
+
+int QtGraphWindows::copy(int32_t window) {
+    int result = 1;
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) {
+            d->copyToClipboard();
+            result = 0;
+        }
+    });
+    return result;
+}
+
+int QtGraphWindows::print(int32_t window) {
+    int result = 1;
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->print();
+    });
+    return result;
+}

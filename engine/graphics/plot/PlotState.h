@@ -1,0 +1,73 @@
+#pragma once
+// PlotState - everything the plotting library knows about the picture being
+// drawn: the device it draws on (read from the driver), the mappings between
+// world, page and device coordinates, the clip rectangle, the pen position,
+// the line style with its dash pattern state, and the installable move and
+// line routines. The library's routines read and write one state; each engine
+// owns its own, so two engines plot at once without meeting. The state talks
+// to the outside only through its driver function.
+
+namespace plot {
+
+struct PlotState;
+
+// The drawing driver: an operation number and two arrays of doubles.
+using DriverFn = void (*)(void* context, int op, double* x, double* y);
+// A moveto or lineto routine: a page point.
+using PointFn = void (*)(PlotState& s, double x, double y);
+// Draws a marker of a kind and size at the current point (the text layer installs it).
+using MarkerFn = void (*)(PlotState& s, int marker, double size);
+
+void plotDefaultMoveTo(PlotState& s, double x, double y);
+void plotDefaultLineTo(PlotState& s, double x, double y);
+
+struct PlotState {
+    DriverFn driver = nullptr;
+    void* driverContext = nullptr;
+    bool deviceOpened = false;
+
+    // The device description.
+    double deviceId = 0, pageWidth = 0, pageHeight = 0;
+    double xResolution = 1, yResolution = 1;
+    int colorCount = 0;
+    int deviceFlags = 0;
+    double xLimit = 0, yLimit = 0;
+
+    // Page to device.
+    double xScale = 1, yScale = 1, xOffset = 0, yOffset = 0;
+    double rotationCos = 1, rotationSin = 0;
+    double clipXMin = 0, clipXMax = 0, clipYMin = 0, clipYMax = 0;
+
+    // Viewport (page) and world window.
+    double viewX = 0, viewWidth = 0, viewY = 0, viewHeight = 0;
+    double worldX = 0, worldXSpan = 0, worldY = 0, worldYSpan = 0;
+    int xLog = 0, yLog = 0;
+    double worldXMin = 0, worldXMax = 0, worldYMin = 0, worldYMax = 0;
+
+    // Pen.
+    double currentX = 0, currentY = 0;
+    double lastX = 0, lastY = 0;
+    int lastOutcode = 0;
+    int penDown = 0;  // 0: the next stroke begins with a move; -1: the pen stands at its start
+
+    // Line style and dashing.
+    int lineStyle = 1;
+    int dashRestart = 1;
+    int dashPhase = 1;
+    double dashRemaining = 0;
+    double dashTable[5][4] = {};
+
+    // Text defaults the device opening sets (used by the text layer).
+    double charSize = 0, charAngle = 0;
+
+    PointFn moveTo = plotDefaultMoveTo;
+    PointFn lineTo = plotDefaultLineTo;
+    MarkerFn marker = nullptr;
+};
+
+// A saved clip rectangle.
+struct ClipSave {
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+};
+
+}  // namespace plot

@@ -1,0 +1,101 @@
+#include "platform/gdi/PainterContext.h"
+
+#include <cmath>
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+namespace numora {
+
+namespace {
+
+QColor toColor(uint32_t c) { return QColor(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
+
+}  // namespace
+
+PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    applyPen();
+    applyBrush();
+}
+
+// Only the anisotropic mode is ever set; other modes keep the current mapping.
+void PainterContext::setMapMode(int) {}
+
+void PainterContext::setWindowOrg(int x, int y) {
+    windowOrgX_ = x;
+    windowOrgY_ = y;
+}
+
+void PainterContext::setWindowExt(int x, int y) {
+    // A zero extent would divide by zero; the platform refuses it too.
+    if (x != 0) windowExtX_ = x;
+    if (y != 0) windowExtY_ = y;
+}
+
+void PainterContext::setViewportOrg(int x, int y) {
+    viewportOrgX_ = x;
+    viewportOrgY_ = y;
+}
+
+void PainterContext::setViewportExt(int x, int y) {
+    if (x != 0) viewportExtX_ = x;
+    if (y != 0) viewportExtY_ = y;
+}
+
+QPointF PainterContext::toDevice(double x, double y) const {
+    return QPointF((x - windowOrgX_) * viewportExtX_ / windowExtX_ + viewportOrgX_,
+                   (y - windowOrgY_) * viewportExtY_ / windowExtY_ + viewportOrgY_);
+}
+
+int PainterContext::createPen(uint32_t color, int width) {
+    return objects_.add(GdiObjectTable::pen, color, width);
+}
+
+int PainterContext::createBrush(uint32_t color) {
+    return objects_.add(GdiObjectTable::brush, color, 0);
+}
+
+void PainterContext::selectObject(int index) {
+    if (!objects_.select(index)) return;
+    applyPen();
+    applyBrush();
+}
+
+void PainterContext::deleteObject(int index) {
+    if (!objects_.remove(index)) return;
+    applyPen();
+    applyBrush();
+}
+
+void PainterContext::applyPen() {
+    const GdiObjectTable::Object& pen = objects_.currentPen();
+    // A pen narrower than a device pixel draws one pixel wide.
+    const double device = pen.width * std::fabs(viewportExtX_ / windowExtX_);
+    QPen p(toColor(pen.color));
+    p.setWidthF(device > 1.5 ? device : 0.0);
+    painter_.setPen(p);
+}
+
+void PainterContext::applyBrush() {
+    painter_.setBrush(QBrush(toColor(objects_.currentBrush().color)));
+}
+
+void PainterContext::polyline(const GdiPoint* points, int count) {
+    if (points == nullptr || count < 2) return;
+    scratch_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
+    painter_.drawPolyline(scratch_.data(), count);
+}
+
+bool PainterContext::polygon(const GdiPoint* points, int count) {
+    if (points == nullptr || count < 2) return false;
+    scratch_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
+    painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
+    return true;
+}
+
+}  // namespace numora

@@ -1,0 +1,50 @@
+#pragma once
+// PainterContext - the drawing context over a QPainter: the back end for
+// widgets, images and printers. It keeps the window and viewport mapping and
+// the selected pen and brush as a Windows device context would, and maps every
+// point to device coordinates itself, so a played picture lands exactly where
+// direct drawing with the same mapping would put it. Drawing is aliased, as
+// the pictures are line art meant to match pixel for pixel.
+
+#include <vector>
+
+#include <QPointF>
+
+#include "platform/gdi/DrawContext.h"
+#include "platform/gdi/GdiObjectTable.h"
+
+class QPainter;
+
+namespace numora {
+
+class PainterContext : public DrawContext {
+public:
+    explicit PainterContext(QPainter& painter);
+
+    void setMapMode(int mode) override;
+    void setWindowOrg(int x, int y) override;
+    void setWindowExt(int x, int y) override;
+    void setViewportOrg(int x, int y) override;
+    void setViewportExt(int x, int y) override;
+    int createPen(uint32_t color, int width) override;
+    int createBrush(uint32_t color) override;
+    void selectObject(int index) override;
+    void deleteObject(int index) override;
+    void polyline(const GdiPoint* points, int count) override;
+    bool polygon(const GdiPoint* points, int count) override;
+
+    // The device point of a logical point under the current mapping.
+    QPointF toDevice(double x, double y) const;
+
+private:
+    void applyPen();
+    void applyBrush();
+
+    QPainter& painter_;
+    GdiObjectTable objects_;
+    double windowOrgX_ = 0, windowOrgY_ = 0, windowExtX_ = 1, windowExtY_ = 1;
+    double viewportOrgX_ = 0, viewportOrgY_ = 0, viewportExtX_ = 1, viewportExtY_ = 1;
+    std::vector<QPointF> scratch_;
+};
+
+}  // namespace numora

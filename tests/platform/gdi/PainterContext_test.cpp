@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/gdi/PainterContext.h"
+#include "platform/gdi/WmfPlayer.h"
+#include "platform/gdi/WmfRecorder.h"
+
+using namespace numora;
+
+namespace {
+
+QImage blank(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+}  // namespace
+
+TEST(PainterContext, MapsWindowOntoViewport) {
+    QImage img = blank(200, 100);
+    QPainter painter(&img);
+    PainterContext dc(painter);
+    dc.setViewportOrg(0, 0);
+    dc.setViewportExt(200, 100);
+    dc.setWindowOrg(0, 5000);
+    dc.setWindowExt(10000, -10000);
+    struct Case {
+        int x, y;
+        double dx, dy;
+    } cases[] = {{0, 5000, 0, 0}, {10000, -5000, 200, 100}, {5000, 0, 100, 50}, {2500, 2500, 50, 25}};
+    for (const Case& c : cases) {
+        const QPointF p = dc.toDevice(c.x, c.y);
+        EXPECT_DOUBLE_EQ(p.x(), c.dx) << c.x;
+        EXPECT_DOUBLE_EQ(p.y(), c.dy) << c.y;
+    }
+}
+
+// A played picture draws the same pixels as the same calls made directly.
+TEST(PainterContext, PlayedPictureMatchesDirectDrawing) {
+    auto draw = [](DrawContext& dc) {
+        dc.setMapMode(gdiMapAnisotropic);
+        dc.setWindowOrg(0, 5000);
+        dc.setWindowExt(10000, -10000);
+        const int pen = dc.createPen(gdiRgb(0, 127, 0), 1);
+        dc.selectObject(pen);
+        const int brush = dc.createBrush(gdiRgb(255, 255, 32));
+        dc.selectObject(brush);
+        const GdiPoint tri[] = {{1000, -4000}, {9000, -4000}, {5000, 4000}};
+        dc.polygon(tri, 3);
+        const GdiPoint line[] = {{0, 0}, {2500, 4000}, {7500, -4000}, {10000, 0}};
+        dc.polyline(line, 4);
+        dc.deleteObject(pen);
+        dc.deleteObject(brush);
+    };
+    QImage direct = blank(160, 120);
+    {
+        QPainter painter(&direct);
+        PainterContext dc(painter);
+        dc.setViewportExt(160, 120);
+        draw(dc);
+    }
+    WmfRecorder rec;
+    draw(rec);
+    QImage played = blank(160, 120);
+    {
+        QPainter painter(&played);
+        PainterContext dc(painter);
+        dc.setViewportExt(160, 120);
+        ASSERT_TRUE(WmfPlayer::play(rec.bytes(), dc));
+    }
+    EXPECT_EQ(direct, played);
+    EXPECT_EQ(QColor(direct.pixel(80, 80)), QColor(255, 255, 32));  // inside the triangle
+    EXPECT_EQ(QColor(direct.pixel(5, 5)), QColor(Qt::white));
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include "platform/gdi/WmfFormat.h"
+#include "platform/gdi/WmfPlayer.h"
+#include "platform/gdi/WmfRecorder.h"
+
+using namespace numora;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> words) {
+    std::vector<uint8_t> out;
+    for (int w : words) {
+        out.push_back(static_cast<uint8_t>(w & 0xFF));
+        out.push_back(static_cast<uint8_t>((w >> 8) & 0xFF));
+    }
+    return out;
+}
+
+// A picture as the graphics record one: mapping, a coloured line, a filled
+// triangle, and its objects freed at the end.
+void recordSample(DrawContext& dc) {
+    dc.setMapMode(gdiMapAnisotropic);
+    dc.setWindowOrg(0, 5000);
+    dc.setWindowExt(10000, -10000);
+    const int pen = dc.createPen(gdiRgb(255, 0, 0), 1);
+    dc.selectObject(pen);
+    const int brush = dc.createBrush(gdiRgb(0, 0, 255));
+    dc.selectObject(brush);
+    const GdiPoint line[] = {{82, -4878}, {5000, 0}, {9000, 4000}};
+    dc.polyline(line, 3);
+    const GdiPoint triangle[] = {{1000, -1000}, {3000, -1000}, {2000, 2000}};
+    dc.polygon(triangle, 3);
+    dc.deleteObject(pen);
+    dc.deleteObject(brush);
+}
+
+}  // namespace
+
+TEST(WmfRecorder, EmptyPictureIsTheBareHeaderAndEndRecord) {
+    // Memory type, 9-word header, version 3.00, 12 words in all, no objects,
+    // largest record the 3-word end record, no members; then the end record.
+    const std::vector<uint8_t> expected = bytesOf({1, 9, 0x300, 12, 0, 0, 3, 0, 0, 3, 0, 0});
+    EXPECT_EQ(WmfRecorder::emptyPicture(), expected);
+    EXPECT_TRUE(WmfPlayer::check(expected));
+}
+
+TEST(WmfRecorder, RecordsInThePublicLayout) {
+    WmfRecorder rec;
+    recordSample(rec);
+    const std::vector<uint8_t> got = rec.bytes();
+    const std::vector<uint8_t> expected = bytesOf({
+        1, 9, 0x300, 77, 0, 2, 10, 0, 0,           // header: 77 words, 2 objects, largest record 10 words
+        4, 0, 0x0103, 8,                           // SetMapMode anisotropic
+        5, 0, 0x020B, 5000, 0,                     // SetWindowOrg: y before x
+        5, 0, 0x020C, static_cast<uint16_t>(-10000), 10000,  // SetWindowExt
+        8, 0, 0x02FA, 0, 1, 0, 0x00FF, 0x0000,     // CreatePenIndirect solid, width 1, red
+        4, 0, 0x012D, 0,                           // SelectObject 0
+        7, 0, 0x02FC, 0, 0x0000, 0x00FF, 0,        // CreateBrushIndirect solid blue
+        4, 0, 0x012D, 1,                           // SelectObject 1
+        10, 0, 0x0325, 3, 82, static_cast<uint16_t>(-4878), 5000, 0, 9000, 4000,  // Polyline
+        10, 0, 0x0324, 3, 1000, static_cast<uint16_t>(-1000), 3000, static_cast<uint16_t>(-1000), 2000, 2000,
+        4, 0, 0x01F0, 0,                           // DeleteObject
+        4, 0, 0x01F0, 1,
+        3, 0, 0,                                   // end
+    });
+    EXPECT_EQ(got, expected);
+}
+
+TEST(WmfRecorder, CoordinatesArePinnedToSixteenBitsAndLongLinesSplit) {
+    WmfRecorder rec;
+    const GdiPoint far[] = {{100000, -100000}, {-40000, 40000}};
+    rec.polyline(far, 2);
+    const std::vector<uint8_t> bytes = rec.bytes();
+    const std::vector<uint8_t> record(bytes.begin() + 18, bytes.begin() + 18 + 16);
+    EXPECT_EQ(record, bytesOf({8, 0, 0x0325, 2, 32767, 0x8000, 0x8000, 32767}));
+
+    // 70000 points do not fit one record's count: pieces share end points.
+    std::vector<GdiPoint> many(70000);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = {static_cast<int32_t>(i % 10000), static_cast<int32_t>(i % 7)};
+    WmfRecorder longRec;
+    longRec.polyline(many.data(), static_cast<int>(many.size()));
+    WmfRecorder replay;
+    ASSERT_TRUE(WmfPlayer::play(longRec.bytes(), replay));
+    EXPECT_EQ(replay.bytes(), longRec.bytes());
+    // Pieces start at 0, 32766 and 65532: two full records and one of 4468 points.
+    EXPECT_EQ(longRec.recordWords(), 2u * (3 + 1 + 2 * 32767) + (3 + 1 + 2 * 4468));
+}
+
+TEST(WmfPlayer, ReplayIntoARecordingGivesTheSameBytes) {
+    WmfRecorder first;
+    recordSample(first);
+    WmfRecorder second;
+    ASSERT_TRUE(WmfPlayer::play(first.bytes(), second));
+    EXPECT_EQ(second.bytes(), first.bytes());
+}
+
+TEST(WmfPlayer, RefusesMalformedPictures) {
+    WmfRecorder rec;
+    recordSample(rec);
+    const std::vector<uint8_t> good = rec.bytes();
+    struct Case {
+        const char* what;
+        size_t offset;  // byte to change; SIZE_MAX: cut the picture there instead
+        int value;
+        size_t cut;
+    } cases[] = {
+        {"wrong type", 0, 7, 0},
+        {"wrong header size", 2, 8, 0},
+        {"wrong version", 5, 2, 0},
+        {"record size below 3", 18, 2, 0},
+        {"record size beyond the data", 18, 0x7F, 0},
+        {"point count beyond its record", 18 + 8 + 10 + 10 + 16 + 8 + 14 + 8 + 6, 0x40, 0},
+        {"negative point count", 18 + 8 + 10 + 10 + 16 + 8 + 14 + 8 + 6 + 1, 0x80, 0},
+        {"no end record", SIZE_MAX, 0, good.size() - 6},
+        {"header cut", SIZE_MAX, 0, 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        if (c.offset == SIZE_MAX) bad.resize(c.cut);
+        else bad[c.offset] = static_cast<uint8_t>(c.value);
+        EXPECT_FALSE(WmfPlayer::check(bad)) << c.what;
+    }
+    EXPECT_TRUE(WmfPlayer::check(good));
+    EXPECT_FALSE(WmfPlayer::play(nullptr, 0, *std::make_unique<WmfRecorder>()));
+}
+
+TEST(WmfPlayer, SkipsAPlaceableHeaderAndUnknownRecords) {
+    WmfRecorder rec;
+    recordSample(rec);
+    std::vector<uint8_t> bytes = rec.bytes();
+    std::vector<uint8_t> placeable = bytesOf({0xCDD7, 0x9AC6, 0, 0, 0, 10000, 10000, 1440, 0, 0, 0});
+    // An unknown record (SetBkColor) before the end record.
+    const std::vector<uint8_t> unknown = bytesOf({5, 0, 0x0201, 0, 0});
+    bytes.insert(bytes.end() - 6, unknown.begin(), unknown.end());
+    placeable.insert(placeable.end(), bytes.begin(), bytes.end());
+    WmfRecorder replay;
+    ASSERT_TRUE(WmfPlayer::play(placeable, replay));
+    EXPECT_EQ(replay.bytes(), rec.bytes());
+}
+
+// The file is read by libwmf's converter, an independent reader of the format.
+TEST(WmfPlayer, IndependentReaderConvertsOurFile) {
+    if (access("/usr/bin/wmf2svg", X_OK) != 0) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
+    WmfRecorder rec;
+    recordSample(rec);
+    const std::vector<uint8_t> bytes = rec.bytes();
+    char dir[] = "/tmp/numora-wmf-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string wmfPath = std::string(dir) + "/picture.wmf";
+    const std::string svgPath = std::string(dir) + "/picture.svg";
+    {
+        std::ofstream out(wmfPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const char* argv[] = {"wmf2svg", "-o", svgPath.c_str(), wmfPath.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/usr/bin/wmf2svg", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(svgPath);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find("polyline"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("polygon"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stroke:red"), std::string::npos) << svg;  // the red pen
+    EXPECT_NE(svg.find("fill:blue"), std::string::npos) << svg;  // the blue brush
+    std::remove(wmfPath.c_str());
+    std::remove(svgPath.c_str());
+    rmdir(dir);
+}
