@@ -487,10 +487,6 @@ void QalixProgram::leaveNesting() {
 
 // --- small handlers ---
 
-void QalixProgram::opPrintLocalVar(int argument) {
-    opPrint(argument);
-}
-
 void QalixProgram::opKeyboard(int argument) {
     if (argument == 0) releaseCell(currentStack->pop());
     if (frameStack == nullptr) return;

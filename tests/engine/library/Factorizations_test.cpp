@@ -16,6 +16,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/library/Factorizations.h"
 #include "engine/support/EngineHost.h"
 #include "platform/numerics/FftPlanCache.h"
 
@@ -588,7 +589,7 @@ TEST(PushOutputs, CountsPadTrimAndDeliverAll) {
     for (const Case& c : cases) {
         std::vector<SymbolEntry*> outs;
         for (int k = 1; k <= 3; ++k) outs.push_back(e->newScalarCell(SymbolEntry::DARRAY, k, false));
-        e->pushOutputs(outs, c.count);
+        pushOutputs(*e, outs, c.count);
         EXPECT_TRUE(outs.empty());
         std::vector<int> seen;
         while (e->currentStack->count() > 0) {

@@ -1,0 +1,11 @@
+// Concatenation.h - matrix building with [ ]: the row and column joins of the count word's
+// operands, as the opcode list's Row concat. and Col concat. rows run them.
+//
+// Library functions taking the engine; the handlers are rows of the opcode
+// list (engine/core/Opcodes.def), reached through the library's table.
+#pragma once
+
+class QalixProgram;
+
+// Row concat. (1) and Col concat. (0).
+void opConcat(QalixProgram& engine, int argument);

@@ -1,0 +1,12 @@
+// ShapeBuiltins.h - shape built-ins that rearrange elements: sort with its position output,
+// and the rotation and shift operators.
+//
+// Library functions taking the engine; the handlers are rows of the opcode
+// list (engine/core/Opcodes.def), reached through the library's table.
+#pragma once
+
+class QalixProgram;
+
+void opSort(QalixProgram& engine, int argument);
+// A >> n (0), A <> n (1).
+void opShiftRotate(QalixProgram& engine, int argument);
