@@ -156,9 +156,13 @@ TEST_F(BuiltinTest, CholErrors) {
         const char* text;
         int code;
     } cases[] = {
-        {"R = _chol(N)", 9},    {"R = _chol(Tall)", 9}, {"R = _chol(Wide)", 2},
-        {"R = _chol([])", 2},   {"R = _chol(undefinedName)", 14}, {"R = _chol(N, N)", 24},
-        {"R = _chol()", 17},
+        {"R = _chol(N)", errorNotPositiveDefinite},
+        {"R = _chol(Tall)", errorNotPositiveDefinite},
+        {"R = _chol(Wide)", errorInvalidOperand},
+        {"R = _chol([])", errorInvalidOperand},
+        {"R = _chol(undefinedName)", errorUndefinedVariable},
+        {"R = _chol(N, N)", errorTooManyArguments},
+        {"R = _chol()", errorTooFewArguments},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
     EXPECT_EQ(run("R = _chol(N)"), errorNotPositiveDefinite);
