@@ -1,8 +1,10 @@
-// Concatenation.h - matrix building with [ ]: the row and column joins of the count word's
+// Concatenation - matrix building with [ ]: the row and column joins of the count word's
 // operands, as the opcode list's Row concat. and Col concat. rows run them.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

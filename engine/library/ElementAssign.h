@@ -1,8 +1,10 @@
-// ElementAssign.h - subscripted assignment, "Element Assign", and the two steps it is made of:
+// ElementAssign - subscripted assignment, "Element Assign", and the two steps it is made of:
 // storing into a target through position lists and removing parts of it.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,10 @@
-// ElementwiseBuiltins.h - element-wise function built-ins: one handler per family of one-argument
+// ElementwiseBuiltins - element-wise function built-ins: one handler per family of one-argument
 // functions, told apart by the row's argument, and the two-argument rem and atan2.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

@@ -1,8 +1,10 @@
-// Factorizations.h - the factorisation built-ins _chol, _lu, _qr and _svd, and the output
+// Factorizations - the factorisation built-ins _chol, _lu, _qr and _svd, and the output
 // protocol every multi-result built-in shares.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 #include <vector>

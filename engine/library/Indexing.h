@@ -1,8 +1,10 @@
-// Indexing.h - reading with subscripts: the index-form markers, "Submatrix", the ranges
+// Indexing - reading with subscripts: the index-form markers, "Submatrix", the ranges
 // a:b and a:s:b, and the size and length built-ins.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

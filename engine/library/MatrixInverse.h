@@ -1,8 +1,10 @@
-// MatrixInverse.h - the inverse and transpose built-ins; the matrix power and division
+// MatrixInverse - the inverse and transpose built-ins; the matrix power and division
 // call them too.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

@@ -1,9 +1,11 @@
-// Operators.h - arithmetic operators: the element-wise family, negation, the matrix
+// Operators - arithmetic operators: the element-wise family, negation, the matrix
 // product, division, left division and power, and increment/decrement of a
 // variable.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

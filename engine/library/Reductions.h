@@ -1,8 +1,10 @@
-// Reductions.h - reductions: sum, prod, mean, cumsum, cumprod and det, max and min with
+// Reductions - reductions: sum, prod, mean, cumsum, cumprod and det, max and min with
 // their position output, any and all, and rcond.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

@@ -1,8 +1,10 @@
-// Relations.h - relational and logical operators, logical not, and the comparison
+// Relations - relational and logical operators, logical not, and the comparison
 // built-ins strcmp and expr_sel.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 class QalixProgram;

@@ -1,8 +1,10 @@
-// ValueDisplay.h - value display: Print, disp and format, and the formatting the engine
+// ValueDisplay - value display: Print, disp and format, and the formatting the engine
 // does itself when the host has set the "EnginePrint" switch.
 //
-// Library functions taking the engine; the handlers are rows of the opcode
-// list (engine/core/Opcodes.def), reached through the library's table.
+// Functions taking the engine; the handlers are rows of the opcode list
+// (engine/core/Opcodes.def), reached through the library's table. They are
+// declared here rather than in the engine header, so engine/core names no
+// library function and a change here recompiles only what includes it.
 #pragma once
 
 #include <string>
