@@ -525,10 +525,6 @@ void QalixProgram::leaveNesting() {
 
 // --- small handlers ---
 
-void QalixProgram::opPrintLocalVar(int argument) {
-    opPrint(argument);
-}
-
 void QalixProgram::opKeyboard(int argument) {
     if (argument == 0) releaseCell(currentStack->pop());
     if (frameStack == nullptr) return;

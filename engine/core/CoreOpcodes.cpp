@@ -16,6 +16,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "platform/system/DebugOutput.h"
 
 using namespace CodeWords;
 
@@ -219,12 +220,18 @@ void QalixProgram::opToApp(int argument) {
     }
 }
 
-// opPrint lives with the value display (engine/library/ValueDisplay.cpp).
-
 void QalixProgram::opDpop(int argument) {
     fillValueRecord(argument);
 }
 
 void QalixProgram::opRelations(int) {
     nextCodeWord();
+}
+
+// Sets error 26 ("Internal method number error !"): the row exists but its
+// handler does not, so the run stops here instead of doing something wrong.
+void QalixProgram::opNotAvailable(int argument) {
+    numora::debugPrintf("BUG: %s - %d\r\n", "opcode without handler", currentOperation);
+    (void)argument;
+    setErrorCode(errorMethodNumber);
 }

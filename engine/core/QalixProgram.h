@@ -3,10 +3,12 @@
 // One engine owns every part of itself: parser, symbol tables, operand stack,
 // value pools, frame stack, opcode router, module records and diary; it keeps
 // the error state and traceback and carries out the exported operations
-// (evaluate, script, abort, error text, values, options, callbacks). Handlers
-// of opcodes are methods of this class, declared from the opcode list
-// (Opcodes.def) and spread over one .cpp file per mechanism, so that the run
-// loop calls them as handler(engine, argument) through the opcode table.
+// (evaluate, script, abort, error text, values, options, callbacks). The
+// handlers of opcodes whose bodies live in engine/core are methods of this
+// class, declared from the opcode list (Opcodes.def) and spread over one .cpp
+// file per mechanism; the library's built-ins are functions taking the engine,
+// declared in the library's own headers, which this header never names. The
+// run loop calls both alike through the opcode table.
 //
 // Threads: an engine runs on its caller's thread. Only the error word may be
 // written from another thread (QalixAbort), so it is atomic. The "current
@@ -193,10 +195,16 @@ public:
     double nanValue = 0.0;
     double infValue = 0.0;
 
-    // --- opcode handlers: one method per handler of the opcode list, whose comments say what
-    //     each does; the bodies live in engine/core and engine/library by mechanism ---
-#define OPCODE_HANDLER(handler) void handler(int argument);
+    // --- opcode handlers: one method per engine-method handler of the opcode list, whose
+    //     comments say what each does; the bodies live in engine/core by mechanism ---
+#define OPCODE_METHOD(handler) void handler(int argument);
 #include "engine/core/Opcodes.def"
+    // A library built-in as a table row's handler (the library's table names it
+    // &QalixProgram::builtin<&opName>), so the run loop calls every row the same way.
+    template <void (*handler)(QalixProgram& engine, int argument)>
+    void builtin(int argument) {
+        handler(*this, argument);
+    }
 
     // --- run loop, code words, operand routines, value factories (RunLoop.cpp, Operands.cpp, Factories.cpp) ---
     // Factories the symbol tables, pools and value record call (declared first; bodies in ValueFactories.cpp,
@@ -259,35 +267,11 @@ public:
 
     // --- end of run loop section ---
 
-    // --- helpers of the multi-result built-ins (Factorizations.cpp, EigenBuiltins.cpp) ---
-    // Pushes the outputs of a multi-result built-in (output 1 first in the list) for an output
-    // count n: output 1 ends on top, outputs beyond n are freed, targets beyond the outputs get
-    // [] (pushed first), and 1000 + m delivers every output.
-    void pushOutputs(std::vector<SymbolEntry*>& outputs, int count);
-    // --- end of factorisation and spectrum section ---
-
-    // --- value display (ValueDisplay.cpp) ---
-    // Formats one value record as text under the header and emits it in chunks of rows.
-    void displayValue(const QalixValueRecord* record, const char* header);
-    // The measuring text of one number by the display mode; answers its length.
-    int formatScalar(double value, std::string& text) const;
-    // The printing text of one matrix element by the display mode, left-padded for width.
-    void formatElement(double value, std::string& text, bool integerColumn, int width) const;
-    // Sends display text through the print callback and to the diary when it is on.
-    void emitDisplayText(const std::string& text);
-    // --- end of value display section ---
-
-    // --- indexing and element assignment (Indexing.cpp, ElementAssign.cpp; checkedCount in Operands.cpp) ---
-    // Stores x into target through position lists (linear: rowList holds element positions),
-    // growing the target; sets errors 7, 16, 22 (or 3 when memory runs out).
-    void assignElements(SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
-                        const std::vector<int>& colList, bool linear);
-    // Removes whole rows, whole columns or (colList empty) elements; error 7 past the end.
-    void deleteElements(SymbolEntry* target, const std::vector<int>& rowList, const std::vector<int>& colList);
+    // --- sizes and counts (Operands.cpp) ---
     // The one way a double becomes a size, index or count: truncated toward zero; false for NaN,
     // infinities and magnitudes above limit.
     static bool checkedCount(double x, int64_t limit, int64_t& out);
-    // --- end of indexing section ---
+    // --- end of sizes and counts section ---
 
     // --- frames, control flow, calls, scripts (ControlFlow.cpp, FrameStack, CallFrame, KeyboardFrame) ---
     void forNone(int header);
@@ -387,7 +371,7 @@ public:
     inline bool recordVariable(const SymbolEntry* cell);
     // startPass for a real loop variable of its own; false, nothing touched, otherwise.
     inline bool startPassInPlace(ForLoop& loop);
-    // scalarArithmetic's result when both operands are held (Operators.cpp).
+    // scalarArithmetic's result when both operands are held (RunLoop.cpp).
     void pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag);
     // How the run loop runs each row (RunLoop.cpp): its handler called, or one of the
     // inline forms above when the row's handler and argument are the ones they stand for.

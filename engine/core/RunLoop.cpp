@@ -27,6 +27,7 @@
 
 #include "engine/core/CodeWords.h"
 #include "engine/core/DecodedCode.h"
+#include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"
 #include "engine/core/MachineContainr.h"
@@ -72,6 +73,27 @@ int QalixProgram::codeWord(int index, const MachineContainr* container) {
 
 SymbolEntry* QalixProgram::nextOperandCell() {
     return nextCell();
+}
+
+// The result of a scalar operation whose operands are both held (kept out of
+// line, so the common path stays short).
+void QalixProgram::pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag) {
+    StackQalix* stack = currentStack;
+    stack->pop();
+    stack->pop();
+    DoubleArray* a = newRealMatrix(1, 1);
+    SymbolEntry* result = a != nullptr ? newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
+    if (result == nullptr) {
+        setErrorCode(errorOperationFailed);
+        stack->push(result);
+        releaseCell(left);
+        releaseCell(right);
+        return;
+    }
+    runloop::becomeResult(result, static_cast<DoubleArray*>(result->value.array)->matrix().data(), z, stringFlag);
+    stack->push(result);
+    releaseTemporary(left);
+    releaseTemporary(right);
 }
 
 void QalixProgram::dispatchOpcode(int op) {

@@ -1,6 +1,8 @@
 // Matrix building with [ ]: "Row concat." joins the elements of one row,
 // "Col concat." joins the rows. The operands are joined pairwise from the
 // right end of the stack, so [a b c] is [a [b c]]; [] elements vanish.
+#include "engine/library/Concatenation.h"
+
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -20,23 +22,23 @@ void copyOperand(SymbolEntry* result, const SymbolEntry* source) {
 }
 }  // namespace
 
-void QalixProgram::opConcat(int argument) {
-    int n = checkArgCount(1, maxConcatOperands);
-    if (errorCode != 0) return;
+void opConcat(QalixProgram& engine, int argument) {
+    int n = engine.checkArgCount(1, maxConcatOperands);
+    if (engine.errorCode != 0) return;
     const bool horizontal = argument != 0;
     while (n > 1) {
         SymbolEntry *left, *right, *result;
-        const int kind = takeBinaryOperands(left, right, result, 0);
+        const int kind = engine.takeBinaryOperands(left, right, result, 0);
         if (result == nullptr) {
-            setErrorCode(errorOperationFailed);
-            releaseCell(left);
-            releaseCell(right);
+            engine.setErrorCode(errorOperationFailed);
+            engine.releaseCell(left);
+            engine.releaseCell(right);
             return;
         }
         if (kind == 0) {
             // Whatever the operands lacked, a [ ] list reports it as mismatched dimensions.
-            setErrorCode(errorDimensions);
-            pushResultReleaseTwo(left, right, result);
+            engine.setErrorCode(errorDimensions);
+            engine.pushResultReleaseTwo(left, right, result);
             return;
         }
         if (isEmptyCell(left)) {
@@ -48,15 +50,15 @@ void QalixProgram::opConcat(int argument) {
             const NumericArray* b = right->value.array;
             const bool fits = horizontal ? a->rows() == b->rows() : a->cols() == b->cols();
             if (!fits) {
-                setErrorCode(errorDimensions);
+                engine.setErrorCode(errorDimensions);
                 result->kind = SymbolEntry::UNDEF;
-                pushResultReleaseTwo(left, right, result);
+                engine.pushResultReleaseTwo(left, right, result);
                 return;
             }
-            storeResult(*this, result, a->concat(b, horizontal ? 1 : 0));
+            storeResult(engine, result, a->concat(b, horizontal ? 1 : 0));
         }
-        pushResultReleaseTwo(left, right, result);
-        if (errorCode != 0) return;
+        engine.pushResultReleaseTwo(left, right, result);
+        if (engine.errorCode != 0) return;
         --n;
     }
 }

@@ -7,12 +7,13 @@
 // value: they push an unnamed undefined cell, which an assignment to ans
 // passes over silently and any other use reports as an undefined variable.
 // Compiled code is never rewritten.
+#include "engine/library/Constructors.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/DoubleArray.h"
-
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -58,32 +59,32 @@ bool seedOf(double x, long& seed) {
 }
 }  // namespace
 
-void QalixProgram::opConstructors(int argument) {
-    const int count = checkArgCount(0, 2);
-    if (errorCode != 0) return;
+void opConstructors(QalixProgram& engine, int argument) {
+    const int count = engine.checkArgCount(0, 2);
+    if (engine.errorCode != 0) return;
     SymbolEntry* last = nullptr;
     SymbolEntry* first = nullptr;
     if (count == 0) {
-        last = newScalarCell(SymbolEntry::DARRAY, 1.0, false);
+        last = engine.newScalarCell(SymbolEntry::DARRAY, 1.0, false);
     } else {
-        last = currentStack->pop();
-        if (count == 2) first = currentStack->pop();
+        last = engine.currentStack->pop();
+        if (count == 2) first = engine.currentStack->pop();
     }
-    SymbolEntry* result = newCell();
+    SymbolEntry* result = engine.newCell();
     auto finish = [&]() {
-        if (result != nullptr) currentStack->push(result);
-        releaseCell(last);
-        releaseCell(first);
+        if (result != nullptr) engine.currentStack->push(result);
+        engine.releaseCell(last);
+        engine.releaseCell(first);
     };
     if (result == nullptr || last == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return finish();
     }
     // An undefined argument, first or last, is reported by its name.
     for (SymbolEntry* c : {last, first}) {
         if (c != nullptr && c->kind == SymbolEntry::UNDEF) {
-            noteCellName(c);
-            setErrorCode(errorUndefinedVariable);
+            engine.noteCellName(c);
+            engine.setErrorCode(errorUndefinedVariable);
             return finish();
         }
     }
@@ -91,15 +92,16 @@ void QalixProgram::opConstructors(int argument) {
     if (argument == randRow && isValue(last) && last->hasFlag(SymbolEntry::STRING)) {
         const std::string word = firstWord(last->value.array, optionWordLimit);
         if (word == "uniform") {
-            randomDistribution = 0;
+            engine.randomDistribution = 0;
         } else if (word == "normal") {
-            randomDistribution = 1;
+            engine.randomDistribution = 1;
         } else if (word == "dist") {
-            SymbolEntry* name = newStringCell(SymbolEntry::DARRAY, randomDistribution == 1 ? "normal" : "uniform", false);
+            const char* distribution = engine.randomDistribution == 1 ? "normal" : "uniform";
+            SymbolEntry* name = engine.newStringCell(SymbolEntry::DARRAY, distribution, false);
             if (name == nullptr) {
-                setErrorCode(errorOperationFailed);
+                engine.setErrorCode(errorOperationFailed);
             } else {
-                freeCellValue(result);
+                engine.freeCellValue(result);
                 result = name;
             }
         } else if (word == "seed") {
@@ -107,13 +109,13 @@ void QalixProgram::opConstructors(int argument) {
             const SymbolEntry* source = isValue(first) ? first : last;
             long seed = 0;
             if (!seedOf(source->value.array->realAt(-1, 0), seed)) {
-                setErrorCode(errorInvalidOperand);
+                engine.setErrorCode(errorInvalidOperand);
             } else {
-                uniformGenerator->seed(seed);
-                normalGenerator->seed(seed);
+                engine.uniformGenerator->seed(seed);
+                engine.normalGenerator->seed(seed);
             }
         } else {
-            setErrorCode(errorInvalidOperand);
+            engine.setErrorCode(errorInvalidOperand);
         }
         return finish();
     }
@@ -125,16 +127,16 @@ void QalixProgram::opConstructors(int argument) {
         const double r = rowSource->value.array->realAt(0, 0);
         const double c = last->value.array->realAt(0, 0);
         if (std::isnan(r) || std::isnan(c)) {
-            setErrorCode(errorInvalidOperand);
+            engine.setErrorCode(errorInvalidOperand);
             return finish();
         }
         // Sizes of zero or below (-Inf too) make []; sizes past what an array can hold are errors.
         if (r >= 1.0 && c >= 1.0) {
             int64_t rr = 0;
             int64_t cc = 0;
-            if (!checkedCount(r, NumericArray::kMaxElements, rr) || !checkedCount(c, NumericArray::kMaxElements, cc) ||
-                !NumericArray::sizeAllowed(rr, cc)) {
-                setErrorCode(errorOperationFailed);
+            if (!QalixProgram::checkedCount(r, NumericArray::kMaxElements, rr) ||
+                !QalixProgram::checkedCount(c, NumericArray::kMaxElements, cc) || !NumericArray::sizeAllowed(rr, cc)) {
+                engine.setErrorCode(errorOperationFailed);
                 return finish();
             }
             rows = int(rr);
@@ -150,23 +152,23 @@ void QalixProgram::opConstructors(int argument) {
     }
     NumericArray* made = nullptr;
     if (argument == randRow) {
-        DoubleArray* shape = newRealMatrix(rows, cols);
+        DoubleArray* shape = engine.newRealMatrix(rows, cols);
         if (shape != nullptr) {
             // The fill draws from a copy; the generator itself then draws once and
             // re-seeds from that number, which equals the result's first element.
-            if (randomDistribution == 1) {
-                made = shape->fillNormal(*normalGenerator);
-                double z = normalGenerator->draw();
-                normalGenerator->seed(long(std::trunc(z * reseedScale)));
+            if (engine.randomDistribution == 1) {
+                made = shape->fillNormal(*engine.normalGenerator);
+                double z = engine.normalGenerator->draw();
+                engine.normalGenerator->seed(long(std::trunc(z * reseedScale)));
             } else {
-                made = shape->fillUniform(*uniformGenerator);
-                double u = uniformGenerator->draw();
-                uniformGenerator->seed(long(std::trunc(u * reseedScale)));
+                made = shape->fillUniform(*engine.uniformGenerator);
+                double u = engine.uniformGenerator->draw();
+                engine.uniformGenerator->seed(long(std::trunc(u * reseedScale)));
             }
-            freeMatrix(shape);
+            engine.freeMatrix(shape);
         }
     } else {
-        DoubleArray* filled = newFilledRealMatrix(rows, cols, argument == onesRow ? 1.0 : 0.0);
+        DoubleArray* filled = engine.newFilledRealMatrix(rows, cols, argument == onesRow ? 1.0 : 0.0);
         if (filled != nullptr && argument == eyeRow) {
             const int diagonal = rows < cols ? rows : cols;
             for (int k = 0; k < diagonal; ++k) filled->setElement(k, k, 1.0);
@@ -174,7 +176,7 @@ void QalixProgram::opConstructors(int argument) {
         made = filled;
     }
     if (made == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return finish();
     }
     result->kind = SymbolEntry::DARRAY;

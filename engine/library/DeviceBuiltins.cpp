@@ -75,7 +75,3 @@ void opDevices(QalixProgram& e, int argument) {
     for (SymbolEntry* cell : c.results) e.freeCellValue(cell);
     for (int k = count - 1; k >= 0; --k) e.releaseCell(c.args[size_t(k)]);
 }
-
-void QalixProgram::opDevices(int argument) {
-    ::opDevices(*this, argument);
-}

@@ -3,19 +3,21 @@
 // routines, and turn the result object into output cells. Routine failures arrive as engine
 // error 4 with their text (EigenResult::fail); the handler then frees what it made and pushes
 // nothing.
+#include "engine/library/EigenBuiltins.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
-
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/library/EigenSystem.h"
+#include "engine/library/Factorizations.h"
 
 namespace {
 
@@ -120,29 +122,29 @@ void hessOrSchur(QalixProgram& e, int mode) {
         e.setErrorCode(errorOperationFailed);
         return;
     }
-    e.pushOutputs(cells, count);
+    pushOutputs(e, cells, count);
 }
 
 }  // namespace
 
-void QalixProgram::opHess(int) {
-    hessOrSchur(*this, 2);
+void opHess(QalixProgram& engine, int) {
+    hessOrSchur(engine, 2);
 }
 
-void QalixProgram::opSchur(int) {
-    hessOrSchur(*this, 3);
+void opSchur(QalixProgram& engine, int) {
+    hessOrSchur(engine, 3);
 }
 
-void QalixProgram::opEig(int) {
-    const int count = codeWord(-1);
-    int nargin = checkArgCount(1, 2);
-    if (errorCode != 0) return;
-    std::vector<SymbolEntry*> args = popArguments(*this, nargin);
+void opEig(QalixProgram& engine, int) {
+    const int count = engine.codeWord(-1);
+    int nargin = engine.checkArgCount(1, 2);
+    if (engine.errorCode != 0) return;
+    std::vector<SymbolEntry*> args = popArguments(engine, nargin);
     if (args.empty()) return;
     int balance = 1;
     if (args.size() == 2 && holdsWord(args[1], "nobalance")) {
         balance = 0;
-        releaseCell(args[1]);
+        engine.releaseCell(args[1]);
         args.pop_back();
     }
     std::unique_ptr<EigenSystem> sys;
@@ -152,31 +154,31 @@ void QalixProgram::opEig(int) {
             const DoubleArray* a = realArrayOf(args[0]);
             const DoubleArray* b = args[1]->hasFlag(SymbolEntry::STRING) ? nullptr : realArrayOf(args[1]);
             if (a == nullptr || b == nullptr) {
-                failWith(*this, args, errorInvalidOperand);
+                failWith(engine, args, errorInvalidOperand);
                 return;
             }
             realInput = true;
-            sys = EigenSystem::GeneralizedEigen(this, *a, *b);
+            sys = EigenSystem::GeneralizedEigen(&engine, *a, *b);
         } else {
             const NumericArray* a = args[0]->array();
             if (a == nullptr) {
-                failWith(*this, args, errorInvalidOperand);
+                failWith(engine, args, errorInvalidOperand);
                 return;
             }
             realInput = a->isReal() != 0;
-            sys = realInput ? EigenSystem::RealEigen(this, *static_cast<const DoubleArray*>(a), balance)
-                            : EigenSystem::ComplexEigen(this, *static_cast<const ComplexArray*>(a), balance);
+            sys = realInput ? EigenSystem::RealEigen(&engine, *static_cast<const DoubleArray*>(a), balance)
+                            : EigenSystem::ComplexEigen(&engine, *static_cast<const ComplexArray*>(a), balance);
         }
     } catch (const std::bad_alloc&) {
-        failWith(*this, args, errorOperationFailed);
+        failWith(engine, args, errorOperationFailed);
         return;
     }
-    releaseAll(*this, args);
-    if (errorCode != 0) return;
+    releaseAll(engine, args);
+    if (engine.errorCode != 0) return;
 
     NumericArray* eigenvalues = sys->generalizedEigenvalues();
     if (eigenvalues == nullptr) {
-        if (errorCode == 0) setErrorCode(errorOperationFailed);
+        if (engine.errorCode == 0) engine.setErrorCode(errorOperationFailed);
         return;
     }
     const int n = static_cast<int>(sys->values.length());
@@ -184,17 +186,17 @@ void QalixProgram::opEig(int) {
         bool allReal = true;
         for (int k = 0; k < n && allReal; ++k) allReal = eigenvalues->imagAt(-1, k) == 0.0;
         if (allReal) {
-            NumericArray* real = newRealMatrixCopy(eigenvalues);
-            freeMatrix(eigenvalues);
+            NumericArray* real = engine.newRealMatrixCopy(eigenvalues);
+            engine.freeMatrix(eigenvalues);
             eigenvalues = real;
         }
     }
     std::vector<SymbolEntry*> cells;
-    if (!makeCells(*this, {eigenvalues, newComplexMatrixFromArray(sys->values, n, 1),
-                           newRealMatrixFromArray(sys->beta, n, 1), newComplexMatrixCopy(sys->vectors)},
+    if (!makeCells(engine, {eigenvalues, engine.newComplexMatrixFromArray(sys->values, n, 1),
+                           engine.newRealMatrixFromArray(sys->beta, n, 1), engine.newComplexMatrixCopy(sys->vectors)},
                    cells)) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return;
     }
-    pushOutputs(cells, count);
+    pushOutputs(engine, cells, count);
 }

@@ -5,6 +5,8 @@
 // the target is separated from arrays it shares with aliased cells before it
 // is written. A value that is the target itself is copied first, so
 // v([2 3 1]) = v reads the old elements.
+#include "engine/library/ElementAssign.h"
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -54,23 +56,23 @@ std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
 
 }  // namespace
 
-void QalixProgram::opElementAssign(int argument) {
-    SymbolEntry* target = currentStack->pop();
+void opElementAssign(QalixProgram& engine, int argument) {
+    SymbolEntry* target = engine.currentStack->pop();
     SymbolEntry* x = nullptr;
     SymbolEntry* marker = nullptr;
     if (argument == 0) {
-        x = currentStack->pop();
-        marker = currentStack->pop();
+        x = engine.currentStack->pop();
+        marker = engine.currentStack->pop();
     } else {
-        marker = currentStack->pop();
+        marker = engine.currentStack->pop();
         const int form = markerForm(marker);
         if (form >= 0) {
             // The value was pushed before the subscripts: take it from under them.
             const int depth = subscriptCount(form) + 1;
-            x = currentStack->peek(depth);
-            if (x != nullptr) currentStack->removeAt(depth);
+            x = engine.currentStack->peek(depth);
+            if (x != nullptr) engine.currentStack->removeAt(depth);
         }
-        if (x == nullptr) x = newCell();
+        if (x == nullptr) x = engine.newCell();
     }
     const int form = markerForm(marker);
     SymbolEntry* first = nullptr;   // i or k
@@ -80,12 +82,12 @@ void QalixProgram::opElementAssign(int argument) {
         if (subscriptsPopped) return;
         subscriptsPopped = true;
         if (form == formRowCol) {
-            second = currentStack->pop();
-            first = currentStack->pop();
+            second = engine.currentStack->pop();
+            first = engine.currentStack->pop();
         } else if (form == formRowAll || form == formLinear) {
-            first = currentStack->pop();
+            first = engine.currentStack->pop();
         } else if (form == formAllCol) {
-            second = currentStack->pop();
+            second = engine.currentStack->pop();
         }
     };
     NumericArray* ownCopy = nullptr;
@@ -93,7 +95,7 @@ void QalixProgram::opElementAssign(int argument) {
     // Replaces the target's real array by a complex copy of it.
     auto makeTargetComplex = [&]() {
         NumericArray* old = target->value.array;
-        ComplexArray* widened = newComplexMatrix(old->rows(), old->cols());
+        ComplexArray* widened = engine.newComplexMatrix(old->rows(), old->cols());
         if (widened == nullptr) return false;
         widened->assign(old);
         replaceArray(target, widened);
@@ -103,29 +105,29 @@ void QalixProgram::opElementAssign(int argument) {
     try {
         do {
             if (target == nullptr) {
-                setErrorCode(errorOperationFailed);
+                engine.setErrorCode(errorOperationFailed);
                 break;
             }
             const bool targetBlank = target->kind == SymbolEntry::UNDEF || target->kind == SymbolEntry::EMPTY;
             if (!targetBlank && !(target->kind == SymbolEntry::DARRAY && target->value.array != nullptr)) {
-                noteCellName(target);
-                setErrorCode(errorInvalidOperand);
+                engine.noteCellName(target);
+                engine.setErrorCode(errorInvalidOperand);
                 break;
             }
             if (x == nullptr || x->kind == SymbolEntry::UNDEF) {
-                noteCellName(x);
-                setErrorCode(errorUndefinedVariable);
+                engine.noteCellName(x);
+                engine.setErrorCode(errorUndefinedVariable);
                 break;
             }
             if (!isValue(x) && !isEmptyCell(x)) {
-                setErrorCode(errorInvalidOperand);
+                engine.setErrorCode(errorInvalidOperand);
                 break;
             }
             const NumericArray* xa = x->array();
             if (xa != nullptr && !targetBlank && xa == target->value.array) {
                 xa->clone(&ownCopy);
                 if (ownCopy == nullptr) {
-                    setErrorCode(errorOperationFailed);
+                    engine.setErrorCode(errorOperationFailed);
                     break;
                 }
                 xa = ownCopy;
@@ -140,9 +142,9 @@ void QalixProgram::opElementAssign(int argument) {
                 if (form >= 0 && form != formColumn) {
                     const int r = form == formAllCol ? xa->rows() : 1;
                     const int c = form == formRowAll ? xa->cols() : 1;
-                    DoubleArray* zero = newFilledRealMatrix(r, c, 0.0);
+                    DoubleArray* zero = engine.newFilledRealMatrix(r, c, 0.0);
                     if (zero == nullptr) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         break;
                     }
                     if (target->kind == SymbolEntry::DARRAY) replaceArray(target, zero);
@@ -151,7 +153,7 @@ void QalixProgram::opElementAssign(int argument) {
                 }
             }
             if (form < 0) {
-                setErrorCode(errorInvalidIndex);
+                engine.setErrorCode(errorInvalidIndex);
                 break;
             }
             popSubscripts();
@@ -162,14 +164,14 @@ void QalixProgram::opElementAssign(int argument) {
             // 0: list ready; 1: an empty mask ended the assignment; -1: error set.
             auto listFrom = [&](const SymbolEntry* s, int64_t n, bool vectorOnly, std::vector<int>& list) {
                 int low = int(n), high = 0, isMask = 0;
-                list = indexPositions(s, low, high, isMask, vectorOnly);
+                list = engine.indexPositions(s, low, high, isMask, vectorOnly);
                 if (isMask) {
                     if (!list.empty()) return 0;
-                    if (xCount != 0) setErrorCode(errorElementCount);
+                    if (xCount != 0) engine.setErrorCode(errorElementCount);
                     return 1;
                 }
                 if (list.empty() || low < 0) {
-                    setErrorCode(errorIndexOutOfRange);
+                    engine.setErrorCode(errorIndexOutOfRange);
                     return -1;
                 }
                 return 0;
@@ -183,21 +185,22 @@ void QalixProgram::opElementAssign(int argument) {
                 int64_t r = 0, c = 0;
                 if (isValue(first) && isValue(second) && isOneByOne(first->value.array) &&
                     isOneByOne(second->value.array) && xa != nullptr && isOneByOne(xa) &&
-                    checkedCount(first->value.array->realAt(0, 0), INT32_MAX, r) &&
-                    checkedCount(second->value.array->realAt(0, 0), INT32_MAX, c) && r - indexBase >= 0 &&
-                    r - indexBase < rowsA && c - indexBase >= 0 && c - indexBase < colsA) {
+                    QalixProgram::checkedCount(first->value.array->realAt(0, 0), INT32_MAX, r) &&
+                    QalixProgram::checkedCount(second->value.array->realAt(0, 0), INT32_MAX, c) &&
+                    r - engine.indexBase >= 0 && r - engine.indexBase < rowsA && c - engine.indexBase >= 0 &&
+                    c - engine.indexBase < colsA) {
                     target->detach();
                     if (target->value.array == nullptr) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         done = true;
                         break;
                     }
                     if (xa->imagAt(0, 0) != 0.0 && !target->value.array->isComplex() && !makeTargetComplex()) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         done = true;
                         break;
                     }
-                    target->value.array->setElementFrom(int(r - indexBase), int(c - indexBase), xa, 0, 0);
+                    target->value.array->setElementFrom(int(r - engine.indexBase), int(c - engine.indexBase), xa, 0, 0);
                     done = true;
                     break;
                 }
@@ -218,14 +221,15 @@ void QalixProgram::opElementAssign(int argument) {
                 colList = allPositions(colsA);
                 break;
             case formColumn:
-                if (elementCount(a) > 0 && xCount > 0 && elementCount(a) != xCount) setErrorCode(errorElementCount);
+                if (elementCount(a) > 0 && xCount > 0 && elementCount(a) != xCount)
+                    engine.setErrorCode(errorElementCount);
                 break;
             default:
                 linear = true;
                 status = listFrom(first, elementCount(a), false, rowList);
                 break;
             }
-            if (done || status != 0 || errorCode != 0) break;
+            if (done || status != 0 || engine.errorCode != 0) break;
 
             if (form == formColumn) {
                 if (xCount == 0) {
@@ -235,7 +239,7 @@ void QalixProgram::opElementAssign(int argument) {
                     NumericArray* column = nullptr;
                     xa->clone(&column);
                     if (column == nullptr) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         break;
                     }
                     column->reshape(int(xCount), 1);
@@ -246,7 +250,7 @@ void QalixProgram::opElementAssign(int argument) {
                     target->detach();
                     if (target->value.array == nullptr ||
                         (xa->isComplex() && !target->value.array->isComplex() && !makeTargetComplex())) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         break;
                     }
                     NumericArray* t = target->value.array;
@@ -255,26 +259,26 @@ void QalixProgram::opElementAssign(int argument) {
             } else if (xCount == 0) {
                 if (!rowList.empty() && (linear || !colList.empty())) {
                     target->detach();
-                    if (target->value.array == nullptr) setErrorCode(errorOperationFailed);
-                    else deleteElements(target, rowList, colList);
+                    if (target->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
+                    else deleteElements(engine, target, rowList, colList);
                 }
             } else if (form == formAllAll) {
                 // A(:, :) = x is a whole assignment.
-                currentStack->push(x);
-                currentStack->push(target);
+                engine.currentStack->push(x);
+                engine.currentStack->push(target);
                 handedToAssign = true;
-                opAssign(0);
+                engine.opAssign(0);
             } else {
                 if (xa->isComplex() && !a->isComplex()) {
                     if (!makeTargetComplex()) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                         break;
                     }
                 } else {
                     target->detach();
                 }
-                if (target->value.array == nullptr) setErrorCode(errorOperationFailed);
-                else assignElements(target, xa, rowList, colList, linear);
+                if (target->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
+                else assignElements(engine, target, xa, rowList, colList, linear);
             }
             if (!handedToAssign && target->kind == SymbolEntry::DARRAY && elementCount(target->value.array) == 0) {
                 target->unlinkAlias();
@@ -282,16 +286,16 @@ void QalixProgram::opElementAssign(int argument) {
             }
         } while (false);
     } catch (const std::exception&) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     }
 
     popSubscripts();
-    if (errorCode == errorIndexOutOfRange) noteCellName(target);
+    if (engine.errorCode == errorIndexOutOfRange) engine.noteCellName(target);
     bool listed = false;
-    if (errorCode == 0 && !handedToAssign && target != nullptr) {
+    if (engine.errorCode == 0 && !handedToAssign && target != nullptr) {
         target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
         NumericArray* t = target->array();
-        if (t != nullptr && t->isComplex() && hasZeroImaginary(t)) {
+        if (t != nullptr && t->isComplex() && engine.hasZeroImaginary(t)) {
             target->detach();
             NumericArray* re = target->value.array != nullptr ? target->value.array->real() : nullptr;
             if (re != nullptr) replaceArray(target, re);
@@ -299,36 +303,36 @@ void QalixProgram::opElementAssign(int argument) {
         // Complex elements are no character codes: a text that took one is a plain complex array.
         t = target->array();
         if (t != nullptr && t->isComplex()) target->flags &= ~uint32_t(SymbolEntry::STRING);
-        if (printList != nullptr && target->hasFlag(SymbolEntry::HELD)) {
-            printList->push_back(target);
+        if (engine.printList != nullptr && target->hasFlag(SymbolEntry::HELD)) {
+            engine.printList->push_back(target);
             listed = true;
         }
     }
-    freeMatrix(ownCopy);
-    releaseCell(first);
-    releaseCell(second);
+    engine.freeMatrix(ownCopy);
+    engine.releaseCell(first);
+    engine.releaseCell(second);
     if (!handedToAssign) {
-        releaseCell(x);
-        if (!listed) releaseCell(target);
+        engine.releaseCell(x);
+        if (!listed) engine.releaseCell(target);
     }
-    releaseCell(marker);
+    engine.releaseCell(marker);
 }
 
-void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
+void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
                                   const std::vector<int>& colList, bool linear) {
     NumericArray* a = target->value.array;
     const bool complex = a->isComplex() || x->isComplex();
     auto zeros = [&](int64_t r, int64_t c) -> NumericArray* {
         if (!NumericArray::sizeAllowed(r, c)) return nullptr;
-        if (complex) return newFilledComplexMatrix(int(r), int(c), 0.0, 0.0);
-        return newFilledRealMatrix(int(r), int(c), 0.0);
+        if (complex) return engine.newFilledComplexMatrix(int(r), int(c), 0.0, 0.0);
+        return engine.newFilledRealMatrix(int(r), int(c), 0.0);
     };
     // New zero rows (horizontal 0) or columns (1) through concat.
     auto grow = [&](NumericArray* extra, int horizontal) {
         NumericArray* grown = extra != nullptr ? a->concat(extra, horizontal) : nullptr;
-        freeMatrix(extra);
+        engine.freeMatrix(extra);
         if (grown == nullptr) {
-            setErrorCode(errorOperationFailed);
+            engine.setErrorCode(errorOperationFailed);
             return false;
         }
         replaceArray(target, grown);
@@ -337,13 +341,13 @@ void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, co
     };
     if (linear) {
         if (elementCount(x) != int64_t(rowList.size())) {
-            setErrorCode(errorElementCount);
+            engine.setErrorCode(errorElementCount);
             return;
         }
         const int64_t need = int64_t(*std::max_element(rowList.begin(), rowList.end())) + 1;
         if (elementCount(a) < need) {
             if (need > NumericArray::kMaxElements) {
-                setErrorCode(errorIndexOutOfRange);
+                engine.setErrorCode(errorIndexOutOfRange);
                 return;
             }
             if (a->rows() == 1) {
@@ -351,7 +355,7 @@ void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, co
             } else if (a->cols() == 1) {
                 if (!grow(zeros(need - a->rows(), 1), 0)) return;
             } else {
-                setErrorCode(errorIndexOutOfRange);
+                engine.setErrorCode(errorIndexOutOfRange);
                 return;
             }
         }
@@ -359,13 +363,13 @@ void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, co
         return;
     }
     if (int64_t(x->rows()) != int64_t(rowList.size()) || int64_t(x->cols()) != int64_t(colList.size())) {
-        setErrorCode(errorDimensions);
+        engine.setErrorCode(errorDimensions);
         return;
     }
     const int64_t needRows = int64_t(*std::max_element(rowList.begin(), rowList.end())) + 1;
     const int64_t needCols = int64_t(*std::max_element(colList.begin(), colList.end())) + 1;
     if (!NumericArray::sizeAllowed(std::max<int64_t>(needRows, a->rows()), std::max<int64_t>(needCols, a->cols()))) {
-        setErrorCode(errorIndexOutOfRange);
+        engine.setErrorCode(errorIndexOutOfRange);
         return;
     }
     if (needRows > a->rows() && !grow(zeros(needRows - a->rows(), a->cols()), 0)) return;
@@ -374,7 +378,7 @@ void QalixProgram::assignElements(SymbolEntry* target, const NumericArray* x, co
         for (size_t i = 0; i < rowList.size(); ++i) a->setElementFrom(rowList[i], colList[j], x, int(i), int(j));
 }
 
-void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& rowList,
+void deleteElements(QalixProgram& engine, SymbolEntry* target, const std::vector<int>& rowList,
                                   const std::vector<int>& colList) {
     NumericArray* a = target->value.array;
     const int rows = a->rows(), cols = a->cols();
@@ -382,7 +386,7 @@ void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& r
     const int maxRow = rowList.empty() ? -1 : *std::max_element(rowList.begin(), rowList.end());
     const int maxCol = colList.empty() ? -1 : *std::max_element(colList.begin(), colList.end());
     if ((linear && maxRow >= elementCount(a)) || (!linear && (maxRow >= rows || maxCol >= cols))) {
-        setErrorCode(errorIndexOutOfRange);
+        engine.setErrorCode(errorIndexOutOfRange);
         return;
     }
     const bool allRows = isIdentityList(rowList, rows);
@@ -390,8 +394,8 @@ void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& r
     NumericArray* work = nullptr;  // the changed matrix; null while unchanged
     bool emptied = false;
     auto failed = [&]() {
-        freeMatrix(work);
-        setErrorCode(errorOperationFailed);
+        engine.freeMatrix(work);
+        engine.setErrorCode(errorOperationFailed);
     };
     if (allRows && !linear) {
         const std::vector<int> kept = keptPositions(cols, colList);
@@ -410,7 +414,7 @@ void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& r
         } else if (kept.size() < size_t(current->rows())) {
             NumericArray* next = current->select(toIntVec(kept), toIntVec(allPositions(current->cols())));
             if (next == nullptr) return failed();
-            freeMatrix(work);
+            engine.freeMatrix(work);
             work = next;
         }
     }
@@ -422,12 +426,12 @@ void QalixProgram::deleteElements(SymbolEntry* target, const std::vector<int>& r
             NumericArray* next = a->selectLinear(toIntVec(kept));
             if (next == nullptr) return failed();
             if (cols == 1) next->reshape(int(kept.size()), 1);
-            freeMatrix(work);
+            engine.freeMatrix(work);
             work = next;
         }
     }
     if (emptied) {
-        freeMatrix(work);
+        engine.freeMatrix(work);
         target->unlinkAlias();
         target->kind = SymbolEntry::EMPTY;
     } else if (work != nullptr) {

@@ -3,9 +3,10 @@
 // the handlers only pick the array operation by the row's argument, check the
 // operand and decide what happens to the string flag. One handler serves each
 // family of rows, as the opcode table pairs them.
+#include "engine/library/ElementwiseBuiltins.h"
+
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
-
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -60,14 +61,14 @@ static void applyUnary(QalixProgram* engine, UnaryOperation operation, bool keep
     engine->pushResultReleaseOne(operand, result);
 }
 
-void QalixProgram::opAbs(int argument) { applyUnary(this, pick(absFamily, argument), false, false); }
-void QalixProgram::opAcos(int argument) { applyUnary(this, pick(acosFamily, argument), false, false); }
+void opAbs(QalixProgram& engine, int argument) { applyUnary(&engine, pick(absFamily, argument), false, false); }
+void opAcos(QalixProgram& engine, int argument) { applyUnary(&engine, pick(acosFamily, argument), false, false); }
 // Only log clears the flag of an empty result as well.
-void QalixProgram::opLog(int argument) { applyUnary(this, pick(logFamily, argument), false, argument == 0); }
-void QalixProgram::opReal(int argument) { applyUnary(this, pick(realFamily, argument), true, false); }
-void QalixProgram::opRound(int argument) { applyUnary(this, pick(roundFamily, argument), true, false); }
-void QalixProgram::opConj(int) { applyUnary(this, &NumericArray::conj, true, false); }
-void QalixProgram::opSign(int) { applyUnary(this, &NumericArray::sign, true, false); }
+void opLog(QalixProgram& engine, int argument) { applyUnary(&engine, pick(logFamily, argument), false, argument == 0); }
+void opReal(QalixProgram& engine, int argument) { applyUnary(&engine, pick(realFamily, argument), true, false); }
+void opRound(QalixProgram& engine, int argument) { applyUnary(&engine, pick(roundFamily, argument), true, false); }
+void opConj(QalixProgram& engine, int) { applyUnary(&engine, &NumericArray::conj, true, false); }
+void opSign(QalixProgram& engine, int) { applyUnary(&engine, &NumericArray::sign, true, false); }
 
 // rem and atan2: exactly two arguments of equal shape (or one 1 x 1); real results.
 static void applyBinary(QalixProgram* engine, NumericArray* (NumericArray::*operation)(const NumericArray*) const,
@@ -97,5 +98,5 @@ static void applyBinary(QalixProgram* engine, NumericArray* (NumericArray::*oper
     engine->pushResultReleaseTwo(left, right, result);
 }
 
-void QalixProgram::opRem(int) { applyBinary(this, &NumericArray::rem, true); }
-void QalixProgram::opAtan2(int) { applyBinary(this, &NumericArray::atan2, false); }
+void opRem(QalixProgram& engine, int) { applyBinary(&engine, &NumericArray::rem, true); }
+void opAtan2(QalixProgram& engine, int) { applyBinary(&engine, &NumericArray::atan2, false); }

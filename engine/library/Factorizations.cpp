@@ -3,12 +3,13 @@
 // count from the code, pops its one argument, asks the array for the factorisation and pushes
 // the outputs with output 1 on top. On failure it notes the argument's name, sets the error,
 // releases the argument and frees what it made; nothing is pushed then.
+#include "engine/library/Factorizations.h"
+
 #include <new>
 #include <vector>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
-
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -49,16 +50,16 @@ SymbolEntry* outputCell(QalixProgram& e, NumericArray* array) {
 
 }  // namespace
 
-void QalixProgram::pushOutputs(std::vector<SymbolEntry*>& outputs, int count) {
+void pushOutputs(QalixProgram& engine, std::vector<SymbolEntry*>& outputs, int count) {
     const int k = static_cast<int>(outputs.size());
     const int wanted = count >= 1000 ? k : (count < 1 ? 1 : count);
     const int pushed = wanted < k ? wanted : k;
-    for (int j = pushed; j < k; ++j) freeCellValue(outputs[j]);
+    for (int j = pushed; j < k; ++j) engine.freeCellValue(outputs[j]);
     if (count < 1000) {
         int surplus = count;
-        padWithEmpty(surplus, k);
+        engine.padWithEmpty(surplus, k);
     }
-    for (int j = pushed - 1; j >= 0; --j) currentStack->push(outputs[j]);
+    for (int j = pushed - 1; j >= 0; --j) engine.currentStack->push(outputs[j]);
     outputs.clear();
 }
 
@@ -81,28 +82,28 @@ static void pushArrays(QalixProgram& e, std::vector<NumericArray*> arrays, int c
         e.setErrorCode(errorOperationFailed);
         return;
     }
-    e.pushOutputs(cells, count);
+    pushOutputs(e, cells, count);
 }
 
-void QalixProgram::opChol(int) {
+void opChol(QalixProgram& engine, int) {
     int count = 0;
-    SymbolEntry* a = takeOnlyArgument(*this, count);
+    SymbolEntry* a = takeOnlyArgument(engine, count);
     if (a == nullptr) return;
     const NumericArray* array = a->array();
     NumericArray* factor = nullptr;
     int status = -1;
     if (array != nullptr && array->cols() <= array->rows()) status = array->chol(&factor, "");
     if (status != 0) {
-        failFactorisation(*this, a, status, errorNotPositiveDefinite);
+        failFactorisation(engine, a, status, errorNotPositiveDefinite);
         return;
     }
-    releaseCell(a);
-    pushArrays(*this, {factor}, count);
+    engine.releaseCell(a);
+    pushArrays(engine, {factor}, count);
 }
 
-void QalixProgram::opLu(int) {
+void opLu(QalixProgram& engine, int) {
     int count = 0;
-    SymbolEntry* a = takeOnlyArgument(*this, count);
+    SymbolEntry* a = takeOnlyArgument(engine, count);
     if (a == nullptr) return;
     const NumericArray* array = a->array();
     NumericArray* factors = nullptr;
@@ -110,16 +111,16 @@ void QalixProgram::opLu(int) {
     int status = -1;
     if (array != nullptr && array->rows() == array->cols()) status = array->lu(&factors, &pivots);
     if (status != 0) {
-        failFactorisation(*this, a, status, errorOperationFailed);
+        failFactorisation(engine, a, status, errorOperationFailed);
         return;
     }
-    releaseCell(a);
-    pushArrays(*this, {factors, pivots}, count);
+    engine.releaseCell(a);
+    pushArrays(engine, {factors, pivots}, count);
 }
 
-void QalixProgram::opQr(int) {
+void opQr(QalixProgram& engine, int) {
     int count = 0;
-    SymbolEntry* a = takeOnlyArgument(*this, count);
+    SymbolEntry* a = takeOnlyArgument(engine, count);
     if (a == nullptr) return;
     // Column pivoting only when the permutation is asked for.
     const int pivoting = (count == 3 || count >= 1003) ? 1 : 0;
@@ -130,16 +131,16 @@ void QalixProgram::opQr(int) {
     int status = -1;
     if (array != nullptr) status = array->qr(&factored, &q, &permutation, "", pivoting);
     if (status != 0) {
-        failFactorisation(*this, a, status, errorOperationFailed);
+        failFactorisation(engine, a, status, errorOperationFailed);
         return;
     }
-    releaseCell(a);
-    pushArrays(*this, {q, factored, permutation}, count);
+    engine.releaseCell(a);
+    pushArrays(engine, {q, factored, permutation}, count);
 }
 
-void QalixProgram::opSvd(int) {
+void opSvd(QalixProgram& engine, int) {
     int count = 0;
-    SymbolEntry* a = takeOnlyArgument(*this, count);
+    SymbolEntry* a = takeOnlyArgument(engine, count);
     if (a == nullptr) return;
     if (count > 1003) count = 1003;
     bool wantU = false, wantV = false;
@@ -148,7 +149,7 @@ void QalixProgram::opSvd(int) {
     case 2: case 1002: wantU = true; break;
     case 3: case 1003: wantU = wantV = true; break;
     default:
-        failFactorisation(*this, a, -1, errorInvalidOperand);
+        failFactorisation(engine, a, -1, errorInvalidOperand);
         return;
     }
     const NumericArray* array = a->array();
@@ -160,9 +161,9 @@ void QalixProgram::opSvd(int) {
     int status = -1;
     if (array != nullptr) status = array->svd(&s, &u, &v);
     if (status != 0) {
-        failFactorisation(*this, a, status == 1 ? 1 : -1, errorSingular);
+        failFactorisation(engine, a, status == 1 ? 1 : -1, errorSingular);
         return;
     }
-    releaseCell(a);
-    pushArrays(*this, {s, u, v}, count);
+    engine.releaseCell(a);
+    pushArrays(engine, {s, u, v}, count);
 }

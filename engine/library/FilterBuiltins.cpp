@@ -11,10 +11,8 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/library/DigitalFilter.h"
+#include "engine/library/Factorizations.h"
 #include "engine/library/RemezDesign.h"
-
-void QalixProgram::opFilter(int argument) { ::opFilter(*this, argument); }
-void QalixProgram::opRemez(int argument) { ::opRemez(*this, argument); }
 
 namespace {
 
@@ -148,7 +146,7 @@ void pushResults(QalixProgram& e, std::vector<NumericArray*> arrays, int count) 
         e.setErrorCode(errorOperationFailed);
         return;
     }
-    e.pushOutputs(cells, count);
+    pushOutputs(e, cells, count);
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 // size and length built-ins. Subscripts become position lists through
 // indexPositions, which the assignment shares, so read and write agree on
 // masks, index base and what counts as out of range.
+#include "engine/library/Indexing.h"
+
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
-
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
@@ -37,34 +38,34 @@ Shape shapeOf(const NumericArray* a) {
 
 }  // namespace
 
-void QalixProgram::opPushIndexForm(int argument) {
-    SymbolEntry* marker = newCell();
+void opPushIndexForm(QalixProgram& engine, int argument) {
+    SymbolEntry* marker = engine.newCell();
     if (marker == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return;
     }
     marker->kind = SymbolEntry::INDEX_MARKER;
     marker->value.word = argument;
-    currentStack->push(marker);
+    engine.currentStack->push(marker);
 }
 
-void QalixProgram::opSubmatrix(int) {
-    SymbolEntry* a = currentStack->pop();
+void opSubmatrix(QalixProgram& engine, int) {
+    SymbolEntry* a = engine.currentStack->pop();
     if (!isValue(a) && !isEmptyCell(a)) {
-        noteCellName(a);
-        releaseCell(a);
-        setErrorCode(errorUndefinedVariableOrFunction);
+        engine.noteCellName(a);
+        engine.releaseCell(a);
+        engine.setErrorCode(errorUndefinedVariableOrFunction);
         return;
     }
     const NumericArray* array = a->array();
     const Shape shape = shapeOf(array);
     const int rows = array != nullptr ? array->rows() : 0;
     const int cols = array != nullptr ? array->cols() : 0;
-    SymbolEntry* marker = currentStack->pop();
+    SymbolEntry* marker = engine.currentStack->pop();
     const int form = markerForm(marker);
     SymbolEntry* first = nullptr;   // i, or k
     SymbolEntry* second = nullptr;  // j
-    SymbolEntry* result = newCell();
+    SymbolEntry* result = engine.newCell();
     NumericArray* out = nullptr;
     bool haveResult = false;  // out (possibly null = []) is decided
     try {
@@ -75,11 +76,11 @@ void QalixProgram::opSubmatrix(int) {
         // else outside 0 ... n - 1 (or a matrix where a vector is needed) is error 7.
         auto listFrom = [&](const SymbolEntry* s, int n, bool vectorOnly, std::vector<int>& list, bool& mask) {
             int low = n, high = 0, isMask = 0;
-            list = indexPositions(s, low, high, isMask, vectorOnly);
+            list = engine.indexPositions(s, low, high, isMask, vectorOnly);
             mask = isMask != 0;
             if (mask) return list.empty() ? 1 : 0;
             if (list.empty() || low < 0 || high > n - 1) {
-                setErrorCode(errorIndexOutOfRange);
+                engine.setErrorCode(errorIndexOutOfRange);
                 return -1;
             }
             return 0;
@@ -87,21 +88,21 @@ void QalixProgram::opSubmatrix(int) {
         bool mask = false;
         switch (form) {
         case formRowCol: {
-            second = currentStack->pop();
-            first = currentStack->pop();
+            second = engine.currentStack->pop();
+            first = engine.currentStack->pop();
             int64_t r = 0, c = 0;
             if (isValue(first) && isValue(second) && isOneByOne(first->value.array) &&
                 isOneByOne(second->value.array) && rows >= 1 && cols >= 1 &&
-                checkedCount(first->value.array->realAt(0, 0), INT32_MAX, r) &&
-                checkedCount(second->value.array->realAt(0, 0), INT32_MAX, c)) {
-                r -= indexBase;
-                c -= indexBase;
+                QalixProgram::checkedCount(first->value.array->realAt(0, 0), INT32_MAX, r) &&
+                QalixProgram::checkedCount(second->value.array->realAt(0, 0), INT32_MAX, c)) {
+                r -= engine.indexBase;
+                c -= engine.indexBase;
                 if (r >= 0 && r < rows && c >= 0 && c < cols) {
-                    out = array->isComplex() ? static_cast<NumericArray*>(newComplexMatrix(1, 1))
-                                             : static_cast<NumericArray*>(newRealMatrix(1, 1));
+                    out = array->isComplex() ? static_cast<NumericArray*>(engine.newComplexMatrix(1, 1))
+                                             : static_cast<NumericArray*>(engine.newRealMatrix(1, 1));
                     if (out != nullptr) out->setElementFrom(0, 0, array, int(r), int(c));
                     haveResult = true;
-                    if (out == nullptr) setErrorCode(errorOperationFailed);
+                    if (out == nullptr) engine.setErrorCode(errorOperationFailed);
                     break;
                 }
             }
@@ -111,12 +112,12 @@ void QalixProgram::opSubmatrix(int) {
             break;
         }
         case formRowAll:
-            first = currentStack->pop();
+            first = engine.currentStack->pop();
             if (listFrom(first, rows, true, rowList, mask) > 0) haveResult = true;
             colList = allPositions(cols);
             break;
         case formAllCol:
-            second = currentStack->pop();
+            second = engine.currentStack->pop();
             if (listFrom(second, cols, true, colList, mask) > 0) haveResult = true;
             rowList = allPositions(rows);
             break;
@@ -126,7 +127,7 @@ void QalixProgram::opSubmatrix(int) {
             colList = allPositions(cols);
             break;
         case formLinear: {
-            first = currentStack->pop();
+            first = engine.currentStack->pop();
             const NumericArray* k = first != nullptr ? first->array() : nullptr;
             if (k != nullptr) {
                 kRows = k->rows();
@@ -138,20 +139,20 @@ void QalixProgram::opSubmatrix(int) {
             if (listFrom(first, int(n64), false, linearList, kMask) > 0) haveResult = true;
             break;
         }
-        default: setErrorCode(errorIndexOutOfRange); break;
+        default: engine.setErrorCode(errorIndexOutOfRange); break;
         }
-        if (errorCode == 0 && !haveResult && array != nullptr) {
+        if (engine.errorCode == 0 && !haveResult && array != nullptr) {
             if (form == formColumn) {
                 NumericArray* copy = nullptr;
                 array->clone(&copy);
                 if (copy != nullptr) copy->reshape(int(elementCount(array)), 1);
                 out = copy;
-                if (out == nullptr) setErrorCode(errorOperationFailed);
+                if (out == nullptr) engine.setErrorCode(errorOperationFailed);
             } else if (form == formLinear) {
                 if (!linearList.empty()) {
                     out = array->selectLinear(toIntVec(linearList));
                     if (out == nullptr) {
-                        setErrorCode(errorOperationFailed);
+                        engine.setErrorCode(errorOperationFailed);
                     } else {
                         const int m = out->cols();
                         if ((shape == Shape::Matrix && kColumn) || shape == Shape::Column || kMask)
@@ -162,57 +163,57 @@ void QalixProgram::opSubmatrix(int) {
                 }
             } else if (!rowList.empty() && !colList.empty()) {
                 out = array->select(toIntVec(rowList), toIntVec(colList));
-                if (out == nullptr) setErrorCode(errorOperationFailed);
+                if (out == nullptr) engine.setErrorCode(errorOperationFailed);
             }
         }
     } catch (const std::exception&) {
-        freeMatrix(out);
+        engine.freeMatrix(out);
         out = nullptr;
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     }
     if (result != nullptr) {
         result->kind = SymbolEntry::EMPTY;
-        if (errorCode == 0) {
+        if (engine.errorCode == 0) {
             if (a->hasFlag(SymbolEntry::STRING)) result->flags |= SymbolEntry::STRING;
             if (out != nullptr) {
-                storeResult(*this, result, out);
+                storeResult(engine, result, out);
                 out = nullptr;
             }
         }
     } else {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     }
-    freeMatrix(out);
-    if (errorCode == errorIndexOutOfRange) noteCellName(a);
-    releaseCell(marker);
-    releaseCell(a);
-    releaseCell(first);
-    releaseCell(second);
-    currentStack->push(result);
+    engine.freeMatrix(out);
+    if (engine.errorCode == errorIndexOutOfRange) engine.noteCellName(a);
+    engine.releaseCell(marker);
+    engine.releaseCell(a);
+    engine.releaseCell(first);
+    engine.releaseCell(second);
+    engine.currentStack->push(result);
 }
 
 // a:b and a:s:b. The count allows a few ulps of rounding in (b - a) / s, so
 // 0:0.1:0.3 has four elements; element k is k*s + a, never a running sum.
-void QalixProgram::opStepVector(int) {
-    const int n = checkArgCount(2, 3);
-    if (errorCode != 0) return;
-    SymbolEntry* b = currentStack->pop();
-    if (rejectUndefined(b)) return;
+void opStepVector(QalixProgram& engine, int) {
+    const int n = engine.checkArgCount(2, 3);
+    if (engine.errorCode != 0) return;
+    SymbolEntry* b = engine.currentStack->pop();
+    if (engine.rejectUndefined(b)) return;
     SymbolEntry* s = nullptr;
     if (n == 3) {
-        s = currentStack->pop();
-        if (rejectUndefined(s)) {
-            releaseCell(b);
+        s = engine.currentStack->pop();
+        if (engine.rejectUndefined(s)) {
+            engine.releaseCell(b);
             return;
         }
     }
-    SymbolEntry* a = currentStack->pop();
-    if (rejectUndefined(a)) {
-        releaseCell(s);
-        releaseCell(b);
+    SymbolEntry* a = engine.currentStack->pop();
+    if (engine.rejectUndefined(a)) {
+        engine.releaseCell(s);
+        engine.releaseCell(b);
         return;
     }
-    SymbolEntry* result = newCell();
+    SymbolEntry* result = engine.newCell();
     if (result != nullptr) result->kind = SymbolEntry::EMPTY;
     if (result != nullptr && isValue(a) && isValue(b) && (s == nullptr || isValue(s))) {
         const double a0 = a->value.array->realAt(-1, 0);
@@ -224,56 +225,56 @@ void QalixProgram::opStepVector(int) {
             int64_t whole = 0;
             if (q < 0) {
                 // An empty range.
-            } else if (!checkedCount(q, NumericArray::kMaxElements - 1, whole)) {
+            } else if (!QalixProgram::checkedCount(q, NumericArray::kMaxElements - 1, whole)) {
                 // NaN limits or a count no array can hold.
-                setErrorCode(errorOperationFailed);
+                engine.setErrorCode(errorOperationFailed);
             } else {
                 const int count = int(whole + 1);
-                if (!takeRangeSteps(result, a0, s0, count)) {
-                    DoubleArray* row = newRealMatrixUnfilled(1, count);
+                if (!engine.takeRangeSteps(result, a0, s0, count)) {
+                    DoubleArray* row = engine.newRealMatrixUnfilled(1, count);
                     if (row != nullptr) {
                         double* d = row->data();
                         for (int k = 0; k < count; ++k) d[k] = double(k) * s0 + a0;
                     }
-                    storeResult(*this, result, row);
+                    storeResult(engine, result, row);
                 }
             }
         }
     }
-    if (result == nullptr) setErrorCode(errorOperationFailed);
-    releaseCell(a);
-    releaseCell(s);
-    releaseCell(b);
-    currentStack->push(result);
+    if (result == nullptr) engine.setErrorCode(errorOperationFailed);
+    engine.releaseCell(a);
+    engine.releaseCell(s);
+    engine.releaseCell(b);
+    engine.currentStack->push(result);
 }
 
-void QalixProgram::opSize(int) {
-    const int outputs = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* operand = currentStack->pop();
-    if (rejectUndefined(operand)) return;
+void opSize(QalixProgram& engine, int) {
+    const int outputs = engine.codeWord(-1);
+    engine.checkArgCount(1, 1);
+    if (engine.errorCode != 0) return;
+    SymbolEntry* operand = engine.currentStack->pop();
+    if (engine.rejectUndefined(operand)) return;
     const NumericArray* array = operand != nullptr ? operand->array() : nullptr;
     const double r = array != nullptr ? array->rows() : 0;
     const double c = array != nullptr ? array->cols() : 0;
-    releaseCell(operand);
-    auto pushScalar = [this](double x) {
-        SymbolEntry* cell = newScalarCell(SymbolEntry::DARRAY, x, false);
-        if (cell == nullptr) setErrorCode(errorOperationFailed);
-        currentStack->push(cell);
+    engine.releaseCell(operand);
+    auto pushScalar = [&engine](double x) {
+        SymbolEntry* cell = engine.newScalarCell(SymbolEntry::DARRAY, x, false);
+        if (cell == nullptr) engine.setErrorCode(errorOperationFailed);
+        engine.currentStack->push(cell);
     };
-    auto pushPair = [this, r, c]() {
+    auto pushPair = [&engine, r, c]() {
         const double pair[2] = {r, c};
-        SymbolEntry* cell = newValueCell(SymbolEntry::DARRAY, newRealMatrixFromData(pair, 1, 2), false);
-        if (cell == nullptr || cell->value.array == nullptr) setErrorCode(errorOperationFailed);
-        currentStack->push(cell);
+        SymbolEntry* cell = engine.newValueCell(SymbolEntry::DARRAY, engine.newRealMatrixFromData(pair, 1, 2), false);
+        if (cell == nullptr || cell->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
+        engine.currentStack->push(cell);
     };
     bool two = false;
     if (outputs >= 1000) {
         two = outputs > 1001;
     } else {
         int count = outputs;
-        padWithEmpty(count, 2);
+        engine.padWithEmpty(count, 2);
         two = count == 2;
     }
     if (two) {
@@ -284,13 +285,13 @@ void QalixProgram::opSize(int) {
     }
 }
 
-void QalixProgram::opLength(int) {
-    SymbolEntry* operand = currentStack->pop();
-    if (rejectUndefined(operand)) return;
+void opLength(QalixProgram& engine, int) {
+    SymbolEntry* operand = engine.currentStack->pop();
+    if (engine.rejectUndefined(operand)) return;
     const NumericArray* array = operand != nullptr ? operand->array() : nullptr;
     const double length = array != nullptr ? (array->rows() > array->cols() ? array->rows() : array->cols()) : 0;
-    SymbolEntry* result = newScalarCell(SymbolEntry::DARRAY, length, false);
-    if (result == nullptr) setErrorCode(errorOperationFailed);
-    currentStack->push(result);
-    releaseCell(operand);
+    SymbolEntry* result = engine.newScalarCell(SymbolEntry::DARRAY, length, false);
+    if (result == nullptr) engine.setErrorCode(errorOperationFailed);
+    engine.currentStack->push(result);
+    engine.releaseCell(operand);
 }

@@ -802,7 +802,7 @@ void LibraryFiles::listLibrary(QalixProgram& engine, const std::string& name) {
     engine.printText("\r\n", 1);
 }
 
-void libraryFile(QalixProgram& engine, int argument) {
+void opLibraryFile(QalixProgram& engine, int argument) {
     SymbolEntry* cell = engine.currentStack->pop();
     const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
     const int end = text != nullptr ? text->rows() * text->cols() : 0;
@@ -825,8 +825,4 @@ void libraryFile(QalixProgram& engine, int argument) {
         break;
     default: LibraryFiles::listLibrary(engine, names[0]); break;
     }
-}
-
-void QalixProgram::opLibraryFile(int argument) {
-    libraryFile(*this, argument);
 }

@@ -43,4 +43,4 @@ public:
 };
 
 // _savelib (argument 0), _loadlib (1) and the listing (2) on the command's parameter text.
-void libraryFile(QalixProgram& engine, int argument);
+void opLibraryFile(QalixProgram& engine, int argument);

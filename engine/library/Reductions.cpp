@@ -7,12 +7,13 @@
 // chosen value in both parts (NaN matching NaN), so for complex data it names
 // the element the modulus comparison chose, not merely one with the same real
 // part.
+#include "engine/library/Reductions.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/core/DoubleArray.h"
-
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -42,22 +43,22 @@ bool nonZero(double x) {
 }
 }  // namespace
 
-void QalixProgram::opReductions(int argument) {
+void opReductions(QalixProgram& engine, int argument) {
     SymbolEntry* operand = nullptr;
     SymbolEntry* result = nullptr;
-    const int kind = takeUnaryOperandFresh(operand, result);
+    const int kind = engine.takeUnaryOperandFresh(operand, result);
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
-        releaseCell(operand);
+        engine.setErrorCode(errorOperationFailed);
+        engine.releaseCell(operand);
         return;
     }
     if (kind == SymbolEntry::EMPTY) {
         // The empty matrix's own answers: sum 0, prod and det 1, the rest [].
         result->flags &= ~uint32_t(SymbolEntry::STRING);
         if (argument == sumRow || argument == prodRow || argument == detRow) {
-            DoubleArray* one = newRealScalar(argument == sumRow ? 0.0 : 1.0);
+            DoubleArray* one = engine.newRealScalar(argument == sumRow ? 0.0 : 1.0);
             if (one == nullptr) {
-                setErrorCode(errorOperationFailed);
+                engine.setErrorCode(errorOperationFailed);
                 result->kind = SymbolEntry::UNDEF;
             } else {
                 result->kind = SymbolEntry::DARRAY;
@@ -73,7 +74,7 @@ void QalixProgram::opReductions(int argument) {
         if (argument == detRow) {
             result->flags &= ~uint32_t(SymbolEntry::STRING);
             if (a->rows() != a->cols()) {
-                setErrorCode(errorSingular);
+                engine.setErrorCode(errorSingular);
                 failed = true;
             } else {
                 made = a->det();
@@ -89,27 +90,27 @@ void QalixProgram::opReductions(int argument) {
             default: break;
             }
         }
-        if (made == nullptr && !failed) setErrorCode(errorOperationFailed);
+        if (made == nullptr && !failed) engine.setErrorCode(errorOperationFailed);
         if (made == nullptr) result->kind = SymbolEntry::UNDEF;
         result->value.array = made;
     }
-    pushResultReleaseOne(operand, result);
+    engine.pushResultReleaseOne(operand, result);
 }
 
-void QalixProgram::opMaxMin(int argument) {
-    int outputs = codeWord(-1);
-    const int count = checkArgCount(1, 2);
-    if (errorCode != 0) return;
+void opMaxMin(QalixProgram& engine, int argument) {
+    int outputs = engine.codeWord(-1);
+    const int count = engine.checkArgCount(1, 2);
+    if (engine.errorCode != 0) return;
     const bool isMax = argument == 0;
 
     if (count == 2) {
-        SymbolEntry* right = currentStack->pop();
-        SymbolEntry* left = currentStack->pop();
-        SymbolEntry* result = newCell();
+        SymbolEntry* right = engine.currentStack->pop();
+        SymbolEntry* left = engine.currentStack->pop();
+        SymbolEntry* result = engine.newCell();
         if (result == nullptr) {
-            setErrorCode(errorOperationFailed);
-            releaseCell(left);
-            releaseCell(right);
+            engine.setErrorCode(errorOperationFailed);
+            engine.releaseCell(left);
+            engine.releaseCell(right);
             return;
         }
         const NumericArray* a = isValue(left) ? left->value.array : nullptr;
@@ -119,33 +120,33 @@ void QalixProgram::opMaxMin(int argument) {
             ((a->rows() == b->rows() && a->cols() == b->cols()) || a->isScalar() || b->isScalar())) {
             NumericArray* made = isMax ? a->maxElements(b) : a->minElements(b);
             if (made == nullptr) {
-                setErrorCode(errorOperationFailed);
+                engine.setErrorCode(errorOperationFailed);
             } else {
                 result->kind = SymbolEntry::DARRAY;
                 result->value.array = made;
             }
         } else {
-            setErrorCode(errorDimensions);
+            engine.setErrorCode(errorDimensions);
         }
-        releaseCell(left);
-        releaseCell(right);
-        if (outputs < listOutputs) padWithEmpty(outputs, 1);
-        currentStack->push(result);
+        engine.releaseCell(left);
+        engine.releaseCell(right);
+        if (outputs < listOutputs) engine.padWithEmpty(outputs, 1);
+        engine.currentStack->push(result);
         return;
     }
 
     SymbolEntry* operand = nullptr;
     SymbolEntry* result = nullptr;
-    const int kind = takeUnaryOperand(operand, result);
+    const int kind = engine.takeUnaryOperand(operand, result);
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
-        releaseCell(operand);
+        engine.setErrorCode(errorOperationFailed);
+        engine.releaseCell(operand);
         return;
     }
     if (outputs >= listOutputs) {
         if (outputs > listOutputsLimit) outputs = listOutputsLimit;
     } else {
-        padWithEmpty(outputs, 2);
+        engine.padWithEmpty(outputs, 2);
     }
     const bool wantPosition = outputs == 2 || outputs == listOutputsLimit;
     SymbolEntry* position = nullptr;
@@ -159,14 +160,14 @@ void QalixProgram::opMaxMin(int argument) {
         const bool perColumn = treatedRows > 1;
         NumericArray* best = isMax ? a->max(perColumn ? 1 : -1) : a->min(perColumn ? 1 : -1);
         if (best == nullptr) {
-            setErrorCode(errorOperationFailed);
+            engine.setErrorCode(errorOperationFailed);
             result->kind = SymbolEntry::UNDEF;
         } else {
             result->value.array = best;
             if (wantPosition) {
-                DoubleArray* where = newRealMatrix(1, perColumn ? c : 1);
+                DoubleArray* where = engine.newRealMatrix(1, perColumn ? c : 1);
                 if (where == nullptr) {
-                    setErrorCode(errorOperationFailed);
+                    engine.setErrorCode(errorOperationFailed);
                 } else if (perColumn) {
                     for (int j = 0; j < c; ++j) {
                         int found = 0;
@@ -175,7 +176,7 @@ void QalixProgram::opMaxMin(int argument) {
                                 found = i;
                                 break;
                             }
-                        where->setElement(0, j, double(found) + indexBase);
+                        where->setElement(0, j, double(found) + engine.indexBase);
                     }
                 } else {
                     const int n = r * c;
@@ -185,40 +186,40 @@ void QalixProgram::opMaxMin(int argument) {
                             found = k;
                             break;
                         }
-                    where->setElement(0, 0, double(found) + indexBase);
+                    where->setElement(0, 0, double(found) + engine.indexBase);
                 }
-                if (where != nullptr) position = newValueCell(SymbolEntry::DARRAY, where, false);
+                if (where != nullptr) position = engine.newValueCell(SymbolEntry::DARRAY, where, false);
             }
         }
     } else if (kind == SymbolEntry::EMPTY && wantPosition) {
-        position = newCell();
+        position = engine.newCell();
         if (position != nullptr) position->kind = SymbolEntry::EMPTY;
     }
-    if (position != nullptr) currentStack->push(position);
-    pushResultReleaseOne(operand, result);
+    if (position != nullptr) engine.currentStack->push(position);
+    engine.pushResultReleaseOne(operand, result);
 }
 
-void QalixProgram::opAnyAll(int argument) {
-    SymbolEntry* operand = currentStack->pop();
-    SymbolEntry* result = newCell();
+void opAnyAll(QalixProgram& engine, int argument) {
+    SymbolEntry* operand = engine.currentStack->pop();
+    SymbolEntry* result = engine.newCell();
     if (operand == nullptr || result == nullptr) {
-        if (result == nullptr) setErrorCode(errorOperationFailed);
-        releaseCell(operand);
-        if (result != nullptr) currentStack->push(result);
+        if (result == nullptr) engine.setErrorCode(errorOperationFailed);
+        engine.releaseCell(operand);
+        if (result != nullptr) engine.currentStack->push(result);
         return;
     }
-    if (rejectUndefined(operand)) {
-        currentStack->push(result);
+    if (engine.rejectUndefined(operand)) {
+        engine.currentStack->push(result);
         return;
     }
     const double start = argument == 0 ? 0.0 : 1.0;
     if (operand->kind == SymbolEntry::EMPTY) {
-        DoubleArray* answer = newRealScalar(start);
+        DoubleArray* answer = engine.newRealScalar(start);
         if (answer != nullptr) {
             result->kind = SymbolEntry::DARRAY;
             result->value.array = answer;
         } else {
-            setErrorCode(errorOperationFailed);
+            engine.setErrorCode(errorOperationFailed);
         }
     } else if (isValue(operand)) {
         const NumericArray* a = operand->value.array;
@@ -227,9 +228,9 @@ void QalixProgram::opAnyAll(int argument) {
         const bool whole = isVector(a);
         const int groups = whole ? 1 : c;
         const int length = whole ? r * c : r;
-        DoubleArray* answer = newRealMatrix(1, groups);
+        DoubleArray* answer = engine.newRealMatrix(1, groups);
         if (answer == nullptr) {
-            setErrorCode(errorOperationFailed);
+            engine.setErrorCode(errorOperationFailed);
         } else {
             for (int g = 0; g < groups; ++g) {
                 double value = start;
@@ -245,19 +246,19 @@ void QalixProgram::opAnyAll(int argument) {
             result->value.array = answer;
         }
     } else {
-        noteCellName(operand);
-        setErrorCode(errorInvalidOperand);
+        engine.noteCellName(operand);
+        engine.setErrorCode(errorInvalidOperand);
     }
-    pushResultReleaseOne(operand, result);
+    engine.pushResultReleaseOne(operand, result);
 }
 
-void QalixProgram::opRcond(int) {
+void opRcond(QalixProgram& engine, int) {
     SymbolEntry* operand = nullptr;
     SymbolEntry* result = nullptr;
-    const int kind = takeUnaryOperand(operand, result);
+    const int kind = engine.takeUnaryOperand(operand, result);
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
-        releaseCell(operand);
+        engine.setErrorCode(errorOperationFailed);
+        engine.releaseCell(operand);
         return;
     }
     result->flags &= ~uint32_t(SymbolEntry::STRING);
@@ -265,18 +266,18 @@ void QalixProgram::opRcond(int) {
         const NumericArray* a = operand->value.array;
         if (a->rows() != a->cols()) {
             // The one handler that pushes nothing after its error.
-            noteCellName(operand);
-            setErrorCode(errorNotSquare);
-            releaseCell(operand);
-            freeCellValue(result);
+            engine.noteCellName(operand);
+            engine.setErrorCode(errorNotSquare);
+            engine.releaseCell(operand);
+            engine.freeCellValue(result);
             return;
         }
         NumericArray* made = a->rcond();
         if (made == nullptr) {
-            setErrorCode(errorOperationFailed);
+            engine.setErrorCode(errorOperationFailed);
             result->kind = SymbolEntry::UNDEF;
         }
         result->value.array = made;
     }
-    pushResultReleaseOne(operand, result);
+    engine.pushResultReleaseOne(operand, result);
 }

@@ -1,6 +1,8 @@
 // Relational and logical operators, logical not, and the two comparison
 // built-ins strcmp and expr_sel. Relations give plain numbers (0 and 1) even
 // for strings; and/or keep the pair's string flag.
+#include "engine/library/Relations.h"
+
 #include "engine/core/DoubleArray.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -10,9 +12,9 @@
 
 using namespace valuecells;
 
-void QalixProgram::opRelation(int argument) {
+void opRelation(QalixProgram& engine, int argument) {
     SymbolEntry *left, *right, *result;
-    if (takeSameSizeOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
+    if (engine.takeSameSizeOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
         const NumericArray* b = right->value.array;
         NumericArray* out = nullptr;
@@ -26,42 +28,42 @@ void QalixProgram::opRelation(int argument) {
         case 6: out = a->logicalAnd(b); break;
         default: out = a->logicalOr(b); break;
         }
-        storeResult(*this, result, out);
+        storeResult(engine, result, out);
     }
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     } else if (argument < 6) {
         result->flags &= ~uint32_t(SymbolEntry::STRING);
     }
-    pushResultReleaseTwo(left, right, result);
+    engine.pushResultReleaseTwo(left, right, result);
 }
 
-void QalixProgram::opNot(int) {
+void opNot(QalixProgram& engine, int) {
     SymbolEntry *operand, *result;
-    takeUnaryOperandFresh(operand, result);
+    engine.takeUnaryOperandFresh(operand, result);
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     } else {
         result->flags &= ~uint32_t(SymbolEntry::STRING);
-        if (errorCode == 0 && isValue(operand)) {
+        if (engine.errorCode == 0 && isValue(operand)) {
             const NumericArray* a = operand->value.array;
-            DoubleArray* out = newFilledRealMatrix(a->rows(), a->cols(), 0.0);
+            DoubleArray* out = engine.newFilledRealMatrix(a->rows(), a->cols(), 0.0);
             if (out != nullptr) {
                 const int64_t count = elementCount(a);
                 for (int64_t k = 0; k < count; ++k) out->setNotElementFrom(-1, int(k), a, -1, int(k));
             }
-            storeResult(*this, result, out);
+            storeResult(engine, result, out);
         }
     }
-    pushResultReleaseOne(operand, result);
+    engine.pushResultReleaseOne(operand, result);
 }
 
 // strcmp(a, b): 1 when both have the same shape and equal real parts, or both are [].
-void QalixProgram::opStrcmp(int) {
-    checkArgCount(2, 2);
-    if (errorCode != 0) return;
+void opStrcmp(QalixProgram& engine, int) {
+    engine.checkArgCount(2, 2);
+    if (engine.errorCode != 0) return;
     SymbolEntry *left, *right, *result;
-    const int kind = takeBinaryOperands(left, right, result, 0);
+    const int kind = engine.takeBinaryOperands(left, right, result, 0);
     double answer = 0.0;
     if (kind == SymbolEntry::EMPTY) {
         answer = isEmptyCell(left) && isEmptyCell(right) ? 1.0 : 0.0;
@@ -75,39 +77,39 @@ void QalixProgram::opStrcmp(int) {
     }
     if (result != nullptr) {
         result->flags &= ~uint32_t(SymbolEntry::STRING);
-        NumericArray* value = newRealScalar(answer);
-        if (value == nullptr) setErrorCode(errorOperationFailed);
+        NumericArray* value = engine.newRealScalar(answer);
+        if (value == nullptr) engine.setErrorCode(errorOperationFailed);
         result->kind = value != nullptr ? int32_t(SymbolEntry::DARRAY) : int32_t(SymbolEntry::UNDEF);
         result->value.array = value;
     } else {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     }
-    pushResultReleaseTwo(left, right, result);
+    engine.pushResultReleaseTwo(left, right, result);
 }
 
 // expr_sel(c, a, b): a when every element of c is non-zero (the test of if), else b.
-void QalixProgram::opExprSel(int) {
-    checkArgCount(3, 3);
-    if (errorCode != 0) return;
-    SymbolEntry* b = currentStack->pop();
-    SymbolEntry* a = currentStack->pop();
-    SymbolEntry* c = currentStack->pop();
-    SymbolEntry* result = newCell();
+void opExprSel(QalixProgram& engine, int) {
+    engine.checkArgCount(3, 3);
+    if (engine.errorCode != 0) return;
+    SymbolEntry* b = engine.currentStack->pop();
+    SymbolEntry* a = engine.currentStack->pop();
+    SymbolEntry* c = engine.currentStack->pop();
+    SymbolEntry* result = engine.newCell();
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
     } else if (c != nullptr && c->kind == SymbolEntry::UNDEF) {
-        noteCellName(c);
-        setErrorCode(errorUndefinedVariable);
+        engine.noteCellName(c);
+        engine.setErrorCode(errorUndefinedVariable);
     } else if (isValue(c) || isEmptyCell(c)) {
         const bool holds = isValue(c) && c->value.array->anyZeroReal() == 0;
         SymbolEntry* chosen = holds ? a : b;
         if (chosen != nullptr) result->moveOrShare(chosen, false);
     } else {
-        noteCellName(c);
-        setErrorCode(errorInvalidCondition);
+        engine.noteCellName(c);
+        engine.setErrorCode(errorInvalidCondition);
     }
-    currentStack->push(result);
-    releaseCell(c);
-    releaseCell(a);
-    releaseCell(b);
+    engine.currentStack->push(result);
+    engine.releaseCell(c);
+    engine.releaseCell(a);
+    engine.releaseCell(b);
 }

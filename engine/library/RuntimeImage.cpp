@@ -145,3 +145,8 @@ bool RuntimeImage::extract(const char* imagePath, std::string& libraryBytes) {
 void bindRuntimeImage(QalixProgram&) {
     RuntimeImage::build(RuntimeImage::templateName, RuntimeImage::libraryName, RuntimeImage::imageName);
 }
+
+void opBind(QalixProgram& engine, int argument) {
+    engine.opToApp(argument);
+    bindRuntimeImage(engine);
+}

@@ -38,3 +38,8 @@ public:
 
 // _bind: builds numorart.exe from numora.rtm and numora.mlb in the current directory.
 void bindRuntimeImage(QalixProgram& engine);
+
+// Row 173 "bind", the run-time image entry of the return-to-host family: its parameter cell
+// is taken and released like the family's others, then the image is built. A failure shows
+// a message box and sets no error code: the engine goes on.
+void opBind(QalixProgram& engine, int argument);

@@ -2,12 +2,13 @@
 // the circular rotation (A <> n) and shift (A >> n) operators. A rotation is a
 // selection of A through turned row and column position lists; a shift is the
 // rotation with the wrapped rows and columns cleared afterwards.
+#include "engine/library/ShapeBuiltins.h"
+
 #include <cmath>
 #include <new>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
-
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -31,19 +32,19 @@ IntVec rotateIntVec(int length, double amount) {
 }
 }  // namespace
 
-void QalixProgram::opSort(int) {
-    int outputs = codeWord(-1);
-    checkArgCount(1, 1);
-    if (errorCode != 0) return;
-    SymbolEntry* operand = currentStack->pop();
-    if (rejectUndefined(operand)) return;
-    SymbolEntry* sorted = newCell();
-    SymbolEntry* index = newCell();
+void opSort(QalixProgram& engine, int) {
+    int outputs = engine.codeWord(-1);
+    engine.checkArgCount(1, 1);
+    if (engine.errorCode != 0) return;
+    SymbolEntry* operand = engine.currentStack->pop();
+    if (engine.rejectUndefined(operand)) return;
+    SymbolEntry* sorted = engine.newCell();
+    SymbolEntry* index = engine.newCell();
     if (operand == nullptr || sorted == nullptr || index == nullptr) {
-        setErrorCode(errorOperationFailed);
-        releaseCell(operand);
-        if (sorted != nullptr) freeCellValue(sorted);
-        if (index != nullptr) freeCellValue(index);
+        engine.setErrorCode(errorOperationFailed);
+        engine.releaseCell(operand);
+        if (sorted != nullptr) engine.freeCellValue(sorted);
+        if (index != nullptr) engine.freeCellValue(index);
         return;
     }
     if (isValue(operand)) {
@@ -51,9 +52,9 @@ void QalixProgram::opSort(int) {
         NumericArray* i = nullptr;
         operand->value.array->sort(&s, &i);
         if (s == nullptr || i == nullptr) {
-            if (s != nullptr) freeMatrix(s);
-            if (i != nullptr) freeMatrix(i);
-            setErrorCode(errorOperationFailed);
+            if (s != nullptr) engine.freeMatrix(s);
+            if (i != nullptr) engine.freeMatrix(i);
+            engine.setErrorCode(errorOperationFailed);
         } else {
             sorted->kind = SymbolEntry::DARRAY;
             sorted->value.array = s;
@@ -64,39 +65,39 @@ void QalixProgram::opSort(int) {
         sorted->kind = SymbolEntry::EMPTY;
         index->kind = SymbolEntry::EMPTY;
     } else {
-        noteCellName(operand);
-        setErrorCode(errorInvalidOperand);
+        engine.noteCellName(operand);
+        engine.setErrorCode(errorInvalidOperand);
     }
-    if (outputs < listOutputs) padWithEmpty(outputs, 2);
+    if (outputs < listOutputs) engine.padWithEmpty(outputs, 2);
     if (outputs >= listOutputs || outputs == 2) {
-        currentStack->push(index);
+        engine.currentStack->push(index);
     } else {
-        freeCellValue(index);
+        engine.freeCellValue(index);
     }
-    currentStack->push(sorted);
-    releaseCell(operand);
+    engine.currentStack->push(sorted);
+    engine.releaseCell(operand);
 }
 
-void QalixProgram::opShiftRotate(int argument) {
-    SymbolEntry* amount = currentStack->pop();
-    if (rejectUndefined(amount)) return;
-    SymbolEntry* matrix = currentStack->pop();
-    if (rejectUndefined(matrix)) {
-        releaseCell(amount);
+void opShiftRotate(QalixProgram& engine, int argument) {
+    SymbolEntry* amount = engine.currentStack->pop();
+    if (engine.rejectUndefined(amount)) return;
+    SymbolEntry* matrix = engine.currentStack->pop();
+    if (engine.rejectUndefined(matrix)) {
+        engine.releaseCell(amount);
         return;
     }
-    SymbolEntry* result = newCell();
+    SymbolEntry* result = engine.newCell();
     auto finish = [&]() {
-        if (result != nullptr) currentStack->push(result);
-        releaseCell(matrix);
-        releaseCell(amount);
+        if (result != nullptr) engine.currentStack->push(result);
+        engine.releaseCell(matrix);
+        engine.releaseCell(amount);
     };
     if (result == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return finish();
     }
     if (!isValue(matrix) || !isValue(amount)) {
-        setErrorCode(errorInvalidOperand);
+        engine.setErrorCode(errorInvalidOperand);
         return finish();
     }
     const NumericArray* a = matrix->value.array;
@@ -105,7 +106,7 @@ void QalixProgram::opShiftRotate(int argument) {
     const double dr = std::trunc(n->realAt(-1, 0));
     const double dc = n->isScalar() ? 0.0 : std::trunc(n->realAt(-1, 1));
     if (!std::isfinite(dr) || !std::isfinite(dc)) {
-        setErrorCode(errorInvalidOperand);
+        engine.setErrorCode(errorInvalidOperand);
         return finish();
     }
     const int r = a->rows();
@@ -117,7 +118,7 @@ void QalixProgram::opShiftRotate(int argument) {
         moved = nullptr;
     }
     if (moved == nullptr) {
-        setErrorCode(errorOperationFailed);
+        engine.setErrorCode(errorOperationFailed);
         return finish();
     }
     if (argument == 0) {

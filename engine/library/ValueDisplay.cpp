@@ -7,6 +7,8 @@
 //
 // Numbers are written in the C locale; non-finite values are written "Inf",
 // "-Inf" and "NaN" in every decimal mode, whatever the C library would say.
+#include "engine/library/ValueDisplay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "common/NumoFile.h"
-
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -110,9 +111,9 @@ struct ColumnMeasure {
 };
 }  // namespace
 
-int QalixProgram::formatScalar(double value, std::string& text) const {
+int formatScalar(const QalixProgram& engine, double value, std::string& text) {
     const char* fixed = nullptr;
-    switch (displayMode) {
+    switch (engine.displayMode) {
     case modeShort: fixed = "%.4f"; break;
     case modeShortE: fixed = "%.4E"; break;
     case modeLong: fixed = "%.15f"; break;
@@ -120,42 +121,44 @@ int QalixProgram::formatScalar(double value, std::string& text) const {
     case modeHex: text = hexBytes(value); return int(text.size());
     case modeSign: text = signText(value); return int(text.size());
     case modeBank: text = number("%.2f", -1, value); return int(text.size());
-    default: text = number("%.*g", precisionOf(displayDigits), value); return int(text.size());
+    default: text = number("%.*g", precisionOf(engine.displayDigits), value); return int(text.size());
     }
     text = number("%.*g", shortPrecision, value);
     if (text.find('.') != std::string::npos) text = number(fixed, -1, value);
     return int(text.size());
 }
 
-void QalixProgram::formatElement(double value, std::string& text, bool integerColumn, int width) const {
-    switch (displayMode) {
+void formatElement(const QalixProgram& engine, double value, std::string& text, bool integerColumn, int width) {
+    switch (engine.displayMode) {
     case modeShort: text = number(integerColumn ? "%.0f" : "%.4f", -1, value); break;
     case modeShortE: text = number(integerColumn ? "%.0f" : "%.4E", -1, value); break;
     case modeLong: text = number(integerColumn ? "%.0f" : "%.15f", -1, value); break;
     case modeLongE: text = number(integerColumn ? "%.0f" : "%.15E", -1, value); break;
     case modeHex:
     case modeSign:
-    case modeBank: formatScalar(value, text); break;
-    default: text = number("%.*g", precisionOf(displayDigits), value); break;
+    case modeBank: formatScalar(engine, value, text); break;
+    default: text = number("%.*g", precisionOf(engine.displayDigits), value); break;
     }
     int n = paddingOf(text, width);
     if (n > 0) text.insert(0, size_t(n), ' ');
 }
 
-void QalixProgram::emitDisplayText(const std::string& text) {
-    printText(text.c_str());
-    if (diaryOn == 0 || diaryFile == nullptr || !diaryFile->isOpen() || diaryFile->isText()) return;
-    diaryFile->write(text.data(), int(text.size()));
-    if (text.empty() || (text.back() != '\n' && text.back() != '\r')) diaryFile->write("\r\n", 2);
+void emitDisplayText(QalixProgram& engine, const std::string& text) {
+    engine.printText(text.c_str());
+    if (engine.diaryOn == 0 || engine.diaryFile == nullptr || !engine.diaryFile->isOpen() || engine.diaryFile->isText())
+        return;
+    engine.diaryFile->write(text.data(), int(text.size()));
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r')) engine.diaryFile->write("\r\n", 2);
     // A seek hands the stream's buffered bytes to the file.
-    diaryFile->seek(diaryFile->tell());
+    engine.diaryFile->seek(engine.diaryFile->tell());
 }
 
-void QalixProgram::displayValue(const QalixValueRecord* record, const char* header) {
+void displayValue(QalixProgram& engine, const QalixValueRecord* record, const char* header) {
     std::string out;
     if (header != nullptr) {
         std::string h = header;
-        if (compactFlag != 0 && h.size() >= 4 && h.compare(h.size() - 4, 4, "\r\n\r\n") == 0) h.resize(h.size() - 2);
+        if (engine.compactFlag != 0 && h.size() >= 4 && h.compare(h.size() - 4, 4, "\r\n\r\n") == 0)
+            h.resize(h.size() - 2);
         out += h;
     }
     if (record->name[0] != 0) {
@@ -169,12 +172,12 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
     // with what is already buffered.
     auto chunkBoundary = [&](int row) {
         if (row == 0 || row % rowsPerChunk != 0) return true;
-        yieldToHost();
-        if (errorCode != 0) {
-            emitDisplayText(out);
+        engine.yieldToHost();
+        if (engine.errorCode != 0) {
+            emitDisplayText(engine, out);
             return false;
         }
-        emitDisplayText(out);
+        emitDisplayText(engine, out);
         out.clear();
         return true;
     };
@@ -184,10 +187,10 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
     size_t rowStart = out.size();
     auto elementBoundary = [&]() {
         if (++formatted % elementsPerYield != 0) return true;
-        yieldToHost();
-        if (errorCode == 0) return true;
+        engine.yieldToHost();
+        if (engine.errorCode == 0) return true;
         out.resize(std::min(out.size(), rowStart));
-        emitDisplayText(out);
+        emitDisplayText(engine, out);
         return false;
     };
 
@@ -197,15 +200,15 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
         if (d == nullptr) break;
         const bool complex = record->type == QalixTypeComplex;
         const int step = complex ? 2 : 1;
-        const bool printsWhole = displayMode >= modeShort && displayMode <= modeLongE;
+        const bool printsWhole = engine.displayMode >= modeShort && engine.displayMode <= modeLongE;
         std::vector<ColumnMeasure> re(static_cast<size_t>(cols)), im(static_cast<size_t>(cols));
         std::string text;
         for (int j = 0; j < cols; ++j) {
             for (int i = 0; i < rows; ++i) {
                 if (!elementBoundary()) return;
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
-                re[j].take(formatScalar(d[k], text), text, d[k], printsWhole);
-                if (complex) im[j].take(formatScalar(d[k + 1], text), text, d[k + 1], printsWhole);
+                re[j].take(formatScalar(engine, d[k], text), text, d[k], printsWhole);
+                if (complex) im[j].take(formatScalar(engine, d[k + 1], text), text, d[k + 1], printsWhole);
             }
             // An integer column is printed "%.0f": its measure is what is printed.
             if (printsWhole) {
@@ -220,7 +223,7 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
             for (int j = 0; j < cols; ++j) {
                 if (!elementBoundary()) return;
                 size_t k = (size_t(j) * size_t(rows) + size_t(i)) * size_t(step);
-                formatElement(d[k], text, re[j].integer, re[j].width + 2);
+                formatElement(engine, d[k], text, re[j].integer, re[j].width + 2);
                 // A text wider than its column's measure would run into its left neighbour.
                 if (j > 0 && !text.empty() && text[0] != ' ') out += ' ';
                 out += text;
@@ -228,7 +231,7 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
                     double y = d[k + 1];
                     out += y < 0.0 ? '-' : '+';
                     // The sign is written apart, so the part itself is shown without one (-0 too).
-                    formatElement(std::fabs(y), text, im[j].integer, im[j].width);
+                    formatElement(engine, std::fabs(y), text, im[j].integer, im[j].width);
                     out += text;
                     out += 'j';
                 }
@@ -249,71 +252,76 @@ void QalixProgram::displayValue(const QalixValueRecord* record, const char* head
     case QalixTypeEmpty: out += "[]\r\n"; break;
     default: out += "Result is undefined\r\n"; break;
     }
-    if (compactFlag == 0) out += "\r\n";
-    emitDisplayText(out);
+    if (engine.compactFlag == 0) out += "\r\n";
+    emitDisplayText(engine, out);
 }
 
-void QalixProgram::opPrint(int argument) {
+void opPrint(QalixProgram& engine, int argument) {
     if (argument == 5) {
-        SymbolEntry* top = currentStack->pop();
-        if (top != nullptr && printList != nullptr) printList->push_back(top);
+        SymbolEntry* top = engine.currentStack->pop();
+        if (top != nullptr && engine.printList != nullptr) engine.printList->push_back(top);
     }
-    if (printList == nullptr) return;
-    const CallbackSlot& print = callbacks[QalixPrint];
+    if (engine.printList == nullptr) return;
+    const QalixProgram::CallbackSlot& print = engine.callbacks[QalixPrint];
     auto fn = reinterpret_cast<QalixPrintFn>(print.function);
     const bool inEngine = EngineSwitches::isSet(EngineSwitches::enginePrint);
-    for (size_t k = 0; k < printList->size(); ++k) {
-        if ((*printList)[k] == nullptr) continue;
-        std::memset(valueRecord.name, 0, sizeof valueRecord.name);
+    for (size_t k = 0; k < engine.printList->size(); ++k) {
+        if ((*engine.printList)[k] == nullptr) continue;
+        std::memset(engine.valueRecord.name, 0, sizeof engine.valueRecord.name);
         // The name is no longer what fillValueRecord last wrote, and the print callback may change it.
-        recordNameLength = -1;
-        if (fillValueRecord(int(k) + 1) == nullptr) continue;
-        recordNameLength = -1;
+        engine.recordNameLength = -1;
+        if (engine.fillValueRecord(int(k) + 1) == nullptr) continue;
+        engine.recordNameLength = -1;
         // The echo line heads the first value shown; inside a function there is none.
-        const char* header = traceName[0] == 0 && currentLineText[0] != 0 ? currentLineText : nullptr;
+        const char* header =
+            engine.traceName[0] == 0 && engine.currentLineText[0] != 0 ? engine.currentLineText : nullptr;
         if (inEngine)
-            displayValue(&valueRecord, header);
+            displayValue(engine, &engine.valueRecord, header);
         else if (fn != nullptr)
-            fn(1, &valueRecord, header, print.context);
-        currentLineText[0] = 0;
+            fn(1, &engine.valueRecord, header, print.context);
+        engine.currentLineText[0] = 0;
         // An abort during a long display ends the whole display.
-        if (errorCode != 0) break;
+        if (engine.errorCode != 0) break;
     }
-    printList->clear();
+    engine.printList->clear();
 }
 
-void QalixProgram::opDisp(int) {
-    int n = checkArgCount(1, 1);
-    if (n < 1 || errorCode != 0) return;
-    SymbolEntry* cell = currentStack->pop();
+void opPrintLocalVar(QalixProgram& engine, int argument) {
+    opPrint(engine, argument);
+}
+
+void opDisp(QalixProgram& engine, int) {
+    int n = engine.checkArgCount(1, 1);
+    if (n < 1 || engine.errorCode != 0) return;
+    SymbolEntry* cell = engine.currentStack->pop();
     if (cell == nullptr) return;
     // The value is shown through the record as Print shows it, without name or header.
-    currentStack->push(cell);
-    std::memset(valueRecord.name, 0, sizeof valueRecord.name);
-    recordNameLength = -1;
-    fillValueRecord(-1);
-    std::memset(valueRecord.name, 0, sizeof valueRecord.name);
-    recordNameLength = -1;
+    engine.currentStack->push(cell);
+    std::memset(engine.valueRecord.name, 0, sizeof engine.valueRecord.name);
+    engine.recordNameLength = -1;
+    engine.fillValueRecord(-1);
+    std::memset(engine.valueRecord.name, 0, sizeof engine.valueRecord.name);
+    engine.recordNameLength = -1;
     if (EngineSwitches::isSet(EngineSwitches::enginePrint)) {
-        displayValue(&valueRecord, nullptr);
+        displayValue(engine, &engine.valueRecord, nullptr);
     } else {
-        const CallbackSlot& print = callbacks[QalixPrint];
+        const QalixProgram::CallbackSlot& print = engine.callbacks[QalixPrint];
         if (print.function != nullptr)
-            reinterpret_cast<QalixPrintFn>(print.function)(1, &valueRecord, nullptr, print.context);
+            reinterpret_cast<QalixPrintFn>(print.function)(1, &engine.valueRecord, nullptr, print.context);
     }
-    releaseCell(cell);
+    engine.releaseCell(cell);
 }
 
-void QalixProgram::opFormat(int) {
-    SymbolEntry* cell = currentStack->pop();
+void opFormat(QalixProgram& engine, int) {
+    SymbolEntry* cell = engine.currentStack->pop();
     const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
     const int end = text != nullptr ? text->rows() * text->cols() : 0;
     char first[commandWordLimit + 2] = {};
     char second[commandWordLimit + 2] = {};
     int at = 0;
     if (text != nullptr) {
-        at = commandWord(text, 0, end, first, commandWordLimit);
-        commandWord(text, at, end, second, commandWordLimit);
+        at = engine.commandWord(text, 0, end, first, commandWordLimit);
+        engine.commandWord(text, at, end, second, commandWordLimit);
     }
     int result = -1;
     if (first[0] == 0) {
@@ -330,14 +338,14 @@ void QalixProgram::opFormat(int) {
         if ((result == modeShort || result == modeLong) && numora::equalsCaseBlind(second, "e")) ++result;
     }
     if (result < 0) {
-        setErrorCode(errorInvalidOperand);
-        if (cell != nullptr) releaseCell(cell);
+        engine.setErrorCode(errorInvalidOperand);
+        if (cell != nullptr) engine.releaseCell(cell);
         return;
     }
     if (result == resultCompact || result == resultLoose)
-        compactFlag = result == resultCompact ? 1 : 0;
+        engine.compactFlag = result == resultCompact ? 1 : 0;
     else
-        displayMode = result;
-    hostCommand(result);
-    if (cell != nullptr) releaseCell(cell);
+        engine.displayMode = result;
+    engine.hostCommand(result);
+    if (cell != nullptr) engine.releaseCell(cell);
 }

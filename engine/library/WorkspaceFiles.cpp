@@ -31,7 +31,7 @@ void fileError(QalixProgram& engine, const std::string& name, int code) {
 
 }  // namespace
 
-void workspaceFile(QalixProgram& engine, int argument) {
+void opWorkspaceFile(QalixProgram& engine, int argument) {
     SymbolEntry* cell = engine.currentStack->pop();
     const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
     const int end = text != nullptr ? text->rows() * text->cols() : 0;
@@ -84,8 +84,4 @@ void workspaceFile(QalixProgram& engine, int argument) {
     }
     file.close();
     if (failed != 0) fileError(engine, fileName, errorFileReadWrite);
-}
-
-void QalixProgram::opWorkspaceFile(int argument) {
-    workspaceFile(*this, argument);
 }

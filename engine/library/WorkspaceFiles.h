@@ -8,4 +8,4 @@
 class QalixProgram;
 
 // save (argument 0) and load (argument 1) on the command's parameter text.
-void workspaceFile(QalixProgram& engine, int argument);
+void opWorkspaceFile(QalixProgram& engine, int argument);

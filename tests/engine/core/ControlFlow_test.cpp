@@ -50,7 +50,7 @@ TEST_F(ControlFlow, TruthOfConditions) {
     EXPECT_EQ(value("r"), 3.0);
     ASSERT_EQ(eval("if 0, r = 1; elseif 0, r = 2; end"), 0);
     EXPECT_EQ(value("r"), 3.0);  // no clause true, no else: nothing runs
-    EXPECT_EQ(eval("if notDefinedYet, r = 1; end"), 14);
+    EXPECT_EQ(eval("if notDefinedYet, r = 1; end"), errorUndefinedVariable);
     EXPECT_EQ(e()->currentStack->count(), 0);
 }
 
@@ -58,7 +58,7 @@ TEST_F(ControlFlow, WhileLoops) {
     ASSERT_EQ(eval("n = 0; while n < 5, n = n + 1; end"), 0) << host.errorText();
     EXPECT_EQ(value("n"), 5.0);
     ASSERT_EQ(eval("c = 3; while c, c = []; end"), 0) << host.errorText();  // [] ends the loop
-    EXPECT_EQ(eval("while alsoUndefined, end"), 14);
+    EXPECT_EQ(eval("while alsoUndefined, end"), errorUndefinedVariable);
     ASSERT_EQ(eval("n = 0; while 1, n = n + 1; if n == 3, break, end, end"), 0);
     EXPECT_EQ(value("n"), 3.0);
     // break inside if inside while: the rest of that pass does not run.
@@ -82,7 +82,7 @@ TEST_F(ControlFlow, ForPassesOverColumns) {
     ASSERT_EQ(eval("s = 0; for k = 1:10, if k == 4, break, end, s = s + k; end"), 0);
     EXPECT_EQ(value("s"), 6.0);
     EXPECT_EQ(value("k"), 4.0);
-    EXPECT_EQ(eval("for k = notThere, end"), 14);
+    EXPECT_EQ(eval("for k = notThere, end"), errorUndefinedVariable);
 }
 
 // A loop over a range gets exactly the made range's elements, in order, as many passes as it
@@ -204,7 +204,7 @@ TEST_F(ControlFlow, NestedLoopsPassBreakAndStopLevelByLevel) {
     // innermost loop, and an error in the innermost body is reported once per level it stops.
     auto phaseThrees = [this](const std::string& text) {
         host.clearRecords();
-        EXPECT_EQ(eval(text), 14) << text;
+        EXPECT_EQ(eval(text), errorUndefinedVariable) << text;
         int n = 0;
         for (const auto& p : host.phases) n += p.phase == 3 ? 1 : 0;
         return n;

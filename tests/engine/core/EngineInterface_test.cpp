@@ -341,7 +341,7 @@ TEST(InfoKinds, NameListStopsAtAWholeName) {
 
 TEST(InfoKinds, KeyboardAfterAnErrorSendsStartAndEndOnly) {
     EngineHost host;
-    host.engine()->setErrorCode(14);
+    host.engine()->setErrorCode(errorUndefinedVariable);
     EXPECT_EQ(QalixGetValue(host.engine(), QalixInfoKeyboard, nullptr, nullptr), 0);
     EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
     EXPECT_EQ(host.engine()->errorCode.load(), errorUndefinedVariable);
@@ -484,13 +484,13 @@ TEST(ErrorText, MessagesOfTheTable) {
         const char* text;
     } cases[] = {
         {0, " \r\n"},
-        {8, "Program Aborted By User !\r\n"},
-        {14, "Undefined variable !\r\n"},
-        {16, "Matrix dimensions must agree !\r\n"},
-        {44, "Dev I/O error\r\n"},
+        {errorAbort, "Program Aborted By User !\r\n"},
+        {errorUndefinedVariable, "Undefined variable !\r\n"},
+        {errorDimensions, "Matrix dimensions must agree !\r\n"},
+        {errorDeviceIo, "Dev I/O error\r\n"},
         {45, "***BUG***\r\n"},
         {60, "***BUG***\r\n"},
-        {4096, "***BUG***\r\n"},
+        {errorReturnToHost, "***BUG***\r\n"},
     };
     for (const auto& c : cases) {
         e->errorCode = c.code;
@@ -509,7 +509,7 @@ TEST(ErrorText, OperationNameDetailAndSyntaxErrors) {
     e->currentOperation = 24;  // "add"
     std::strcpy(e->errorName, "y");
     e->setDetail("");
-    e->setErrorCode(14);
+    e->setErrorCode(errorUndefinedVariable);
     EXPECT_EQ(host.errorText(), "while executing 'add'\r\ny :  Undefined variable !\r\n");
 
     e->currentOperation = 0;
@@ -553,7 +553,7 @@ TEST(ErrorText, TraceLinesAndBoundedLength) {
 TEST(ErrorState, SetErrorCodeWritesTheDebugLine) {
     EngineHost host;
     host.clearRecords();
-    host.engine()->setErrorCode(7);
+    host.engine()->setErrorCode(errorIndexOutOfRange);
     host.engine()->setErrorCode(0);
     EXPECT_EQ(host.debugText(), "SetErrorCode: 7\r\n");
 }
@@ -650,7 +650,7 @@ TEST(Abort, StopsARunningLoopFromAnotherThread) {
     // One top-level line per evaluation: the loop's block pulls its lines up to "end".
     const int code = host.evaluate("while 1\n k = k + 1;\nend\n");
     aborter.join();
-    EXPECT_EQ(code, 8);
+    EXPECT_EQ(code, errorAbort);
     EXPECT_NE(host.errorText().find("Program Aborted By User !"), std::string::npos);
     QalixValueRecord out{};
     ASSERT_EQ(host.getRecord("k", &out), 0);

@@ -146,10 +146,10 @@ TEST_F(EvaluatedText, AnErrorInTheTextStopsTheCaller) {
         const char* text;
         int code;
     } cases[] = {
-        {"a = 1; eval('a = undefinedThing'); a = 2;", 14},
-        {"a = 1; b = eval('a + undefinedThing'); a = 2;", 14},
-        {"a = 1; eval('1 +'); a = 2;", -5},
-        {"a = 1; b = eval('eval(''undefinedThing'')'); a = 2;", 14},
+        {"a = 1; eval('a = undefinedThing'); a = 2;", errorUndefinedVariable},
+        {"a = 1; b = eval('a + undefinedThing'); a = 2;", errorUndefinedVariable},
+        {"a = 1; eval('1 +'); a = 2;", errorSyntax},
+        {"a = 1; b = eval('eval(''undefinedThing'')'); a = 2;", errorUndefinedVariable},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(eval(c.text), c.code) << c.text;
@@ -159,7 +159,7 @@ TEST_F(EvaluatedText, AnErrorInTheTextStopsTheCaller) {
     // Inside a function the traceback names the function's line that holds the eval.
     ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
     ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
-    EXPECT_EQ(eval("r = evalbad(1);"), 14);
+    EXPECT_EQ(eval("r = evalbad(1);"), errorUndefinedVariable);
     EXPECT_EQ(e()->traceText, "Error in evalbad.m  Line 3\r\n");
     expectSound("evalbad");
 }
@@ -179,7 +179,7 @@ TEST_F(EvaluatedText, TextsThatEvaluateThemselvesStopAtTheFrameLimit) {
         {"evalscr", levels, "Error in evalscr.m  Line 2\r\n", "Called by evalscr.m  Line 2\r\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(eval(c.text), 30) << c.text;
+        EXPECT_EQ(eval(c.text), errorStackTooDeep) << c.text;
         EXPECT_NE(host.errorText().find("Function stack is too deep !"), std::string::npos) << c.text;
         std::vector<std::string> lines = traceLines();
         ASSERT_EQ(int(lines.size()), c.traceLines) << c.text;

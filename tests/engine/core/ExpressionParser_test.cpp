@@ -331,7 +331,7 @@ TEST_F(ExpressionParser, RandomRepliesCompileOrReportSafely) {
             EXPECT_EQ(code.back(), STOP) << text;
             ++compiled;
         } else {
-            EXPECT_EQ(error, -5) << text;
+            EXPECT_EQ(error, errorSyntax) << text;
         }
     }
     EXPECT_GT(compiled, 0);

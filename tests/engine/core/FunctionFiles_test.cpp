@@ -132,7 +132,7 @@ TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
 }
 
 TEST_F(FunctionFiles, DuplicateOutputNameIsACompileError) {
-    EXPECT_EQ(eval("p = dupout()"), -5);
+    EXPECT_EQ(eval("p = dupout()"), errorSyntax);
     EXPECT_NE(host.errorText().find("Invalid return arguments!"), std::string::npos) << host.errorText();
     EXPECT_EQ(compiled("dupout"), nullptr);
     expectUnwound();
@@ -149,7 +149,7 @@ TEST_F(FunctionFiles, MalformedHeaderListsAreCompileErrors) {
         {"p = badcomma(1)", "badcomma", "Syntax error :Expecting function name or arguments"},  // (x,)
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(eval(c.call), -5) << c.call;
+        EXPECT_EQ(eval(c.call), errorSyntax) << c.call;
         EXPECT_NE(host.errorText().find(c.message), std::string::npos) << host.errorText();
         EXPECT_EQ(compiled(c.name), nullptr) << c.call;
         expectUnwound();
@@ -159,7 +159,7 @@ TEST_F(FunctionFiles, MalformedHeaderListsAreCompileErrors) {
 TEST_F(FunctionFiles, RecursionStopsAtTheFrameLimit) {
     ASSERT_EQ(eval("r = recurse(99)"), 0) << host.errorText();
     EXPECT_EQ(value("r"), 99.0);
-    EXPECT_EQ(eval("r = recurse(100)"), 30);
+    EXPECT_EQ(eval("r = recurse(100)"), errorStackTooDeep);
     expectUnwound();
     std::vector<std::string> lines = traceLines();
     ASSERT_EQ(lines.size(), 100u);
@@ -193,14 +193,14 @@ TEST_F(FunctionFiles, LongFunctionFileCompilesWhole) {
 TEST_F(FunctionFiles, TracebackNamesEveryLevelWithItsLine) {
     ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
     ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
-    EXPECT_EQ(eval("y = outer(1)"), 14);
+    EXPECT_EQ(eval("y = outer(1)"), errorUndefinedVariable);
     EXPECT_EQ(e()->traceText, "Error in inner.m  Line 4\r\ncalled by outer.m  Line 3\r\n");
     const std::string text = host.errorText();
     EXPECT_EQ(text.rfind("Error in inner.m  Line 4\r\n\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("missingName :  "), std::string::npos) << text;
     expectUnwound();
     // Called from a script, the script's line starts with a capital C.
-    EXPECT_EQ(eval("callsinner"), 14);
+    EXPECT_EQ(eval("callsinner"), errorUndefinedVariable);
     EXPECT_EQ(e()->traceText, "Error in inner.m  Line 4\r\nCalled by callsinner.m  Line 3\r\n");
     expectUnwound();
 }
@@ -217,7 +217,7 @@ TEST_F(FunctionFiles, ScriptsRunOnTheCommandLevel) {
 }
 
 TEST_F(FunctionFiles, ScriptCallingItselfStopsWithError30) {
-    EXPECT_EQ(eval("selfcall"), 30);
+    EXPECT_EQ(eval("selfcall"), errorStackTooDeep);
     expectUnwound();
     std::vector<std::string> lines = traceLines();
     ASSERT_FALSE(lines.empty());
@@ -234,7 +234,7 @@ TEST_F(FunctionFiles, MissingScriptReportsTheFile) {
     ASSERT_EQ(eval("_NUMOPATH = 'nowhere';"), 0);
     e()->globalTable->setSourceFile(entry->index, "");
     host.clearRecords();
-    EXPECT_EQ(eval("setvar"), 18);
+    EXPECT_EQ(eval("setvar"), errorOpenFile);
     EXPECT_EQ(host.printedText(), "Failed to open setvar.m\n");
 }
 
@@ -253,7 +253,7 @@ TEST_F(FunctionFiles, BodyRulesOfFunctionFiles) {
 }
 
 TEST_F(FunctionFiles, BrokenFileReportsAndCanBeRebound) {
-    EXPECT_EQ(eval("y = brokenf(1)"), -5);
+    EXPECT_EQ(eval("y = brokenf(1)"), errorSyntax);
     EXPECT_EQ(e()->traceText.rfind("Error in brokenf.m  Line ", 0), 0u) << e()->traceText;
     // As an assignment target the name works; its load error is withdrawn.
     EXPECT_EQ(eval("brokenf = 3"), 0) << host.errorText();
@@ -290,10 +290,10 @@ TEST_F(FunctionFiles, KeyboardExitAndTopLevelSession) {
     EXPECT_EQ(value("q"), 3.0);
     // exit ends the mode and the code 4096 survives leaving it.
     host.queueKeyboardLine("exit");
-    EXPECT_EQ(eval("y = kb(2)"), 4096);
+    EXPECT_EQ(eval("y = kb(2)"), errorReturnToHost);
     expectUnwound();
     // After an error the session ends at once without asking for a line.
-    EXPECT_EQ(eval("y = undefinedName"), 14);
+    EXPECT_EQ(eval("y = undefinedName"), errorUndefinedVariable);
     host.clearRecords();
     EXPECT_EQ(QalixGetValue(e(), QalixInfoKeyboard, nullptr, nullptr), 0);
     EXPECT_EQ(host.keyboardNotices, (std::vector<std::string>{"\x01", "\x02"}));
@@ -356,7 +356,7 @@ TEST_F(FunctionFiles, CompileErrorOfACalledFileStandsInEveryForm) {
         {"p = dupout()", "Error in dupout.m  Line 1\r\n", "Syntax error :Invalid return arguments!", "[a, _a_]"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(eval(c.text), -5) << c.text;
+        EXPECT_EQ(eval(c.text), errorSyntax) << c.text;
         EXPECT_EQ(e()->traceText, c.trace) << c.text;
         const std::string text = host.errorText();
         EXPECT_NE(text.find(c.message), std::string::npos) << c.text << ": " << text;
@@ -370,17 +370,17 @@ TEST_F(FunctionFiles, CompileErrorOfACalledFileStandsInEveryForm) {
 }
 
 TEST_F(FunctionFiles, HeaderErrorsNameTheHeaderLine) {
-    EXPECT_EQ(eval("p = badouts(1)"), -5);
+    EXPECT_EQ(eval("p = badouts(1)"), errorSyntax);
     EXPECT_EQ(e()->traceText, "Error in badouts.m  Line 1\r\n");
     // Comment and blank lines before the header count.
-    EXPECT_EQ(eval("p = latehead(1)"), -5);
+    EXPECT_EQ(eval("p = latehead(1)"), errorSyntax);
     EXPECT_EQ(e()->traceText, "Error in latehead.m  Line 3\r\n");
     EXPECT_NE(host.errorText().find("function [a _b_] = latehead(x)"), std::string::npos) << host.errorText();
 }
 
 // A program file's trace line names its file as found, with the real line.
 TEST_F(FunctionFiles, ScriptSyntaxErrorNamesItsFileAndLine) {
-    EXPECT_EQ(eval("badscript"), -5);
+    EXPECT_EQ(eval("badscript"), errorSyntax);
     const std::vector<std::string> lines = traceLines();
     ASSERT_FALSE(lines.empty());
     const std::string first = lines.front();
@@ -397,7 +397,7 @@ TEST_F(FunctionFiles, ScriptSyntaxErrorNamesItsFileAndLine) {
 // Lines longer than the line buffer are refused, never compiled as two lines;
 // an over-long comment line is skipped whole.
 TEST_F(FunctionFiles, OverlongFunctionLines) {
-    EXPECT_EQ(eval("y = longline(1)"), -5);
+    EXPECT_EQ(eval("y = longline(1)"), errorSyntax);
     EXPECT_NE(host.errorText().find("Line too long !"), std::string::npos) << host.errorText();
     EXPECT_EQ(e()->traceText, "Error in longline.m  Line 2\r\n");
     EXPECT_EQ(compiled("longline"), nullptr);

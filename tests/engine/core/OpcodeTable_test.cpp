@@ -72,12 +72,12 @@ TEST(ErrorMessages, RouterAnswersTheTableAndBugOutside) {
     EngineHost host;
     const QalixRouter* r = host.engine()->router.get();
     EXPECT_STREQ(r->errorText(0), " ");
-    EXPECT_STREQ(r->errorText(4), " ");
-    EXPECT_STREQ(r->errorText(5), "Syntax error :");
-    EXPECT_STREQ(r->errorText(6), "Math library error ! ");
-    EXPECT_STREQ(r->errorText(22), "Number of elements on both sides of assignment must be the same !");
-    EXPECT_STREQ(r->errorText(42), "Internal Error - deleting more data than was allocated !");
-    EXPECT_STREQ(r->errorText(44), "Dev I/O error");
+    EXPECT_STREQ(r->errorText(errorWithDetail), " ");
+    EXPECT_STREQ(r->errorText(errorSyntaxMessage), "Syntax error :");
+    EXPECT_STREQ(r->errorText(errorMathLibrary), "Math library error ! ");
+    EXPECT_STREQ(r->errorText(errorElementCount), "Number of elements on both sides of assignment must be the same !");
+    EXPECT_STREQ(r->errorText(errorOverDelete), "Internal Error - deleting more data than was allocated !");
+    EXPECT_STREQ(r->errorText(errorDeviceIo), "Dev I/O error");
     for (int code : {-1, 45, 59, 60, 4096}) EXPECT_STREQ(r->errorText(code), "***BUG***") << code;
 }
 

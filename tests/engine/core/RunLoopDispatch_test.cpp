@@ -186,7 +186,10 @@ TEST_F(RunLoopDispatchTest, CodeThatFillsItsArrayEndsAtItsEnd) {
     const std::vector<Case> cases = {
         {"pushes to the last word", {Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi}, 5, 0},
         // The operand would lie past the array: it reads as STOP, which names no variable.
-        {"push without its operand", {Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush}, 0, 2},
+        {"push without its operand",
+         {Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi, Varpush},
+         0,
+         errorInvalidOperand},
         // Half a constant: the missing half reads as STOP, a value is still pushed.
         {"constant cut short", cat({{Varpush, pi, Varpush, pi, Varpush, pi, Varpush, pi}, {DoubleEval, 0}}), 5, 0},
     };

@@ -232,7 +232,7 @@ TEST(OperandStack, EmptyPopSetsError23Once) {
     EXPECT_EQ(host.debugText(), "SetErrorCode: 23\r\nBugBreak\r\nBugBreak\r\n");
 
     EngineHost::clearError(e);
-    e->setErrorCode(3);
+    e->setErrorCode(errorOperationFailed);
     e->operandStack->pop();
     EXPECT_EQ(e->errorCode.load(), errorOperationFailed);  // an error already set is kept
 }

@@ -16,6 +16,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/library/Factorizations.h"
 #include "engine/support/EngineHost.h"
 #include "platform/numerics/FftPlanCache.h"
 
@@ -155,9 +156,13 @@ TEST_F(BuiltinTest, CholErrors) {
         const char* text;
         int code;
     } cases[] = {
-        {"R = _chol(N)", 9},    {"R = _chol(Tall)", 9}, {"R = _chol(Wide)", 2},
-        {"R = _chol([])", 2},   {"R = _chol(undefinedName)", 14}, {"R = _chol(N, N)", 24},
-        {"R = _chol()", 17},
+        {"R = _chol(N)", errorNotPositiveDefinite},
+        {"R = _chol(Tall)", errorNotPositiveDefinite},
+        {"R = _chol(Wide)", errorInvalidOperand},
+        {"R = _chol([])", errorInvalidOperand},
+        {"R = _chol(undefinedName)", errorUndefinedVariable},
+        {"R = _chol(N, N)", errorTooManyArguments},
+        {"R = _chol()", errorTooFewArguments},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
     EXPECT_EQ(run("R = _chol(N)"), errorNotPositiveDefinite);
@@ -588,7 +593,7 @@ TEST(PushOutputs, CountsPadTrimAndDeliverAll) {
     for (const Case& c : cases) {
         std::vector<SymbolEntry*> outs;
         for (int k = 1; k <= 3; ++k) outs.push_back(e->newScalarCell(SymbolEntry::DARRAY, k, false));
-        e->pushOutputs(outs, c.count);
+        pushOutputs(*e, outs, c.count);
         EXPECT_TRUE(outs.empty());
         std::vector<int> seen;
         while (e->currentStack->count() > 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/library/BuiltinChecks.h"
 #include "engine/support/EngineHost.h"
@@ -173,29 +174,29 @@ TEST_F(OperatorsTest, ResultsOverOperandClasses) {
 
 TEST_F(OperatorsTest, ErrorCodesAndTexts) {
     const ErrorCase cases[] = {
-        {"", "[1 2 3] * [4 5 6]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2; 3 4] * [1 2 3 4]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2] + [1; 2]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2] > [1 2 3]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2; 3 4] / [1 2 3]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2; 3 4] \\ [1 2 3]", 16, "Matrix dimensions must agree !"},
-        {"", "[1 2; 3]", 16, "Matrix dimensions must agree !"},
-        {"", "[1, undefinedName]", 16, "Matrix dimensions must agree !"},
-        {"", "undefinedName + 1", 14, "undefinedName :  Undefined variable !"},
-        {"", "1 * undefinedName", 14, "undefinedName :  Undefined variable !"},
-        {"", "undefinedName ^ 2", 14, "undefinedName :  Undefined variable !"},
-        {"", "-undefinedName", 14, "undefinedName :  Undefined variable !"},
-        {"", "~undefinedName", 14, "undefinedName :  Undefined variable !"},
-        {"", "[1 2; 2 4]^-2", 10, "Matrix is singular !"},
-        {"", "inv([1 2; 2 4])", 10, "Matrix is singular !"},
-        {"", "[1 1; 0 0] \\ [1; 2]", 10, "Matrix is singular !"},
-        {"", "[1 2] / [1 1; 0 0]", 10, "Matrix is singular !"},
-        {"", "expr_sel(1, 2)", 17, "Too few arguments !"},
-        {"", "strcmp('a')", 17, "Too few arguments !"},
-        {"", "strcmp('a', 'b', 'c')", 24, "Too many arguments !"},
-        {"", "expr_sel(undefinedName, 1, 2)", 14, "undefinedName :  Undefined variable !"},
-        {"y = [];", "y++", 2, "Invalid operand !"},
-        {"", "zz++", 14, "zz :  Undefined variable !"},
+        {"", "[1 2 3] * [4 5 6]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2; 3 4] * [1 2 3 4]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2] + [1; 2]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2] > [1 2 3]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2; 3 4] / [1 2 3]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2; 3 4] \\ [1 2 3]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1 2; 3]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "[1, undefinedName]", errorDimensions, "Matrix dimensions must agree !"},
+        {"", "undefinedName + 1", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"", "1 * undefinedName", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"", "undefinedName ^ 2", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"", "-undefinedName", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"", "~undefinedName", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"", "[1 2; 2 4]^-2", errorSingular, "Matrix is singular !"},
+        {"", "inv([1 2; 2 4])", errorSingular, "Matrix is singular !"},
+        {"", "[1 1; 0 0] \\ [1; 2]", errorSingular, "Matrix is singular !"},
+        {"", "[1 2] / [1 1; 0 0]", errorSingular, "Matrix is singular !"},
+        {"", "expr_sel(1, 2)", errorTooFewArguments, "Too few arguments !"},
+        {"", "strcmp('a')", errorTooFewArguments, "Too few arguments !"},
+        {"", "strcmp('a', 'b', 'c')", errorTooManyArguments, "Too many arguments !"},
+        {"", "expr_sel(undefinedName, 1, 2)", errorUndefinedVariable, "undefinedName :  Undefined variable !"},
+        {"y = [];", "y++", errorInvalidOperand, "Invalid operand !"},
+        {"", "zz++", errorUndefinedVariable, "zz :  Undefined variable !"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " r = " + c.expr);
@@ -221,7 +222,7 @@ TEST_F(OperatorsTest, RowColMulSwitchPairsElementsInColumnOrder) {
     ASSERT_EQ(eval("", "[4 6; 8 10] / [2 4 4 5]"), 0) << host.errorText();
     EXPECT_EQ(get("r").data, (std::vector<double>{2, 2, 1.5, 2}));
     // Left division never pairs elements.
-    EXPECT_EQ(eval("", "[1 2; 3 4] \\ [1 2 3 4]"), 16);
+    EXPECT_EQ(eval("", "[1 2; 3 4] \\ [1 2 3 4]"), errorDimensions);
 }
 
 // Square, over- and underdetermined systems against solutions worked by hand.

@@ -20,6 +20,7 @@
 #include "common/NumoFile.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/library/ValueDisplay.h"
 #include "engine/support/EngineHost.h"
 #include "numeng1.h"
 
@@ -65,7 +66,7 @@ protected:
         host.clearRecords();
         host.engine()->displayMode = mode;
         host.engine()->compactFlag = compact;
-        host.engine()->displayValue(&rec, header);
+        displayValue(*host.engine(), &rec, header);
         return host.printedText();
     }
     std::string showReal(int mode, int compact, std::vector<double> values, int rows = 1) {
@@ -310,7 +311,7 @@ TEST_F(ValueDisplayTest, LongDisplayIsEmittedInChunksWithYields) {
     host.engine()->displayMode = 1;
     host.engine()->compactFlag = 0;
     QalixValueRecord rec = recordOf(QalixTypeReal, 20, 1, column, "v");
-    host.engine()->displayValue(&rec, nullptr);
+    displayValue(*host.engine(), &rec, nullptr);
     EXPECT_EQ(host.yields, 2);
     ASSERT_EQ(host.printed.size(), 3u);
     EXPECT_EQ(host.printed[0].text.rfind("v =\r\n", 0), 0u);
@@ -343,7 +344,7 @@ TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
     std::vector<double> column(30, 1.0);
     host.clearRecords();
     QalixValueRecord rec = recordOf(QalixTypeReal, 30, 1, column);
-    host.engine()->displayValue(&rec, nullptr);
+    displayValue(*host.engine(), &rec, nullptr);
     ASSERT_EQ(host.printed.size(), 1u);
     std::string eight;
     for (int k = 0; k < 8; ++k) eight += "      1\r\n";
@@ -362,7 +363,7 @@ TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
     host.engine()->displayMode = 1;
     host.engine()->compactFlag = 1;
     QalixValueRecord rec = recordOf(QalixTypeReal, 1, columns, row, "x");
-    host.engine()->displayValue(&rec, nullptr);
+    displayValue(*host.engine(), &rec, nullptr);
     EXPECT_GE(host.yields, 2 * columns / 4096);
     const std::string text = host.printedText();
     EXPECT_EQ(text.rfind("x =\r\n  ", 0), 0u);
@@ -374,7 +375,7 @@ TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
     std::vector<double> three(3 * 1500, 7.0);
     host.clearRecords();
     QalixValueRecord whole = recordOf(QalixTypeReal, 3, 1500, three, "x");
-    host.engine()->displayValue(&whole, nullptr);
+    displayValue(*host.engine(), &whole, nullptr);
     const std::string all = host.printedText();
     const std::string firstTwoRows = all.substr(0, all.find("\r\n", all.find("\r\n", all.find("\r\n") + 2) + 2) + 2);
     const struct Case {
@@ -393,7 +394,7 @@ TEST_F(ValueDisplayTest, LongRowsYieldAndCanBeAborted) {
         QalixSetCallBack(host.engine(), QalixYield, &abort, reinterpret_cast<void*>(&abortOnCall));
         host.clearRecords();
         QalixValueRecord r = recordOf(QalixTypeReal, c.rows, int(c.data->size()) / c.rows, *c.data, "x");
-        host.engine()->displayValue(&r, nullptr);
+        displayValue(*host.engine(), &r, nullptr);
         EXPECT_EQ(host.printedText(), c.shown) << c.rows << " rows, abort at yield " << c.abortAt;
         EXPECT_EQ(abort.calls, c.abortAt);
         EXPECT_NE(host.engine()->errorCode.load(), 0);
