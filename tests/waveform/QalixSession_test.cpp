@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <complex>
 #include <string>
 #include <vector>
@@ -189,6 +193,37 @@ TEST_F(Session, TransformsThroughTheProgramFiles) {
         for (std::size_t k = 0; k < n; ++k)
             EXPECT_NEAR(got[k], x[k], 1e-12) << e << " " << k;
     }
+}
+
+TEST_F(Session, WaveUploadReadsBothChannelsOfAFileTheEngineWrote) {
+    char pattern[] = "/tmp/numora-waveul-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    struct Case {
+        const char* name;
+        const char* samples;  // rows are channels
+        std::vector<double> first, second;
+    } cases[] = {
+        {"stereo.wav", "[0 0.5 -1; 0.25 -0.25 0.75]", {0, 0.5, -1}, {0.25, -0.25, 0.75}},
+        {"mono.wav", "[0.5 -0.5 0]", {0.5, -0.5, 0}, {0.5, -0.5, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        const std::string write = "h = _devopen('MMIO', 'w', '" + path + "'); _devwrite(h, " + c.samples +
+                                  "); _devclose(h);";
+        ASSERT_EQ(session.evaluate(write.c_str()), nullptr) << session.errorText();
+        const std::string read = "[b, b_2] = wave_ul('" + path + "')";
+        ASSERT_EQ(session.evaluate(read.c_str()), nullptr) << session.errorText();
+        std::vector<double> b = fetch(session, "b"), b2 = fetch(session, "b_2");
+        ASSERT_EQ(b.size(), c.first.size()) << c.name;
+        ASSERT_EQ(b2.size(), c.second.size()) << c.name;
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            EXPECT_NEAR(b[k], c.first[k], 1.0 / 32768) << c.name << " " << k;
+            EXPECT_NEAR(b2[k], c.second[k], 1.0 / 32768) << c.name << " " << k;
+        }
+        std::remove(path.c_str());
+    }
+    rmdir(dir.c_str());
 }
 
 TEST_F(Session, StartupScriptRunsAndWaveUploadFailsPlainly) {
