@@ -49,7 +49,7 @@ CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables&
             const int callee = builtinOf ? builtinOf(symbol) : -1;
             layout = layoutOf(callee);
             if (layout != OperandLayout::None && layout != OperandLayout::Count &&
-                layout != OperandLayout::OutputsCount)
+                layout != OperandLayout::OutputsCount && layout != OperandLayout::FevalCall)
                 return fail(Fault::UnknownBuiltin);
         }
         switch (layout) {
@@ -74,6 +74,10 @@ CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables&
         case OperandLayout::ComplexConstant:
             if (!take(4)) return fail(Fault::CutOff);
             next += 4;
+            break;
+        case OperandLayout::FevalCall:
+            if (!take(6)) return fail(Fault::CutOff);
+            next += 6;
             break;
         case OperandLayout::Text: {
             if (!take(1)) return fail(Fault::CutOff);

@@ -25,6 +25,7 @@ enum class OperandLayout : uint8_t {
     IfBlock,          // body, next clause, else part, end; the condition follows
     WhileBlock,       // body, end; the condition follows
     ForBlock,         // range-not-empty flag, variable's symbol word, body, end, a spare word
+    FevalCall,        // outputs wanted, argument count, then four spare words kept for the call
     Unchecked,        // no layout known: refused in code from outside
 };
 

@@ -627,6 +627,7 @@ private:
             case OperandLayout::OutputsCount:
             case OperandLayout::RealConstant: skip = 2; break;
             case OperandLayout::ComplexConstant: skip = 4; break;
+            case OperandLayout::FevalCall: skip = 6; break;
             case OperandLayout::Text:
                 if (next >= n || w[size_t(next)] < 0) return false;
                 skip = 1 + w[size_t(next)];

@@ -68,6 +68,7 @@ const std::vector<std::vector<std::string>> statements = {
     {"for k = 1:3", "  s = k;", "  if s == 2", "    break", "  end", "end"},
     {"for k = []", "end"},
     {"v = eval('1 + 2'); eval('w = 3;');"},
+    {"u = feval('abs', -2); [p1, p2] = feval('size', ones(2, 3)); feval('disp', 1)"},
     {"format long", "format"},
     {"disp(3); abs(-1)"},
     {"p := a + 1"},
@@ -138,7 +139,7 @@ TEST_F(CodeCheckTest, DamagedCodeIsRefused) {
         {"for end before the code", {For, 1, a, 6, -4, STOP, STOP}, 0, CodeCheck::Fault::BlockOutOfRange, 0},
         {"built-in naming no opcode", {Cmnd4, a, STOP}, 0, CodeCheck::Fault::UnknownBuiltin, 0},
         {"built-in's count cut off", {Cmnd4, sym("ones")}, 0, CodeCheck::Fault::CutOff, 0},
-        {"opcode without a known layout", {Bind, STOP}, 0, CodeCheck::Fault::Unchecked, 0},
+        {"opcode without a known layout", {JumpFalse, STOP}, 0, CodeCheck::Fault::Unchecked, 0},
     };
     for (const Case& c : cases) {
         CodeCheck::Result r = check(c.code, c.locals);

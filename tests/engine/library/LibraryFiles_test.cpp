@@ -57,7 +57,7 @@ const char* const programFiles[][2] = {
     {"sq.m", "function y = sq(x)\n  y = helper(x) + 1;\n"},
     {"helper.m", "function r = helper(a)\n  r = a .* a;\n"},
     {"five.m", "function s = five(a, b, c, d, e)\n  s = a + 2*b + 3*c + 4*d + 5*e;\n"},
-    {"caller.m", "function t = caller(x)\n  t = five(x, 1, 2, 3, 4) * nargin;\n"},
+    {"caller.m", "function t = caller(x)\n  t = feval('five', x, 1, 2, 3, 4) * nargin;\n"},
     {"loops.m",
      "function [s, t] = loops(n)\n"
      "  s = 0;\n"
