@@ -124,3 +124,30 @@ TEST_F(IdeSession, CtrlYStopsALongLoopAndCloseWaitsForTheRun) {
     type("after = 1;");
     EXPECT_EQ(valueOf("after"), 1);
 }
+
+TEST_F(IdeSession, KeyboardModeTakesLinesUntilCtrlZ) {
+    QString titleInMode;
+    bool modeSeen = false;
+    // Each step waits (by posting itself again) until the window awaits a line.
+    std::function<void()> second = [&] {
+        if (!view.interactive()->waiting()) return idetest::post(second);
+        QTest::keyClicks(view.interactive(), "t = r + 1;");
+        QTest::keyClick(view.interactive(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    std::function<void()> first = [&] {
+        if (!view.interactive()->waiting()) return idetest::post(first);
+        modeSeen = view.interactive()->keyboardMode();
+        titleInMode = interactiveTitle();
+        type("r = q * 2;");
+        idetest::post(second);
+    };
+    idetest::post(first);
+    type("q = 5; keyboard");
+    EXPECT_TRUE(modeSeen);
+    EXPECT_EQ(titleInMode, QStringLiteral("Keyboard : waiting..."));
+    EXPECT_EQ(valueOf("r"), 10);
+    EXPECT_EQ(valueOf("t"), 11);
+    EXPECT_FALSE(view.interactive()->keyboardMode());
+    EXPECT_EQ(interactiveTitle(), QStringLiteral("Interactive"));
+    EXPECT_FALSE(view.running());
+}
