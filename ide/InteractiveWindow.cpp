@@ -1,0 +1,143 @@
+#include "ide/InteractiveWindow.h"
+
+#include <QKeyEvent>
+
+#include <cstring>
+
+#include "platform/views/VNotifier.h"
+
+namespace numora {
+
+InteractiveWindow::InteractiveWindow(QWidget* parent) : TextEditorWindow(parent) {
+    setKeyHandler([this](QKeyEvent* e) { return onKey(e); });
+}
+
+bool InteractiveWindow::onKey(QKeyEvent* e) {
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        enterPressed();
+        return true;
+    }
+    if (ctrl && e->key() == Qt::Key_Y && !keyboard_) {
+        // A run that waits for a further line ends with no more text.
+        if (waiting_) {
+            cancelled_ = true;
+            waiting_ = false;
+        }
+        if (abort_) abort_();
+        return true;
+    }
+    if (ctrl && e->key() == Qt::Key_Z && keyboard_) {
+        endMark_ = true;
+        enterPressed();
+        return true;
+    }
+    return false;
+}
+
+void InteractiveWindow::enterPressed() {
+    if (!inputEnabled_) return;
+    const std::string t = text();
+    const size_t s = size_t(caret());
+    if (t.find('\n', s + 1) == std::string::npos || s >= t.size()) {
+        // The caret is on the last line: end it, leaving the caret before the break.
+        const int end = int(t.size());
+        replaceRange(end, end, "\n");
+        setCaret(end);
+    }
+    if (waiting_)
+        waiting_ = false;
+    else if (run_)
+        run_();
+}
+
+int InteractiveWindow::lineReader(char* buf, void* window) {
+    return static_cast<InteractiveWindow*>(window)->readLine(buf);
+}
+
+int InteractiveWindow::readLine(char* buf) {
+    if (buf == nullptr) return 0;
+    cancelled_ = false;
+    endMark_ = false;
+    if (keyboard_) waitForLine();
+    if (cancelled_) return 0;
+    for (;;) {
+        const std::string t = text();
+        const size_t s = std::min(size_t(caret()), t.size());
+        const size_t lastFeed = s == 0 ? std::string::npos : t.rfind('\n', s - 1);
+        const size_t p = lastFeed == std::string::npos ? 0 : lastFeed + 1;
+        if (p >= t.size()) {
+            waitForLine();
+            if (cancelled_) return 0;
+            continue;
+        }
+        size_t q = t.find('\n', s);
+        if (q == std::string::npos) {
+            if (!keyboard_) {
+                waitForLine();
+                if (cancelled_) return 0;
+                continue;
+            }
+            q = t.size();
+        }
+        const size_t through = q < t.size() ? q + 1 : q;
+        size_t n = std::min(through - p, size_t(lineChars));
+        // A keyboard line ended with Ctrl+Z carries code 26; it keeps its
+        // place within the 511 characters.
+        if (keyboard_ && endMark_ && n == size_t(lineChars)) --n;
+        std::memcpy(buf, t.data() + p, n);
+        if (keyboard_ && endMark_) buf[n++] = 26;
+        buf[n] = 0;
+        setCaret(int(std::min(q + 1, t.size())));
+        return int(n);
+    }
+}
+
+QString InteractiveWindow::restingTitle() const {
+    if (!keyboard_) return QStringLiteral("Interactive");
+    if (level_ < 2) return QStringLiteral("Keyboard Commands :");
+    return QStringLiteral("Keyboard Commands : (#%1)").arg(level_);
+}
+
+void InteractiveWindow::waitForLine() {
+    waiting_ = true;
+    if (title_) {
+        if (!keyboard_)
+            title_(QStringLiteral("Interactive : waiting..."));
+        else if (level_ < 2)
+            title_(QStringLiteral("Keyboard : waiting..."));
+        else
+            title_(QStringLiteral("Keyboard (#%1) : waiting...").arg(level_));
+    }
+    const bool wasEnabled = inputEnabled_;
+    inputEnabled_ = true;
+    VNotifier::waitUntil([this] { return !waiting_; });
+    inputEnabled_ = wasEnabled;
+    if (title_) title_(restingTitle());
+}
+
+void InteractiveWindow::setKeyboardMode(bool on) {
+    keyboard_ = on;
+    if (on) {
+        inputEnabled_ = false;
+        endMark_ = false;
+        level_ = 1;
+    } else {
+        level_ = 0;
+    }
+    if (title_) title_(restingTitle());
+}
+
+int InteractiveWindow::enterNested() {
+    ++level_;
+    if (title_) title_(restingTitle());
+    return level_;
+}
+
+int InteractiveWindow::leaveNested() {
+    if (level_ > 0) --level_;
+    if (title_) title_(restingTitle());
+    return level_;
+}
+
+}  // namespace numora

@@ -1,0 +1,59 @@
+#pragma once
+// InteractiveWindow - the IDE's command window. Enter on a line starts a run
+// whose source lines the engine pulls from this window: the caret's line
+// first, then, while a statement is unfinished, further lines the user is
+// waited for (the event loop keeps running meanwhile). Ctrl+Y stops a run.
+// The same window answers the engine's keyboard mode, where a running
+// program waits for typed commands.
+
+#include <functional>
+#include <string>
+
+#include "common/desktop/TextEditorWindow.h"
+
+namespace numora {
+
+class InteractiveWindow : public TextEditorWindow {
+public:
+    static constexpr int lineChars = 511;
+
+    explicit InteractiveWindow(QWidget* parent = nullptr);
+
+    // run: start an evaluation pulling lines through readLine; abort: stop it.
+    void setHandlers(std::function<void()> run, std::function<void()> abort) {
+        run_ = std::move(run);
+        abort_ = std::move(abort);
+    }
+    // The engine's source-line reader for this window (context: the window).
+    static int lineReader(char* buf, void* window);
+    // Copies the next line (with its line feed, at most 511 characters) into
+    // a 512-byte buffer; waits for the user when there is none yet.
+    int readLine(char* buf);
+
+    void setInputEnabled(bool on) { inputEnabled_ = on; }
+    bool waiting() const { return waiting_; }
+    bool keyboardMode() const { return keyboard_; }
+    void setKeyboardMode(bool on);
+    int enterNested();
+    int leaveNested();
+
+    // The window's title changes as it waits or serves keyboard mode.
+    void setTitleHandler(std::function<void(const QString&)> title) { title_ = std::move(title); }
+
+private:
+    bool onKey(QKeyEvent* e);
+    void enterPressed();
+    void waitForLine();
+    QString restingTitle() const;
+
+    std::function<void()> run_, abort_;
+    std::function<void(const QString&)> title_;
+    bool waiting_ = false;
+    bool inputEnabled_ = true;
+    bool endMark_ = false;
+    bool cancelled_ = false;
+    bool keyboard_ = false;
+    int level_ = 0;
+};
+
+}  // namespace numora

@@ -1,0 +1,166 @@
+#include "ide/QalixView.h"
+
+#include <QMdiSubWindow>
+
+#include "common/desktop/OutputWindow.h"
+#include "ide/InteractiveWindow.h"
+#include "platform/views/VMessageBox.h"
+#include "platform/views/VNotifier.h"
+
+namespace numora {
+
+QalixView::QalixView()
+    : VMdiFrame(QStringLiteral("Numora ")), interactive_(new InteractiveWindow), output_(new OutputWindow) {
+    setGeometry(20, 20, 500, 300);
+    addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
+    interactiveFrame_ = addChild(interactive_, QStringLiteral("Interactive"), 0, 0.5, 0.5, 0.5);
+    interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
+    interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
+    output_->setAbortHandler([this] { abort(); });
+    setCloseGuard([this] { return allowClose(); });
+
+    InitQalix(&engine_);
+    QalixSetCallBack(engine_, QalixPrint, this, reinterpret_cast<void*>(&QalixView::onPrint));
+    QalixSetCallBack(engine_, QalixYield, this, reinterpret_cast<void*>(&QalixView::onYield));
+    QalixSetCallBack(engine_, QalixHostCommand, this, reinterpret_cast<void*>(&QalixView::onHostCommand));
+    QalixSetCallBack(engine_, QalixText, this, reinterpret_cast<void*>(&QalixView::onText));
+    QalixSetCallBack(engine_, QalixKeyboardLine, this, reinterpret_cast<void*>(&QalixView::onKeyboardLine));
+    // The yield before each statement is what lets Abort reach a running loop.
+    QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
+    interactive_->setFocus();
+}
+
+QalixView::~QalixView() {
+    if (engine_ != nullptr) CloseQalix(engine_);
+}
+
+bool QalixView::allowClose() {
+    if (running_) {
+        VMessageBox::show(this, std::string(), "Cannot close - program still running !");
+        return false;
+    }
+    if (engine_ != nullptr) {
+        CloseQalix(engine_);
+        engine_ = nullptr;
+    }
+    return true;
+}
+
+void QalixView::beginBusy() {
+    outputAbort_ = false;
+    interactive_->setInputEnabled(false);
+    onHostCommand(53, this, 0, 0, 0);
+    running_ = true;
+}
+
+void QalixView::endBusy(int code) {
+    running_ = false;
+    onHostCommand(54, this, 0, 0, 0);
+    interactive_->setInputEnabled(true);
+    if (code == 4096) {
+        close();
+        return;
+    }
+    if (code != 0) {
+        char text[QALIX_ERROR_TEXT_BYTES] = {};
+        QalixGetError(engine_, text);
+        VMessageBox::show(this, std::string(), text);
+    }
+    interactive_->setFocus();
+}
+
+int QalixView::runInteractive() {
+    if (running_ || engine_ == nullptr) return -1;
+    beginBusy();
+    QalixSetCallBack(engine_, QalixSourceLine, interactive_, reinterpret_cast<void*>(&InteractiveWindow::lineReader));
+    QalixValueRecord last{};
+    int result = 0;
+    const int code = QalixEvaluate(engine_, &last, &result);
+    endBusy(code);
+    return code;
+}
+
+int QalixView::runScript(const std::string& text, int firstLine) {
+    if (running_ || engine_ == nullptr) return -1;
+    beginBusy();
+    QalixSetCallBack(engine_, QalixSourceLine, nullptr, nullptr);
+    const int code = QalixScript(engine_, text.c_str(), firstLine, 1);
+    endBusy(code);
+    return code;
+}
+
+void QalixView::abort() {
+    outputAbort_ = true;
+    if (running_ && engine_ != nullptr) QalixAbort(engine_);
+}
+
+void QalixView::showResult(const QalixValueRecord* rec, const char* text) {
+    outputAbort_ = false;
+    format_.show(
+        rec, text, [this](const std::string& piece) { output_->writeText(piece, 1); },
+        [this] {
+            VNotifier::yield();
+            return !outputAbort_;
+        });
+}
+
+int QalixView::onPrint(int, QalixValueRecord* rec, const char* text, void* view) {
+    static_cast<QalixView*>(view)->showResult(rec, text);
+    return 0;
+}
+
+int QalixView::onYield(int, void*) {
+    VNotifier::yield();
+    return 0;
+}
+
+void QalixView::onText(const char* text, void* view) {
+    auto* v = static_cast<QalixView*>(view);
+    if (text == nullptr) return;
+    std::string t = text;
+    if (!v->format_.compact) t += "\r\n";
+    v->output_->writeText(t, 2);
+}
+
+void QalixView::onHostCommand(int code, void* view, int, int, int) {
+    auto* v = static_cast<QalixView*>(view);
+    if (code == 9) {
+        v->format_.compact = true;
+    } else if (code == 10) {
+        v->format_.compact = false;
+    } else if (code < 50) {
+        v->format_.mode = code < 0 ? 1 : code;
+    } else if (code == 51) {
+        v->output_->clearText();
+    } else if (code == 52) {
+        v->output_->home();
+    } else if (code == 53) {
+        if (v->nesting_ == 0) v->setStatusText(QStringLiteral("Numora - Executing ..."));
+        ++v->nesting_;
+    } else if (code == 54) {
+        if (v->nesting_ > 0) --v->nesting_;
+        if (v->nesting_ == 0) v->setStatusText(QStringLiteral("Ready"));
+    }
+}
+
+int QalixView::onKeyboardLine(char* buf, void* view) {
+    auto* v = static_cast<QalixView*>(view);
+    InteractiveWindow* w = v->interactive_;
+    if (buf == nullptr) return 0;
+    if (buf[0] == 1 && buf[1] == 0) {
+        if (w->keyboardMode())
+            w->enterNested();
+        else
+            w->setKeyboardMode(true);
+        v->interactiveFrame_->show();
+        return 0;
+    }
+    if (buf[0] == 2 && buf[1] == 0) {
+        if (w->leaveNested() <= 0) w->setKeyboardMode(false);
+        return 0;
+    }
+    w->setFocus();
+    return w->readLine(buf);
+}
+
+}  // namespace numora

@@ -1,0 +1,64 @@
+#pragma once
+// QalixView - the IDE's main view: the frame titled "Numora " (graph windows
+// find their MDI client by that title), the Interactive and Output windows,
+// and the one engine session, run on the GUI thread. While a run is on the
+// stack the engine's yield and line waits run the event loop, so commands
+// arrive re-entrantly: they check the running flag, and the frame closes
+// only when no run is in progress.
+
+#include <QString>
+#include <string>
+
+#include "ide/ResultFormatter.h"
+#include "numeng1.h"
+#include "platform/views/VMdiFrame.h"
+
+class QMdiSubWindow;
+
+namespace numora {
+
+class InteractiveWindow;
+class OutputWindow;
+
+class QalixView : public VMdiFrame {
+public:
+    QalixView();
+    ~QalixView() override;
+
+    InteractiveWindow* interactive() const { return interactive_; }
+    OutputWindow* output() const { return output_; }
+    QalixProgram* engine() const { return engine_; }
+    bool running() const { return running_; }
+    ResultFormatter& formatter() { return format_; }
+
+    // Evaluates what the Interactive window gives; answers the engine code
+    // (-1 when refused because a run is in progress).
+    int runInteractive();
+    // Runs command or program text; the same answer.
+    int runScript(const std::string& text, int firstLine = 0);
+    // Stops the running program after its current statement.
+    void abort();
+
+private:
+    static int onPrint(int code, QalixValueRecord* rec, const char* text, void* view);
+    static int onYield(int zero, void* view);
+    static void onHostCommand(int code, void* view, int a, int b, int c);
+    static void onText(const char* text, void* view);
+    static int onKeyboardLine(char* buf, void* view);
+
+    void beginBusy();
+    void endBusy(int code);
+    void showResult(const QalixValueRecord* rec, const char* text);
+    bool allowClose();
+
+    QalixProgram* engine_ = nullptr;
+    InteractiveWindow* interactive_;
+    OutputWindow* output_;
+    QMdiSubWindow* interactiveFrame_;
+    ResultFormatter format_;
+    bool running_ = false;
+    bool outputAbort_ = false;
+    int nesting_ = 0;
+};
+
+}  // namespace numora

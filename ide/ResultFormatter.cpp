@@ -1,0 +1,215 @@
+#include "ide/ResultFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace numora {
+
+namespace {
+
+std::string printed(const char* format, int precision, double v) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, precision, v);
+    return buf;
+}
+
+std::string printed(const char* format, double v) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// Not-finite values get names in place of the C library's spelling.
+bool specialName(double v, std::string& out) {
+    if (std::isinf(v)) {
+        out = v > 0 ? "inf" : "-inf";
+        return true;
+    }
+    if (std::isnan(v)) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        out = (bits & (uint64_t(1) << 51)) ? "NaN" : "sNaN";
+        return true;
+    }
+    return false;
+}
+
+std::string general(double v, int digits) {
+    std::string s;
+    if (specialName(v, s)) return s;
+    s = printed("%.*g", digits, v);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string hexOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
+    return buf;
+}
+
+std::string plusMinus(double v) {
+    if (v == 0) return "0";
+    return v < 0 ? "-" : "+";
+}
+
+const char* fixedFormat(int mode) {
+    switch (mode) {
+    case ResultFormatter::Short: return "%.4f";
+    case ResultFormatter::ShortE: return "%.4E";
+    case ResultFormatter::Long: return "%.15f";
+    default: return "%.15E";
+    }
+}
+
+// Digits and some letters are drawn twice as wide as blanks in the window's
+// proportional alignment, so padding is counted in half-width units.
+int visualLength(const std::string& s) {
+    int n = int(s.size());
+    for (char c : s) {
+        if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == 'n' || c == 'N' || c == 'a' || c == '+') ++n;
+        if (c == 'N') ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string ResultFormatter::formatNumber(double v) const {
+    switch (mode) {
+    case Short:
+    case ShortE:
+    case Long:
+    case LongE: {
+        std::string s = general(v, 6);
+        if (s.find('.') == std::string::npos || !std::isfinite(v)) return s;
+        return printed(fixedFormat(mode), v);
+    }
+    case Hex: return hexOf(v);
+    case PlusMinus: return plusMinus(v);
+    case Bank: {
+        std::string s;
+        return specialName(v, s) ? s : printed("%.2f", v);
+    }
+    default: return general(v, digits);
+    }
+}
+
+std::string ResultFormatter::formatAligned(double v, bool integralColumn, int width) const {
+    std::string s;
+    if ((mode >= Short && mode <= LongE) && !specialName(v, s))
+        s = integralColumn ? printed("%.0f", v) : printed(fixedFormat(mode), v);
+    else if (s.empty())
+        s = formatNumber(v);
+    const int pad = 2 * width - visualLength(s);
+    return pad > 0 ? std::string(size_t(pad), ' ') + s : s;
+}
+
+void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
+                           const std::function<void(const std::string&)>& piece,
+                           const std::function<bool()>& between) const {
+    std::string out;
+    if (text != nullptr) {
+        std::string t = text;
+        if (compact && t.size() >= 4 && t.compare(t.size() - 4, 4, "\r\n\r\n") == 0) t.resize(t.size() - 2);
+        out += t;
+    }
+    if (rec == nullptr) {
+        piece(out);
+        return;
+    }
+    if (rec->name[0] != 0) out += std::string(rec->name, strnlen(rec->name, sizeof rec->name)) + " =\r\n";
+    const int rows = rec->rows > 0 ? rec->rows : 0;
+    const int cols = rec->cols > 0 ? rec->cols : 0;
+    const double* d = rec->data;
+    bool stopped = false;
+    // Before rows 8, 16, ...: hand on what is built and let the user stop it.
+    auto rowBoundary = [&](int r) {
+        if (r == 0 || r % rowsPerPiece != 0) return true;
+        if (!between()) return false;
+        piece(out);
+        out.clear();
+        return true;
+    };
+    auto at = [&](int r, int c) { return size_t(c) * size_t(rows) + size_t(r); };
+    if ((rec->type == QalixTypeReal || rec->type == QalixTypeComplex) && d == nullptr && rows * cols > 0) {
+        out += "Result is undefined\r\n";
+    } else if (rec->type == QalixTypeReal) {
+        std::vector<bool> integral(size_t(cols), true);
+        std::vector<int> width(size_t(cols), 0);
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
+                std::string s = formatNumber(d[at(r, c)]);
+                width[size_t(c)] = std::max(width[size_t(c)], int(s.size()));
+                if (s.find('.') != std::string::npos) integral[size_t(c)] = false;
+            }
+        for (int r = 0; r < rows && !stopped; ++r) {
+            if (!rowBoundary(r)) {
+                stopped = true;
+                break;
+            }
+            out += "  ";
+            for (int c = 0; c < cols; ++c) out += formatAligned(d[at(r, c)], integral[size_t(c)], width[size_t(c)] + 2);
+            out += "\r\n";
+        }
+    } else if (rec->type == QalixTypeComplex) {
+        std::vector<bool> reIntegral(size_t(cols), true), imIntegral(size_t(cols), true);
+        std::vector<int> reWidth(size_t(cols), 0), imWidth(size_t(cols), 0);
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
+                std::string re = formatNumber(d[2 * at(r, c)]), im = formatNumber(d[2 * at(r, c) + 1]);
+                reWidth[size_t(c)] = std::max(reWidth[size_t(c)], int(re.size()));
+                imWidth[size_t(c)] = std::max(imWidth[size_t(c)], int(im.size()));
+                if (re.find('.') != std::string::npos) reIntegral[size_t(c)] = false;
+                if (im.find('.') != std::string::npos) imIntegral[size_t(c)] = false;
+            }
+        for (int r = 0; r < rows; ++r) {
+            if (!rowBoundary(r)) {
+                stopped = true;
+                break;
+            }
+            out += "  ";
+            for (int c = 0; c < cols; ++c) {
+                const double re = d[2 * at(r, c)];
+                double im = d[2 * at(r, c) + 1];
+                out += formatAligned(re, reIntegral[size_t(c)], reWidth[size_t(c)] + 2);
+                if (im < 0) {
+                    out += "-";
+                    im = -im;
+                } else {
+                    out += "+";
+                }
+                out += formatAligned(im, imIntegral[size_t(c)], imWidth[size_t(c)]) + "j";
+            }
+            out += "\r\n";
+        }
+    } else if (rec->type == QalixTypeString) {
+        for (int r = 0; r < rows; ++r) {
+            if (!rowBoundary(r)) {
+                stopped = true;
+                break;
+            }
+            out += "  ";
+            const int n = std::min(cols, stringRowLimit);
+            for (int c = 0; c < n; ++c) {
+                const double code = d == nullptr ? 32.0 : d[at(r, c)];
+                out.push_back(code > -129.0 && code < 256.0 ? char(int(code) & 0xFF) : ' ');
+            }
+            out += "\r\n";
+        }
+    } else if (rec->type == QalixTypeEmpty) {
+        out += "[]\r\n";
+    } else {
+        out += "Result is undefined\r\n";
+    }
+    if (!compact && !stopped) out += "\r\n";
+    piece(out);
+}
+
+}  // namespace numora

@@ -1,0 +1,36 @@
+#pragma once
+// VMdiFrame - a program's frame window: a main window whose central widget is
+// the MDI area the program's children (and the engine's graph windows) open
+// in, with a status line. The MDI area is tagged windowClass=MDIClient, the
+// mark by which graph windows find their client. Closing asks the program
+// first, because a close request can arrive while an engine run is on the
+// stack.
+
+#include <QMainWindow>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace numora {
+
+class VMdiFrame : public QMainWindow {
+public:
+    explicit VMdiFrame(const QString& title);
+
+    QMdiArea* mdiArea() const { return area_; }
+    // Adds a child at a frame given in fractions of the client area.
+    QMdiSubWindow* addChild(QWidget* child, const QString& title, double x, double y, double w, double h);
+    void setStatusText(const QString& text);
+    // Answers true when the close may go ahead; unset: always.
+    void setCloseGuard(std::function<bool()> guard) { guard_ = std::move(guard); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMdiArea* area_;
+    std::function<bool()> guard_;
+};
+
+}  // namespace numora

@@ -1,0 +1,21 @@
+#pragma once
+// VNotifier - the desktop programs' message loop on Qt's event loop. Engine
+// runs happen on the GUI thread, so while one runs the programs keep their
+// windows alive by running single non-blocking passes (the engine's yield)
+// or passes that wait for events until a condition holds (a line awaited
+// from the user). Call on the GUI thread.
+
+#include <functional>
+
+namespace numora {
+
+class VNotifier {
+public:
+    // One pass over the events already waiting; never blocks.
+    static void yield();
+    // Runs passes, each waiting for the next event, until done() is true.
+    // done() must become true through an event (a key, a posted call).
+    static void waitUntil(const std::function<bool()>& done);
+};
+
+}  // namespace numora
