@@ -18,6 +18,7 @@
 #include "engine/library/Factorizations.h"
 #include "engine/library/FilterBuiltins.h"
 #include "engine/library/FourierBuiltins.h"
+#include "engine/library/HostCommands.h"
 #include "engine/library/Indexing.h"
 #include "engine/library/LibraryFiles.h"
 #include "engine/library/MatrixInverse.h"
@@ -27,6 +28,7 @@
 #include "engine/library/RuntimeImage.h"
 #include "engine/library/ShapeBuiltins.h"
 #include "engine/library/ValueDisplay.h"
+#include "engine/library/WorkspaceCommands.h"
 #include "engine/library/WorkspaceFiles.h"
 
 namespace {

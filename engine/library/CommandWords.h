@@ -1,0 +1,45 @@
+// CommandWords - the words of a command's parameter text.
+//
+// A command statement leaves its parameter text on the operand stack as a string; the
+// command handlers take it off and split it with the engine's word reader, each word cut to
+// the length the command allows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/NumericArray.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+
+// Pops the parameter text and answers its words (none for an empty or missing text).
+inline std::vector<std::string> takeCommandWords(QalixProgram& engine, int limit) {
+    std::vector<std::string> words;
+    SymbolEntry* cell = engine.currentStack->pop();
+    const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
+    const int end = text != nullptr ? text->rows() * text->cols() : 0;
+    std::vector<char> buf(size_t(limit) + 2);
+    for (int at = 0; text != nullptr && at < end;) {
+        at = engine.commandWord(text, at, end, buf.data(), limit);
+        if (buf[0] == 0) break;
+        words.emplace_back(buf.data());
+    }
+    engine.releaseCell(cell);
+    return words;
+}
+
+// The whole parameter text (its character codes up to limit), popped from the stack.
+inline std::string takeCommandText(QalixProgram& engine, size_t limit) {
+    std::string out;
+    SymbolEntry* cell = engine.currentStack->pop();
+    const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
+    const int end = text != nullptr ? text->rows() * text->cols() : 0;
+    for (int k = 0; k < end && out.size() < limit; ++k) {
+        const int c = int(text->realAt(-1, k));
+        if (c == 0) break;
+        out += char(c);
+    }
+    engine.releaseCell(cell);
+    return out;
+}
