@@ -33,9 +33,7 @@ void CallFrame::recycle() {
         // The pop's restore() has already dropped the engine's references into the locals.
         // Frees the cells the table holds, as its destruction would; the cells returned as
         // outputs are the caller's now and only their slots are forgotten.
-        const int positions = locals_->count();
-        locals_->clear();
-        for (int k = 0; k < positions; ++k) locals_->placeEntry(k, nullptr);
+        locals_->clearAllSlots();
         if (spareTable_ == nullptr) spareTable_ = locals_;
         else delete locals_;
         locals_ = nullptr;
@@ -85,14 +83,20 @@ void CallFrame::enter() {
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
 
     const int count = prototype->count();
-    // Whether some name could be "nargin" or "nargout" (a lookup matches no other key), so
-    // that the lookups below are made only for functions that use them.
-    bool countNames = false;
+    if (function_->countNamesFor != count) {
+        // Whether some name could be "nargin" or "nargout" (a lookup matches no other key), so
+        // that the lookups below are made only for functions that use them.
+        bool found = false;
+        for (int k = 0; k < count && !found; ++k) {
+            const std::string* key = prototype->keyAt(k);
+            found = key != nullptr && (key->size() == 6 || key->size() == 7) &&
+                    (numora::equalsCaseBlind(*key, "nargin") || numora::equalsCaseBlind(*key, "nargout"));
+        }
+        function_->countNames = found;
+        function_->countNamesFor = count;
+    }
+    const bool countNames = function_->countNames;
     for (int k = 0; k < count; ++k) {
-        const std::string* key = prototype->keyAt(k);
-        if (key != nullptr && (key->size() == 6 || key->size() == 7) &&
-            (numora::equalsCaseBlind(*key, "nargin") || numora::equalsCaseBlind(*key, "nargout")))
-            countNames = true;
         const SymbolEntry* p = prototype->entryAt(k);
         if (p == nullptr) continue;
         SymbolEntry* cell;

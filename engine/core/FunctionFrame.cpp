@@ -45,4 +45,5 @@ void FunctionFrame::copyFrom(const FunctionFrame& other) {
     declaredInputs = other.declaredInputs;
     if (other.code != nullptr) code->copyFrom(*other.code);
     engine = other.engine;
+    countNamesFor = -1;
 }

@@ -42,4 +42,8 @@ public:
     int32_t declaredOutputs = 0;
     int32_t declaredInputs = 0;
     char name[maxNameLength + 1] = {};
+    // Whether the table holds "nargin" or "nargout" (case-blind), worked out once for a
+    // table of countNamesFor entries, so that a call looks for them only when they are there.
+    int32_t countNamesFor = -1;
+    bool countNames = false;
 };

@@ -411,6 +411,25 @@ void SymbolTable::clear() {
     lastKey_ = nullptr;
 }
 
+void SymbolTable::clearAllSlots() {
+    for (size_t p = slots_.size(); p-- > 0;) {
+        SymbolEntry* entry = slots_[p];
+        if (entry == nullptr) continue;
+        slots_[p] = nullptr;
+        if (!entry->hasFlag(SymbolEntry::HELD)) continue;
+        if (engine_ != nullptr) {
+            engine_->freeCellValue(entry);
+        } else {
+            entry->releaseValue();
+            delete entry;
+        }
+    }
+    count_ = 0;
+    lastPosition_ = -1;
+    lastEntry_ = nullptr;
+    lastKey_ = nullptr;
+}
+
 // --- installing ---
 
 namespace {

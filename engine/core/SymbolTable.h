@@ -110,6 +110,9 @@ public:
     int clearEntry(const char* key);
     // Frees every entry held by the table.
     void clear();
+    // As clear(), and every slot is emptied, the entries not held (handed on elsewhere) too,
+    // in one pass; the slots keep their storage for the next fill.
+    void clearAllSlots();
 
     // --- search path and program-file index ---
     // The text of _NUMOPATH (at most 512 characters) when it is a string variable; none
