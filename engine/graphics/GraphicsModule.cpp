@@ -8,9 +8,11 @@
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
+#include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphDriver.h"
 #include "engine/graphics/QtGraphWindows.h"
 #include "engine/graphics/plot/Plot2D.h"
+#include "engine/graphics/plot/PlotText.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct State {
             static_cast<GraphDriver*>(context)->operation(op, x, y);
         };
         plot.driverContext = &driver;
+        plot.marker = plot::plotMarker;
         int status = 0;
         plot::plotInit(plot, static_cast<double>(reinterpret_cast<intptr_t>(s->instance)), &status);
     }
@@ -39,6 +42,8 @@ struct State {
     GraphDriver driver;
     // The plotting library's state for this engine, drawing through its driver.
     plot::PlotState plot;
+    // The graph slots and the commands that draw into them.
+    GraphCommands commands{services, plot, QtGraphWindows::instance()};
 };
 
 // Engines may live on different threads; the map itself is shared.
@@ -48,10 +53,10 @@ std::map<const QalixProgram*, std::unique_ptr<State>>& states() {
     return map;
 }
 
-ModuleApi* servicesOf(const QalixProgram* engine) {
+State* stateOf(const QalixProgram* engine) {
     std::lock_guard<std::mutex> lock(statesMutex);
     auto it = states().find(engine);
-    return it == states().end() ? nullptr : it->second->services;
+    return it == states().end() ? nullptr : it->second.get();
 }
 
 }  // namespace
@@ -71,13 +76,21 @@ int GraphicsModule::init(ModuleApi* services, const char* const** namesOut) {
     return 1;
 }
 
-int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, int, SymbolEntry**) {
+int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, SymbolEntry** outs, int inCount,
+                         SymbolEntry** ins) {
     if (command == -1) {
         if (outs != nullptr) std::memcpy(reinterpret_cast<char*>(outs), versionText, std::strlen(versionText) + 1);
         return 1;
     }
     if (outCount != nullptr) *outCount = 0;
-    ModuleApi* services = servicesOf(engine);
+    // The state is only ever closed on the engine's own thread, so it stays while the command runs.
+    State* state = stateOf(engine);
+    if (state == nullptr || command < 0 || command >= commandCount) return 0;
+    if (GraphCommands::handles(command)) {
+        state->commands.dispatch(command, outCount, outs, inCount, ins);
+        return 0;
+    }
+    ModuleApi* services = state->services;
     if (services != nullptr && services->raiseError != nullptr) {
         const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";
         char text[96];
@@ -120,4 +133,9 @@ bool GraphicsModule::hasState(const QalixProgram* engine) {
 
 int GraphicsModule::createGraphWindow(int parent, int x, int y, int width, int height) {
     return QtGraphWindows::createChild(parent, x, y, width, height);
+}
+
+const GraphCommands* GraphicsModule::commandsOf(const QalixProgram* engine) {
+    State* state = stateOf(engine);
+    return state != nullptr ? &state->commands : nullptr;
 }

@@ -2,15 +2,15 @@
 //
 // The engine registers this module at creation as module record 0, through
 // the same init, call and close entries a loaded module offers. The module
-// keeps one state object per engine (its service table and its drawing
-// driver with the current window), so closing one engine leaves the others
-// intact. Until the graphics commands exist, the module answers its version
-// text and its 31 command names, and every graphics command fails with an
-// engine error.
+// keeps one state object per engine (its service table, its drawing driver
+// with the current window, and its graph slots), so closing one engine leaves
+// the others intact. The module answers its version text and its 31 command
+// names; commands not built yet fail with an engine error.
 #pragma once
 
 #include "engine/core/ErrorMessages.h"
 
+class GraphCommands;
 class GraphDriver;
 namespace plot {
 struct PlotState;
@@ -37,6 +37,8 @@ bool hasState(const QalixProgram* engine);
 GraphDriver* driverOf(const QalixProgram* engine);
 // The engine's plotting state, drawing through its driver; null when none.
 plot::PlotState* plotOf(const QalixProgram* engine);
+// The engine's graph slots and commands; null when none.
+const GraphCommands* commandsOf(const QalixProgram* engine);
 
 // The graph window behind QalixCreateGraphWin: a window id, 0 when none can be made.
 int createGraphWindow(int parent, int x, int y, int width, int height);

@@ -22,6 +22,7 @@
 #include "engine/library/Indexing.h"
 #include "engine/library/LibraryFiles.h"
 #include "engine/library/MatrixInverse.h"
+#include "engine/library/ModuleCommands.h"
 #include "engine/library/Operators.h"
 #include "engine/library/Reductions.h"
 #include "engine/library/Relations.h"

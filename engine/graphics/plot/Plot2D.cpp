@@ -85,6 +85,9 @@ void plotInit(PlotState& s, double instance, int* status) {
     plotSetLineStyle(s, 1);
     s.charSize = plotQuantizeLength(s, 0.3);
     s.charAngle = 0;
+    s.glyphUnit = s.charSize;
+    s.textCos = 1;
+    s.textSin = 0;
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 4; ++i) s.dashTable[r + 2][i] = dashRows[r][i];
     if (status != nullptr) *status = result;

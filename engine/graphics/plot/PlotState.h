@@ -60,6 +60,17 @@ struct PlotState {
     // Text defaults the device opening sets (used by the text layer).
     double charSize = 0, charAngle = 0;
 
+    // Text: glyph unit (page units per font grid step), turning, and where the glyph being drawn is anchored.
+    double glyphUnit = 0.025;
+    double textCos = 1, textSin = 0;
+    double originX = 0, originY = 0;
+
+    // Label metrics of the axes: character height and width, tick length (page units).
+    double labelHeight = 0, labelWidth = 0, tickLength = 0;
+    // Axis colours: the plot title, then per axis (x, y, z) line, grid, title, tick labels and five tick kinds.
+    int titleColor = 1;
+    int axisColors[3][9] = {{1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}};
+
     PointFn moveTo = plotDefaultMoveTo;
     PointFn lineTo = plotDefaultLineTo;
     MarkerFn marker = nullptr;

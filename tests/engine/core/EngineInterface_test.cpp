@@ -87,7 +87,8 @@ TEST(EngineLifecycle, GraphicsCommandFailsWithAnEngineError) {
     QalixProgram* e = host.engine();
     int outs = 1;
     const ModuleRecord& g = (*e->modules)[0];
-    EXPECT_EQ(g.call(e, 1, &outs, nullptr, 0, nullptr), 0);
+    // mesh: a surface command the module does not draw.
+    EXPECT_EQ(g.call(e, 5, &outs, nullptr, 0, nullptr), 0);
     EXPECT_EQ(outs, 0);
     EXPECT_NE(e->errorCode.load(), 0);
 }

@@ -3,45 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "FakeDevice.h"
 #include "engine/graphics/plot/Plot2D.h"
 
 using namespace plot;
 
 namespace {
-
-struct Issued {
-    int op;
-    double x, y;
-};
-
-// A device like the window driver: 15 by 10 page units, 12 colours.
-struct FakeDevice {
-    std::vector<Issued> ops;
-    double deviceId = 902;
-    double colors = 12;
-    int flags = 0xD55;
-    double inputCode = 0, inputX = 0, inputY = 0;
-
-    static void driver(void* context, int op, double* x, double* y) {
-        auto* d = static_cast<FakeDevice*>(context);
-        d->ops.push_back({op, x[0], y[0]});
-        if (op == opOpen) {
-            x[0] = 0;
-        } else if (op == opDeviceInfo) {
-            const double info[8] = {d->deviceId, 15, 10, 10000.0 / 15, 1000, d->colors, double(d->flags), 1};
-            for (int i = 0; i < 8; ++i) x[i] = info[i];
-        } else if (op == opGetInput) {
-            x[0] = d->inputCode, x[1] = d->inputX, x[2] = d->inputY;
-        }
-    }
-    // Moves and draws only.
-    std::vector<Issued> strokes() const {
-        std::vector<Issued> out;
-        for (const Issued& i : ops)
-            if (i.op == opMove || i.op == opDraw) out.push_back(i);
-        return out;
-    }
-};
 
 class PlotTest : public ::testing::Test {
 protected:

@@ -1,0 +1,101 @@
+#pragma once
+// GraphCommands - the graphics commands of one engine and the state they
+// share: sixteen graph slots, the mode (Normal, where unheld plots rotate
+// through the first slots, or Random Access), the current slot and window, and
+// the flags that carry a drawing into the window's picture. A command reads
+// its argument cells, changes slot state and draws through the plotting
+// library into the slot's window; argument errors go back through the
+// engine's error service with fixed texts.
+
+#include <vector>
+
+#include "engine/graphics/GraphSlot.h"
+
+class QalixProgram;
+class SymbolEntry;
+class GraphWindowService;
+struct ModuleApi;
+namespace plot {
+struct PlotState;
+}
+
+class GraphCommands {
+public:
+    static constexpr int slotCount = 16;
+
+    GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows);
+
+    // True for the commands built here; the module answers the others itself.
+    static bool handles(int command);
+    // Runs a command on argument cells; outCount is the number of result cells passed in
+    // outs and comes back as the number filled.
+    void dispatch(int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
+
+    const GraphSlot& slot(int k) const { return slots_[k]; }
+    int currentSlot() const { return current_; }
+    int rotation() const { return rotation_; }
+
+private:
+    // A numeric argument as the commands read it.
+    struct Arg {
+        const double* data = nullptr;
+        int rows = 0, cols = 0;
+        bool isArray = false, isString = false, isComplex = false;
+        int count() const { return rows * cols; }
+        // Types 0 and 1: a real number or array, neither a string nor empty.
+        bool real() const { return isArray && !isComplex && !isString && count() > 0; }
+        const char* typeName() const;
+    };
+    struct Group {
+        int numeric = 0;
+        Arg a, b;
+        bool hasSpec = false;
+        Arg spec;
+    };
+
+    Arg argOf(SymbolEntry* cell) const;
+    void raiseArgError(int kind, int number = 0);
+    void raiseText(const char* text);
+    bool failed() const { return failed_; }
+
+    // Slot state.
+    GraphSlot& cur() { return slots_[current_]; }
+    void resetSlot();
+    int selectTarget();
+    void nextPane();
+    void setSubplot(int rows, int cols, int pane, GraphSlot& slot);
+    void setHold(int flag);
+    void setLimits(double x0, double x1, double y0, double y1);
+    void growLimits(double x0, double x1, double y0, double y1);
+    void beginDrawing(int frameKind);
+    void endDrawing();
+    void drawFrame(int frameKind);
+    void setSeriesColor(int color);
+    void setSeriesStyle(int style);
+    void parseLineSpec(const Arg& spec);
+
+    // Commands.
+    void plotCommand(int command, int inCount, SymbolEntry** ins);
+    void plotBody(std::vector<Arg>& args);
+    void drawSeries();
+    void subplot(int inCount, SymbolEntry** ins);
+    void hold(int inCount, SymbolEntry** ins);
+    void clear(int inCount, SymbolEntry** ins);
+
+    bool readGroups(const std::vector<Arg>& args, std::vector<Group>* groups);
+    bool range(const Arg& a, bool positiveOnly, double* lo, double* hi) const;
+    static bool contains(const Arg& text, const char* word);
+
+    ModuleApi* services_;
+    QalixProgram* engine_;
+    plot::PlotState& plot_;
+    GraphWindowService& windows_;
+    GraphSlot slots_[slotCount];
+    int keepContent_ = 0;
+    int axisFixed_ = 0;
+    int rotation_ = 8;
+    int current_ = 7;
+    int mode_ = 1;  // 1 Normal, 0 Random Access
+    int32_t window_ = 0;
+    bool failed_ = false;
+};

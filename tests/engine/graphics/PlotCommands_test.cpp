@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "GraphWindowFixture.h"
+#include "QtTestApplication.h"
+#include "RecordingContext.h"
+#include "engine/graphics/GraphCommands.h"
+#include "engine/graphics/GraphicsModule.h"
+#include "engine/support/EngineHost.h"
+#include "platform/gdi/WmfPlayer.h"
+
+namespace {
+
+// What a picture holds: polylines and their points by pen colour (as recorded, bbggrr).
+struct Picture {
+    std::map<std::string, int> lines, points;
+    bool finite = true;
+    int outside = 0;
+};
+
+Picture readPicture(const std::vector<uint8_t>& bytes) {
+    RecordingContext rc;
+    Picture p;
+    EXPECT_TRUE(numora::WmfPlayer::play(bytes, rc));
+    std::map<std::string, std::string> pens;
+    std::string color;
+    int extX = 0, extY = 0;
+    for (const std::string& c : rc.calls) {
+        std::istringstream in(c);
+        std::string word;
+        in >> word;
+        if (word == "pen") {
+            std::string index, hex;
+            in >> index >> hex;
+            pens[index] = hex;
+        } else if (word == "brush") {
+            // Brushes share the object indices with pens.
+            std::string index;
+            in >> index;
+            pens.erase(index);
+        } else if (word == "select") {
+            std::string index;
+            in >> index;
+            if (pens.count(index)) color = pens[index];
+        } else if (word == "windowext") {
+            char comma = 0;
+            in >> extX >> comma >> extY;
+        } else if (word == "polyline") {
+            ++p.lines[color];
+            std::string point;
+            while (in >> point) {
+                ++p.points[color];
+                const long x = std::strtol(point.c_str(), nullptr, 10);
+                const long y = std::strtol(point.c_str() + point.find(',') + 1, nullptr, 10);
+                if (std::labs(x) > std::abs(extX) + 1 || std::labs(y) > std::abs(extY) + 1) ++p.outside;
+            }
+        }
+    }
+    return p;
+}
+
+const char* const red = "0000ff";
+const char* const green = "00ff00";
+const char* const blue = "ff0000";
+const char* const black = "000000";
+
+// One engine on its own thread, as a host runs it: each step evaluates program text and may
+// read the engine's graph state there; the test pumps the GUI thread until the engine is done.
+struct EngineScript {
+    std::vector<std::function<void(EngineHost&)>> steps;
+    std::atomic<bool> done{false};
+
+    void run() {
+        std::thread t([this] {
+            {
+                EngineHost host;
+                // Without a host answering for windows, plots open their own in the MDI area.
+                QalixSetCallBack(host.engine(), QalixGraphWindow, nullptr, nullptr);
+                for (auto& step : steps) step(host);
+            }
+            QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
+        });
+        qttest::pumpUntil([this] { return done.load(); });
+        t.join();
+    }
+};
+
+struct Limits {
+    double x0, x1, y0, y1;
+};
+
+Limits limitsOf(EngineHost& h) {
+    const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
+    const GraphSlot& s = c->slot(c->currentSlot());
+    return {s.xmin, s.xmax, s.ymin, s.ymax};
+}
+
+int32_t windowOf(EngineHost& h) {
+    const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
+    return c->slot(c->currentSlot()).window;
+}
+
+}  // namespace
+
+using PlotCommandsTest = GraphWindowFixture;
+
+TEST_F(PlotCommandsTest, APlotFromTheEngineBecomesAPictureInAGraphWindow) {
+    EngineScript script;
+    int32_t win = 0;
+    int rc = -1;
+    script.steps.push_back([&](EngineHost& h) {
+        rc = h.evaluate("plot([1 4 2 8])");
+        win = windowOf(h);
+    });
+    script.run();
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(win, 0);
+    GraphWindow* w = window(win);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->data()->pictures().size(), 1u);
+    const Picture p = readPicture(w->data()->pictures()[0]);
+    // The series: one red polyline through its four points; the frame: black axis lines
+    // and labels, red ticks.
+    EXPECT_EQ(p.lines.at(red) >= 1, true);
+    EXPECT_GT(p.lines.at(black), 10);
+    EXPECT_EQ(p.outside, 0);
+    const QImage img = shown(win);
+    EXPECT_GT(countColor(img, QColor(255, 0, 0)), 20);
+    EXPECT_GT(countColor(img, QColor(0, 0, 0)), 50);
+}
+
+// Limits the plot forms choose, the series they draw and their colours.
+TEST_F(PlotCommandsTest, PlotFormsChooseLimitsAndSeries) {
+    struct Case {
+        const char* text;
+        Limits limits;
+        std::map<std::string, int> seriesPoints;  // points drawn in each series colour
+    } cases[] = {
+        {"plot([3 1 2 5 4])", {1, 5, 1, 5}, {{red, 5}}},
+        {"plot([1 2; 3 4; 5 6; 7 8; 9 10])", {1, 5, 1, 10}, {{red, 5}, {green, 5}}},
+        {"plot(1:5, [1 2 3 4 5; 2 3 4 5 6; 0 1 0 1 0])", {1, 5, 0, 6}, {{red, 5}, {green, 5}, {blue, 5}}},
+        {"plot([0 1 2], [5 6; 7 8; 9 10])", {0, 2, 5, 10}, {{red, 3}, {green, 3}}},
+        {"plot(1:3, [2 4 6], 'r')", {1, 3, 2, 6}, {{green, 0}, {red, 3}}},
+        {"plot(1:3, [2 4 6], 'g')", {1, 3, 2, 6}, {{green, 3}}},
+        {"plot([0 1], [0 1], [2 3], [-5 5])", {0, 3, -5, 5}, {{red, 4}}},
+        {"semilogy(1:4, [1 10 100 1000])", {1, 4, 1, 1000}, {{red, 4}}},
+        {"loglog([1 10 100], [0 2 3])", {1, 100, 2, 3}, {{red, 2}}},
+        {"plot([1 NaN 3 inf 5])", {1, 5, 1, 5}, {{red, 2}}},
+        {"plot(_plotz)", {1, 3, 1, 2}, {{red, 3}}},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = -1;
+        Limits got{};
+        int32_t win = 0;
+        std::string error;
+        script.steps.push_back([&](EngineHost& h) {
+            h.evaluate("_plotz = [1+1i 2+2i 3+1i]");
+            rc = h.evaluate(c.text);
+            error = h.errorText();
+            got = limitsOf(h);
+            win = windowOf(h);
+        });
+        script.run();
+        ASSERT_EQ(rc, 0) << c.text << ": " << error;
+        EXPECT_DOUBLE_EQ(got.x0, c.limits.x0) << c.text;
+        EXPECT_DOUBLE_EQ(got.x1, c.limits.x1) << c.text;
+        EXPECT_DOUBLE_EQ(got.y0, c.limits.y0) << c.text;
+        EXPECT_DOUBLE_EQ(got.y1, c.limits.y1) << c.text;
+        ASSERT_NE(window(win), nullptr) << c.text;
+        const auto& pictures = window(win)->data()->pictures();
+        ASSERT_FALSE(pictures.empty()) << c.text;
+        const Picture p = readPicture(pictures.back());
+        EXPECT_EQ(p.outside, 0) << c.text;
+        // Series colours carry only the series (the frame draws ticks in red: count its points apart).
+        for (const auto& [color, points] : c.seriesPoints) {
+            if (color == red) continue;
+            EXPECT_EQ(p.points.count(color) ? p.points.at(color) : 0, points) << c.text << " " << color;
+        }
+    }
+}
+
+TEST_F(PlotCommandsTest, ArgumentErrorsHaveTheirTexts) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"plot([1 2 3 4], [1 2 3 4 5])", "Argument Size Mismatch "},
+        {"plot('abc')", "Data type - expecting real array "},
+        {"plot([])", "Data type - expecting real array "},
+        {"plot([1 2], 'r', [])", "Data type - expecting real array "},
+        {"subplot('x')", "Data type - expecting real array "},
+        {"clg('x')", "Argument 1, string, type error"},
+        {"gwclr([])", "Argument 1, [], type error"},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = 0;
+        std::string error;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(c.text);
+            error = h.errorText();
+        });
+        script.run();
+        EXPECT_NE(rc, 0) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+// Normal mode sends unheld plots to the next window; hold keeps adding to one picture;
+// clg empties the window and releases the hold.
+TEST_F(PlotCommandsTest, HoldAddsToThePictureAndNewPlotsTakeTheNextWindow) {
+    EngineScript script;
+    int32_t first = 0, second = 0, held = 0;
+    int holdOn = -1, holdOff = -1, afterClg = -1;
+    int rcHold = -1, rcClg = -1;
+    script.steps.push_back([&](EngineHost& h) {
+        const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
+        h.evaluate("plot([1 2 3])");
+        first = windowOf(h);
+        h.evaluate("plot([3 2 1])");
+        second = windowOf(h);
+        rcHold = h.evaluate("hold on");
+        holdOn = c->slot(c->currentSlot()).hold;
+        h.evaluate("plot([1 2 3], [2 2 2], 'g')");
+        held = windowOf(h);
+        h.evaluate("hold off");
+        holdOff = c->slot(c->currentSlot()).hold;
+        h.evaluate("hold");
+        rcClg = h.evaluate("clg");
+        afterClg = c->slot(c->currentSlot()).hold;
+    });
+    script.run();
+    ASSERT_EQ(rcHold, 0);
+    ASSERT_EQ(rcClg, 0);
+    EXPECT_EQ(holdOn, 1);
+    EXPECT_EQ(holdOff, 0);
+    EXPECT_EQ(afterClg, 0);
+    ASSERT_NE(first, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(held, second);
+    // The first window keeps its plot; the second was cleared by clg.
+    EXPECT_FALSE(window(first)->data()->pictures().empty());
+    EXPECT_TRUE(window(second)->data()->pictures().empty());
+}
+
+TEST_F(PlotCommandsTest, HeldPlotsKeepThePicture) {
+    EngineScript script;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 2 3])");
+        h.evaluate("hold on");
+        h.evaluate("plot([3 2 1], 'g')");
+        win = windowOf(h);
+    });
+    script.run();
+    ASSERT_NE(window(win), nullptr);
+    const auto& pictures = window(win)->data()->pictures();
+    ASSERT_FALSE(pictures.empty());
+    const Picture p = readPicture(pictures.back());
+    // The held plot is drawn over the first: both series and the frame are in the picture.
+    EXPECT_EQ(p.points.count(green) ? p.points.at(green) : 0, 3);
+    EXPECT_GT(p.lines.at(black), 10);
+}
+
+// Data no frame can show still finishes with a sound picture or an error.
+TEST_F(PlotCommandsTest, AwkwardDataFinishesSoundly) {
+    const char* const texts[] = {
+        "plot([NaN NaN])",      "plot([inf -inf])",       "plot([1e300 -1e300])", "plot(5)",
+        "plot(1e300, 1e300)",   "semilogx([0 -1], [1 2])", "loglog([NaN 1], [inf 2])", "plot([-1e308 1e308])",
+        "plot(zeros(0,3))",     "plot(1:3, 'x')",          "plot(1:3, '--')",      "plot([1 2], [3 4], ':')",
+        "subplot(221)",         "subplot(-5)",            "subplot(1e12)",         "_plot(1, [1 2 3])",
+    };
+    for (const char* text : texts) {
+        EngineScript script;
+        script.steps.push_back([&](EngineHost& h) {
+            h.evaluate(text);
+            h.clearError();
+            h.evaluate("plot([1 2])");
+        });
+        script.run();
+    }
+    // Every picture left in the windows plays back with finite, on-page points.
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* w = dynamic_cast<GraphWindow*>(sub->widget());
+        if (w == nullptr) continue;
+        for (const auto& picture : w->data()->pictures()) EXPECT_EQ(readPicture(picture).outside, 0);
+    }
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FakeDevice.h"
+#include "engine/graphics/plot/Plot2D.h"
+#include "engine/graphics/plot/PlotAxes.h"
+#include "engine/graphics/plot/PlotText.h"
+
+using namespace plot;
+
+namespace {
+
+class PlotTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.driver = FakeDevice::driver;
+        s.driverContext = &dev;
+        int status = -1;
+        plotInit(s, 7, &status);
+        ASSERT_EQ(status, 0);
+        dev.ops.clear();
+    }
+    void expectStrokes(const std::vector<Issued>& expected, const char* what) {
+        const std::vector<Issued> got = dev.strokes();
+        ASSERT_EQ(got.size(), expected.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].op, expected[i].op) << what << " #" << i;
+            EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << what << " #" << i;
+            EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << what << " #" << i;
+        }
+    }
+    FakeDevice dev;
+    PlotState s;
+};
+
+}  // namespace
+
+// With a glyph unit of 1 page unit, glyph points are page offsets from the origin.
+TEST_F(PlotTextTest, GlyphsAreStrokedFromTheCharacterOrigin) {
+    plotSetTextSizeAngle(s, 12, 0);
+    plotMoveTo(s, 1, 1);
+    plotText(s, "A");
+    // 'A' starts with its left leg drawn from the origin, without lifting the pen.
+    expectStrokes({{opMove, 1, 1}, {opDraw, 1, 7}, {opDraw, 3, 9}, {opDraw, 5, 9}, {opDraw, 7, 7}, {opDraw, 7, 1},
+                   {opMove, 1, 4}, {opDraw, 7, 4}},
+                  "A");
+    EXPECT_DOUBLE_EQ(s.currentX, 9.5);
+    EXPECT_DOUBLE_EQ(s.currentY, 1);
+
+    dev.ops.clear();
+    plotSetTextSizeAngle(s, 6, 0);
+    plotMoveTo(s, 2, 2);
+    plotText(s, "1");
+    expectStrokes({{opMove, 2.5, 5}, {opDraw, 3.5, 6}, {opDraw, 3.5, 2}, {opMove, 2.5, 2}, {opDraw, 4.5, 2}}, "1");
+}
+
+TEST_F(PlotTextTest, TextAdvancesAlongItsAngleAndBlanksDrawNothing) {
+    struct Case {
+        const char* text;
+        double degrees;
+        double dx, dy;  // where the pen ends, in glyph units
+        bool ink;
+    } cases[] = {
+        {"AB", 0, 17, 0, true},
+        {"AB", 90, 0, 17, true},
+        {" ", 0, 8.5, 0, false},
+        {"\x7f\x1f", 0, 17, 0, true},
+        {"\x80", 0, 8.5, 0, false},
+        {"", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        dev.ops.clear();
+        plotSetTextSizeAngle(s, 0.6, c.degrees);
+        plotMoveTo(s, 5, 5);
+        plotText(s, c.text);
+        EXPECT_NEAR(s.currentX, 5 + c.dx * 0.05, 1e-9) << c.text;
+        EXPECT_NEAR(s.currentY, 5 + c.dy * 0.05, 1e-9) << c.text;
+        EXPECT_EQ(!dev.strokes().empty(), c.ink) << c.text;
+        EXPECT_EQ(s.lineStyle, 1);
+    }
+}
+
+TEST_F(PlotTextTest, MarkersAreDrawnAroundTheCurrentPoint) {
+    plotMoveTo(s, 5, 5);
+    plotMarker(s, 2, 2.0);
+    expectStrokes({{opMove, 4, 6}, {opDraw, 4, 4}, {opDraw, 6, 4}, {opDraw, 6, 6}, {opDraw, 4, 6}}, "square");
+    EXPECT_DOUBLE_EQ(s.currentX, 5);
+    EXPECT_DOUBLE_EQ(s.currentY, 5);
+
+    // Every shape closes or ends where its table says, and stays within its size.
+    const int points[12] = {4, 5, 5, 5, 2, 2, 2, 2, 4, 25, 13, 11};
+    for (int k = 1; k <= 12; ++k) {
+        dev.ops.clear();
+        plotMoveTo(s, 5, 5);
+        plotMarker(s, k, 1.0);
+        const std::vector<Issued> st = dev.strokes();
+        ASSERT_EQ(static_cast<int>(st.size()), points[k - 1]) << k;
+        for (const Issued& i : st) {
+            EXPECT_LE(std::fabs(i.x - 5), 0.67 + 1e-9) << k;
+            EXPECT_LE(std::fabs(i.y - 5), 0.67 + 1e-9) << k;
+        }
+    }
+    for (int k : {0, 13, -1}) {
+        dev.ops.clear();
+        plotMarker(s, k, 1.0);
+        EXPECT_TRUE(dev.strokes().empty()) << k;
+        EXPECT_DOUBLE_EQ(s.currentX, 5);
+    }
+}
+
+TEST(PlotLabels, ScaledAndDecadeLabelsAreFormatted) {
+    struct Case {
+        long mantissa;
+        int exponent;
+        const char* text;
+        int needsExponent;
+    } cases[] = {
+        {5, -2, "0.05", 0},  {25, -2, "0.25", 0}, {125, -2, "1.25", 0}, {5, -1, "0.5", 0},
+        {-15, -1, "-1.5", 0}, {3, 2, "300", 0},   {7, 3, "7", 1},       {0, -2, "0", 0},
+        {-4, 0, "-4", 0},    {12, -5, "12", 1},
+    };
+    for (const Case& c : cases) {
+        char buf[32];
+        int needs = -1;
+        plotFormatScaled(c.mantissa, c.exponent, buf, sizeof buf, &needs);
+        EXPECT_STREQ(buf, c.text) << c.mantissa << "e" << c.exponent;
+        EXPECT_EQ(needs, c.needsExponent) << c.mantissa << "e" << c.exponent;
+    }
+    const std::pair<int, const char*> decades[] = {{0, "1"}, {3, "1000"}, {4, "10000"}, {-1, ".1"},
+                                                   {-4, ".0001"}, {5, "1E5"}, {-5, "1E-5"}};
+    for (const auto& d : decades) {
+        char buf[16];
+        plotLogLabel(d.first, buf, sizeof buf);
+        EXPECT_STREQ(buf, d.second) << d.first;
+    }
+    // A short buffer is never overrun.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    plotFormatScaled(-123456, 0, small, 3, nullptr);
+    EXPECT_STREQ(small, "-1");
+}
+
+TEST(PlotTicks, LinearTicksChooseRoundSteps) {
+    struct Case {
+        double a, b;
+        int tight, keep;
+        double lo, hi, first, last, step;
+        int exponent;
+    } cases[] = {
+        {0, 1, 0, 0, 0, 1, 0, 10, 2, -1},
+        // A zero range is first widened to +-0.05, then out to the ticks beyond.
+        {0, 0, 0, 0, -0.06, 0.06, -6, 6, 2, -2},
+        {5, 1, 0, 0, 5, 1, 50, 10, -5, -1},
+        {0.13, 0.87, 0, 1, 0.13, 0.87, 2, 8, 1, -1},
+        {1, 4, 1, 0, 1, 4, 10, 40, 5, -1},
+        {0, 95, 0, 0, 0, 100, 0, 10, 2, 1},
+        {-3, 7, 0, 0, -4, 8, -4, 8, 2, 0},
+    };
+    for (const Case& c : cases) {
+        double lo = 0, hi = 0, first = 0, last = 0, step = 0;
+        int e = 0;
+        plotLinearTicks(c.a, c.b, 8, c.tight, c.keep, &lo, &hi, &first, &last, &step, &e);
+        const std::string what = std::to_string(c.a) + ".." + std::to_string(c.b);
+        EXPECT_NEAR(lo, c.lo, 1e-12) << what;
+        EXPECT_NEAR(hi, c.hi, 1e-12) << what;
+        EXPECT_NEAR(first, c.first, 1e-9) << what;
+        EXPECT_NEAR(last, c.last, 1e-9) << what;
+        EXPECT_NEAR(step, c.step, 1e-12) << what;
+        EXPECT_EQ(e, c.exponent) << what;
+    }
+}
+
+TEST(PlotTicks, DecadeTicks) {
+    struct Case {
+        double a, b, lo, hi, step;
+    } cases[] = {
+        {1, 1000, 0, 3, 1},
+        {1e-20, 1e20, -20, 20, 5},
+        {1000, 1, 3, 0, -1},
+        {0, 100, -40, 5, 5},
+        {5, 5, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        double lo = 0, hi = 0, step = 0;
+        plotLogTicks(c.a, c.b, 8, &lo, &hi, &step);
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.a << ".." << c.b;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.a << ".." << c.b;
+        EXPECT_DOUBLE_EQ(step, c.step) << c.a << ".." << c.b;
+    }
+}
+
+TEST_F(PlotTextTest, PanesLeaveRoomForLabelsAndStayUpright) {
+    // h = 0.4: character width 0.4 * 8.5 / 12; ticks inside (t < 0) take no margin.
+    plotLayoutPane(s, 0, 100, 0, 50, 0.4, -0.2);
+    EXPECT_NEAR(s.viewX, 0.8 + 6.25 * 0.4 * 8.5 / 12 + 0.25, 1e-12);
+    EXPECT_NEAR(s.viewX + s.viewWidth, 15 - (6.25 * 0.5 * 0.4 * 8.5 / 12 + 0.25), 1e-12);
+    EXPECT_NEAR(s.viewY, 2.15, 1e-12);
+    EXPECT_NEAR(s.viewHeight, 5 - 1.05 - 2.15, 1e-12);
+    // Ticks outside widen the left and bottom margins by the tick length.
+    plotLayoutPane(s, 50, 100, 50, 100, 0.4, 0.3);
+    EXPECT_NEAR(s.viewX, 7.5 + 0.8 + 6.25 * 0.4 * 8.5 / 12 + 0.3 + 0.25, 1e-12);
+    EXPECT_NEAR(s.viewY, 5 + 1.7 + 0.3 + 0.25, 1e-12);
+    EXPECT_GT(s.viewHeight, 0);
+}
+
+// Every stroke of a frame lands on the device page, with finite coordinates,
+// for ordinary, reversed, degenerate, huge and decade limits.
+TEST_F(PlotTextTest, FramesStayOnThePage) {
+    struct Case {
+        double x0, x1, y0, y1;
+        int flags;
+    } cases[] = {
+        {0, 1, 0, 1, 0xF0},          {1, 4, -2, 8, 0xFC},        {5, 1, 3, -3, 0xF0},     {2, 2, 7, 7, 0xF0},
+        {-1e300, 1e300, 0, 1, 0xF0}, {1, 1000, 1e-3, 10, 0xF3}, {0.13, 0.87, 0, 1, 0x1F0}, {0, 1, 0, 1, 0x1FFFF},
+    };
+    for (const Case& c : cases) {
+        dev.ops.clear();
+        plotSetPageMapping(s, 0, 15, 0, 10, 0, 0, 15, 10);
+        plotLayoutPane(s, 0, 100, 0, 100, 0.35, -0.2);
+        plotAxes2D(s, c.x0, c.x1, c.y0, c.y1, "x", "y", "Title", c.flags);
+        int draws = 0;
+        for (const Issued& i : dev.strokes()) {
+            ASSERT_TRUE(std::isfinite(i.x) && std::isfinite(i.y)) << c.x0 << " " << c.flags;
+            EXPECT_GE(i.x, 0);
+            EXPECT_LE(i.x, s.xLimit);
+            EXPECT_GE(i.y, 0);
+            EXPECT_LE(i.y, s.yLimit);
+            draws += i.op == opDraw;
+        }
+        EXPECT_GT(draws, 8) << c.x0 << " " << c.flags;
+        EXPECT_EQ(s.lineStyle, 1);
+    }
+}
+
+TEST_F(PlotTextTest, AFrameSetsTheWorldToItsTicks) {
+    plotLayoutPane(s, 0, 100, 0, 100, 0.35, -0.2);
+    plotAxes2D(s, 0.1, 0.93, 1, 4, " ", " ", " ", 0xF0);
+    // x: tight, 0.1 is on a tick, 0.93 lies within 0.8 of a step past 0.9; y: on ticks.
+    EXPECT_NEAR(s.worldXMin, 0.1, 1e-12);
+    EXPECT_NEAR(s.worldXMax, 0.93, 1e-12);
+    EXPECT_NEAR(s.worldYMin, 1, 1e-12);
+    EXPECT_NEAR(s.worldYMax, 4, 1e-12);
+    // Decade axes end in data units on whole decades.
+    plotAxes2D(s, 2, 300, 1, 4, " ", " ", " ", 0xF1);
+    EXPECT_NEAR(s.worldXMin, 1, 1e-12);
+    EXPECT_NEAR(s.worldXMax, 1000, 1e-9);
+    EXPECT_EQ(s.xLog, 1);
+}
