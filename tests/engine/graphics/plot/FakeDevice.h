@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/graphics/plot/Plot2D.h"
 
 namespace plot {
@@ -42,6 +44,31 @@ struct FakeDevice {
             if (i.op == opMove || i.op == opDraw) out.push_back(i);
         return out;
     }
+};
+
+// A plotting state opened on a fresh recording device, with its opening operations
+// cleared, so each test sees only what it draws.
+class PlotOnFakeDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.driver = FakeDevice::driver;
+        s.driverContext = &dev;
+        int status = -1;
+        plotInit(s, 7, &status);
+        ASSERT_EQ(status, 0);
+        dev.ops.clear();
+    }
+    void expectStrokes(const std::vector<Issued>& expected, const char* what, double tolerance) {
+        const std::vector<Issued> got = dev.strokes();
+        ASSERT_EQ(got.size(), expected.size()) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].op, expected[i].op) << what << " #" << i;
+            EXPECT_NEAR(got[i].x, expected[i].x, tolerance) << what << " #" << i;
+            EXPECT_NEAR(got[i].y, expected[i].y, tolerance) << what << " #" << i;
+        }
+    }
+    FakeDevice dev;
+    PlotState s;
 };
 
 }  // namespace plot

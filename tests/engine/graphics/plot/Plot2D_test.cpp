@@ -10,27 +10,11 @@ using namespace plot;
 
 namespace {
 
-class PlotTest : public ::testing::Test {
+class PlotTest : public PlotOnFakeDevice {
 protected:
-    void SetUp() override {
-        s.driver = FakeDevice::driver;
-        s.driverContext = &dev;
-        int status = -1;
-        plotInit(s, 7, &status);
-        ASSERT_EQ(status, 0);
-        dev.ops.clear();
-    }
     void expectStrokes(const std::vector<Issued>& expected, const char* what) {
-        const std::vector<Issued> got = dev.strokes();
-        ASSERT_EQ(got.size(), expected.size()) << what;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].op, expected[i].op) << what << " #" << i;
-            EXPECT_NEAR(got[i].x, expected[i].x, 1e-12) << what << " #" << i;
-            EXPECT_NEAR(got[i].y, expected[i].y, 1e-12) << what << " #" << i;
-        }
+        PlotOnFakeDevice::expectStrokes(expected, what, 1e-12);
     }
-    FakeDevice dev;
-    PlotState s;
 };
 
 }  // namespace

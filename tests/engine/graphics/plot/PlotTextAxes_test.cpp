@@ -13,27 +13,11 @@ using namespace plot;
 
 namespace {
 
-class PlotTextTest : public ::testing::Test {
+class PlotTextTest : public PlotOnFakeDevice {
 protected:
-    void SetUp() override {
-        s.driver = FakeDevice::driver;
-        s.driverContext = &dev;
-        int status = -1;
-        plotInit(s, 7, &status);
-        ASSERT_EQ(status, 0);
-        dev.ops.clear();
-    }
     void expectStrokes(const std::vector<Issued>& expected, const char* what) {
-        const std::vector<Issued> got = dev.strokes();
-        ASSERT_EQ(got.size(), expected.size()) << what;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].op, expected[i].op) << what << " #" << i;
-            EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << what << " #" << i;
-            EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << what << " #" << i;
-        }
+        PlotOnFakeDevice::expectStrokes(expected, what, 1e-9);
     }
-    FakeDevice dev;
-    PlotState s;
 };
 
 }  // namespace
