@@ -16,11 +16,27 @@ function(numora_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# numora_tests(NAME DIR [SUPPORT dirs...] DEPS...): one GoogleTest program of
-# every .cpp in DIR (plus shared fixtures from the SUPPORT folders); its working
-# directory is DIR so fixtures beside the tests are found by relative name.
+# numora_gtest(NAME DIR SHARDS): registers a GoogleTest program with CTest as
+# SHARDS pieces (GoogleTest's own sharding), each a process running its share of
+# the cases. One process per case would cost a program start for every case;
+# under the sanitizers a start costs far more than most cases, so the suite
+# would spend most of its time starting programs.
+function(numora_gtest name dir shards)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE 0 ${last})
+    add_test(NAME ${name}.${i} COMMAND ${name} WORKING_DIRECTORY ${dir})
+    set_tests_properties(${name}.${i} PROPERTIES LABELS "${name}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
+# numora_tests(NAME DIR [SHARDS n] [SUPPORT dirs...] DEPS...): one GoogleTest
+# program of every .cpp in DIR (plus shared fixtures from the SUPPORT folders);
+# its working directory is DIR so fixtures beside the tests are found by
+# relative name. Programs with many or slow cases ask for more SHARDS so CTest
+# can spread them over the cores.
 function(numora_tests name dir)
-  cmake_parse_arguments(T "" "" "SUPPORT;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SUPPORT;DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -32,6 +48,8 @@ function(numora_tests name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}
-                       DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${name}")
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  numora_gtest(${name} ${CMAKE_SOURCE_DIR}/${dir} ${T_SHARDS})
 endfunction()
