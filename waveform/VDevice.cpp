@@ -5,7 +5,7 @@
 #include "platform/system/PathText.h"
 #include "platform/system/ProfileFile.h"
 #include "platform/system/ProfileLocation.h"
-#include "waveform/WaveFiles.h"
+#include "platform/system/FileAccess.h"
 #include "waveform/WaveUtilities.h"
 
 namespace {
@@ -80,12 +80,12 @@ void VDevice::readCatalogue(const std::string& section) {
         return;
     std::string path = cataloguePath_.empty() ? defaultCataloguePath() : cataloguePath_;
     std::string text;
-    bool found = !path.empty() && readWholeFile(path, maxCatalogueBytes, text) == FileRead::Ok;
+    bool found = !path.empty() && numora::readWholeFile(path, maxCatalogueBytes, text) == numora::FileRead::Ok;
     if (!found) {
         // Then the same name in the current directory.
         std::size_t slash = path.rfind('/');
         std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
-        found = !bare.empty() && readWholeFile(bare, maxCatalogueBytes, text) == FileRead::Ok;
+        found = !bare.empty() && numora::readWholeFile(bare, maxCatalogueBytes, text) == numora::FileRead::Ok;
     }
     if (found)
         readCatalogueText(text, section);

@@ -11,7 +11,7 @@
 #include "waveform/ArchiveReader.h"
 #include "waveform/ArchiveWriter.h"
 #include "waveform/WaveErrors.h"
-#include "waveform/WaveFiles.h"
+#include "platform/system/FileAccess.h"
 #include "waveform/WaveModel.h"
 
 namespace {
@@ -36,12 +36,12 @@ std::int32_t WaveModel::readLibrary(WaveformList& list, const std::string& path,
     if (damaged)
         *damaged = false;
     std::string data;
-    FileRead r = readWholeFile(path, maxFileBytes, data);
-    if (r == FileRead::Missing || (r == FileRead::Ok && data.empty()))
+    numora::FileRead r = numora::readWholeFile(path, maxFileBytes, data);
+    if (r == numora::FileRead::Missing || (r == numora::FileRead::Ok && data.empty()))
         return WaveLibraryLoadFailed;
     if (damaged)
         *damaged = true;
-    if (r != FileRead::Ok)
+    if (r != numora::FileRead::Ok)
         return WaveLibraryLoadFailed;
     std::int32_t code = readLibraryBytes(list, data);
     if (damaged)
@@ -75,7 +75,7 @@ std::int32_t WaveModel::writeLibrary(const WaveformList& list, const std::string
     out.putInt32(3);
     out.putInt32(1);
     list.putTo(out);
-    return replaceFile(path, out.bytes()) ? WaveOk : WaveLibrarySaveFailed;
+    return numora::replaceFile(path, out.bytes()) ? WaveOk : WaveLibrarySaveFailed;
 }
 
 std::int32_t WaveModel::ensureLibrary(bool* damaged) {
@@ -119,10 +119,10 @@ std::int32_t WaveModel::libraryAdd(Waveform* w, const std::string& name) {
     ArchiveWriter record;
     w->putTo(record);
     const std::string temp = libraryTempPath();
-    if (!writeNewFile(temp, record.bytes()))
+    if (!numora::writeNewFile(temp, record.bytes()))
         return WaveLibraryAddFailed;
     std::string bytes;
-    bool readBack = readNoFollow(temp, maxFileBytes, bytes);
+    bool readBack = numora::readNoFollow(temp, maxFileBytes, bytes);
     ::remove(temp.c_str());
     if (!readBack)
         return WaveLibraryAddFailed;

@@ -8,7 +8,7 @@
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
 #include "waveform/WaveErrors.h"
-#include "waveform/WaveFiles.h"
+#include "platform/system/FileAccess.h"
 #include "waveform/WaveUtilities.h"
 
 WaveModel::WaveModel() : clip_(std::make_unique<Waveform>()), zoom_(std::make_unique<Waveform>()) {}
@@ -114,7 +114,7 @@ std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) 
     if (path.empty())
         return WaveFileNoName;
     std::string data;
-    if (readWholeFile(path, maxFileBytes, data) != FileRead::Ok)
+    if (numora::readWholeFile(path, maxFileBytes, data) != numora::FileRead::Ok)
         return WaveFileInvalid;
     return readWfmBytes(data, path, viewList);
 }
@@ -183,7 +183,7 @@ std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string&
 std::int32_t WaveModel::writeWfm(const std::string& path, const std::string& viewList) {
     if (path.empty())
         return WaveFileNoName;
-    if (!replaceFile(path, wfmBytes(viewList)))
+    if (!numora::replaceFile(path, wfmBytes(viewList)))
         return WaveFileInvalid;
     documentName_ = path.substr(0, maxDocumentName);
     return WaveFileOk;

@@ -214,6 +214,23 @@ SingleDevIO* DevIOList::argumentDevice(Call& c, int kindA, int kindB) {
     return dev;
 }
 
+// The device of a read or write (its first argument, with at least a second one):
+// a file, an instrument or a wave device, its status cleared for the transfer.
+SingleDevIO* DevIOList::transferDevice(Call& c) {
+    if (c.args.size() < 2) {
+        engine_->setErrorCode(errorArgumentCount);
+        return nullptr;
+    }
+    SingleDevIO* dev = argumentDevice(c, 0);
+    if (dev == nullptr) return nullptr;
+    dev->clearStatus();
+    if (dev->kind != SingleDevIO::File && dev->kind != SingleDevIO::Vxi && dev->kind != SingleDevIO::Mmio) {
+        engine_->setErrorCode(errorInvalidOperand);
+        return nullptr;
+    }
+    return dev;
+}
+
 int DevIOList::addDevice(std::unique_ptr<SingleDevIO> dev) {
     size_t h = 3;
     while (h < devices_.size() && devices_[h] != nullptr) ++h;
@@ -325,18 +342,9 @@ void DevIOList::close(Call& c) {
 }
 
 void DevIOList::read(Call& c) {
-    if (c.args.size() < 2) {
-        engine_->setErrorCode(errorArgumentCount);
-        return;
-    }
-    SingleDevIO* dev = argumentDevice(c, 0);
+    SingleDevIO* dev = transferDevice(c);
     if (dev == nullptr) return;
-    dev->clearStatus();
     if (dev->kind == SingleDevIO::Mmio) return readWave(c);
-    if (dev->kind != SingleDevIO::File && dev->kind != SingleDevIO::Vxi) {
-        engine_->setErrorCode(errorInvalidOperand);
-        return;
-    }
     const ElementType type = parseType(c.args.size() > 2 ? toText(c.args[2], textLimit) : "");
     const std::vector<double> size = toNumbers(c.args[1], 2);
     if (size.empty()) {
@@ -397,18 +405,9 @@ void DevIOList::read(Call& c) {
 }
 
 void DevIOList::write(Call& c) {
-    if (c.args.size() < 2) {
-        engine_->setErrorCode(errorArgumentCount);
-        return;
-    }
-    SingleDevIO* dev = argumentDevice(c, 0);
+    SingleDevIO* dev = transferDevice(c);
     if (dev == nullptr) return;
-    dev->clearStatus();
     if (dev->kind == SingleDevIO::Mmio) return writeWave(c);
-    if (dev->kind != SingleDevIO::File && dev->kind != SingleDevIO::Vxi) {
-        engine_->setErrorCode(errorInvalidOperand);
-        return;
-    }
     const ElementType type = parseType(c.args.size() > 2 ? toText(c.args[2], textLimit) : "");
     const NumericArray* a = c.args[1]->array();
     const int n = a != nullptr ? a->rows() * a->cols() : 0;

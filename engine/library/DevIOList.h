@@ -82,6 +82,7 @@ private:
     void setArray(Call& c, size_t k, DoubleArray* array, bool string);
     // The device the first argument names, of one of the kinds (0: any); null with error 2.
     SingleDevIO* argumentDevice(Call& c, int kindA, int kindB = 0);
+    SingleDevIO* transferDevice(Call& c);
     bool emit(SingleDevIO* dev, const std::string& text);
 
     QalixProgram* engine_;

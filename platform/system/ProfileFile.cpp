@@ -1,11 +1,6 @@
 #include "platform/system/ProfileFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "platform/system/FileAccess.h"
 #include "platform/system/PathText.h"
 
 namespace numora {
@@ -61,20 +56,6 @@ std::string entryValue(std::string_view line) {
     return std::string(v);
 }
 
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 ProfileFile ProfileFile::parse(std::string_view text) {
@@ -100,49 +81,15 @@ ProfileFile ProfileFile::parse(std::string_view text) {
 }
 
 ProfileFile ProfileFile::load(const std::string& path, bool* ok) {
-    if (ok)
-        *ok = false;
-    // Non-blocking open so a FIFO in the file's place never stalls the caller.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (ok && errno == ENOENT)
-            *ok = true;
-        return ProfileFile();
-    }
-    struct stat st {};
-    ProfileFile result;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return result;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > maxFileBytes) {
-        ::close(fd);
-        result.oversized_ = true;
-        return result;
-    }
     std::string data;
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return result;
-        }
-        if (n == 0)
-            break;
-        data.append(buf, static_cast<std::size_t>(n));
-        if (data.size() > maxFileBytes) {  // grew while being read
-            ::close(fd);
-            result.oversized_ = true;
-            return result;
-        }
-    }
-    ::close(fd);
-    result = parse(data);
+    FileRead got = readWholeFile(path, maxFileBytes, data);
     if (ok)
-        *ok = true;
+        *ok = got == FileRead::Ok || got == FileRead::Missing;
+    ProfileFile result;
+    if (got == FileRead::TooLarge)
+        result.oversized_ = true;
+    else if (got == FileRead::Ok)
+        result = parse(data);
     return result;
 }
 
@@ -234,20 +181,7 @@ std::string ProfileFile::text() const {
 }
 
 bool ProfileFile::save(const std::string& path) const {
-    if (oversized_ || path.empty())
-        return false;
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
-    bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, text()) && ::fsync(fd) == 0;
-    good = (::close(fd) == 0) && good;
-    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(tmpl.c_str());
-    return false;
+    return !oversized_ && replaceFile(path, text());
 }
 
 std::string ProfileFile::readString(const std::string& path, std::string_view section,

@@ -1,26 +1,15 @@
-#include "waveform/WaveFiles.h"
+#include "platform/system/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+
+namespace numora {
 
 namespace {
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 FileRead readFd(int fd, std::size_t limit, std::string& out) {
     struct stat st {};
@@ -68,11 +57,25 @@ bool readNoFollow(const std::string& path, std::size_t limit, std::string& out) 
     return fd >= 0 && readFd(fd, limit, out) == FileRead::Ok;
 }
 
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool replaceFile(const std::string& path, const std::string& data) {
     if (path.empty())
         return false;
     std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
     if (fd < 0)
         return false;
     struct stat st {};
@@ -96,3 +99,5 @@ bool writeNewFile(const std::string& path, const std::string& data) {
         ::unlink(path.c_str());
     return good;
 }
+
+}  // namespace numora
