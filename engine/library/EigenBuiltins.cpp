@@ -65,26 +65,6 @@ bool holdsWord(const SymbolEntry* c, const char* word) {
     return true;
 }
 
-// Output cells for arrays made by the handler, output 1 first; null entries or a missing
-// cell free everything and answer false.
-bool makeCells(QalixProgram& e, std::vector<NumericArray*> arrays, std::vector<SymbolEntry*>& cells) {
-    bool ok = true;
-    for (NumericArray* a : arrays) {
-        SymbolEntry* cell = (ok && a != nullptr) ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
-        if (cell == nullptr) {
-            if (!ok || a == nullptr) e.freeMatrix(a);
-            ok = false;
-            continue;
-        }
-        cells.push_back(cell);
-    }
-    if (!ok) {
-        for (SymbolEntry* c : cells) e.freeCellValue(c);
-        cells.clear();
-    }
-    return ok;
-}
-
 // _hess (mode 2) and _schur (mode 3): H or T, then P or U.
 void hessOrSchur(QalixProgram& e, int mode) {
     const int count = e.codeWord(-1);
@@ -112,17 +92,12 @@ void hessOrSchur(QalixProgram& e, int mode) {
         e.setErrorCode(errorOperationFailed);
     }
     releaseAll(e, args);
-    std::vector<SymbolEntry*> cells;
     if (e.errorCode != 0) {
         e.freeMatrix(form);
         e.freeMatrix(transformation);
         return;
     }
-    if (!makeCells(e, {form, transformation}, cells)) {
-        e.setErrorCode(errorOperationFailed);
-        return;
-    }
-    pushOutputs(e, cells, count);
+    pushArrayOutputs(e, {form, transformation}, count);
 }
 
 }  // namespace
@@ -191,12 +166,8 @@ void opEig(QalixProgram& engine, int) {
             eigenvalues = real;
         }
     }
-    std::vector<SymbolEntry*> cells;
-    if (!makeCells(engine, {eigenvalues, engine.newComplexMatrixFromArray(sys->values, n, 1),
-                           engine.newRealMatrixFromArray(sys->beta, n, 1), engine.newComplexMatrixCopy(sys->vectors)},
-                   cells)) {
-        engine.setErrorCode(errorOperationFailed);
-        return;
-    }
-    pushOutputs(engine, cells, count);
+    pushArrayOutputs(engine,
+                     {eigenvalues, engine.newComplexMatrixFromArray(sys->values, n, 1),
+                      engine.newRealMatrixFromArray(sys->beta, n, 1), engine.newComplexMatrixCopy(sys->vectors)},
+                     count);
 }

@@ -63,16 +63,14 @@ void pushOutputs(QalixProgram& engine, std::vector<SymbolEntry*>& outputs, int c
     outputs.clear();
 }
 
-// Builds the output cells of arrays (output 1 first) and pushes them; when a cell cannot be
-// made everything is freed and error 3 is set instead.
-static void pushArrays(QalixProgram& e, std::vector<NumericArray*> arrays, int count) {
+void pushArrayOutputs(QalixProgram& e, std::vector<NumericArray*> arrays, int count) {
     std::vector<SymbolEntry*> cells;
     bool ok = true;
     for (NumericArray* a : arrays) {
-        SymbolEntry* cell = ok ? outputCell(e, a) : nullptr;
+        SymbolEntry* cell = ok ? outputCell(e, a) : nullptr;  // a failed cell frees its array
         if (cell == nullptr) {
-            if (ok) ok = false;
-            else e.freeMatrix(a);
+            if (!ok) e.freeMatrix(a);
+            ok = false;
             continue;
         }
         cells.push_back(cell);
@@ -98,7 +96,7 @@ void opChol(QalixProgram& engine, int) {
         return;
     }
     engine.releaseCell(a);
-    pushArrays(engine, {factor}, count);
+    pushArrayOutputs(engine, {factor}, count);
 }
 
 void opLu(QalixProgram& engine, int) {
@@ -115,7 +113,7 @@ void opLu(QalixProgram& engine, int) {
         return;
     }
     engine.releaseCell(a);
-    pushArrays(engine, {factors, pivots}, count);
+    pushArrayOutputs(engine, {factors, pivots}, count);
 }
 
 void opQr(QalixProgram& engine, int) {
@@ -135,7 +133,7 @@ void opQr(QalixProgram& engine, int) {
         return;
     }
     engine.releaseCell(a);
-    pushArrays(engine, {q, factored, permutation}, count);
+    pushArrayOutputs(engine, {q, factored, permutation}, count);
 }
 
 void opSvd(QalixProgram& engine, int) {
@@ -165,5 +163,5 @@ void opSvd(QalixProgram& engine, int) {
         return;
     }
     engine.releaseCell(a);
-    pushArrays(engine, {s, u, v}, count);
+    pushArrayOutputs(engine, {s, u, v}, count);
 }

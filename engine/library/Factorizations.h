@@ -11,6 +11,7 @@
 
 class QalixProgram;
 class SymbolEntry;
+class NumericArray;
 
 void opChol(QalixProgram& engine, int argument);
 void opLu(QalixProgram& engine, int argument);
@@ -20,3 +21,7 @@ void opSvd(QalixProgram& engine, int argument);
 // count n: output 1 ends on top, outputs beyond n are freed, targets beyond the outputs get
 // [] (pushed first), and 1000 + m delivers every output.
 void pushOutputs(QalixProgram& engine, std::vector<SymbolEntry*>& outputs, int count);
+// Makes the output cells of arrays made by a handler (output 1 first; an empty one becomes
+// []) and pushes them as pushOutputs does; a null array or a cell that cannot be had frees
+// everything and sets error 3 instead.
+void pushArrayOutputs(QalixProgram& engine, std::vector<NumericArray*> arrays, int count);

@@ -127,28 +127,6 @@ bool runFilter(QalixProgram& e, const NumericArray* x, const NumericArray* a, co
     return true;
 }
 
-// Cells for the result arrays (output 1 first), pushed by the output count; error 3 and
-// nothing pushed when a cell cannot be had.
-void pushResults(QalixProgram& e, std::vector<NumericArray*> arrays, int count) {
-    std::vector<SymbolEntry*> cells;
-    bool ok = true;
-    for (NumericArray* a : arrays) {
-        SymbolEntry* cell = ok ? e.newValueCell(SymbolEntry::DARRAY, a, false) : nullptr;
-        if (cell == nullptr) {
-            if (ok) ok = false;
-            else e.freeMatrix(a);
-            continue;
-        }
-        cells.push_back(cell);
-    }
-    if (!ok) {
-        for (SymbolEntry* c : cells) e.freeCellValue(c);
-        e.setErrorCode(errorOperationFailed);
-        return;
-    }
-    pushOutputs(e, cells, count);
-}
-
 }  // namespace
 
 void opFilter(QalixProgram& engine, int) {
@@ -184,7 +162,7 @@ void opFilter(QalixProgram& engine, int) {
         return;
     }
     releaseArguments(engine, args, filterArguments);
-    pushResults(engine, {y, w}, count);
+    pushArrayOutputs(engine, {y, w}, count);
 }
 
 void opRemez(QalixProgram& engine, int) {
@@ -249,7 +227,7 @@ void opRemez(QalixProgram& engine, int) {
             failWith(engine, args, remezArguments, errorOperationFailed);
             return;
         }
-        pushResults(engine, {h}, count);
+        pushArrayOutputs(engine, {h}, count);
         if (engine.errorCode != 0) {
             releaseArguments(engine, args, remezArguments);
             return;
