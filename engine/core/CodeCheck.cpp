@@ -30,23 +30,34 @@ OperandLayout CodeCheck::layoutOf(int32_t opcode) {
 
 CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables& tables,
                                    const BuiltinOf& builtinOf) {
+    Visitor visit;
+    visit.symbol = [&](int at, SymbolUse use) {
+        const int32_t w = words[at];
+        return use == SymbolUse::Builtin ? w >= 0 && w < tables.globalSymbols : symbolInRange(w, tables);
+    };
+    return walk(words, size, builtinOf, visit);
+}
+
+CodeCheck::Result CodeCheck::walk(const int32_t* words, int size, const BuiltinOf& builtinOf,
+                                  const Visitor& visit) {
     int at = 0;
     auto fail = [&at](Fault f) { return Result{f, at}; };
+    auto symbol = [&visit](int where, SymbolUse use) { return !visit.symbol || visit.symbol(where, use); };
     while (at < size) {
         const int32_t op = words[at];
         if (CodeWords::isControlWord(op)) {
             ++at;
             continue;
         }
+        if (visit.instruction && !visit.instruction(at)) return Result{};
         if (op >= layoutCount) return fail(Fault::UnknownOpcode);
         int next = at + 1;
         auto take = [&](int n) { return int64_t(next) + n <= size; };
         OperandLayout layout = layouts[op];
         if (layout == OperandLayout::Builtin) {
             if (!take(1)) return fail(Fault::CutOff);
-            const int32_t symbol = words[next++];
-            if (symbol < 0 || symbol >= tables.globalSymbols) return fail(Fault::SymbolOutOfRange);
-            const int callee = builtinOf ? builtinOf(symbol) : -1;
+            if (!symbol(next, SymbolUse::Builtin)) return fail(Fault::SymbolOutOfRange);
+            const int callee = builtinOf ? builtinOf(words[next++]) : -1;
             layout = layoutOf(callee);
             if (layout != OperandLayout::None && layout != OperandLayout::Count &&
                 layout != OperandLayout::OutputsCount && layout != OperandLayout::FevalCall)
@@ -56,11 +67,13 @@ CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables&
         case OperandLayout::None:
         case OperandLayout::Builtin:
             break;
-        case OperandLayout::Symbol:
+        case OperandLayout::Symbol: {
             if (!take(1)) return fail(Fault::CutOff);
-            if (!symbolInRange(words[next], tables)) return fail(Fault::SymbolOutOfRange);
+            const bool script = op == CodeWords::ProcedureFile || op == CodeWords::Cmnd101;
+            if (!symbol(next, script ? SymbolUse::Script : SymbolUse::Variable)) return fail(Fault::SymbolOutOfRange);
             next += 1;
             break;
+        }
         case OperandLayout::Word:
         case OperandLayout::Count:
             if (!take(1)) return fail(Fault::CutOff);
@@ -88,7 +101,7 @@ CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables&
         }
         case OperandLayout::CallWords:
             if (!take(3)) return fail(Fault::CutOff);
-            if (!symbolInRange(words[next], tables)) return fail(Fault::SymbolOutOfRange);
+            if (!symbol(next, SymbolUse::Call)) return fail(Fault::SymbolOutOfRange);
             next += 3;
             break;
         case OperandLayout::IfBlock:
@@ -105,7 +118,7 @@ CodeCheck::Result CodeCheck::check(const int32_t* words, int size, const Tables&
             break;
         case OperandLayout::ForBlock:
             if (!take(5)) return fail(Fault::CutOff);
-            if (!symbolInRange(words[next + 1], tables)) return fail(Fault::SymbolOutOfRange);
+            if (!symbol(next + 1, SymbolUse::Variable)) return fail(Fault::SymbolOutOfRange);
             if (!blockInRange(words[next + 2], size) || !blockInRange(words[next + 3], size))
                 return fail(Fault::BlockOutOfRange);
             next += 5;

@@ -54,9 +54,23 @@ public:
     // The opcode a global symbol word names as a built-in, or -1 when it names none.
     using BuiltinOf = std::function<int(int32_t symbolWord)>;
 
+    // What a symbol word names where it stands.
+    enum class SymbolUse { Variable, Script, Call, Builtin };
+    // What a walk tells its caller: each instruction's first word (false ends the walk
+    // there, not a fault) and each symbol word (false refuses it: SymbolOutOfRange). A
+    // built-in's callee is looked up after its symbol word was visited, so a visitor may
+    // rewrite the words it is shown.
+    struct Visitor {
+        std::function<bool(int at)> instruction;
+        std::function<bool(int at, SymbolUse use)> symbol;
+    };
+
     // The layout of an opcode's operands; Unchecked for numbers without a row.
     static OperandLayout layoutOf(int32_t opcode);
     // Walks words[0, size): each instruction's operands must lie within the code and
     // within their tables; control words are single words.
     static Result check(const int32_t* words, int size, const Tables& tables, const BuiltinOf& builtinOf);
+    // The one walk over code by the operand layouts, which check, the library linker and
+    // the tests share: operands within the code, blocks within it, texts whole.
+    static Result walk(const int32_t* words, int size, const BuiltinOf& builtinOf, const Visitor& visit);
 };

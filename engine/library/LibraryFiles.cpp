@@ -398,7 +398,7 @@ void registerModules(QalixProgram& engine, const std::vector<std::string>& names
 
 // --- merging and relinking ---
 
-enum class Use { Builtin, Script, Call, Variable };
+using Use = CodeCheck::SymbolUse;
 
 class Merge {
 public:
@@ -590,65 +590,18 @@ private:
     // Rewrites every global symbol word of the code to its engine position; false when the
     // code is malformed or names what cannot be linked.
     bool relink(std::vector<int32_t>& w) {
-        const int n = int(w.size());
-        int at = 0;
-        auto symbol = [&](int i, Use use) {
-            if (i >= n) return false;
-            if (w[size_t(i)] < 0) return true;
-            const int t = link(w[size_t(i)], use);
+        CodeCheck::Visitor visit;
+        visit.symbol = [&](int at, Use use) {
+            int32_t& word = w[size_t(at)];
+            if (word < 0) return use != Use::Builtin;  // a local keeps its word
+            const int t = link(word, use);
             if (t < 0) return false;
-            w[size_t(i)] = t;
+            word = t;
             return true;
         };
-        while (at < n) {
-            const int32_t op = w[size_t(at)];
-            if (CodeWords::isControlWord(op)) {
-                ++at;
-                continue;
-            }
-            OperandLayout layout = CodeCheck::layoutOf(op);
-            int next = at + 1;
-            if (layout == OperandLayout::Builtin) {
-                if (next >= n || w[size_t(next)] < 0 || !symbol(next, Use::Builtin)) return false;
-                layout = CodeCheck::layoutOf(int32_t(global_.entryAt(w[size_t(next)])->value.word));
-                ++next;
-            }
-            int skip = 0;
-            switch (layout) {
-            case OperandLayout::None: break;
-            case OperandLayout::Symbol:
-                if (!symbol(next, op == CodeWords::ProcedureFile || op == CodeWords::Cmnd101 ? Use::Script
-                                                                                             : Use::Variable))
-                    return false;
-                skip = 1;
-                break;
-            case OperandLayout::Word:
-            case OperandLayout::Count: skip = 1; break;
-            case OperandLayout::OutputsCount:
-            case OperandLayout::RealConstant: skip = 2; break;
-            case OperandLayout::ComplexConstant: skip = 4; break;
-            case OperandLayout::FevalCall: skip = 6; break;
-            case OperandLayout::Text:
-                if (next >= n || w[size_t(next)] < 0) return false;
-                skip = 1 + w[size_t(next)];
-                break;
-            case OperandLayout::CallWords:
-                if (!symbol(next, Use::Call)) return false;
-                skip = 3;
-                break;
-            case OperandLayout::IfBlock: skip = 4; break;
-            case OperandLayout::WhileBlock: skip = 2; break;
-            case OperandLayout::ForBlock:
-                if (!symbol(next + 1, Use::Variable)) return false;
-                skip = 5;
-                break;
-            case OperandLayout::Builtin:
-            case OperandLayout::Unchecked: return false;
-            }
-            if (int64_t(next) + skip > n) return false;
-            at = next + skip;
-        }
-        return true;
+        // Only linked built-ins reach this: entries the engine had before the merge.
+        auto builtinOf = [this](int32_t symbol) { return int(global_.entryAt(symbol)->value.word); };
+        return CodeCheck::walk(w.data(), int(w.size()), builtinOf, visit).ok();
     }
 
     QalixProgram& engine_;

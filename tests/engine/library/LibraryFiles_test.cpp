@@ -271,33 +271,15 @@ TEST_F(LibraryFilesTest, ModulesLoadedFromTheirFilesStay) {
 // The word where the first instruction of an opcode begins in a function's code, or -1.
 int instructionAt(QalixProgram* engine, const MachineContainr& code, int32_t opcode) {
     const int32_t* w = code.words();
-    for (int at = 0; at < code.count();) {
-        if (CodeWords::isControlWord(w[at])) {
-            ++at;
-            continue;
-        }
-        if (w[at] == opcode) return at;
-        OperandLayout layout = CodeCheck::layoutOf(w[at]);
-        int next = at + 1;
-        if (layout == OperandLayout::Builtin)
-            layout = CodeCheck::layoutOf(int32_t(engine->globalTable->entryAt(w[next++])->value.word));
-        switch (layout) {
-        case OperandLayout::Symbol:
-        case OperandLayout::Word:
-        case OperandLayout::Count: next += 1; break;
-        case OperandLayout::OutputsCount:
-        case OperandLayout::RealConstant:
-        case OperandLayout::WhileBlock: next += 2; break;
-        case OperandLayout::CallWords: next += 3; break;
-        case OperandLayout::ComplexConstant:
-        case OperandLayout::IfBlock: next += 4; break;
-        case OperandLayout::ForBlock: next += 5; break;
-        case OperandLayout::Text: next += 1 + w[next]; break;
-        default: break;
-        }
-        at = next;
-    }
-    return -1;
+    int found = -1;
+    CodeCheck::Visitor visit;
+    visit.instruction = [&](int at) {
+        if (w[at] == opcode) found = at;
+        return found < 0;
+    };
+    auto builtinOf = [engine](int32_t symbol) { return int(engine->globalTable->entryAt(symbol)->value.word); };
+    CodeCheck::walk(w, code.count(), builtinOf, visit);
+    return found;
 }
 
 // Damaged code or argument numbers in a library: refused with error 27, nothing merged.
