@@ -24,6 +24,20 @@ namespace {
 using Names = std::vector<std::string>;
 using Values = std::vector<double>;
 
+// Runs each '|'-separated part as an evaluation of its own. A text's relations are stored
+// as it compiles, before any of it runs, so the values a relation reads are assigned in an
+// earlier evaluation (an assignment to a relation's target ends the relation).
+int evaluateParts(EngineHost& host, const std::string& text) {
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('|', at);
+        if (end == std::string::npos) end = text.size();
+        if (int rc = host.evaluate(text.substr(at, end - at)); rc != 0) return rc;
+        at = end + 1;
+    }
+    return 0;
+}
+
 class Relations : public ::testing::Test {
 protected:
     QalixProgram* e() { return host.engine(); }
@@ -65,8 +79,8 @@ TEST_F(Relations, ChangesRecomputeInLevelOrder) {
         Values values;
     } cases[] = {
         {"one relation", "a = 0; b := a + 1;", "a = 5;", {"b"}, {"b"}, {6}},
-        {"chain defined top down", "a = 0; d := b + 1; b := a + 1;", "a = 1;", {"b", "d"}, {"b", "d"}, {2, 3}},
-        {"diamond", "a = 0; b = 0; d := a + b; e := d + 1; b := a + 1;", "a = 2;", {"b", "d", "e"},
+        {"chain defined top down", "a = 0; b = 0;| d := b + 1; b := a + 1;", "a = 1;", {"b", "d"}, {"b", "d"}, {2, 3}},
+        {"diamond", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;", "a = 2;", {"b", "d", "e"},
          {"b", "d", "e"}, {3, 5, 6}},
         {"two readers, slot order", "a = 0; c := a * 2; b := a + 1;", "a = 3;", {"c", "b"}, {"b", "c"}, {4, 6}},
         {"wide diamond", "a = 0; b := a + 1; c := a + 2; d := b + c; e := d + b;", "a = 1;",
@@ -82,7 +96,7 @@ TEST_F(Relations, ChangesRecomputeInLevelOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHost fresh;
-        ASSERT_EQ(fresh.evaluate(c.define), 0) << fresh.errorText();
+        ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
         fresh.changedVariables.clear();
         fresh.changedCaptions.clear();
         fresh.changedValues.clear();
@@ -116,7 +130,7 @@ TEST_F(Relations, OnlyRealCyclesAreRefused) {
         Names variables;
         Values values;
     } cases[] = {
-        {"diamond closed late", "a = 0; b = 0; d := a + b; e := d + 1; b := a + 1", "", 0, "b,d,e", "a = 1;",
+        {"diamond closed late", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1", "", 0, "b,d,e", "a = 1;",
          {"b", "d", "e"}, {2, 3, 4}},
         {"two readers of one input", "a = 0; b := a + 1; c := a + b; d := b + c;", "", 0, "b,c,d", "a = 1;",
          {"b", "c", "d"}, {2, 3, 5}},
@@ -132,9 +146,9 @@ TEST_F(Relations, OnlyRealCyclesAreRefused) {
         SCOPED_TRACE(c.name);
         EngineHost fresh;
         if (c.second[0] == 0) {
-            ASSERT_EQ(fresh.evaluate(c.define), c.error) << fresh.errorText();
+            ASSERT_EQ(evaluateParts(fresh, c.define), c.error) << fresh.errorText();
         } else {
-            ASSERT_EQ(fresh.evaluate(c.define), 0) << fresh.errorText();
+            ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
             std::vector<Values> before;
             for (const std::string& v : c.variables) before.push_back(fresh.elementsOf(fresh.record(v.c_str())));
             EXPECT_EQ(fresh.evaluate(c.second), c.error);
@@ -211,11 +225,12 @@ TEST_F(Relations, TablesGrowWithEveryRelationKept) {
         std::string names;
         for (int k = 1; k <= c.relations; ++k) {
             const std::string prev = k == 1 ? "a" : "v" + std::to_string(k - 1);
-            text += " v" + std::to_string(k) + " := " + prev + " + 1;";
+            text += "| v" + std::to_string(k) + " := " + prev + " + 1;";
             names += (k > 1 ? "," : "") + std::string("v") + std::to_string(k);
         }
-        ASSERT_EQ(fresh.evaluate(text), 0) << fresh.errorText();
+        ASSERT_EQ(evaluateParts(fresh, text), 0) << fresh.errorText();
         EXPECT_EQ(fresh.engine()->relations->slotCount(), c.slots);
+        fresh.changedVariables.clear();
         ASSERT_EQ(fresh.evaluate("a = 100;"), 0) << fresh.errorText();
         ASSERT_EQ(fresh.changedVariables.size(), size_t(c.relations));
         for (int k = 1; k <= c.relations; ++k) {
@@ -241,7 +256,7 @@ TEST_F(Relations, ListingsShowRelationsLevelByLevel) {
         {"none ever", "", "No relations defined !\r\n \r\n", ""},
         {"without inputs", "c := 1;", "No relations defined !\r\n \r\n", ""},
         {"one", "a = 0; b := a + 1;", "Your relations are :\r\nLevel 1 : b := a \r\n \r\n", "b"},
-        {"diamond", "a = 0; b = 0; d := a + b; e := d + 1; b := a + 1;",
+        {"diamond", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;",
          "Your relations are :\r\nLevel 1 : b := a \r\nLevel 2 : d := a , b \r\nLevel 3 : e := d \r\n \r\n", "b,d,e"},
         {"inputs repeated", "a = 0; b := a * a + a;", "Your relations are :\r\nLevel 1 : b := a \r\n \r\n", "b"},
         {"removed again", "a = 0; b := a + 1; b = 2;", "No relations defined !\r\n \r\n", ""},
@@ -250,7 +265,7 @@ TEST_F(Relations, ListingsShowRelationsLevelByLevel) {
         SCOPED_TRACE(c.name);
         EngineHost fresh;
         if (c.define[0] != 0) {
-            ASSERT_EQ(fresh.evaluate(c.define), 0) << fresh.errorText();
+            ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
         }
         fresh.clearRecords();
         fresh.engine()->relations->listToOutput();
@@ -267,14 +282,14 @@ TEST_F(Relations, NameListStopsAtAWholeNameWithinTheHostBuffer) {
     for (int k = 0; k < 430; ++k) {
         std::string name = "v" + std::to_string(k);
         name += std::string(50 - name.size(), 'x');
-        text += "\n" + name + " := a;";
+        text += "|" + name + " := a;";
     }
-    run(text);
+    ASSERT_EQ(evaluateParts(host, text), 0) << host.errorText();
     std::vector<char> buf(QALIX_NAME_LIST_BYTES + 64, '#');
     ASSERT_EQ(QalixGetValue(e(), QalixInfoRelations, nullptr, buf.data()), 0);
     const std::string names(buf.data());
     ASSERT_LT(names.size(), size_t(QALIX_NAME_LIST_BYTES));
-    EXPECT_EQ(names.size() % 51, 50u);  // whole names with their commas
+    EXPECT_EQ(names.size() % 51, 50u) << names.size();  // whole names with their commas
     for (size_t k = QALIX_NAME_LIST_BYTES; k < buf.size(); ++k) ASSERT_EQ(buf[k], '#');
 }
 
@@ -289,7 +304,7 @@ TEST_F(Relations, ClearRemovesRelations) {
         {"clear b", "e"},   // b's own relation and d's, which reads b
         {"clear a", "d,e"}, // b reads a
         {"clear e", "b,d"},
-        {"clear functions", "b,d,e"},
+        {"clear functions", "b,e,d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
