@@ -12,6 +12,7 @@
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
 #include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -224,8 +225,21 @@ void QalixProgram::opDpop(int argument) {
     fillValueRecord(argument);
 }
 
-void QalixProgram::opRelations(int) {
-    nextCodeWord();
+void QalixProgram::opRelations(int argument) {
+    const int var = nextCodeWord();
+    // Indices below 1 are a function's own variables (or nothing): no relations there.
+    if (var < 1 || relations == nullptr) return;
+    switch (argument) {
+    case 3: relations->beginRelation(var); break;
+    case 0: relations->addDependency(var); break;
+    case 1:
+        if (relations->exists()) relations->removeRelation(var);
+        break;
+    case 2:
+        if (relations->exists()) relations->propagate(var, 0);
+        break;
+    default: break;
+    }
 }
 
 // Sets error 26 ("Internal method number error !"): the row exists but its

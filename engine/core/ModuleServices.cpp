@@ -140,6 +140,7 @@ intptr_t setVariable(QalixProgram* engine, const char* name, SymbolEntry* cell, 
     if (variable == nullptr) return 0;
     // Only values cross: the cell's array moves from a temporary or is copied from a variable.
     if (cell->holdsArray() || cell->kind == SymbolEntry::EMPTY) variable->moveOrShare(cell, false);
+    engine->relationsAfterStore(variable);
     return reinterpret_cast<intptr_t>(variable);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/DoubleArrayStack.h"
 #include "engine/core/ModuleServices.h"
 #include "engine/core/QalixRouter.h"
+#include "engine/core/RelationManager.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -82,6 +83,7 @@ QalixProgram::QalixProgram() {
     currentTable = globalTable.get();
     parser.reset(make<YYParse>(this));
     router.reset(make<QalixRouter>(this));
+    relations.reset(make<RelationManager>(this));
     modules.reset(make<std::vector<ModuleRecord>>());
     printList.reset(make<std::vector<SymbolEntry*>>());
 
@@ -127,6 +129,7 @@ QalixProgram::~QalixProgram() {
         }
     }
     modules.reset();
+    relations.reset();
     cellPool.reset();
     realPool.reset();
     complexPool.reset();

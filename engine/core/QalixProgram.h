@@ -43,6 +43,7 @@ class StackQalix;
 class SymbolTable;
 class SymbolEntry;
 class QalixRouter;
+class RelationManager;
 class MachineContainr;
 class NumericArray;
 class DoubleArray;
@@ -112,6 +113,17 @@ public:
     // The variable names of the current table, sorted, each followed by "\n"; stops at
     // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
     void listVariableNames(char* buf);
+    // The statement parser's side of a definition t := e (global symbol indices): begin,
+    // one input per variable e reads, then the code of e and its statement end, words
+    // first to end - 1 of code; or abandon when the statement did not compile.
+    void beginRelation(int var);
+    void addRelationInput(int var);
+    void storeRelation(int var, const MachineContainr* code, int first, int end);
+    void abandonRelation();
+    // Every relation goes (clear).
+    void resetRelations();
+    // A host or module stored var: its relation goes and the relations reading it follow.
+    void relationsAfterStore(const SymbolEntry* cell);
 
     // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
     //     fixed order by the destructor (frames before the tables and stacks they refer to) ---
@@ -135,6 +147,11 @@ public:
     std::unique_ptr<DevIOList> devices;
     // The table of the services modules call back into (ModuleApi.h).
     ModuleApi services;
+    // The relations t := e between global variables.
+    std::unique_ptr<RelationManager> relations;
+    // Set while relations exist: the relation words in compiled code then act instead of
+    // being stepped over.
+    bool relationsLive = false;
 
     // --- pools: cells and arrays come from and go back to these ---
     std::unique_ptr<DatumStack> cellPool;

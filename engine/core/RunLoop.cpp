@@ -6,14 +6,14 @@
 // a row are refused, as are symbol words outside their table.
 //
 // The words every scalar statement is made of (variable, constant, arithmetic,
-// assignment, display pop, the inert relation words, the end of a pass) run
-// in their common case in a short loop that keeps the counter, the word array
-// and the pending count in registers; anything else goes to runWord, which
-// runs one word the general way, through its row's handler. Which rows have a
-// short way is named in the opcode list beside each row's handler and
-// argument. The short loop reads each word's form from the decoded copy its
-// code array keeps (DecodedCode), and the padding past the end of every code
-// array, which reads as STOP, spares it bounds tests.
+// assignment, display pop, the relation words while no relation exists, the
+// end of a pass) run in their common case in a short loop that keeps the
+// counter, the word array and the pending count in registers; anything else
+// goes to runWord, which runs one word the general way, through its row's
+// handler. Which rows have a short way is named in the opcode list beside
+// each row's handler and argument. The short loop reads each word's form from
+// the decoded copy its code array keeps (DecodedCode), and the padding past
+// the end of every code array, which reads as STOP, spares it bounds tests.
 //
 // The short ways do not touch the operand stack: the operands they push wait
 // in a short list of pending operands, a variable as its cell and a real
@@ -210,7 +210,7 @@ int QalixProgram::run(int start) {
                 deferredRecord = target;
                 currentOperation = words[pc];
                 ++pc;
-                if (forms[pc] == StepOverOperand) {
+                if (forms[pc] == StepOverOperand && !relationsLive) {
                     currentOperation = words[pc];
                     pc += 2;
                 }
@@ -230,6 +230,8 @@ int QalixProgram::run(int start) {
                 st.pending[depth++].cell = cell;
                 pc = at + 2;
             } else if (form == StepOverOperand) {
+                // While relations exist the relation words act: their handler runs them.
+                if (relationsLive) break;
                 currentOperation = words[at];
                 pc = at + 2;
                 // An assignment opens with its target's relation word, then pushes the target

@@ -10,6 +10,7 @@
 #include "engine/core/LineNumbers.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
 
 namespace fs = std::filesystem;
 
@@ -390,6 +391,10 @@ int SymbolTable::clearEntry(const char* key) {
     lastKey_ = nullptr;
     lastEntry_ = nullptr;
     entry->flags |= SymbolEntry::REMOVED;
+    // A deleted global takes its relation and the relations that read it along.
+    if (engine_ != nullptr && engine_->globalTable.get() == this && engine_->relations != nullptr &&
+        engine_->relations->exists())
+        engine_->relations->removeWithDependents(p);
     return p;
 }
 

@@ -106,7 +106,7 @@ public:
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
     int storeChecked(const std::string& key, SymbolEntry* entry, bool replace);
     // Marks the entry of key removed (globals are kept); answers its position, or -1.
-    // A caller holding relations removes the relations of that position.
+    // In the global table the relations of that position go too.
     int clearEntry(const char* key);
     // Frees every entry held by the table.
     void clear();

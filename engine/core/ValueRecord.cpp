@@ -10,6 +10,7 @@
 #include "engine/core/NameTables.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -168,8 +169,11 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         return 0;
     }
     case QalixInfoRelations:
-        // Names of the variables defined by relations, in level order; none are defined.
-        if (out != nullptr) static_cast<char*>(out)[0] = '\0';
+        // Names of the variables defined by relations, in level order, within a host's name-list buffer.
+        if (out != nullptr) {
+            static_cast<char*>(out)[0] = '\0';
+            if (relations != nullptr) relations->listToBuffer(static_cast<char*>(out), QALIX_NAME_LIST_BYTES);
+        }
         return 0;
     default:
         return 0;
@@ -241,5 +245,6 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         // No elements: the variable becomes the empty value rather than a 0 x 0 array.
         cell->kind = SymbolEntry::EMPTY;
     }
+    relationsAfterStore(cell);
     return 0;
 }

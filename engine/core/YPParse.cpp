@@ -128,6 +128,7 @@ const char* YPParse::readLine() {
 
 int YPParse::yyparse() {
     statementParse(this);
+    closeOpenRelation();
     return 1;
 }
 

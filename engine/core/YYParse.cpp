@@ -85,6 +85,7 @@ void YYParse::begin(LineSource source, void* context, int mode) {
 
 int YYParse::yyparse() {
     statementParse(this);
+    closeOpenRelation();
     return 1;
 }
 
@@ -352,15 +353,36 @@ void YYParse::emitElementAssignment(int target) {
 }
 
 void YYParse::beginRelation(int target) {
+    closeOpenRelation();
     relationStart_ = codeIndex();
     relationTarget_ = target;
+    // Relations join global variables: inside a function (keyboard mode) x := e is
+    // an assignment.
+    if (engine_ == nullptr || engine_->currentTable != engine_->globalTable.get() || target < 1) return;
+    relationOpen_ = true;
+    engine_->beginRelation(target);
 }
 
-// The relation manager takes relation inputs and stored relations; until an
-// engine has one, a relation compiles and runs as a plain assignment.
-void YYParse::addRelationInput(int) {}
+void YYParse::addRelationInput(int symbol) {
+    if (relationOpen_) engine_->addRelationInput(symbol);
+}
 
-void YYParse::storeRelation(int) {}
+void YYParse::storeRelation(int target) {
+    if (!relationOpen_) return;
+    relationOpen_ = false;
+    // A statement that did not compile cleanly defines nothing.
+    if (engine_->errorCode.load() != 0 || target != relationTarget_) {
+        engine_->abandonRelation();
+        return;
+    }
+    engine_->storeRelation(target, code_, relationStart_, codeIndex());
+}
+
+void YYParse::closeOpenRelation() {
+    if (!relationOpen_) return;
+    relationOpen_ = false;
+    engine_->abandonRelation();
+}
 
 int YYParse::beginWhile() {
     int h = emitWord(While);

@@ -174,10 +174,14 @@ public:
     // The relation words after target was written: its own relation is dropped
     // and the relations that read it are brought up to date.
     virtual void emitRelationUpdate(int target);
+    // Relation bookkeeping while compiling x := e, handed to the engine's relation
+    // manager. Only this parser's own definition counts: a function file compiled
+    // while the statement is read reports nothing into it.
     void beginRelation(int target);
-    // Relation bookkeeping while compiling x := e (the relation manager's side).
     void addRelationInput(int symbol);
     void storeRelation(int target);
+    // A definition this parse began and did not finish leaves no trace.
+    void closeOpenRelation();
     int beginWhile();
     void endWhile(int header, int bodyStart);
     int beginIf();
@@ -273,6 +277,7 @@ protected:
     int returnTargets_[returnListMax + 1] = {}; // the return list's targets, kept at its '='
     int relationStart_ = 0;
     int relationTarget_ = 0;
+    bool relationOpen_ = false;
     std::vector<int> ifHeaders_;
 
     StatementKind pendingKind_ = StmtNone;

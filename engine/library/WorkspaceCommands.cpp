@@ -139,6 +139,7 @@ void opClear(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
     if (engine.currentTable == nullptr) return;
     if (words.empty()) {
+        engine.resetRelations();
         clearChosen(engine, ClearWhat::All, "");
         engine.opProcedureFile(-1);
         return;
@@ -146,6 +147,7 @@ void opClear(QalixProgram& engine, int) {
     if (strcasecmp(words[0].c_str(), "functions") == 0) {
         clearChosen(engine, ClearWhat::Functions, "");
     } else if (strcasecmp(words[0].c_str(), "variables") == 0) {
+        engine.resetRelations();
         clearChosen(engine, ClearWhat::Variables, "");
     } else {
         for (const std::string& w : words) clearChosen(engine, ClearWhat::Name, w);

@@ -3,6 +3,7 @@
 #include "engine/core/QalixProgram.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr int lineBufferBytes = 512;
@@ -129,6 +130,8 @@ void EngineHost::clearRecords() {
     keyboardNotices.clear();
     texts.clear();
     changedVariables.clear();
+    changedCaptions.clear();
+    changedValues.clear();
     pauses.clear();
     graphRequests.clear();
     debugOutput.clear();
@@ -221,8 +224,12 @@ int EngineHost::onYield(int, void* ctx) {
     return host->yieldReply;
 }
 
-void EngineHost::onVariableChanged(const char*, QalixValueRecord* rec, void* ctx) {
-    static_cast<EngineHost*>(ctx)->changedVariables.push_back(rec != nullptr ? std::string(rec->name) : "");
+void EngineHost::onVariableChanged(const char* caption, QalixValueRecord* rec, void* ctx) {
+    auto* host = static_cast<EngineHost*>(ctx);
+    host->changedVariables.push_back(rec != nullptr ? std::string(rec->name) : "");
+    host->changedCaptions.push_back(caption != nullptr ? caption : "");
+    const bool hasElement = rec != nullptr && rec->data != nullptr && rec->rows > 0 && rec->cols > 0;
+    host->changedValues.push_back(hasElement ? rec->data[0] : std::numeric_limits<double>::quiet_NaN());
 }
 
 void EngineHost::onText(const char* text, void* ctx) {

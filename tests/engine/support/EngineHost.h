@@ -102,6 +102,9 @@ public:
     std::vector<std::string> keyboardNotices;  // "\x01", "\x02" and line requests ("")
     std::vector<std::string> texts;
     std::vector<std::string> changedVariables;
+    // Per variable-changed notice: its caption and the variable's first element then (NaN for none).
+    std::vector<std::string> changedCaptions;
+    std::vector<double> changedValues;
     std::vector<Pause> pauses;
     std::vector<GraphRequest> graphRequests;
     std::vector<std::string> debugOutput;

@@ -1,0 +1,36 @@
+// The engine's side of relations: the forwarders the statement parser calls
+// while it compiles t := e, and the stores from outside (hosts and modules)
+// that relations must follow.
+#include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+
+void QalixProgram::beginRelation(int var) {
+    if (relations != nullptr) relations->beginRelation(var);
+}
+
+void QalixProgram::addRelationInput(int var) {
+    if (relations != nullptr) relations->addDependency(var);
+}
+
+void QalixProgram::storeRelation(int var, const MachineContainr* code, int first, int end) {
+    if (relations != nullptr) relations->endRelation(var, code, first, end);
+}
+
+void QalixProgram::abandonRelation() {
+    if (relations != nullptr) relations->abandonRelation();
+}
+
+void QalixProgram::resetRelations() {
+    // Emptied in place rather than replaced: a recomputation running below may be using it.
+    if (relations != nullptr) relations->reset();
+}
+
+void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
+    // Relations are between global variables; a function's own variables have none.
+    if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return;
+    if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return;
+    relations->removeRelation(cell->index);
+    relations->propagate(cell->index, 0);
+}

@@ -1,0 +1,424 @@
+#include "engine/core/RelationManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/core/CodeWords.h"
+#include "engine/core/ErrorMessages.h"
+#include "engine/core/MachineContainr.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+
+const VClass RelationManager::classInfo("RelationManager", vclassFactory<RelationManager>(), sizeof(RelationManager),
+                                        {&VObjArray::classInfo});
+
+namespace {
+constexpr int lineLimit = 511;
+constexpr int codeRoom = 4;
+const char* const changedCaption = "Variable Changed :";
+}  // namespace
+
+RelationManager::RelationManager() : RelationManager(nullptr) {}
+
+RelationManager::RelationManager(QalixProgram* engine)
+    : engine_(engine), dependencies_(firstSize, firstSize), variables_(1, firstSize), levels_(1, firstSize) {
+    resize(firstSize);
+}
+
+RelationManager::~RelationManager() {
+    // No recomputation runs when the engine lets its manager go.
+    for (int s = 0; s < size(); ++s) delete codeOf(s);
+    delete snapshot_.replaced;
+    for (MachineContainr* c : retired_) delete c;
+    removeAll();
+}
+
+MachineContainr* RelationManager::codeOf(int slot) const {
+    return static_cast<MachineContainr*>(at(slot));
+}
+
+bool RelationManager::readsNothing(int s) const {
+    const int n = size();
+    for (int c = 0; c < n; ++c)
+        if (dependencies_(s, c) != 0) return false;
+    return true;
+}
+
+bool RelationManager::readByNone(int s) const {
+    const int n = size();
+    for (int r = 0; r < n; ++r)
+        if (dependencies_(r, s) != 0) return false;
+    return true;
+}
+
+void RelationManager::clearRow(int s) {
+    const int n = size();
+    for (int c = 0; c < n; ++c) dependencies_(s, c) = 0;
+}
+
+void RelationManager::setExists(int value) {
+    relationsExist_ = value;
+    if (engine_ != nullptr) engine_->relationsLive = value != 0;
+}
+
+void RelationManager::updateExistsFromSlots() {
+    for (int s = 0; s < size(); ++s)
+        if (variableOf(s) > 0) return;
+    setExists(0);
+}
+
+void RelationManager::retire(MachineContainr* code) {
+    if (code == nullptr) return;
+    if (running_ > 0)
+        retired_.push_back(code);
+    else
+        delete code;
+}
+
+std::string RelationManager::nameOf(int var) const {
+    if (engine_ == nullptr || engine_->globalTable == nullptr) return {};
+    const std::string* key = engine_->globalTable->keyAt(var);
+    return key != nullptr ? *key : std::string();
+}
+
+int RelationManager::findSlot(int var, int create) {
+    const int n = size();
+    for (int s = 0; s < n; ++s)
+        if (variableOf(s) == var) return s;
+    if (create == 0) return -1;
+    int slot = -1;
+    for (int s = 0; s < n && slot < 0; ++s)
+        if (variableOf(s) == 0) slot = s;
+    if (slot < 0) {
+        // Grows by half (10, 15, 22, 33, ...); every link keeps its place.
+        const int grown = n + n / 2;
+        dependencies_.resize(grown, grown);
+        variables_.resize(1, grown);
+        levels_.resize(1, grown);
+        resize(grown);
+        slot = n;
+    }
+    variables_(0, slot) = var;
+    return slot;
+}
+
+int RelationManager::beginRelation(int var) {
+    // A definition still open never finished compiling.
+    if (slotUnderDefinition_ >= 0) abandonRelation();
+    if (var < 1) return -1;
+    forgetSnapshot();
+    snapshot_.dependencies = dependencies_;
+    snapshot_.variables = variables_;
+    snapshot_.levels = levels_;
+    snapshot_.codes.clear();
+    for (int s = 0; s < size(); ++s) snapshot_.codes.push_back(codeOf(s));
+    snapshot_.relationsExist = relationsExist_;
+    snapshot_.valid = true;
+
+    const int s = findSlot(var, 0);
+    if (s >= 0 && codeOf(s) != nullptr) {
+        // Kept aside, not freed: it comes back if this definition fails.
+        snapshot_.replaced = codeOf(s);
+        atPut(s, nullptr);
+        clearRow(s);
+        if (readByNone(s)) variables_(0, s) = 0;
+        hasCycle();
+        updateExistsFromSlots();
+    }
+    slotUnderDefinition_ = findSlot(var, 1);
+    return slotUnderDefinition_;
+}
+
+int RelationManager::addDependency(int var) {
+    if (slotUnderDefinition_ < 0 || var < 1) return -1;
+    const int s = findSlot(var, 1);
+    dependencies_(slotUnderDefinition_, s) = 1;
+    setExists(1);
+    return s;
+}
+
+void RelationManager::endRelation(int var, const MachineContainr* code, int first, int end) {
+    const int s = findSlot(var, 0);
+    if (s < 0) return;
+    MachineContainr* words = nullptr;
+    try {
+        words = new MachineContainr(codeRoom);
+    } catch (const std::bad_alloc&) {
+        words = nullptr;
+    }
+    bool stored = words != nullptr && code != nullptr && first >= 0;
+    for (int i = first, k = 0; stored && i < end; ++i, ++k) stored = words->put(k, code->get(i));
+    if (stored) stored = words->put(std::max(0, end - first), CodeWords::STOP);
+    if (!stored) {
+        delete words;
+        abandonRelation();
+        if (engine_ != nullptr) engine_->setErrorCode(errorOperationFailed);
+        return;
+    }
+    retire(codeOf(s));
+    atPut(s, words);
+    slotUnderDefinition_ = -1;
+    if (hasCycle()) {
+        atPut(s, nullptr);
+        delete words;
+        // Refused with everything as it was, the relation it would have replaced included.
+        if (snapshot_.valid) {
+            restoreSnapshot();
+        } else {
+            clearRow(s);
+            if (readByNone(s)) variables_(0, s) = 0;
+            hasCycle();
+            updateExistsFromSlots();
+        }
+        if (engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
+        return;
+    }
+    forgetSnapshot();
+}
+
+void RelationManager::abandonRelation() {
+    const int s = slotUnderDefinition_;
+    if (s < 0) return;
+    slotUnderDefinition_ = -1;
+    if (snapshot_.valid) {
+        restoreSnapshot();
+        return;
+    }
+    // The tables changed under the definition: only its own traces go.
+    if (s < size() && codeOf(s) == nullptr) {
+        clearRow(s);
+        if (readByNone(s)) variables_(0, s) = 0;
+    }
+    hasCycle();
+    updateExistsFromSlots();
+}
+
+void RelationManager::forgetSnapshot() {
+    if (!snapshot_.valid) return;
+    retire(snapshot_.replaced);
+    snapshot_ = Snapshot();
+}
+
+void RelationManager::restoreSnapshot() {
+    dependencies_ = std::move(snapshot_.dependencies);
+    variables_ = std::move(snapshot_.variables);
+    levels_ = std::move(snapshot_.levels);
+    resize(int(snapshot_.codes.size()));
+    for (int s = 0; s < size(); ++s) atPut(s, snapshot_.codes[size_t(s)]);
+    setExists(snapshot_.relationsExist);
+    // The replaced relation is back in its slot.
+    snapshot_ = Snapshot();
+}
+
+void RelationManager::removeRelation(int var) {
+    forgetSnapshot();
+    const int s = findSlot(var, 0);
+    if (s < 0) return;
+    if (MachineContainr* code = codeOf(s)) {
+        atPut(s, nullptr);
+        retire(code);
+        clearRow(s);
+        if (readByNone(s)) {
+            variables_(0, s) = 0;
+            if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
+        }
+        if (hasCycle() && engine_ != nullptr) engine_->setErrorCode(errorCascaderTable);
+    }
+    updateExistsFromSlots();
+}
+
+void RelationManager::removeWithDependents(int var) {
+    forgetSnapshot();
+    const int s = findSlot(var, 0);
+    if (s < 0) return;
+    retire(codeOf(s));
+    atPut(s, nullptr);
+    clearRow(s);
+    for (int u = 0; u < size(); ++u) {
+        if (dependencies_(u, s) <= 0) continue;
+        clearRow(u);
+        retire(codeOf(u));
+        atPut(u, nullptr);
+    }
+    variables_(0, s) = 0;
+    if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
+    if (hasCycle() && engine_ != nullptr) engine_->setErrorCode(errorCascaderTable);
+    updateExistsFromSlots();
+}
+
+void RelationManager::reset() {
+    forgetSnapshot();
+    for (int s = 0; s < size(); ++s) {
+        retire(codeOf(s));
+        atPut(s, nullptr);
+    }
+    resize(firstSize);
+    dependencies_ = IntGenMat(firstSize, firstSize);
+    variables_ = IntGenMat(1, firstSize);
+    levels_ = IntGenMat(1, firstSize);
+    slotUnderDefinition_ = -1;
+    setExists(0);
+}
+
+bool RelationManager::hasCycle() {
+    const int n = size();
+    for (int s = 0; s < n; ++s) levels_(0, s) = -1;
+    // Depth-first search along "is read by" edges; a slot met again while it is still on
+    // the path closes a cycle. Slots already finished are not a cycle: a diamond meets
+    // its lower corner twice.
+    enum : char { unseen, onPath, finished };
+    std::vector<char> state(size_t(n), unseen);
+    std::vector<int> finishOrder;
+    finishOrder.reserve(size_t(n));
+    std::vector<std::pair<int, int>> stack;  // slot, next reader to look at
+    for (int root = 0; root < n; ++root) {
+        if (variableOf(root) <= 0 || state[size_t(root)] != unseen) continue;
+        stack.emplace_back(root, 0);
+        state[size_t(root)] = onPath;
+        while (!stack.empty()) {
+            auto& [s, next] = stack.back();
+            int u = next;
+            while (u < n && (dependencies_(u, s) == 0 || variableOf(u) <= 0)) ++u;
+            if (u == n) {
+                state[size_t(s)] = finished;
+                finishOrder.push_back(s);
+                stack.pop_back();
+                continue;
+            }
+            next = u + 1;
+            if (state[size_t(u)] == onPath) return true;
+            if (state[size_t(u)] == unseen) {
+                state[size_t(u)] = onPath;
+                stack.emplace_back(u, 0);
+            }
+        }
+    }
+    // Levels by longest path from the slots that read nothing, in topological order.
+    for (int s = 0; s < n; ++s)
+        if (variableOf(s) > 0 && readsNothing(s)) levels_(0, s) = 0;
+    for (auto it = finishOrder.rbegin(); it != finishOrder.rend(); ++it) {
+        const int s = *it;
+        const int level = levels_(0, s);
+        if (level < 0) continue;
+        for (int u = 0; u < n; ++u)
+            if (dependencies_(u, s) != 0 && variableOf(u) > 0 && levels_(0, u) < level + 1) levels_(0, u) = level + 1;
+    }
+    return false;
+}
+
+int RelationManager::propagate(int var, int fromLevel) {
+    const int source = findSlot(var, 0);
+    if (source < 0 || engine_ == nullptr) return 0;
+    // A relation recomputed by the running recomputation: its readers are in that one's plan.
+    if (std::find(covered_.begin(), covered_.end(), var) != covered_.end()) return 0;
+
+    const int n = size();
+    std::vector<char> reached(size_t(n), 0);
+    std::vector<int> plan;
+    std::vector<int> queue{source};
+    reached[size_t(source)] = 1;
+    for (size_t k = 0; k < queue.size(); ++k) {
+        const int s = queue[k];
+        for (int u = 0; u < n; ++u) {
+            if (reached[size_t(u)] || dependencies_(u, s) == 0 || variableOf(u) <= 0) continue;
+            reached[size_t(u)] = 1;
+            queue.push_back(u);
+            if (levels_(0, u) > fromLevel && codeOf(u) != nullptr) plan.push_back(u);
+        }
+    }
+    if (plan.empty()) return 0;
+    std::sort(plan.begin(), plan.end(), [this](int a, int b) {
+        return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b;
+    });
+    // Slots may move while relation code runs (its evaluated text may define relations):
+    // the plan holds variables.
+    std::vector<int> targets;
+    targets.reserve(plan.size());
+    for (int u : plan) targets.push_back(variableOf(u));
+
+    const size_t coveredBefore = covered_.size();
+    covered_.insert(covered_.end(), targets.begin(), targets.end());
+    ++running_;
+    const QalixProgram::CallbackSlot* notice = engine_->callback(QalixVariableChanged);
+    for (int target : targets) {
+        if (engine_->errorCode.load() != 0) break;
+        const int slot = findSlot(target, 0);
+        MachineContainr* code = slot >= 0 ? codeOf(slot) : nullptr;
+        if (code == nullptr) continue;
+        engine_->runCodeInPlace(code);
+        if (engine_->errorCode.load() != 0) break;
+        if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
+        SymbolEntry* cell = engine_->globalTable->entryAt(target);
+        if (cell == nullptr || engine_->currentStack == nullptr) continue;
+        engine_->currentStack->push(cell);
+        engine_->fillValueRecord(-1);
+        reinterpret_cast<QalixVariableChangedFn>(notice->function)(changedCaption, &engine_->valueRecord,
+                                                                   notice->context);
+    }
+    --running_;
+    covered_.resize(coveredBefore);
+    if (running_ == 0) {
+        for (MachineContainr* c : retired_) delete c;
+        retired_.clear();
+    }
+    return 0;
+}
+
+std::vector<int> RelationManager::listedSlots() const {
+    std::vector<int> slots;
+    const int n = size();
+    for (int level = 1; level < n; ++level)
+        for (int s = 0; s < n; ++s)
+            if (variableOf(s) > 0 && levels_(0, s) == level) slots.push_back(s);
+    return slots;
+}
+
+void RelationManager::listToOutput() {
+    if (engine_ == nullptr) return;
+    const std::vector<int> slots = listedSlots();
+    if (!slots.empty()) engine_->printText("Your relations are :\r\n", 1);
+    const int n = size();
+    for (int s : slots) {
+        std::string line = "Level " + std::to_string(levels_(0, s)) + " : " + nameOf(variableOf(s)) + " := ";
+        for (int u = 0; u < n; ++u)
+            if (dependencies_(s, u) > 0) line += nameOf(variableOf(u)) + " , ";
+        line.resize(line.size() - 2);
+        // The line end stays within the line limit.
+        if (line.size() > size_t(lineLimit - 2)) line.resize(size_t(lineLimit - 2));
+        line += "\r\n";
+        engine_->printText(line.c_str(), 1);
+    }
+    if (slots.empty()) engine_->printText("No relations defined !\r\n", 1);
+    engine_->printText(" \r\n", 1);
+}
+
+void RelationManager::listToBuffer(char* buf, size_t bytes) {
+    if (buf == nullptr || bytes == 0) return;
+    buf[0] = '\0';
+    size_t used = 0;
+    for (int s : listedSlots()) {
+        const std::string name = nameOf(variableOf(s));
+        const size_t need = name.size() + (used > 0 ? 1 : 0);
+        if (used + need + 1 > bytes) break;
+        if (used > 0) buf[used++] = ',';
+        std::memcpy(buf + used, name.data(), name.size());
+        used += name.size();
+        buf[used] = '\0';
+    }
+}
+
+int RelationManager::levelOf(int var) const {
+    const int n = size();
+    for (int s = 0; s < n; ++s)
+        if (variableOf(s) == var) return levels_(0, s);
+    return -1;
+}
+
+bool RelationManager::hasRelation(int var) {
+    const int s = findSlot(var, 0);
+    return s >= 0 && codeOf(s) != nullptr;
+}

@@ -1,0 +1,124 @@
+// RelationManager - the relations t := e of an engine: t follows e, so when a
+// variable that e reads changes, e runs again and t takes the new value.
+//
+// Each variable that is a relation's target or input holds a slot (keyed by
+// its global symbol index, 0 marks a free slot). Slot s's array element is
+// the code of s's relation (null when s only feeds others); D(u, s) = 1 when
+// u's relation reads s's variable; L(s) is s's evaluation level, the length
+// of the longest path to it from a variable that reads nothing. A change of
+// a variable recomputes every relation that depends on it, directly or not,
+// once each, in level order, so every relation sees its inputs' final values.
+//
+// A definition runs begin, add (one per input) and end while its statement
+// compiles. Until it ends the manager can put everything back as it was: a
+// definition that fails to compile, or that would close a cycle, leaves no
+// trace, and the relation it would have replaced stays.
+//
+// Codes are never freed while a recomputation runs (a relation's code may be
+// the one running); they wait until the outermost recomputation ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/VObjArray.h"
+#include "platform/numerics/IntGenMat.h"
+
+class QalixProgram;
+class MachineContainr;
+
+class RelationManager : public VObjArray {
+public:
+    static const VClass classInfo;
+    static constexpr int firstSize = 10;
+
+    RelationManager();
+    explicit RelationManager(QalixProgram* engine);
+    ~RelationManager() override;
+    RelationManager(const RelationManager&) = delete;
+    RelationManager& operator=(const RelationManager&) = delete;
+    const VClass* iam() const override { return &classInfo; }
+
+    // The slot of var; when absent, -1 unless create is set, then a new slot (the tables
+    // grow by half when none is free).
+    int findSlot(int var, int create);
+    // A definition of var begins: its relation goes (kept aside until the definition ends).
+    int beginRelation(int var);
+    // var is an input of the relation being defined; answers var's slot, -1 outside a definition.
+    int addDependency(int var);
+    // The definition of var ends with the words first to end - 1 of code. A definition that
+    // closes a cycle is undone (error "Circular Cascader !").
+    void endRelation(int var, const MachineContainr* code, int first, int end);
+    // The definition under way did not compile: everything is put back as it was.
+    void abandonRelation();
+    // var is assigned plainly: its relation goes; var still feeds the relations that read it.
+    void removeRelation(int var);
+    // var is deleted: its relation and the relations that read it go.
+    void removeWithDependents(int var);
+    // Every relation goes (clear).
+    void reset();
+
+    // Recomputes the levels; true when the relations hold a cycle.
+    bool hasCycle();
+    // var changed: every relation depending on it with a level above fromLevel runs again,
+    // once, in level order, the host told of each variable recomputed. Answers 0.
+    int propagate(int var, int fromLevel);
+
+    // "Your relations are :" and a line per relation of level 1 and up, level by level,
+    // or "No relations defined !"; then " ". Through the engine's print routine.
+    void listToOutput();
+    // The same relations' target names separated by ",", stopping at a whole name within
+    // bytes (terminator included).
+    void listToBuffer(char* buf, size_t bytes);
+
+    // Set once an input was recorded, cleared when every slot is free; the relation words
+    // of compiled code act only while it is set.
+    bool exists() const { return relationsExist_ != 0; }
+    int slotCount() const { return size(); }
+    // The level of var's slot, -1 for a variable without a slot.
+    int levelOf(int var) const;
+    bool hasRelation(int var);
+
+private:
+    int variableOf(int slot) const { return variables_(0, slot); }
+    MachineContainr* codeOf(int slot) const;
+    // Row s of D is all zero: s's variable reads nothing.
+    bool readsNothing(int s) const;
+    bool readByNone(int s) const;
+    void clearRow(int s);
+    void setExists(int value);
+    void updateExistsFromSlots();
+    // Frees code now, or at the end of the running recomputation.
+    void retire(MachineContainr* code);
+    // The definition can no longer be undone; what it replaced is freed.
+    void forgetSnapshot();
+    void restoreSnapshot();
+    // Name of a global symbol index, empty when there is none.
+    std::string nameOf(int var) const;
+    // Slots of level 1 and up, by level, then by slot.
+    std::vector<int> listedSlots() const;
+
+    QalixProgram* engine_ = nullptr;
+    IntGenMat dependencies_;
+    IntGenMat variables_;
+    IntGenMat levels_;
+    int slotUnderDefinition_ = -1;
+    int relationsExist_ = 0;
+
+    // What a definition changes, to put back when it fails.
+    struct Snapshot {
+        bool valid = false;
+        IntGenMat dependencies, variables, levels;
+        std::vector<MachineContainr*> codes;
+        int relationsExist = 0;
+        // The relation the definition replaces, out of its slot until the definition ends.
+        MachineContainr* replaced = nullptr;
+    };
+    Snapshot snapshot_;
+
+    // Recomputations running (nested through relation code); variables they will recompute.
+    int running_ = 0;
+    std::vector<int> covered_;
+    std::vector<MachineContainr*> retired_;
+};

@@ -1,0 +1,390 @@
+// Relations t := e driven through the exported interface: recomputation in
+// level order with the host's notices, cycles refused with the engine left as
+// it was, definitions that fail to compile leaving nothing behind, removal by
+// plain assignment and by clear, growing tables, the listings, and stores from
+// hosts and modules that relations follow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/DoubleArray.h"
+#include "engine/core/ErrorMessages.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "engine/support/EngineHost.h"
+#include "numeng1.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using Values = std::vector<double>;
+
+// Runs each '|'-separated part as an evaluation of its own. A text's relations are stored
+// as it compiles, before any of it runs, so the values a relation reads are assigned in an
+// earlier evaluation (an assignment to a relation's target ends the relation).
+int evaluateParts(EngineHost& host, const std::string& text) {
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('|', at);
+        if (end == std::string::npos) end = text.size();
+        if (int rc = host.evaluate(text.substr(at, end - at)); rc != 0) return rc;
+        at = end + 1;
+    }
+    return 0;
+}
+
+class Relations : public ::testing::Test {
+protected:
+    QalixProgram* e() { return host.engine(); }
+    int eval(const std::string& text) { return host.evaluate(text); }
+    void run(const std::string& text) { ASSERT_EQ(eval(text), 0) << text << "\n" << host.errorText(); }
+    // The first element of a variable; NaN when it holds none.
+    double value(const char* name) {
+        const Values v = host.elementsOf(host.record(name));
+        return v.empty() ? std::nan("") : v[0];
+    }
+    std::string relationNames() {
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        EXPECT_EQ(QalixGetValue(e(), QalixInfoRelations, nullptr, buf.data()), 0);
+        return std::string(buf.data());
+    }
+    std::string listing() {
+        host.clearRecords();
+        e()->relations->listToOutput();
+        return host.printedText();
+    }
+    void clearNotices() {
+        host.changedVariables.clear();
+        host.changedCaptions.clear();
+        host.changedValues.clear();
+    }
+
+    EngineHost host;
+};
+
+// Each change recomputes every relation depending on it once, level by level, and the
+// host hears of each variable in that order with its new value.
+TEST_F(Relations, ChangesRecomputeInLevelOrder) {
+    struct Case {
+        const char* name;
+        const char* define;
+        const char* change;
+        Names notices;
+        Names variables;  // checked afterwards
+        Values values;
+    } cases[] = {
+        {"one relation", "a = 0; b := a + 1;", "a = 5;", {"b"}, {"b"}, {6}},
+        {"chain defined top down", "a = 0; b = 0;| d := b + 1; b := a + 1;", "a = 1;", {"b", "d"}, {"b", "d"}, {2, 3}},
+        {"diamond", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;", "a = 2;", {"b", "d", "e"},
+         {"b", "d", "e"}, {3, 5, 6}},
+        {"two readers, slot order", "a = 0; c := a * 2; b := a + 1;", "a = 3;", {"c", "b"}, {"b", "c"}, {4, 6}},
+        {"wide diamond", "a = 0; b := a + 1; c := a + 2; d := b + c; e := d + b;", "a = 1;",
+         {"b", "c", "d", "e"}, {"d", "e"}, {5, 7}},
+        {"middle of a chain", "a = 0; b := a + 1; c := b * 2; d := c + 1;", "b = 10;", {"c", "d"},
+         {"a", "b", "c", "d"}, {0, 10, 20, 21}},
+        {"increment", "a = 0; b := a + 1;", "a++;", {"b"}, {"b"}, {2}},
+        {"element assignment", "a = [1 2]; b := sum(a);", "a(2) = 5;", {"b"}, {"b"}, {6}},
+        {"op-assignment", "a = 2; b := a * 10;", "a += 1;", {"b"}, {"b"}, {30}},
+        {"defined by eval", "a = 0; eval('b := a + 1;');", "a = 4;", {"b"}, {"b"}, {5}},
+        {"no reader", "a = 0; b := a + 1;", "q = 5;", {}, {"b"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHost fresh;
+        ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
+        fresh.changedVariables.clear();
+        fresh.changedCaptions.clear();
+        fresh.changedValues.clear();
+        ASSERT_EQ(fresh.evaluate(c.change), 0) << fresh.errorText();
+        EXPECT_EQ(fresh.changedVariables, c.notices);
+        for (size_t k = 0; k < fresh.changedVariables.size(); ++k) {
+            EXPECT_EQ(fresh.changedCaptions[k], "Variable Changed :");
+            // The notice carries the value the variable holds once everything settled.
+            const Values now = fresh.elementsOf(fresh.record(fresh.changedVariables[k].c_str()));
+            ASSERT_FALSE(now.empty());
+            EXPECT_EQ(fresh.changedValues[k], now[0]) << fresh.changedVariables[k];
+        }
+        for (size_t k = 0; k < c.variables.size(); ++k) {
+            const Values v = fresh.elementsOf(fresh.record(c.variables[k].c_str()));
+            ASSERT_FALSE(v.empty()) << c.variables[k];
+            EXPECT_EQ(v[0], c.values[k]) << c.variables[k];
+        }
+    }
+}
+
+// Only a real cycle is refused: the engine stays as it was, the relation the refused one
+// would have replaced included, and later changes still follow the relations kept.
+TEST_F(Relations, OnlyRealCyclesAreRefused) {
+    struct Case {
+        const char* name;
+        const char* define;
+        const char* second;  // "" when define alone is checked
+        int error;
+        std::string names;   // kind 7 afterwards
+        const char* change;
+        Names variables;
+        Values values;
+    } cases[] = {
+        {"diamond closed late", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1", "", 0, "b,d,e", "a = 1;",
+         {"b", "d", "e"}, {2, 3, 4}},
+        {"two readers of one input", "a = 0; b := a + 1; c := a + b; d := b + c;", "", 0, "b,c,d", "a = 1;",
+         {"b", "c", "d"}, {2, 3, 5}},
+        {"two-variable cycle", "b = 1; a := b + 1;", "b := a + 1", errorCircularCascader, "a", "b = 5;", {"a", "b"},
+         {6, 5}},
+        {"self reference", "a = 1;", "a := a + 1", errorCircularCascader, "", "a = 3;", {"a"}, {3}},
+        {"three-variable cycle", "a = 0; b := a + 1; c := b + 1;", "a := c + 1", errorCircularCascader, "b,c",
+         "a = 1;", {"a", "b", "c"}, {1, 2, 3}},
+        {"replacement closing a cycle", "a = 0; b := a + 1; c := b + 1;", "b := c + 1", errorCircularCascader,
+         "b,c", "a = 1;", {"b", "c"}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHost fresh;
+        if (c.second[0] == 0) {
+            ASSERT_EQ(evaluateParts(fresh, c.define), c.error) << fresh.errorText();
+        } else {
+            ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
+            std::vector<Values> before;
+            for (const std::string& v : c.variables) before.push_back(fresh.elementsOf(fresh.record(v.c_str())));
+            EXPECT_EQ(fresh.evaluate(c.second), c.error);
+            EXPECT_NE(fresh.errorText().find("Circular Cascader !"), std::string::npos) << fresh.errorText();
+            // The refused statement did not run.
+            for (size_t k = 0; k < c.variables.size(); ++k)
+                EXPECT_EQ(fresh.elementsOf(fresh.record(c.variables[k].c_str())), before[k]) << c.variables[k];
+        }
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        QalixGetValue(fresh.engine(), QalixInfoRelations, nullptr, buf.data());
+        EXPECT_EQ(std::string(buf.data()), c.names);
+        ASSERT_EQ(fresh.evaluate(c.change), 0) << fresh.errorText();
+        for (size_t k = 0; k < c.variables.size(); ++k) {
+            const Values v = fresh.elementsOf(fresh.record(c.variables[k].c_str()));
+            ASSERT_FALSE(v.empty()) << c.variables[k];
+            EXPECT_EQ(v[0], c.values[k]) << c.variables[k];
+        }
+    }
+}
+
+// A definition that does not compile leaves nothing: no slot, no input, no code, and an
+// earlier relation of the same target stays.
+TEST_F(Relations, DefinitionsThatFailToCompileLeaveNoTrace) {
+    const char* broken[] = {"b := a +", "b := (a", "b := a + 'x", "b := a +* 2", "b := [a 1", "b := a + 1 )"};
+    for (const char* text : broken) {
+        SCOPED_TRACE(text);
+        EngineHost fresh;
+        ASSERT_EQ(fresh.evaluate("a = 1;"), 0);
+        EXPECT_NE(fresh.evaluate(text), 0);
+        EXPECT_FALSE(fresh.engine()->relations->exists());
+        EXPECT_EQ(fresh.engine()->relations->levelOf(fresh.engine()->globalTable->find("a", 0)->index), -1);
+        ASSERT_EQ(fresh.evaluate("c := 1; a = 5"), 0) << fresh.errorText();
+        EXPECT_TRUE(fresh.changedVariables.empty());
+
+        // With a relation of the target already in place, the failed one replaces nothing.
+        ASSERT_EQ(fresh.evaluate("b := a + 1;"), 0) << fresh.errorText();
+        EXPECT_NE(fresh.evaluate(text), 0);
+        ASSERT_EQ(fresh.evaluate("a = 2;"), 0) << fresh.errorText();
+        const Values b = fresh.elementsOf(fresh.record("b"));
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0], 3);
+        EXPECT_EQ(fresh.changedVariables, Names{"b"});
+    }
+}
+
+TEST_F(Relations, PlainAssignmentEndsOnlyItsOwnRelation) {
+    run("a = 0; b := a + 1; d := a * 2;");
+    run("b = 7;");
+    clearNotices();
+    run("a = 1;");
+    EXPECT_EQ(value("b"), 7);
+    EXPECT_EQ(value("d"), 2);
+    EXPECT_EQ(host.changedVariables, Names{"d"});
+    EXPECT_EQ(relationNames(), "d");
+    run("d = 0;");
+    EXPECT_EQ(relationNames(), "");
+    clearNotices();
+    run("a = 2;");
+    EXPECT_TRUE(host.changedVariables.empty());
+    EXPECT_EQ(value("d"), 0);
+}
+
+// Relations on more variables than the tables hold make them grow by half each time,
+// every earlier relation kept.
+TEST_F(Relations, TablesGrowWithEveryRelationKept) {
+    struct Case {
+        int relations;  // a chain v1 := a + 1, v2 := v1 + 1, ...
+        int slots;
+    } cases[] = {{9, 10}, {10, 15}, {21, 22}, {22, 33}, {40, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relations);
+        EngineHost fresh;
+        std::string text = "a = 0;";
+        std::string names;
+        for (int k = 1; k <= c.relations; ++k) {
+            const std::string prev = k == 1 ? "a" : "v" + std::to_string(k - 1);
+            text += "| v" + std::to_string(k) + " := " + prev + " + 1;";
+            names += (k > 1 ? "," : "") + std::string("v") + std::to_string(k);
+        }
+        ASSERT_EQ(evaluateParts(fresh, text), 0) << fresh.errorText();
+        EXPECT_EQ(fresh.engine()->relations->slotCount(), c.slots);
+        fresh.changedVariables.clear();
+        ASSERT_EQ(fresh.evaluate("a = 100;"), 0) << fresh.errorText();
+        ASSERT_EQ(fresh.changedVariables.size(), size_t(c.relations));
+        for (int k = 1; k <= c.relations; ++k) {
+            const std::string v = "v" + std::to_string(k);
+            EXPECT_EQ(fresh.changedVariables[size_t(k - 1)], v);
+            const Values x = fresh.elementsOf(fresh.record(v.c_str()));
+            ASSERT_EQ(x.size(), 1u) << v;
+            EXPECT_EQ(x[0], 100 + k) << v;
+        }
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        QalixGetValue(fresh.engine(), QalixInfoRelations, nullptr, buf.data());
+        EXPECT_EQ(std::string(buf.data()), names);
+    }
+}
+
+TEST_F(Relations, ListingsShowRelationsLevelByLevel) {
+    struct Case {
+        const char* name;
+        const char* define;
+        const char* listing;
+        const char* names;
+    } cases[] = {
+        {"none ever", "", "No relations defined !\r\n \r\n", ""},
+        {"without inputs", "c := 1;", "No relations defined !\r\n \r\n", ""},
+        {"one", "a = 0; b := a + 1;", "Your relations are :\r\nLevel 1 : b := a \r\n \r\n", "b"},
+        {"diamond", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;",
+         "Your relations are :\r\nLevel 1 : b := a \r\nLevel 2 : d := a , b \r\nLevel 3 : e := d \r\n \r\n", "b,d,e"},
+        {"inputs repeated", "a = 0; b := a * a + a;", "Your relations are :\r\nLevel 1 : b := a \r\n \r\n", "b"},
+        {"removed again", "a = 0; b := a + 1; b = 2;", "No relations defined !\r\n \r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHost fresh;
+        if (c.define[0] != 0) {
+            ASSERT_EQ(evaluateParts(fresh, c.define), 0) << fresh.errorText();
+        }
+        fresh.clearRecords();
+        fresh.engine()->relations->listToOutput();
+        EXPECT_EQ(fresh.printedText(), c.listing);
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        EXPECT_EQ(QalixGetValue(fresh.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
+        EXPECT_EQ(std::string(buf.data()), c.names);
+    }
+}
+
+TEST_F(Relations, NameListStopsAtAWholeNameWithinTheHostBuffer) {
+    // 430 relations on 50-character names need more than the host's buffer.
+    std::string text = "a = 0;";
+    for (int k = 0; k < 430; ++k) {
+        std::string name = "v" + std::to_string(k);
+        name += std::string(50 - name.size(), 'x');
+        text += "|" + name + " := a;";
+    }
+    ASSERT_EQ(evaluateParts(host, text), 0) << host.errorText();
+    std::vector<char> buf(QALIX_NAME_LIST_BYTES + 64, '#');
+    ASSERT_EQ(QalixGetValue(e(), QalixInfoRelations, nullptr, buf.data()), 0);
+    const std::string names(buf.data());
+    ASSERT_LT(names.size(), size_t(QALIX_NAME_LIST_BYTES));
+    EXPECT_EQ(names.size() % 51, 50u) << names.size();  // whole names with their commas
+    for (size_t k = QALIX_NAME_LIST_BYTES; k < buf.size(); ++k) ASSERT_EQ(buf[k], '#');
+}
+
+// clear takes relations along: all of them with every variable, those of a name with it.
+TEST_F(Relations, ClearRemovesRelations) {
+    struct Case {
+        const char* command;
+        std::string names;  // left afterwards
+    } cases[] = {
+        {"clear", ""},
+        {"clear variables", ""},
+        {"clear b", "e"},   // b's own relation and d's, which reads b
+        {"clear a", "d,e"}, // b reads a
+        {"clear e", "b,d"},
+        {"clear functions", "b,e,d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EngineHost fresh;
+        ASSERT_EQ(fresh.evaluate("a = 0; x = 0; b := a + 1; d := b + 1; e := x + 1;"), 0) << fresh.errorText();
+        ASSERT_EQ(fresh.evaluate(c.command), 0) << fresh.errorText();
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        QalixGetValue(fresh.engine(), QalixInfoRelations, nullptr, buf.data());
+        EXPECT_EQ(std::string(buf.data()), c.names);
+        // Changing every input recomputes exactly the relations left.
+        fresh.changedVariables.clear();
+        ASSERT_EQ(fresh.evaluate("a = 5; x = 5; b = 1;"), 0) << fresh.errorText();
+        Names expected;
+        for (const char* v : {"b", "d", "e"})
+            if (c.names.find(v) != std::string::npos) expected.push_back(v);
+        Names got = fresh.changedVariables;
+        std::sort(got.begin(), got.end());
+        got.erase(std::unique(got.begin(), got.end()), got.end());
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(Relations, HostStoresAreFollowed) {
+    run("a = 0; b := a + 1; d := b * 2;");
+    clearNotices();
+    double x = 4;
+    QalixValueRecord rec{};
+    rec.rows = 1;
+    rec.cols = 1;
+    rec.data = &x;
+    ASSERT_EQ(QalixSetValue(e(), "a", &rec), 0);
+    EXPECT_EQ(host.changedVariables, (Names{"b", "d"}));
+    EXPECT_EQ(value("b"), 5);
+    EXPECT_EQ(value("d"), 10);
+
+    // Storing a relation's target ends that relation; its readers follow the stored value.
+    clearNotices();
+    x = 20;
+    ASSERT_EQ(QalixSetValue(e(), "b", &rec), 0);
+    EXPECT_EQ(host.changedVariables, Names{"d"});
+    EXPECT_EQ(value("d"), 40);
+    run("a = 1;");
+    EXPECT_EQ(value("b"), 20);
+    EXPECT_EQ(relationNames(), "d");
+}
+
+TEST_F(Relations, ModuleStoresAreFollowed) {
+    run("a = 0; b := a + 1; d := b * 2;");
+    clearNotices();
+    const ModuleApi& api = e()->services;
+    SymbolEntry* cell = api.newValue(e());
+    cell->kind = SymbolEntry::DARRAY;
+    cell->value.array = e()->newRealScalar(3);
+    ASSERT_NE(api.setVariable(e(), "a", cell, 1), 0);
+    EXPECT_EQ(host.changedVariables, (Names{"b", "d"}));
+    EXPECT_EQ(value("b"), 4);
+    EXPECT_EQ(value("d"), 8);
+
+    clearNotices();
+    cell->kind = SymbolEntry::DARRAY;
+    cell->value.array = e()->newRealScalar(10);
+    ASSERT_NE(api.setVariable(e(), "b", cell, 1), 0);
+    EXPECT_EQ(host.changedVariables, Names{"d"});
+    EXPECT_EQ(value("d"), 20);
+    EXPECT_EQ(relationNames(), "d");
+    api.releaseValue(e(), cell);
+}
+
+// A relation's code that fails stops the recomputation there, and the run reports it.
+TEST_F(Relations, AFailingRecomputationStopsTheChange) {
+    run("a = [1 2 3]; b := a(3); d := b + 1;");
+    EXPECT_EQ(value("d"), 4);
+    clearNotices();
+    EXPECT_NE(eval("a = 1;"), 0);
+    EXPECT_TRUE(host.changedVariables.empty());
+    EXPECT_EQ(value("d"), 4);
+    // The relations stay; a good value recomputes again.
+    run("a = [4 5 6];");
+    EXPECT_EQ(value("d"), 7);
+    EXPECT_EQ(host.changedVariables, (Names{"b", "d"}));
+}
+
+}  // namespace
