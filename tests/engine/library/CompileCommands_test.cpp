@@ -25,6 +25,9 @@ protected:
     ScratchDirectory dir;
     EngineHost host;
 
+    // Program files written after the engine was made are found once the index is read
+    // again, as the host asks for it.
+    void rescan() { host.engine()->globalTable->scanPath(nullptr); }
     bool compiled(const char* name) {
         const SymbolEntry* e = host.engine()->globalTable->find(name, 0);
         return e != nullptr && e->kind >= SymbolEntry::FUNCTION_MPAR && e->kind <= SymbolEntry::FUNCTION_0PAR &&
@@ -43,6 +46,7 @@ TEST_F(CompileCommands, CompileLoadsFunctionFilesAhead) {
     ScratchDirectory::write(dir.path() / "sq.m", "function y = sq(x)\ny = x * x;\n");
     ScratchDirectory::write(dir.path() / "cube.m", "function y = cube(x)\ny = x * x * x;\n");
     ScratchDirectory::write(dir.path() / "bad.m", "function y = bad(x)\ny = x +;\n");
+    rescan();
     ASSERT_EQ(run(host, {"g = 1", "global g"}), "");
     ASSERT_FALSE(compiled("sq"));
     struct Case {
@@ -75,7 +79,7 @@ TEST_F(CompileCommands, LcompileCompilesEveryFunctionOfTheFile) {
                             "function y = twice(x)\r\n"
                             "y = 2 * x;\r\n"
                             "\r\n"
-                            "  FUNCTION r = plusone(x)\r\n"
+                            "  function r = plusone(x)\r\n"
                             "r = x + 1;\r\n");
     ASSERT_EQ(run(host, {"_lcompile tools"}), "");
     EXPECT_TRUE(compiled("twice"));

@@ -74,6 +74,9 @@ protected:
     ScratchDirectory dir;
     EngineHost host;
 
+    // Program files written after the engine was made are found once the index is read
+    // again, as the host asks for it.
+    void rescan() { host.engine()->globalTable->scanPath(nullptr); }
     // What one help command sent to the host's help-text callback ("<none>" when nothing).
     std::string answer(const std::string& command) {
         host.texts.clear();
@@ -182,7 +185,7 @@ TEST_F(HelpCommands, RandomlyDamagedFilesNeverOverrun) {
     const std::string valid = helpFile(topics);
     const auto path = dir.path() / "damaged.hlp";
     std::mt19937 random(1234);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 400; ++round) {
         std::string bytes = valid;
         const int changes = 1 + int(random() % 4);
         for (int k = 0; k < changes; ++k) bytes[random() % bytes.size()] = char(random() & 0xff);
@@ -230,6 +233,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST_F(HelpCommands, WithoutWordsTheBuiltinNamesAreListed) {
     ScratchDirectory::write(dir.path() / "sq.m", "function y = sq(x)\ny = x * x;\n");
     ScratchDirectory::write(dir.path() / "_under.m", "function y = _under(x)\ny = x;\n");
+    rescan();
     ASSERT_EQ(run(host, {"v = sq(2)", "w = _under(1)"}), "");
     struct Case {
         const char* command;

@@ -25,6 +25,9 @@ protected:
     ScratchDirectory dir;
     EngineHost host;
 
+    // Program files written after the engine was made are found once the index is read
+    // again, as the host asks for it.
+    void rescan() { host.engine()->globalTable->scanPath(nullptr); }
     // What a line printed, followed by its error text when it failed.
     std::string printedBy(const std::string& line) {
         host.clearRecords();
@@ -77,6 +80,7 @@ TEST_F(ListingCommand, ModulesAndTheirFunctions) {
 
 TEST_F(ListingCommand, LibraryContentsByName) {
     ScratchDirectory::write(dir.path() / "sq.m", "function y = sq(x)\ny = x * x;\n");
+    rescan();
     ASSERT_EQ(run(host, {"v = sq(3)", "_savelib mine"}), "");
     const std::string text = printedBy("_list(2, 'mine')");
     EXPECT_EQ(text.rfind("Numora Library mine.mlb contains :\r\n", 0), 0u) << text;
