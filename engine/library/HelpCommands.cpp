@@ -50,6 +50,17 @@ std::string commentHelp(QalixProgram& engine, const std::string& word) {
     return text;
 }
 
+// A damaged help file: error 27 naming the file (its own name, without the directory it
+// was found in, cut to the error-name field).
+void refuseHelpFile(QalixProgram& engine, NumoFile& file) {
+    const std::string path = file.name();
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::snprintf(engine.errorName, sizeof engine.errorName, "%s", name.c_str());
+    file.close();
+    engine.setErrorCode(errorFileReadWrite);
+}
+
 bool isListedKind(int kind) {
     return kind == Kind::CMND || kind == Kind::FUNCT || kind == Kind::MRFUNCT || kind == Kind::OPFUNCT ||
            kind == Kind::FNVARG || kind == Kind::FUNCTION_MPAR || kind == Kind::FUNCTION_1PAR ||
@@ -93,9 +104,7 @@ bool helpLookup(QalixProgram& engine, const std::vector<std::string>& words) {
     if (SearchPathFile::open(engine, "numora", ".hlp", file, "rb")) {
         haveHelp = help.load(file);
         if (!haveHelp) {
-            std::snprintf(engine.errorName, sizeof engine.errorName, "%s", file.name());
-            file.close();
-            engine.setErrorCode(errorFileReadWrite);
+            refuseHelpFile(engine, file);
             return true;
         }
         file.close();
@@ -106,8 +115,7 @@ bool helpLookup(QalixProgram& engine, const std::vector<std::string>& words) {
         HelpFile::Result found = HelpFile::Result::Missing;
         if (haveHelp) found = help.topic(word, topic);
         if (found == HelpFile::Result::Damaged) {
-            std::snprintf(engine.errorName, sizeof engine.errorName, "%s", file.name());
-            engine.setErrorCode(errorFileReadWrite);
+            refuseHelpFile(engine, file);
             return true;
         }
         if (found == HelpFile::Result::Missing || topic.empty()) topic = commentHelp(engine, word);

@@ -123,6 +123,9 @@ TEST_F(HelpCommands, WithoutAHelpFileProgramFilesAnswer) {
     // The help file is also found along the search list.
     ScratchDirectory::write(sub / "NUMORA.HLP", helpFile(topics));
     EXPECT_EQ(answer("help plot"), "PLOT draws lines.\r\n");
+    // A damaged one is named by its own name in the error line.
+    ScratchDirectory::write(sub / "NUMORA.HLP", helpFile(topics).substr(0, 70));
+    EXPECT_EQ(answer("help plot"), failure("help", "NUMORA.HLP :  File read/write error !"));
 }
 
 TEST_F(HelpCommands, DamagedHelpFilesAreRefusedWithoutOverrun) {
