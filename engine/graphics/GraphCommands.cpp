@@ -9,9 +9,13 @@
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/graphics/ArrayArg.h"
+#include "engine/graphics/GraphPalette.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes.h"
+#include "engine/graphics/plot/PlotText.h"
+#include "platform/system/MessageBox.h"
 
 namespace {
 
@@ -23,8 +27,19 @@ enum Command {
     cmdLoglog = 4,
     cmdSubplot = 7,
     cmdHold = 8,
+    cmdAxis = 9,
+    cmdTitle = 10,
+    cmdXlabel = 11,
+    cmdYlabel = 12,
+    cmdZlabel = 13,
+    cmdGrid = 14,
+    cmdPolar = 16,
+    cmdText = 20,
+    cmdGwsel = 21,
+    cmdGwinit = 22,
     cmdGwclr = 23,
     cmdClg = 25,
+    cmdPinq = 28,
 };
 
 const char* const argErrorTexts[] = {
@@ -39,16 +54,53 @@ const char* const argErrorTexts[] = {
     "Argument error ",
 };
 
+constexpr int argKindTooMany = 0;
+constexpr int argKindTooFew = 1;
 constexpr int argKindSize = 3;
+constexpr int argKindCount = 4;
 constexpr int argKindReal = 5;
 constexpr int argKindString = 6;
+constexpr int argKindType = 7;
+constexpr int argKindArgument = 8;
 // Characters of a text argument the commands read.
 constexpr int textLimit = 89;
+// Characters a label or window title keeps.
+constexpr int labelLimit = 29;
+// Frame kinds of a drawing: what of the axis frame it draws.
+constexpr int frameAxes = 0, frameGrid = 1, frameXLabel = 2, frameYLabel = 3, frameZLabel = 4, frameTitle = 5,
+              frameNone = 6;
+
+// A double as a count or index, for values a command truncates; values past any
+// count (and NaN) read as -1 or the largest int so range tests refuse them.
+int truncated(double v) {
+    if (std::isnan(v)) return -1;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(std::trunc(v));
+}
+
+// Limits a frame can be drawn with: a pair that is not finite falls back to 0..1
+// (1..10 on a logarithmic axis); a span too wide for a double is narrowed.
+void frameLimits(double* lo, double* hi, bool log) {
+    if (!std::isfinite(*lo) || !std::isfinite(*hi)) {
+        *lo = log ? 1 : 0;
+        *hi = log ? 10 : 1;
+    }
+    if (!std::isfinite(*hi - *lo)) {
+        *lo = std::clamp(*lo, -1e307, 1e307);
+        *hi = std::clamp(*hi, -1e307, 1e307);
+    }
+}
 
 }  // namespace
 
-GraphCommands::GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows)
-    : services_(services), engine_(services != nullptr ? services->context : nullptr), plot_(plot), windows_(windows) {
+GraphCommands::GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows,
+                             GraphPalette* palette)
+    : services_(services),
+      engine_(services != nullptr ? services->context : nullptr),
+      plot_(plot),
+      windows_(windows),
+      palette_(palette) {
     for (int k = 0; k < slotCount; ++k) {
         GraphSlot& s = slots_[k];
         s.placement[0] = std::trunc((0.55 + 0.02 * k) * 8000);
@@ -69,8 +121,19 @@ bool GraphCommands::handles(int command) {
     case cmdLoglog:
     case cmdSubplot:
     case cmdHold:
+    case cmdAxis:
+    case cmdTitle:
+    case cmdXlabel:
+    case cmdYlabel:
+    case cmdZlabel:
+    case cmdGrid:
+    case cmdPolar:
+    case cmdText:
+    case cmdGwsel:
+    case cmdGwinit:
     case cmdGwclr:
     case cmdClg:
+    case cmdPinq:
         return true;
     default:
         return false;
@@ -78,23 +141,51 @@ bool GraphCommands::handles(int command) {
 }
 
 void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
-    (void)outs;
     failed_ = false;
+    // Results the caller gave cells for; none is filled until a command fills it.
+    const int asked = outCount != nullptr && outs != nullptr ? std::max(*outCount, 0) : 0;
     if (outCount != nullptr) *outCount = 0;
     if (inCount < 0 || ins == nullptr) inCount = 0;
     switch (command) {
     case cmdRedispatch:
         if (inCount >= 1) {
             const Arg a = argOf(ins[0]);
-            if (a.isArray && a.count() > 0 && std::isfinite(a.data[0]))
-                dispatch(static_cast<int>(std::trunc(a.data[0])), outCount, outs, inCount - 1, ins + 1);
+            if (a.isArray && a.count() > 0 && std::isfinite(a.data[0])) {
+                if (outCount != nullptr) *outCount = asked;
+                dispatch(truncated(a.data[0]), outCount, outs, inCount - 1, ins + 1);
+            }
         }
         break;
     case cmdPlot:
     case cmdSemilogx:
     case cmdSemilogy:
     case cmdLoglog:
+    case cmdPolar:
         plotCommand(command, inCount, ins);
+        break;
+    case cmdAxis:
+        axis(asked, outCount, outs, inCount, ins);
+        break;
+    case cmdTitle:
+    case cmdXlabel:
+    case cmdYlabel:
+    case cmdZlabel:
+        label(command, inCount, ins);
+        break;
+    case cmdGrid:
+        grid(inCount, ins);
+        break;
+    case cmdText:
+        text(inCount, ins);
+        break;
+    case cmdGwsel:
+        gwsel(inCount, ins);
+        break;
+    case cmdGwinit:
+        gwinit(inCount, ins);
+        break;
+    case cmdPinq:
+        pinq(asked, outCount, outs, inCount, ins);
         break;
     case cmdSubplot:
         subplot(inCount, ins);
@@ -113,12 +204,11 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
 
 GraphCommands::Arg GraphCommands::argOf(SymbolEntry* cell) const {
     Arg a;
-    if (cell == nullptr || cell->kind != SymbolEntry::DARRAY || cell->value.array == nullptr || services_ == nullptr ||
-        services_->matrixInfo == nullptr)
-        return a;
+    // Named constants (pi, NaN) are values as much as computed ones.
+    if (cell == nullptr || !cell->holdsArray() || services_ == nullptr || services_->matrixInfo == nullptr) return a;
     double* data = nullptr;
     int type = 0;
-    services_->matrixInfo(engine_, cell->value.array, &data, &a.rows, &a.cols, &type);
+    services_->matrixInfo(engine_, cell->array(), &data, &a.rows, &a.cols, &type);
     a.data = data;
     a.isArray = data != nullptr || a.rows * a.cols == 0;
     a.isComplex = type == 1;
@@ -255,6 +345,10 @@ void GraphCommands::beginDrawing(int frameKind) {
     int status = 0;
     plot::plotInit(plot_, 0, &status);
     s.window = window_;
+    if (window_ != 0) {
+        windows_.focusWindow(window_);
+        windows_.setCaption(window_, s.title);
+    }
     const int color = s.color, style = s.lineStyle;
     if (!s.hold) {
         s.color = 0;
@@ -280,21 +374,49 @@ void GraphCommands::drawFrame(int frameKind) {
     else if (s.kind != 0)
         return;
     const int logBits = (s.logX ? plot::axesLogX : 0) | (s.logY ? plot::axesLogY : 0);
+    double xmin = s.xmin, xmax = s.xmax, ymin = s.ymin, ymax = s.ymax;
+    frameLimits(&xmin, &xmax, s.logX != 0);
+    frameLimits(&ymin, &ymax, s.logY != 0);
     const int tight = (s.xTight ? plot::axesTightX : 0) | (s.yTight ? plot::axesTightY : 0);
-    if (frameKind == 0 && !s.hold) {
-        const int flags = logBits | tight | (s.topTicks ? plot::axesTopTicks : 0) |
-                          (s.rightTicks ? plot::axesRightTicks : 0) | (s.noXLabels ? plot::axesNoXLabels : 0) |
-                          (s.noYLabels ? plot::axesNoYLabels : 0);
-        plot::plotAxes2D(plot_, s.xmin, s.xmax, s.ymin, s.ymax, " ", " ", " ", flags);
+    // A part drawn over the frame repeats its lines without tick labels.
+    const int over = logBits | tight | plot::axesNoXLabels | plot::axesNoYLabels;
+    // A blank stands for no text.
+    auto text = [](const char* label) { return label[0] != '\0' ? label : " "; };
+    switch (frameKind) {
+    case frameAxes:
+        if (!s.hold) {
+            const int flags = logBits | tight | (s.topTicks ? plot::axesTopTicks : 0) |
+                              (s.rightTicks ? plot::axesRightTicks : 0) | (s.noXLabels ? plot::axesNoXLabels : 0) |
+                              (s.noYLabels ? plot::axesNoYLabels : 0);
+            plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", " ", flags);
+        }
+        break;
+    case frameGrid:
+        plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", " ",
+                         over | (s.verticalGrid ? plot::axesGridX : 0) | (s.horizontalGrid ? plot::axesGridY : 0));
+        if (s.polar) plot::plotPolarGrid(plot_, xmin, xmax, ymin, ymax);
+        break;
+    case frameXLabel:
+        plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, text(s.xLabel), " ", " ", over);
+        break;
+    case frameYLabel:
+        plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", text(s.yLabel), " ", over);
+        break;
+    case frameTitle:
+        plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", text(s.plotTitle), over);
+        break;
+    default:
+        break;
     }
 }
 
 void GraphCommands::setSeriesColor(int color) {
     cur().color = color;
     int index = color + 1;
-    // Series past the palette wrap round it instead of going undrawn.
+    // Series past the palette wrap round it instead of going undrawn; below entry 1 they
+    // wrap from the top. A device without colours takes the index as it is.
     const int count = plot_.colorCount;
-    if (count > 1 && (index < 1 || index > count)) index = 1 + (((index - 1) % count) + count) % count;
+    if (count >= 1 && (index < 1 || index > count)) index = 1 + (((index - 1) % count) + count) % count;
     int status = 0;
     plot::plotSelectColor(plot_, index, &status);
 }
@@ -361,10 +483,15 @@ void GraphCommands::plotCommand(int command, int inCount, SymbolEntry** ins) {
         services_->callFunction(engine_, name, &nargin, in, 1, &out);
         return out;
     };
-    const bool splitOne = (inCount == 1 || (inCount == 2 && argOf(ins[1]).isString)) && argOf(ins[0]).isComplex;
+    // Polar data keep their type: complex angles or radii are refused as data.
+    const bool polar = command == cmdPolar;
+    const bool splitOne =
+        !polar && (inCount == 1 || (inCount == 2 && argOf(ins[1]).isString)) && argOf(ins[0]).isComplex;
     for (int k = 0; k < inCount; ++k) {
         const Arg a = argOf(ins[k]);
-        if (a.isComplex && k == 0 && splitOne) {
+        if (polar) {
+            args.push_back(a);
+        } else if (a.isComplex && k == 0 && splitOne) {
             args.push_back(argOf(part("real", ins[k])));
             args.push_back(argOf(part("imag", ins[k])));
         } else if (a.isComplex) {
@@ -377,6 +504,7 @@ void GraphCommands::plotCommand(int command, int inCount, SymbolEntry** ins) {
     resetSlot();
     cur().logX = command == cmdSemilogx || command == cmdLoglog ? 1 : 0;
     cur().logY = command == cmdSemilogy || command == cmdLoglog ? 1 : 0;
+    cur().polar = polar ? 1 : 0;
     plotBody(args);
     if (services_ != nullptr && services_->releaseValue != nullptr)
         for (SymbolEntry* c : made) services_->releaseValue(engine_, c);
@@ -432,6 +560,10 @@ void GraphCommands::plotBody(std::vector<Arg>& args) {
     GraphSlot& s = cur();
     s.kind = 2;
     const int savedAutoscale = s.autoscale, savedHold = s.hold, savedKeep = keepContent_;
+    if (s.polar && args.size() != 2) {
+        raiseArgError(argKindCount, 2);
+        return;
+    }
     std::vector<Group> groups;
     if (!readGroups(args, &groups)) return;
     if (s.autoscale && !axisFixed_ && !s.hold && !groups.empty()) {
@@ -442,9 +574,19 @@ void GraphCommands::plotBody(std::vector<Arg>& args) {
                 range(g.a, s.logY != 0, &y0, &y1);
                 x0 = 1;
                 x1 = g.a.rows == 1 ? g.a.cols : g.a.rows;
+            } else if (s.polar) {
+                range(g.b, false, &x0, &x1);
+                y0 = x0;
+                y1 = x1;
             } else {
                 range(g.a, s.logX != 0, &x0, &x1);
                 range(g.b, s.logY != 0, &y0, &y1);
+            }
+            if (s.polar) {
+                // Polar limits are symmetric about the origin, the same on both axes.
+                const double m = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+                x0 = y0 = -m;
+                x1 = y1 = m;
             }
             if (firstGroup)
                 setLimits(x0, x1, y0, y1);
@@ -468,6 +610,18 @@ void GraphCommands::plotBody(std::vector<Arg>& args) {
             for (int i = 0; i < n; ++i) s.x.values[static_cast<size_t>(i)] = i + 1;
             s.x.rows = 1;
             s.x.cols = n;
+        } else if (s.polar) {
+            ArrayArg angles, radii;
+            angles.attachData(g.a.data, g.a.rows, g.a.cols, false, false);
+            radii.attachData(g.b.data, g.b.rows, g.b.cols, false, false);
+            // Angles and radii that do not pair up are drawn as they are.
+            ArrayArg::polarToCartesian(radii, angles);
+            s.x.values.assign(angles.data(), angles.data() + angles.count());
+            s.x.rows = angles.rows();
+            s.x.cols = angles.cols();
+            s.y.values.assign(radii.data(), radii.data() + radii.count());
+            s.y.rows = radii.rows();
+            s.y.cols = radii.cols();
         } else {
             s.x.values.assign(g.a.data, g.a.data + g.a.count());
             s.x.rows = g.a.rows;
@@ -608,4 +762,350 @@ void GraphCommands::clear(int inCount, SymbolEntry** ins) {
     s.hold = 0;
     s.square = 0;
     s.autoscale = 1;
+}
+
+// --- axis, labels, grid, text ---
+
+double* GraphCommands::makeResult(SymbolEntry* cell, int rows, int cols) {
+    NumericArray* matrix = nullptr;
+    if (cell != nullptr && services_ != nullptr && services_->newMatrix != nullptr)
+        matrix = services_->newMatrix(engine_, rows, cols, 0);
+    double* data = nullptr;
+    if (matrix != nullptr && services_->matrixInfo != nullptr)
+        services_->matrixInfo(engine_, matrix, &data, nullptr, nullptr, nullptr);
+    if (matrix == nullptr || data == nullptr) {
+        numora::showMessageBox("Null Datum/Array", "Numora", numora::mbIconExclamation);
+        return nullptr;
+    }
+    cell->releaseValue();
+    cell->kind = SymbolEntry::DARRAY;
+    cell->value.array = matrix;
+    return data;
+}
+
+void GraphCommands::raiseTypeError(int argument, const ArrayArg& a) {
+    const std::string text = "Argument " + std::to_string(argument) + ", " + a.typeName() + ", type error";
+    raiseText(text.c_str());
+}
+
+void GraphCommands::drawOver(int frameKind) {
+    const int saved = keepContent_;
+    keepContent_ = 1;
+    beginDrawing(frameKind);
+    endDrawing();
+    keepContent_ = saved;
+}
+
+void GraphCommands::axis(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
+    GraphSlot& s = cur();
+    // The limits as they were, whatever the arguments change.
+    if (asked >= 1) {
+        if (double* v = makeResult(outs[0], 1, 4)) {
+            v[0] = s.xmin;
+            v[1] = s.xmax;
+            v[2] = s.ymin;
+            v[3] = s.ymax;
+            *outCount = 1;
+        }
+    }
+    if (inCount != 1) return;
+    const Arg a = argOf(ins[0]);
+    ArrayArg arg;
+    arg.attach(services_, ins[0]);
+    if (arg.isString()) {
+        if (contains(a, "square") || contains(a, "SQUARE"))
+            s.square = 1;
+        else if (contains(a, "normal") || contains(a, "NORMAL"))
+            s.square = 0;
+    } else if (arg.isReal() && arg.count() >= 4) {
+        setLimits(arg.data()[0], arg.data()[1], arg.data()[2], arg.data()[3]);
+        s.autoscale = 0;
+        axisFixed_ = 1;
+    } else {
+        raiseArgError(argKindType);
+    }
+}
+
+void GraphCommands::label(int command, int inCount, SymbolEntry** ins) {
+    GraphSlot& s = cur();
+    char* target = command == cmdTitle    ? s.plotTitle
+                   : command == cmdXlabel ? s.xLabel
+                   : command == cmdYlabel ? s.yLabel
+                                          : s.zLabel;
+    if (inCount == 1 && !argOf(ins[0]).isString) {
+        raiseArgError(argKindArgument);
+        return;
+    }
+    target[0] = '\0';
+    if (inCount == 1) {
+        ArrayArg text;
+        text.attachTransposed(services_, ins[0]);
+        text.rowToString(target, 0, labelLimit + 1);
+    }
+    if (target[0] == '\0') return;
+    const int frame = command == cmdTitle ? frameTitle : command == cmdXlabel ? frameXLabel
+                      : command == cmdYlabel ? frameYLabel : frameZLabel;
+    drawOver(frame);
+}
+
+void GraphCommands::grid(int inCount, SymbolEntry** ins) {
+    if (inCount < 1 || inCount > 2) {
+        setGrid(1);
+        return;
+    }
+    const Arg a = argOf(ins[0]);
+    int state = 0;
+    if (a.real()) {
+        state = truncated(a.data[0]) != 0 ? 1 : 0;
+    } else if (a.isString && a.count() > 0) {
+        state = cur().gridOn ? 0 : 1;
+        if (contains(a, "ON")) state = 1;
+        if (contains(a, "OFF")) state = 0;
+        if (contains(a, "on")) state = 1;
+        if (contains(a, "off")) state = 0;
+        setGrid(state);
+    } else {
+        raiseArgError(argKindArgument);
+        return;
+    }
+    const Arg style = inCount == 2 ? argOf(ins[1]) : Arg{};
+    if (style.real())
+        setGridStyle(state, truncated(style.data[0]));
+    else
+        setGrid(state);
+}
+
+void GraphCommands::setGrid(int on) {
+    GraphSlot& s = cur();
+    s.verticalGrid = s.horizontalGrid = on;
+    const bool draw = on != 0 && s.gridOn == 0;
+    s.gridOn = on;
+    if (draw) drawOver(frameGrid);
+}
+
+void GraphCommands::setGridStyle(int on, int code) {
+    // Codes are nine option bits; others name no options.
+    if (code < 0 || code > 511) return;
+    GraphSlot& s = cur();
+    s.xTight = code & 1 ? 1 : 0;
+    s.yTight = code & 2 ? 1 : 0;
+    s.topTicks = code & 4 ? 1 : 0;
+    s.rightTicks = code & 8 ? 1 : 0;
+    s.noXLabels = code & 16 ? 1 : 0;
+    s.noYLabels = code & 32 ? 1 : 0;
+    s.ticksOut = code & 64 ? 1 : 0;
+    s.gridOn = on;
+    s.verticalGrid = on != 0 && (code & 128) ? 1 : 0;
+    s.horizontalGrid = on != 0 && (code & 256) ? 1 : 0;
+}
+
+void GraphCommands::text(int inCount, SymbolEntry** ins) {
+    if (inCount != 3 && !(inCount == 4 && argOf(ins[3]).isString)) {
+        raiseArgError(argKindArgument);
+        return;
+    }
+    const Arg x = argOf(ins[0]), y = argOf(ins[1]);
+    if (!x.real() || !y.real() || x.count() != y.count()) {
+        raiseArgError(argKindArgument);
+        return;
+    }
+    const int n = x.count();
+    ArrayArg s;
+    s.attachTransposed(services_, ins[2]);
+    const int saved = keepContent_;
+    keepContent_ = 1;
+    beginDrawing(frameNone);
+    for (int i = 0; i < n; ++i) {
+        // A text that is not a string stays empty: nothing is written for it.
+        char line[textLimit + 1] = {};
+        s.rowToString(line, s.lines() == n ? i : 0, sizeof line);
+        // A point with no place on the page (not a number, or too far to map) is not written.
+        double px = 0, py = 0;
+        plot::plotWorldToPage(plot_, x.data[i], y.data[i], &px, &py);
+        if (!std::isfinite(px) || !std::isfinite(py)) continue;
+        plot::plotPolylineXY(plot_, &x.data[i], &y.data[i], 1);
+        plot::plotSetTextSizeAngle(plot_, plot_.labelHeight, 0);
+        plot::plotText(plot_, line);
+    }
+    endDrawing();
+    keepContent_ = saved;
+}
+
+// --- windows: gwsel, gwinit, _pinq ---
+
+void GraphCommands::placeSlot(int k, const ArrayArg& records, int line) {
+    GraphSlot& s = slots_[k];
+    const double x = records.at(line, 0), y = records.at(line, 1), w = records.at(line, 2), h = records.at(line, 3);
+    s.placement[0] = std::trunc(8000 * x);
+    s.placement[1] = std::trunc(8000 * y);
+    s.placement[2] = std::trunc(8000 * (x + w));
+    s.placement[3] = std::trunc(8000 * (y + h));
+    if (s.window != 0 && windows_.isLiveWindow(s.window))
+        windows_.placeWindow(s.window, s.placement, services_ != nullptr && services_->graphWindow != nullptr);
+}
+
+void GraphCommands::titleSlot(int k, const ArrayArg& titles, int row) {
+    GraphSlot& s = slots_[k];
+    titles.rowToString(s.title, row, labelLimit + 1);
+    if (s.window != 0 && windows_.isLiveWindow(s.window)) windows_.setCaption(s.window, s.title);
+}
+
+void GraphCommands::gwsel(int inCount, SymbolEntry** ins) {
+    if (inCount < 1 || inCount > 3) {
+        raiseText("One to three arguments are expected");
+        return;
+    }
+    ArrayArg n;
+    n.attach(services_, ins[0]);
+    if (!n.isReal()) {
+        raiseTypeError(1, n);
+        return;
+    }
+    const int k = truncated(n.data()[0]);
+    const int before = mode_;
+    // Numbers below 1 (and NaN) go back to Normal mode.
+    if (k < 1) {
+        mode_ = 1;
+        current_ = 0;
+    } else {
+        mode_ = 0;
+        current_ = (k - 1) % rotation_;
+    }
+    window_ = cur().window;
+    if (mode_ != before) {
+        if (services_ != nullptr && services_->print != nullptr)
+            services_->print(engine_, mode_ == 1 ? "Graphics Mode: Normal\r\n" : "Graphics Mode: Random Access\r\n");
+        for (int i = 0; i < rotation_; ++i) {
+            GraphSlot& s = slots_[i];
+            s.rows = s.cols = 1;
+            s.pane = 0;
+            s.panes.assign(1, GraphSlot::Pane{});
+            s.hold = 0;
+            s.square = 0;
+            s.autoscale = 1;
+        }
+    }
+    if (inCount < 2) return;
+    ArrayArg placement;
+    placement.attachTransposed(services_, ins[1]);
+    if (placement.isReal()) {
+        // A record too short to place a window ends the command quietly.
+        if (placement.lineLength() < 4) return;
+        placeSlot(current_, placement, 0);
+    } else if (!placement.isEmpty()) {
+        raiseTypeError(2, placement);
+        return;
+    }
+    if (inCount < 3) return;
+    ArrayArg title;
+    title.attachTransposed(services_, ins[2]);
+    if (title.isString())
+        titleSlot(current_, title, 0);
+    else if (!title.isEmpty())
+        raiseTypeError(3, title);
+}
+
+void GraphCommands::gwinit(int inCount, SymbolEntry** ins) {
+    if (inCount < 1) {
+        raiseArgError(argKindTooFew, 1);
+        return;
+    }
+    if (inCount > 3) {
+        raiseArgError(argKindTooMany, 3);
+        return;
+    }
+    bool tookEffect = false;
+    ArrayArg first;
+    first.attachTransposed(services_, ins[0]);
+    if (first.type() == ArrayArg::real) {
+        rotation_ = std::clamp(truncated(first.data()[0]), 1, slotCount);
+        tookEffect = true;
+    } else if (first.isReal() && first.lineLength() >= 4) {
+        rotation_ = std::min(first.lines(), slotCount);
+        for (int k = 0; k < rotation_; ++k) placeSlot(k, first, k);
+        tookEffect = true;
+    } else if (first.isReal()) {
+        raiseArgError(argKindSize);
+        return;
+    } else if (!first.isEmpty()) {
+        raiseArgError(argKindReal);
+        return;
+    }
+    if (inCount >= 2) {
+        ArrayArg titles;
+        titles.attachTransposed(services_, ins[1]);
+        if (titles.isString()) {
+            const int n = std::min(titles.lines(), rotation_);
+            for (int k = 0; k < n; ++k) titleSlot(k, titles, k);
+            tookEffect = true;
+        } else if (!titles.isEmpty()) {
+            raiseArgError(argKindString);
+            return;
+        }
+    }
+    if (inCount >= 3) {
+        ArrayArg colors;
+        colors.attachTransposed(services_, ins[2]);
+        if (colors.isReal() && colors.lineLength() == 3) {
+            std::vector<double> triples;
+            triples.reserve(static_cast<size_t>(colors.lines()) * 3);
+            for (int k = 0; k < colors.lines(); ++k)
+                for (int c = 0; c < 3; ++c) triples.push_back(colors.at(k, c));
+            if (palette_ != nullptr) palette_->set(colors.lines(), triples.data());
+        } else if (colors.isReal()) {
+            raiseArgError(argKindSize);
+            return;
+        } else if (!colors.isEmpty()) {
+            raiseArgError(argKindReal);
+            return;
+        }
+    }
+    if (!tookEffect) return;
+    for (int k = rotation_; k < slotCount; ++k) {
+        GraphSlot& s = slots_[k];
+        if (s.window != 0 && windows_.isLiveWindow(s.window)) windows_.destroyWindow(s.window);
+        s.window = 0;
+    }
+}
+
+void GraphCommands::pinq(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
+    if (inCount < 1) return;
+    const Arg a = argOf(ins[0]);
+    if (!a.isString) {
+        raiseArgError(argKindType);
+        return;
+    }
+    enum { none, axisTopic, holdTopic, subplotTopic } topic = none;
+    if (contains(a, "axis")) topic = axisTopic;
+    if (contains(a, "hold")) topic = holdTopic;
+    if (contains(a, "subplot")) topic = subplotTopic;
+    if (asked < 1) return;
+    double* v = makeResult(outs[0], 1, 1);
+    if (v == nullptr) return;
+    *outCount = 1;
+    const GraphSlot& s = cur();
+    switch (topic) {
+    case axisTopic:
+        v[0] = s.autoscale == 0 ? 1 : 0;
+        if (asked >= 2) {
+            if (double* limits = makeResult(outs[1], 1, 4)) {
+                limits[0] = s.xmin;
+                limits[1] = s.xmax;
+                limits[2] = s.ymin;
+                limits[3] = s.ymax;
+                *outCount = 2;
+            }
+        }
+        break;
+    case holdTopic:
+        v[0] = s.hold ? 1 : 0;
+        break;
+    case subplotTopic:
+        v[0] = 100.0 * s.rows + 10.0 * s.cols + s.pane + 1;
+        break;
+    default:
+        // A text naming no topic answers 0.
+        v[0] = 0;
+        break;
+    }
 }

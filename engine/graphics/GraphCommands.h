@@ -11,6 +11,8 @@
 
 #include "engine/graphics/GraphSlot.h"
 
+class ArrayArg;
+class GraphPalette;
 class QalixProgram;
 class SymbolEntry;
 class GraphWindowService;
@@ -23,7 +25,9 @@ class GraphCommands {
 public:
     static constexpr int slotCount = 16;
 
-    GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows);
+    // palette, when given, is the one the windows draw with (gwinit replaces it).
+    GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows,
+                  GraphPalette* palette = nullptr);
 
     // True for the commands built here; the module answers the others itself.
     static bool handles(int command);
@@ -34,6 +38,8 @@ public:
     const GraphSlot& slot(int k) const { return slots_[k]; }
     int currentSlot() const { return current_; }
     int rotation() const { return rotation_; }
+    // 1 Normal, 0 Random Access.
+    int mode() const { return mode_; }
 
 private:
     // A numeric argument as the commands read it.
@@ -81,6 +87,25 @@ private:
     void subplot(int inCount, SymbolEntry** ins);
     void hold(int inCount, SymbolEntry** ins);
     void clear(int inCount, SymbolEntry** ins);
+    void axis(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
+    void label(int command, int inCount, SymbolEntry** ins);
+    void grid(int inCount, SymbolEntry** ins);
+    void setGrid(int on);
+    void setGridStyle(int on, int code);
+    void text(int inCount, SymbolEntry** ins);
+    void gwsel(int inCount, SymbolEntry** ins);
+    void gwinit(int inCount, SymbolEntry** ins);
+    void pinq(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
+
+    // Draws one part of the frame over the window's picture.
+    void drawOver(int frameKind);
+    // Places a slot from a line [x y w h] in fractions of the parent, moving its window.
+    void placeSlot(int k, const ArrayArg& records, int line);
+    // Gives a slot a window title and its window the caption.
+    void titleSlot(int k, const ArrayArg& titles, int row);
+    // A rows x cols real result in the cell: its data, or null (and a message box) when none is made.
+    double* makeResult(SymbolEntry* cell, int rows, int cols);
+    void raiseTypeError(int argument, const ArrayArg& a);
 
     bool readGroups(const std::vector<Arg>& args, std::vector<Group>* groups);
     bool range(const Arg& a, bool positiveOnly, double* lo, double* hi) const;
@@ -90,6 +115,7 @@ private:
     QalixProgram* engine_;
     plot::PlotState& plot_;
     GraphWindowService& windows_;
+    GraphPalette* palette_;
     GraphSlot slots_[slotCount];
     int keepContent_ = 0;
     int axisFixed_ = 0;

@@ -52,4 +52,19 @@ public:
     // Waits for a key or a mouse button in the window. False, with nothing
     // filled in, when the window has no record or is closed before input comes.
     virtual bool waitInput(int32_t window, GraphInput* input) = 0;
+
+    // Window management the graphics commands ask for. A window that is gone is
+    // left alone; services without windows of their own may keep the defaults.
+    // The window's caption (the frame's, for a child of the MDI area).
+    virtual void setCaption(int32_t window, const char* caption) { (void)window, (void)caption; }
+    // Gives the window the keyboard focus.
+    virtual void focusWindow(int32_t window) { (void)window; }
+    // Moves a window that is not minimised to left, top, right, bottom in 1/8000
+    // of its parent's client area, repainting; when hostAnswers the window stays
+    // and the placement becomes its client rectangle times 8000.
+    virtual void placeWindow(int32_t window, double placement[4], bool hostAnswers) {
+        (void)window, (void)placement, (void)hostAnswers;
+    }
+    // Closes and destroys the window.
+    virtual void destroyWindow(int32_t window) { (void)window; }
 };

@@ -43,7 +43,7 @@ struct State {
     // The plotting library's state for this engine, drawing through its driver.
     plot::PlotState plot;
     // The graph slots and the commands that draw into them.
-    GraphCommands commands{services, plot, QtGraphWindows::instance()};
+    GraphCommands commands{services, plot, QtGraphWindows::instance(), &driver.palette()};
 };
 
 // Engines may live on different threads; the map itself is shared.
@@ -82,14 +82,15 @@ int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, Symbo
         if (outs != nullptr) std::memcpy(reinterpret_cast<char*>(outs), versionText, std::strlen(versionText) + 1);
         return 1;
     }
-    if (outCount != nullptr) *outCount = 0;
     // The state is only ever closed on the engine's own thread, so it stays while the command runs.
     State* state = stateOf(engine);
-    if (state == nullptr || command < 0 || command >= commandCount) return 0;
-    if (GraphCommands::handles(command)) {
+    if (state != nullptr && command >= 0 && command < commandCount && GraphCommands::handles(command)) {
+        // The commands read how many results were asked for before they answer how many they filled.
         state->commands.dispatch(command, outCount, outs, inCount, ins);
         return 0;
     }
+    if (outCount != nullptr) *outCount = 0;
+    if (state == nullptr || command < 0 || command >= commandCount) return 0;
     ModuleApi* services = state->services;
     if (services != nullptr && services->raiseError != nullptr) {
         const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";

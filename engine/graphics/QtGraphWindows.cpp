@@ -171,6 +171,55 @@ bool QtGraphWindows::waitInput(int32_t window, GraphInput* input) {
     return ok;
 }
 
+namespace {
+
+// What a caption or a close applies to: an MDI child's frame, else the window itself.
+QWidget* frameOf(QWidget* w) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    return sub != nullptr ? sub : w;
+}
+
+}  // namespace
+
+void QtGraphWindows::setCaption(int32_t window, const char* caption) {
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr || caption == nullptr) return;
+        const QString text = QString::fromLatin1(caption);
+        w->setWindowTitle(text);
+        frameOf(w)->setWindowTitle(text);
+    });
+}
+
+void QtGraphWindows::focusWindow(int32_t window) {
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
+            sub->mdiArea()->setActiveSubWindow(sub);
+        w->setFocus();
+    });
+}
+
+void QtGraphWindows::placeWindow(int32_t window, double placement[4], bool hostAnswers) {
+    bool minimized = true;
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        minimized = w == nullptr || frameOf(w)->isMinimized();
+    });
+    if (!minimized) place(window, placement, hostAnswers, true);
+}
+
+void QtGraphWindows::destroyWindow(int32_t window) {
+    GuiThread::run([&] {
+        QWidget* w = numora::WidgetIds::widget(window);
+        if (w == nullptr) return;
+        QWidget* frame = frameOf(w);
+        // Deleted now, so the id names no window once the command goes on.
+        delete frame;
+    });
+}
+
 int32_t QtGraphWindows::createChild(int32_t parent, int x, int y, int width, int height) {
     int32_t id = 0;
     GuiThread::run([&] {

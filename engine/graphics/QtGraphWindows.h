@@ -28,6 +28,10 @@ public:
     numora::DrawContext* screenContext(int32_t window) override;
     void endPicture(int32_t window, std::vector<uint8_t> picture) override;
     bool waitInput(int32_t window, GraphInput* input) override;
+    void setCaption(int32_t window, const char* caption) override;
+    void focusWindow(int32_t window) override;
+    void placeWindow(int32_t window, double placement[4], bool hostAnswers) override;
+    void destroyWindow(int32_t window) override;
 
     // A graph window as a child of parent at that place; 0 when none is made.
     static int32_t createChild(int32_t parent, int x, int y, int width, int height);

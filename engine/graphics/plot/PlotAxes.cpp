@@ -169,6 +169,8 @@ void plotLogTicks(double a, double b, int maxCount, double* lo, double* hi, doub
     if ((l - Llo) / R > 0.001) l -= s;
     double h = std::trunc(Lhi / s) * s;
     if ((Lhi - h) / R > 0.001) h += s;
+    // A single value spans one step, so the axis has a length to divide.
+    if (h == l) h = l + s;
     while (h > 38) h -= 1;
     if (b < a) {
         std::swap(l, h);
@@ -477,6 +479,30 @@ void plotAxes2D(PlotState& s, double xmin, double xmax, double ymin, double ymax
     if (!(flags & axesNoTitle)) plotPlotTitle(s, (xlo + xhi) / 2, yhi, title, flags & axesTopTicks);
     if (xlog) plotSetWorldX(s, std::pow(10.0, xlo), std::pow(10.0, xhi), 1);
     if (ylog) plotSetWorldY(s, std::pow(10.0, ylo), std::pow(10.0, yhi), 1);
+}
+
+void plotPolarGrid(PlotState& s, double, double xmax, double, double ymax) {
+    // A radius that is not a number has no circles to draw.
+    if (std::isnan(xmax) || std::isnan(ymax)) return;
+    const double r = std::max(xmax, ymax);
+    if (!std::isfinite(r)) return;
+    constexpr int points = 360;
+    double cosines[points], sines[points], x[points], y[points];
+    for (int i = 0; i < points; ++i) {
+        const double radians = (i + 1) * 0.017453292522222223;
+        cosines[i] = std::cos(radians);
+        sines[i] = std::sin(radians);
+    }
+    int status = 0;
+    plotSelectColor(s, 6, &status);
+    for (int k = 1; k <= 10; ++k) {
+        const double radius = k * r * 0.1;
+        for (int i = 0; i < points; ++i) {
+            x[i] = radius * cosines[i];
+            y[i] = radius * sines[i];
+        }
+        plotPolylineXY(s, x, y, points);
+    }
 }
 
 }  // namespace plot

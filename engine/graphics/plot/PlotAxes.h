@@ -70,5 +70,7 @@ void plotPlotTitle(PlotState& s, double xmid, double ytop, const char* text, int
 
 void plotAxes2D(PlotState& s, double xmin, double xmax, double ymin, double ymax, const char* xtitle,
                 const char* ytitle, const char* title, int flags);
+// Ten circles about the world origin, out to the larger of xmax and ymax, in colour 6.
+void plotPolarGrid(PlotState& s, double xmin, double xmax, double ymin, double ymax);
 
 }  // namespace plot
