@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/core/ErrorMessages.h"
@@ -16,6 +17,9 @@
 #include "engine/graphics/plot/PlotAxes.h"
 #include "engine/graphics/plot/PlotText.h"
 #include "platform/system/MessageBox.h"
+#include "engine/graphics/plot/PlotAxes3D.h"
+#include "engine/graphics/plot/PlotSurface.h"
+#include "engine/graphics/plot/PlotView3D.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ enum Command {
     cmdSemilogx = 2,
     cmdSemilogy = 3,
     cmdLoglog = 4,
+    cmdMesh = 5,
     cmdSubplot = 7,
     cmdHold = 8,
     cmdAxis = 9,
@@ -40,6 +45,8 @@ enum Command {
     cmdGwclr = 23,
     cmdClg = 25,
     cmdPinq = 28,
+    cmdFill3d = 26,
+    cmdSurcnt = 27,
 };
 
 const char* const argErrorTexts[] = {
@@ -92,6 +99,44 @@ void frameLimits(double* lo, double* hi, bool log) {
     }
 }
 
+// The drawable range of heights: finite and above the missing-value mark. False when none is.
+bool heightRange(const std::vector<double>& z, double* lo, double* hi) {
+    bool any = false;
+    for (const double v : z) {
+        if (!plot::plotHeightValid(v)) continue;
+        if (!any || v < *lo) *lo = v;
+        if (!any || v > *hi) *hi = v;
+        any = true;
+    }
+    if (!any) *lo = *hi = 0;
+    return any;
+}
+
+// A range the box can span: a flat one is widened about its value, one too wide for a
+// double is narrowed.
+void widenRange(double* lo, double* hi) {
+    if (!std::isfinite(*hi - *lo)) {
+        *lo = std::max(*lo, -1e307);
+        *hi = std::min(*hi, 1e307);
+    }
+    const double scale = std::max(std::fabs(*lo), std::fabs(*hi));
+    if (*hi - *lo <= scale * 1e-14) {
+        const double d = scale > 0 ? scale * 0.01 : 1;
+        *lo -= d;
+        *hi += d;
+    }
+}
+
+// n levels evenly inside lo..hi (both left out), with n + 1 band colours running 2, 3, ...,
+// colours and round again from 2.
+void bandLevels(int n, double lo, double hi, int colours, std::vector<double>* levels, std::vector<int>* bands) {
+    levels->resize(static_cast<size_t>(n));
+    for (int k = 1; k <= n; ++k) (*levels)[static_cast<size_t>(k - 1)] = lo + k * (hi - lo) / (n + 1);
+    bands->resize(static_cast<size_t>(n) + 1);
+    const int span = std::max(colours - 1, 1);
+    for (int k = 0; k <= n; ++k) (*bands)[static_cast<size_t>(k)] = 2 + k % span;
+}
+
 }  // namespace
 
 GraphCommands::GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows,
@@ -134,6 +179,9 @@ bool GraphCommands::handles(int command) {
     case cmdGwclr:
     case cmdClg:
     case cmdPinq:
+    case cmdMesh:
+    case cmdFill3d:
+    case cmdSurcnt:
         return true;
     default:
         return false;
@@ -196,6 +244,15 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
     case cmdGwclr:
     case cmdClg:
         clear(inCount, ins);
+        break;
+    case cmdMesh:
+        surfaceCommand(5, inCount, ins);
+        break;
+    case cmdFill3d:
+        surfaceCommand(6, inCount, ins);
+        break;
+    case cmdSurcnt:
+        surcnt(inCount, ins);
         break;
     default:
         break;
@@ -368,6 +425,21 @@ void GraphCommands::drawFrame(int frameKind) {
     const size_t index = static_cast<size_t>(std::clamp(s.pane, 0, static_cast<int>(s.panes.size()) - 1));
     const GraphSlot::Pane& p = s.panes[index];
     const double E = std::max(p.upper - p.lower, p.right - p.left);
+    if (s.kind == 5) {
+        // The pane in percent units, less 5 % at its left and bottom.
+        const double x0 = p.left * W / 100, x1 = p.right * W / 100, y0 = p.lower * H / 100, y1 = p.upper * H / 100;
+        const double dx = 0.05 * (x1 - x0), dy = 0.05 * (y1 - y0);
+        if (p.right > p.left && p.upper > p.lower)
+            plot::plotSetPageMapping(plot_, p.left, p.right, p.lower, p.upper, x0 + dx, y0 + dy, (x1 - x0) - dx,
+                                     (y1 - y0) - dy);
+        return;
+    }
+    if (s.kind == 6 || s.kind == 7) {
+        // -5..5 both ways, square, in the middle of the page.
+        const double side = std::min(W, H);
+        if (side > 0) plot::plotSetPageMapping(plot_, -5, 5, -5, 5, (W - side) / 2, (H - side) / 2, side, side);
+        return;
+    }
     if (s.kind >= 1 && s.kind <= 4)
         plot::plotLayoutPane(plot_, p.left, p.right, p.lower, p.upper, 0.0035 * E,
                              (s.ticksOut == 1 ? 1 : -1) * 0.002 * E);
@@ -1108,4 +1180,188 @@ void GraphCommands::pinq(int asked, int* outCount, SymbolEntry** outs, int inCou
         v[0] = 0;
         break;
     }
+}
+
+// --- surfaces ---
+
+void GraphCommands::surcnt(int inCount, SymbolEntry** ins) {
+    if (inCount < 1) return;
+    const Arg a = argOf(ins[0]);
+    if (!a.real()) {
+        raiseArgError(argKindReal);
+        return;
+    }
+    const double v = a.data[0];
+    surcntStyle_ = std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)) : 0;
+    surfaceCommand(7, inCount - 1, ins + 1);
+}
+
+void GraphCommands::surfaceCommand(int kind, int inCount, SymbolEntry** ins) {
+    if (inCount < 1) {
+        raiseArgError(1, 1);
+        return;
+    }
+    if (inCount >= 6) {
+        raiseArgError(0, 5);
+        return;
+    }
+    selectTarget();
+    resetSlot();
+    GraphSlot& s = cur();
+    s.kind = kind;
+    s.style3d = surcntStyle_;
+    if (inCount == 1 || inCount == 5) {
+        const Arg z = argOf(ins[0]);
+        if (!z.real() || z.rows < 2 || z.cols < 2) {
+            raiseArgError(argKindReal);
+            return;
+        }
+        if (static_cast<long long>(z.rows) * static_cast<long long>(z.cols) > plot::maxGridPoints) {
+            raiseText("Not enough memory ");
+            return;
+        }
+        Arg eye, target, x, y;
+        if (inCount == 5) {
+            eye = argOf(ins[1]);
+            target = argOf(ins[2]);
+            x = argOf(ins[3]);
+            y = argOf(ins[4]);
+            if (!eye.real() || eye.count() < 3 || !target.real() || target.count() < 3 || !x.real() || !y.real()) {
+                raiseArgError(argKindReal);
+                return;
+            }
+        }
+        // Everything is read; only now does the slot take the new data.
+        s.z.values.assign(z.data, z.data + z.count());
+        s.z.rows = z.rows;
+        s.z.cols = z.cols;
+        heightRange(s.z.values, &s.zmin, &s.zmax);
+        const int n = std::max(levelColorCount_ - 1, 1);
+        s.levels.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            s.levels[static_cast<size_t>(k)] = n == 1 ? s.zmin : s.zmin + k * (s.zmax - s.zmin) / (n - 1);
+        if (inCount == 1) {
+            s.x.values.resize(static_cast<size_t>(z.cols));
+            for (int i = 0; i < z.cols; ++i) s.x.values[static_cast<size_t>(i)] = i + 1;
+            s.x.rows = 1;
+            s.x.cols = z.cols;
+            s.y.values.resize(static_cast<size_t>(z.rows));
+            for (int i = 0; i < z.rows; ++i) s.y.values[static_cast<size_t>(i)] = i + 1;
+            s.y.rows = 1;
+            s.y.cols = z.rows;
+            s.eye[0] = 8 * s.zmax;
+            s.eye[1] = kind == 7 ? 200 : 135;
+            s.eye[2] = kind == 7 ? 25 : 40;
+            s.target[0] = s.target[1] = s.target[2] = 1;
+        } else {
+            std::copy(eye.data, eye.data + 3, s.eye);
+            std::copy(target.data, target.data + 3, s.target);
+            s.x.values.assign(x.data, x.data + x.count());
+            s.x.rows = x.rows;
+            s.x.cols = x.cols;
+            s.y.values.assign(y.data, y.data + y.count());
+            s.y.rows = y.rows;
+            s.y.cols = y.cols;
+        }
+    }
+    renderSurface();
+}
+
+void GraphCommands::renderSurface() {
+    GraphSlot& s = cur();
+    const int rows = s.z.rows, cols = s.z.cols;
+    if (rows < 2 || cols < 2 || s.z.values.size() != static_cast<size_t>(rows) * static_cast<size_t>(cols)) return;
+    auto dataRange = [this](const GraphSlot::Data& d, double* lo, double* hi) {
+        Arg a;
+        a.data = d.values.data();
+        a.rows = 1;
+        a.cols = static_cast<int>(d.values.size());
+        a.isArray = true;
+        range(a, false, lo, hi);
+    };
+    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    dataRange(s.x, &x0, &x1);
+    dataRange(s.y, &y0, &y1);
+    if (s.autoscale && !axisFixed_ && !s.hold) setLimits(x0, x1, y0, y1);
+    heightRange(s.z.values, &s.zmin, &s.zmax);
+
+    plot::ViewBox box;
+    box.xmin = s.xmin, box.xmax = s.xmax, box.ymin = s.ymin, box.ymax = s.ymax;
+    if (!std::isfinite(box.xmin) || !std::isfinite(box.xmax)) box.xmin = x0, box.xmax = x1;
+    if (!std::isfinite(box.ymin) || !std::isfinite(box.ymax)) box.ymin = y0, box.ymax = y1;
+    box.zmin = s.zmin, box.zmax = s.zmax;
+    widenRange(&box.xmin, &box.xmax);
+    widenRange(&box.ymin, &box.ymax);
+    widenRange(&box.zmin, &box.zmax);
+    // The target's ratios stretch the box; a target without a height stretches nothing.
+    const double ax = s.target[0] / s.target[2], ay = s.target[1] / s.target[2];
+    box.xAspect = std::isfinite(ax) ? ax : 0;
+    box.yAspect = std::isfinite(ay) ? ay : 0;
+    const size_t index = static_cast<size_t>(std::clamp(s.pane, 0, static_cast<int>(s.panes.size()) - 1));
+    const GraphSlot::Pane& p = s.panes[index];
+    box.width = p.right - p.left, box.height = p.upper - p.lower, box.x0 = p.left, box.y0 = p.lower;
+
+    // The library steps along x through contiguous heights: the matrix goes over transposed,
+    // so x runs along its columns and y along its rows for every surface command.
+    std::vector<double>& heights = surfaceHeights_;
+    std::vector<int>& work = surfaceWork_;
+    try {
+        heights.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        work.assign(heights.size(), 0);
+    } catch (const std::bad_alloc&) {
+        raiseText("Not enough memory ");
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            heights[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] =
+                s.z.values[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
+    const char* xt = s.xLabel[0] ? s.xLabel : " ";
+    const char* yt = s.yLabel[0] ? s.yLabel : " ";
+    const char* zt = s.zLabel[0] ? s.zLabel : " ";
+
+    beginDrawing(0);
+    if (s.kind == 5) {
+        plot::plotAxes3D(plot_, heights.data(), cols, work.data(), cols, rows, s.eye, box, xt, yt, zt, 0.9,
+                         plot::meshHiddenLines);
+    } else {
+        int parts = s.kind == 6 ? 0x280 : s.style3d;
+        const int n = static_cast<int>(s.levels.size());
+        std::vector<double> levels;
+        std::vector<int> bands;
+        bandLevels(n, box.zmin, box.zmax, plot_.colorCount, &levels, &bands);
+        s.levels = levels;
+        if (parts & plot::partFloorBands) box.zmin = box.zmin - (box.zmax - box.zmin) / 2 - 0.5;
+        if ((parts & (plot::partSurfaceBands | plot::partMeshLines | plot::partBandLines)) == 0) parts = 0;
+        box.xAspect = 1.0, box.yAspect = 1.0, box.width = 9.8, box.height = 9.8, box.x0 = -5.0, box.y0 = -5.5;
+        plot::SurfaceRecord r;
+        r.z = heights.data();
+        r.ld = cols;
+        r.work = work.data();
+        r.nx = cols;
+        r.ny = rows;
+        r.view = s.eye;
+        r.box = &box;
+        r.xTitle = xt, r.yTitle = yt, r.zTitle = zt;
+        r.labelHeight = 0.05;
+        r.tickLength = 0.025;
+        r.parts = parts;
+        const double extension[6] = {0.01, 0.05, 0.05, 0.04, 0.01, 0.01};
+        std::copy(extension, extension + 6, r.extension);
+        for (int k = 0; k < 4; ++k) {
+            r.bandColours[k] = k == 1 ? nullptr : bands.data();
+            r.levelCounts[k] = n;
+            r.levels[k] = levels.data();
+        }
+        // The surface draws its axes in one colour; the 2-D plots that follow keep theirs.
+        int axisColors[3][9];
+        std::copy(&plot_.axisColors[0][0], &plot_.axisColors[0][0] + 27, &axisColors[0][0]);
+        const int titleColor = plot_.titleColor;
+        plot::plotSet3DStyle(plot_, 1);
+        // Without any part of the surface asked for, nothing is drawn, box and axes included.
+        if (parts != 0) plot::plotSurface3D(plot_, r);
+        std::copy(&axisColors[0][0], &axisColors[0][0] + 27, &plot_.axisColors[0][0]);
+        plot_.titleColor = titleColor;
+    }
+    endDrawing();
 }

@@ -106,6 +106,9 @@ private:
     // A rows x cols real result in the cell: its data, or null (and a message box) when none is made.
     double* makeResult(SymbolEntry* cell, int rows, int cols);
     void raiseTypeError(int argument, const ArrayArg& a);
+    void surfaceCommand(int kind, int inCount, SymbolEntry** ins);
+    void surcnt(int inCount, SymbolEntry** ins);
+    void renderSurface();
 
     bool readGroups(const std::vector<Arg>& args, std::vector<Group>* groups);
     bool range(const Arg& a, bool positiveOnly, double* lo, double* hi) const;
@@ -122,6 +125,12 @@ private:
     int rotation_ = 8;
     int current_ = 7;
     int mode_ = 1;  // 1 Normal, 0 Random Access
+    int surcntStyle_ = 0;
+    int levelColorCount_ = 12;
+    // The heights of the last surface as the plotting library reads them, and its work
+    // matrix; kept so the library's view never points at freed storage.
+    std::vector<double> surfaceHeights_;
+    std::vector<int> surfaceWork_;
     int32_t window_ = 0;
     bool failed_ = false;
 };

@@ -46,4 +46,12 @@ struct GraphSlot {
     int xTight = 1, yTight = 1;
     int polar = 0;
     int logX = 0, logY = 0;
+    // Surfaces: the height matrix as the user gave it (x runs along its columns, y along
+    // its rows), its range of drawable heights, the levels, the eye (distance, azimuth,
+    // elevation), the target whose ratios stretch the box, and the part flags.
+    Data z;
+    double zmin = 0, zmax = 1;
+    std::vector<double> levels;
+    double eye[3] = {}, target[3] = {1, 1, 1};
+    int style3d = 0;
 };

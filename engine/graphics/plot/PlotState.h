@@ -7,6 +7,8 @@
 // owns its own, so two engines plot at once without meeting. The state talks
 // to the outside only through its driver function.
 
+#include "engine/graphics/plot/ViewState.h"
+
 namespace plot {
 
 struct PlotState;
@@ -74,6 +76,9 @@ struct PlotState {
     PointFn moveTo = plotDefaultMoveTo;
     PointFn lineTo = plotDefaultLineTo;
     MarkerFn marker = nullptr;
+
+    // The 3-D view the surface and mesh plots work in.
+    ViewState view3d;
 };
 
 // A saved clip rectangle.

@@ -1,0 +1,132 @@
+// Surface pictures: a 200 by 200 height grid drawn as a hidden-line mesh (the
+// mesh command's plot) and as a band-filled surface with frame and axes (the
+// fill3d setting), each against a 2-D line plot of the same data (one line per
+// column, as plot draws a matrix), all recorded through the drawing driver in
+// the same run; time per picture and the ratio to the line plot are printed.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "engine/graphics/GraphDriver.h"
+#include "engine/graphics/GraphWindowService.h"
+#include "engine/graphics/plot/Plot2D.h"
+#include "engine/graphics/plot/PlotAxes3D.h"
+#include "engine/graphics/plot/PlotSurface.h"
+
+namespace {
+
+// One window that keeps the picture it is given.
+class OneWindow : public GraphWindowService {
+public:
+    std::vector<uint8_t> picture;
+    bool isLiveWindow(int32_t w) override { return w == 1; }
+    bool hasRecord(int32_t w) override { return w == 1; }
+    void clearWindow(int32_t) override { picture.clear(); }
+    bool adoptHostWindow(int32_t) override { return false; }
+    void clearDrag() override {}
+    int32_t createMdiChild(double, double, double, double) override { return 1; }
+    bool beginPicture(int32_t w, std::vector<uint8_t>* first) override {
+        first->clear();
+        return w == 1;
+    }
+    numora::DrawContext* screenContext(int32_t) override { return nullptr; }
+    void endPicture(int32_t, std::vector<uint8_t> p) override { picture = std::move(p); }
+    bool waitInput(int32_t, GraphInput*) override { return false; }
+};
+
+void toDriver(void* context, int op, double* x, double* y) { static_cast<GraphDriver*>(context)->operation(op, x, y); }
+
+constexpr int n = 200;
+
+}  // namespace
+
+int main() {
+    std::vector<double> z(static_cast<size_t>(n) * n);
+    double zmin = 1e300, zmax = -1e300;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = -3 + 6.0 * i / (n - 1), y = -3 + 6.0 * j / (n - 1);
+            const double v = 3 * (1 - x) * (1 - x) * std::exp(-x * x - (y + 1) * (y + 1)) -
+                             10 * (x / 5 - x * x * x - std::pow(y, 5)) * std::exp(-x * x - y * y) -
+                             std::exp(-(x + 1) * (x + 1) - y * y) / 3;
+            z[static_cast<size_t>(j) * n + i] = v;
+            zmin = std::min(zmin, v), zmax = std::max(zmax, v);
+        }
+    std::vector<int> work(z.size());
+
+    OneWindow window;
+    GraphDriver driver(window, nullptr);
+    plot::PlotState s;
+    s.driver = toDriver;
+    s.driverContext = &driver;
+    const double placement[4] = {0, 0, 8000, 8000};
+    auto begin = [&] {
+        plot::plotSelectWindow(s, 1, 0, 0, placement);
+        int status = 0;
+        plot::plotInit(s, 0, &status);
+        plot::plotSetPageMapping(s, 0, 15, 0, 10, 0, 0, 15, 10);
+    };
+
+    const double lines = bench::bestSeconds(3, [&] {
+        begin();
+        plot::plotSetViewport(s, 1, 13, 1, 8);
+        plot::plotSetWorld(s, 1, n, zmin, zmax, 0, 0);
+        std::vector<double> xs(n), ys(n);
+        for (int i = 0; i < n; ++i) xs[static_cast<size_t>(i)] = i + 1;
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) ys[static_cast<size_t>(i)] = z[static_cast<size_t>(j) * n + i];
+            plot::plotPolylineXY(s, xs.data(), ys.data(), n);
+        }
+        plot::plotEndPicture(s);
+    });
+
+    plot::ViewBox box;
+    box.xmin = 1, box.xmax = n, box.ymin = 1, box.ymax = n, box.zmin = zmin, box.zmax = zmax;
+    box.xAspect = 1, box.yAspect = 1, box.width = 15, box.height = 10;
+    const double eye[3] = {8 * zmax, 135, 40};
+    int meshStatus = 0;
+    const double mesh = bench::bestSeconds(3, [&] {
+        begin();
+        meshStatus = plot::plotAxes3D(s, z.data(), n, work.data(), n, n, eye, box, "x", "y", "z", 0.3,
+                                      plot::meshHiddenLines);
+        plot::plotEndPicture(s);
+    });
+    const size_t meshBytes = window.picture.size();
+
+    const int levelCount = 11;
+    std::vector<double> levels(levelCount);
+    for (int k = 0; k < levelCount; ++k) levels[static_cast<size_t>(k)] = zmin + (k + 1) * (zmax - zmin) / (levelCount + 1);
+    std::vector<int> bands(levelCount + 1);
+    for (int k = 0; k <= levelCount; ++k) bands[static_cast<size_t>(k)] = 2 + k % 11;
+    int fillStatus = 0;
+    const double filled = bench::bestSeconds(3, [&] {
+        begin();
+        plot::ViewBox fb = box;
+        fb.width = 9.8, fb.height = 9.8, fb.x0 = 2.5, fb.y0 = 0;
+        plot::SurfaceRecord r;
+        r.z = z.data();
+        r.ld = n;
+        r.work = work.data();
+        r.nx = n;
+        r.ny = n;
+        r.view = eye;
+        r.box = &fb;
+        r.parts = plot::partFrame | plot::partSurfaceBands;
+        for (int k = 0; k < 4; ++k) {
+            r.bandColours[k] = bands.data();
+            r.levelCounts[k] = levelCount;
+            r.levels[k] = levels.data();
+        }
+        fillStatus = plot::plotSurface3D(s, r);
+        plot::plotEndPicture(s);
+    });
+
+    std::printf("surface pictures of a %dx%d grid, recorded through the driver\n", n, n);
+    std::printf("  2-D plot, one line per column %8.2f ms\n", lines * 1e3);
+    std::printf("  mesh, hidden lines removed    %8.2f ms   ratio %.2f   (%zu picture bytes)\n", mesh * 1e3,
+                mesh / lines, meshBytes);
+    std::printf("  filled surface in bands       %8.2f ms   ratio %.2f   (%zu picture bytes)\n", filled * 1e3,
+                filled / lines, window.picture.size());
+    return meshStatus == 0 && fillStatus == 0 ? 0 : 1;
+}
