@@ -21,8 +21,10 @@ enum Command {
     cmdSemilogx = 2,
     cmdSemilogy = 3,
     cmdLoglog = 4,
+    cmdContour = 6,
     cmdSubplot = 7,
     cmdHold = 8,
+    cmdCntrlb = 15,
     cmdGwclr = 23,
     cmdClg = 25,
 };
@@ -71,6 +73,8 @@ bool GraphCommands::handles(int command) {
     case cmdHold:
     case cmdGwclr:
     case cmdClg:
+    case cmdContour:
+    case cmdCntrlb:
         return true;
     default:
         return false;
@@ -105,6 +109,12 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
     case cmdGwclr:
     case cmdClg:
         clear(inCount, ins);
+        break;
+    case cmdContour:
+        contourCommand(3, inCount, ins);
+        break;
+    case cmdCntrlb:
+        contourCommand(4, inCount, ins);
         break;
     default:
         break;

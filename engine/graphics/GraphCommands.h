@@ -81,6 +81,10 @@ private:
     void subplot(int inCount, SymbolEntry** ins);
     void hold(int inCount, SymbolEntry** ins);
     void clear(int inCount, SymbolEntry** ins);
+    // Contour commands (GraphContour.cpp): kind 3 plain, 4 labelled.
+    void contourCommand(int kind, int inCount, SymbolEntry** ins);
+    bool readLevels(const Arg& n, const Arg& z);
+    void renderContour();
 
     bool readGroups(const std::vector<Arg>& args, std::vector<Group>* groups);
     bool range(const Arg& a, bool positiveOnly, double* lo, double* hi) const;

@@ -2,8 +2,8 @@
 // GraphSlot - what one of the sixteen graph windows keeps to draw itself
 // again: plot kind, hold and autoscale, the series style in force, the window
 // with its placement and title, the subplot layout with its pane table, the
-// axis limits, the data of the last plot, the label texts and the options of
-// the axis frame.
+// axis limits, the data of the last plot (with the heights and levels of a
+// contour), the label texts and the options of the axis frame.
 
 #include <array>
 #include <cstdint>
@@ -37,6 +37,10 @@ struct GraphSlot {
     std::vector<Pane> panes{Pane{}};
     double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
     Data x, y;
+    // Heights of a contour or surface (columns along x, rows along y), their extremes and levels.
+    Data z;
+    double zmin = 0, zmax = 0;
+    std::vector<double> levels;
     char plotTitle[30] = {}, xLabel[30] = {}, yLabel[30] = {}, zLabel[30] = {};
     int gridOn = 0;
     int ticksOut = 0;

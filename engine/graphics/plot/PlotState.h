@@ -7,6 +7,8 @@
 // owns its own, so two engines plot at once without meeting. The state talks
 // to the outside only through its driver function.
 
+#include "engine/graphics/plot/ContourLabelBuffer.h"
+
 namespace plot {
 
 struct PlotState;
@@ -70,6 +72,9 @@ struct PlotState {
     // Axis colours: the plot title, then per axis (x, y, z) line, grid, title, tick labels and five tick kinds.
     int titleColor = 1;
     int axisColors[3][9] = {{1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}};
+
+    // The labelled contour tracer's run of points waiting to be drawn.
+    ContourLabelBuffer contourLabels;
 
     PointFn moveTo = plotDefaultMoveTo;
     PointFn lineTo = plotDefaultLineTo;
