@@ -241,7 +241,9 @@ TEST_F(ContourCommandsTest, ColumnsRunAlongXAndRowsAlongY) {
             const long along = c.vertical ? highY - lowY : highX - lowX;
             const long across = c.vertical ? highX - lowX : highY - lowY;
             EXPECT_GT(along, 1000) << command << " " << c.data;
-            if (std::string(command) == "contour") EXPECT_LE(across, 1) << c.data;
+            if (std::string(command) == "contour") {
+                EXPECT_LE(across, 1) << c.data;
+            }
         }
 }
 
