@@ -30,6 +30,7 @@ enum Command {
     cmdSemilogy = 3,
     cmdLoglog = 4,
     cmdMesh = 5,
+    cmdContour = 6,
     cmdSubplot = 7,
     cmdHold = 8,
     cmdAxis = 9,
@@ -38,6 +39,7 @@ enum Command {
     cmdYlabel = 12,
     cmdZlabel = 13,
     cmdGrid = 14,
+    cmdCntrlb = 15,
     cmdPolar = 16,
     cmdText = 20,
     cmdGwsel = 21,
@@ -182,6 +184,8 @@ bool GraphCommands::handles(int command) {
     case cmdMesh:
     case cmdFill3d:
     case cmdSurcnt:
+    case cmdContour:
+    case cmdCntrlb:
         return true;
     default:
         return false;
@@ -253,6 +257,12 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
         break;
     case cmdSurcnt:
         surcnt(inCount, ins);
+        break;
+    case cmdContour:
+        contourCommand(3, inCount, ins);
+        break;
+    case cmdCntrlb:
+        contourCommand(4, inCount, ins);
         break;
     default:
         break;

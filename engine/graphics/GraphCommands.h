@@ -109,6 +109,10 @@ private:
     void surfaceCommand(int kind, int inCount, SymbolEntry** ins);
     void surcnt(int inCount, SymbolEntry** ins);
     void renderSurface();
+    // Contour commands (GraphContour.cpp): kind 3 plain, 4 labelled.
+    void contourCommand(int kind, int inCount, SymbolEntry** ins);
+    bool readLevels(const Arg& n, const Arg& z);
+    void renderContour();
 
     bool readGroups(const std::vector<Arg>& args, std::vector<Group>* groups);
     bool range(const Arg& a, bool positiveOnly, double* lo, double* hi) const;

@@ -2,8 +2,8 @@
 // GraphSlot - what one of the sixteen graph windows keeps to draw itself
 // again: plot kind, hold and autoscale, the series style in force, the window
 // with its placement and title, the subplot layout with its pane table, the
-// axis limits, the data of the last plot, the label texts and the options of
-// the axis frame.
+// axis limits, the data of the last plot (with the heights and levels of a
+// contour), the label texts and the options of the axis frame.
 
 #include <array>
 #include <cstdint>
@@ -46,7 +46,7 @@ struct GraphSlot {
     int xTight = 1, yTight = 1;
     int polar = 0;
     int logX = 0, logY = 0;
-    // Surfaces: the height matrix as the user gave it (x runs along its columns, y along
+    // Contours and surfaces: the height matrix as the user gave it (x runs along its columns, y along
     // its rows), its range of drawable heights, the levels, the eye (distance, azimuth,
     // elevation), the target whose ratios stretch the box, and the part flags.
     Data z;

@@ -8,6 +8,7 @@
 // to the outside only through its driver function.
 
 #include "engine/graphics/plot/ViewState.h"
+#include "engine/graphics/plot/ContourLabelBuffer.h"
 
 namespace plot {
 
@@ -72,6 +73,9 @@ struct PlotState {
     // Axis colours: the plot title, then per axis (x, y, z) line, grid, title, tick labels and five tick kinds.
     int titleColor = 1;
     int axisColors[3][9] = {{1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}, {1, 1, 1, 1, 2, 6, 7, 5, 4}};
+
+    // The labelled contour tracer's run of points waiting to be drawn.
+    ContourLabelBuffer contourLabels;
 
     PointFn moveTo = plotDefaultMoveTo;
     PointFn lineTo = plotDefaultLineTo;
