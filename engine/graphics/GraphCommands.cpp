@@ -9,7 +9,10 @@
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/graphics/CommandCells.h"
+#include "engine/graphics/EigenCommands.h"
 #include "engine/graphics/GraphWindowService.h"
+#include "engine/graphics/PictureCommands.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes.h"
 
@@ -23,8 +26,14 @@ enum Command {
     cmdLoglog = 4,
     cmdSubplot = 7,
     cmdHold = 8,
+    cmdMeta = 17,
+    cmdPrint = 18,
+    cmdPlay = 19,
     cmdGwclr = 23,
+    cmdInput = 24,
     cmdClg = 25,
+    cmdRealForm = 29,
+    cmdComplexForm = 30,
 };
 
 const char* const argErrorTexts[] = {
@@ -40,6 +49,8 @@ const char* const argErrorTexts[] = {
 };
 
 constexpr int argKindSize = 3;
+// Command numbers lie below this.
+constexpr double commandLimit = 31;
 constexpr int argKindReal = 5;
 constexpr int argKindString = 6;
 // Characters of a text argument the commands read.
@@ -71,6 +82,12 @@ bool GraphCommands::handles(int command) {
     case cmdHold:
     case cmdGwclr:
     case cmdClg:
+    case cmdMeta:
+    case cmdPrint:
+    case cmdPlay:
+    case cmdInput:
+    case cmdRealForm:
+    case cmdComplexForm:
         return true;
     default:
         return false;
@@ -78,16 +95,21 @@ bool GraphCommands::handles(int command) {
 }
 
 void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
-    (void)outs;
     failed_ = false;
+    const int asked = outCount != nullptr ? *outCount : 0;
     if (outCount != nullptr) *outCount = 0;
+    CommandCells cells(services_, asked, outCount, outs);
     if (inCount < 0 || ins == nullptr) inCount = 0;
     switch (command) {
     case cmdRedispatch:
         if (inCount >= 1) {
             const Arg a = argOf(ins[0]);
-            if (a.isArray && a.count() > 0 && std::isfinite(a.data[0]))
+            // Numbers beyond the table (NaN and huge values among them) do nothing.
+            if (a.isArray && a.count() > 0 && a.data[0] > -1 && a.data[0] < commandLimit) {
+                // The command chosen sees the result cells the call came with.
+                if (outCount != nullptr) *outCount = asked;
                 dispatch(static_cast<int>(std::trunc(a.data[0])), outCount, outs, inCount - 1, ins + 1);
+            }
         }
         break;
     case cmdPlot:
@@ -105,6 +127,24 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
     case cmdGwclr:
     case cmdClg:
         clear(inCount, ins);
+        break;
+    case cmdMeta:
+        PictureCommands(*this, cells).meta(inCount, ins);
+        break;
+    case cmdPrint:
+        PictureCommands(*this, cells).print(inCount);
+        break;
+    case cmdPlay:
+        PictureCommands(*this, cells).play(inCount, ins);
+        break;
+    case cmdInput:
+        PictureCommands(*this, cells).input(inCount, ins);
+        break;
+    case cmdRealForm:
+        EigenCommands(cells).realForm(inCount, ins);
+        break;
+    case cmdComplexForm:
+        EigenCommands(cells).complexForm(inCount, ins);
         break;
     default:
         break;

@@ -82,14 +82,15 @@ int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, Symbo
         if (outs != nullptr) std::memcpy(reinterpret_cast<char*>(outs), versionText, std::strlen(versionText) + 1);
         return 1;
     }
-    if (outCount != nullptr) *outCount = 0;
     // The state is only ever closed on the engine's own thread, so it stays while the command runs.
     State* state = stateOf(engine);
-    if (state == nullptr || command < 0 || command >= commandCount) return 0;
-    if (GraphCommands::handles(command)) {
+    // The commands read the result count they were called with and answer the count filled.
+    if (state != nullptr && GraphCommands::handles(command)) {
         state->commands.dispatch(command, outCount, outs, inCount, ins);
         return 0;
     }
+    if (outCount != nullptr) *outCount = 0;
+    if (state == nullptr || command < 0 || command >= commandCount) return 0;
     ModuleApi* services = state->services;
     if (services != nullptr && services->raiseError != nullptr) {
         const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";

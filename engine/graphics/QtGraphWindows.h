@@ -28,6 +28,9 @@ public:
     numora::DrawContext* screenContext(int32_t window) override;
     void endPicture(int32_t window, std::vector<uint8_t> picture) override;
     bool waitInput(int32_t window, GraphInput* input) override;
+    int writePictures(int32_t window, const std::string& path) override;
+    int printPictures(int32_t window) override;
+    int addPicture(int32_t window, const std::string& path) override;
 
     // A graph window as a child of parent at that place; 0 when none is made.
     static int32_t createChild(int32_t parent, int x, int y, int width, int height);
