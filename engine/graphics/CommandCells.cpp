@@ -16,12 +16,11 @@ CommandCells::CommandCells(ModuleApi* services, int asked, int* outCount, Symbol
 
 CommandCells::Arg CommandCells::arg(SymbolEntry* cell) const {
     Arg a;
-    if (cell == nullptr || cell->kind != SymbolEntry::DARRAY || cell->value.array == nullptr || services_ == nullptr ||
-        services_->matrixInfo == nullptr)
-        return a;
+    // Values and the named constants (pi, NaN, ...) alike.
+    if (cell == nullptr || cell->array() == nullptr || services_ == nullptr || services_->matrixInfo == nullptr) return a;
     double* data = nullptr;
     int type = 0;
-    services_->matrixInfo(engine_, cell->value.array, &data, &a.rows, &a.cols, &type);
+    services_->matrixInfo(engine_, cell->array(), &data, &a.rows, &a.cols, &type);
     a.data = data;
     a.isArray = data != nullptr || a.rows * a.cols == 0;
     a.isComplex = type == 1;

@@ -256,13 +256,13 @@ TEST_F(PictureCommandsTest, PlayRefusesDamagedFiles) {
         lines,                                   // points past the record
         words({0xCDD7, 0x9AC6, 0, 0}),           // the placeable key alone
     };
-    std::string names;
+    // The names, one to a row, built a row at a time (a line holds at most 511 characters).
+    std::vector<std::string> rows;
     for (size_t k = 0; k < damaged.size(); ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "d%02zu.wmf", k);
+        const std::string name = std::string("d") + char('0' + k / 10) + char('0' + k % 10) + ".wmf";
         writeBytes(dir / name, damaged[k]);
-        names += (names.empty() ? "'" : "; '") + (dir / name) + "'";
-        if (k == 3) names += "; '" + (dir / "ok0.wmf") + "'";
+        rows.push_back((rows.empty() ? "n = '" : "n = [n; '") + (dir / name) + (rows.empty() ? "'" : "']"));
+        if (k == 3) rows.push_back("n = [n; '" + (dir / "ok0.wmf") + "']");
     }
     writeBytes(dir / "ok0.wmf", good);
     EngineScript script;
@@ -270,7 +270,8 @@ TEST_F(PictureCommandsTest, PlayRefusesDamagedFiles) {
     int32_t win = 0;
     script.steps.push_back([&](EngineHost& h) {
         h.evaluate("plot([1 2 3])");
-        rc = h.evaluate("play([" + names + "])");
+        for (const std::string& row : rows) h.evaluate(row);
+        rc = h.evaluate("play(n)");
         win = windowOf(h);
     });
     script.run();
@@ -321,7 +322,10 @@ TEST_F(PictureCommandsTest, PrintWritesThePictureToAPdfFile) {
     if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0)
         GTEST_SKIP() << "pdfinfo/pdftoppm (poppler-utils) are not installed";
     ASSERT_EQ(runProgram({"/usr/bin/pdfinfo", pdf}, dir / "info.txt"), 0);
-    EXPECT_NE(readText(dir / "info.txt").find("Pages:          1"), std::string::npos) << readText(dir / "info.txt");
+    const std::string info = readText(dir / "info.txt");
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
     ASSERT_EQ(runProgram({"/usr/bin/pdftoppm", "-png", "-r", "30", "-singlefile", pdf, dir / "page"}), 0);
     QImage page(QString::fromStdString(dir / "page.png"));
     ASSERT_FALSE(page.isNull());

@@ -22,7 +22,7 @@ TEST_F(GraphWindowFixture, TypicalPlotsRenderToPictures) {
         const char* program;
     } shots[] = {
         {"sine", "x = 0:0.1:6.3; plot(x, sin(x))"},
-        {"series-and-markers", "x = 1:10; plot(x, [x; 10 - x; 5 + 0 * x]', x, sqrt(x) * 3, '*')"},
+        {"series-and-markers", "x = 1:10; a = 10 - x; b = 5 + 0 * x; plot(x, [x; a; b]', x, sqrt(x) * 3, '*')"},
         {"semilogy", "semilogy(1:6, [1 10 100 1e3 1e4 1e5], 'b')"},
         {"loglog-dashed", "loglog([1 10 100 1000], [2 30 200 9000], '--')"},
         {"subplot",
