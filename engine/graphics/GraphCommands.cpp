@@ -49,10 +49,10 @@ const char* const argErrorTexts[] = {
 };
 
 constexpr int argKindSize = 3;
-// Command numbers lie below this.
-constexpr double commandLimit = 31;
 constexpr int argKindReal = 5;
 constexpr int argKindString = 6;
+// Command numbers lie below this.
+constexpr double commandLimit = 31;
 // Characters of a text argument the commands read.
 constexpr int textLimit = 89;
 

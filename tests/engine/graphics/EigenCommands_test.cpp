@@ -112,6 +112,8 @@ TEST(EigenCommands, OddArgumentsFinishSoundly) {
         {"r = _rct(pi, eye(2))", 2, 2},
         {"r = _rctc(3, [NaN 1; 2 3], [0 inf; 0 0])", 2, 1},
         {"r = _plot(29, 2, eye(3))", 3, 3},
+        {"r = _plot(1e20, 2, eye(3))", -1, -1},  // command numbers beyond the table do nothing
+        {"r = _plot(NaN, 2, eye(3))", -1, -1},
     };
     for (const Case& c : cases) {
         EngineHost h;
