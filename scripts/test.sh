@@ -13,6 +13,7 @@ bash "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CX
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 bash "$root/scripts/build.sh" build-asan -DNUMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 status=0
-(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || status=1
+# The normal run keeps the screenshots of typical plots in build/screenshots as artefacts.
+(cd "$root/build" && NUMORA_SCREENSHOT_DIR="$root/build/screenshots" ctest --output-on-failure -j "$(nproc)" --timeout 600) || status=1
 (cd "$root/build-asan" && ctest --output-on-failure -j "$(nproc)" --timeout 900) || status=1
 exit $status

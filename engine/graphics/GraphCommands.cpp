@@ -12,7 +12,10 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/graphics/ArrayArg.h"
 #include "engine/graphics/GraphPalette.h"
+#include "engine/graphics/CommandCells.h"
+#include "engine/graphics/EigenCommands.h"
 #include "engine/graphics/GraphWindowService.h"
+#include "engine/graphics/PictureCommands.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes.h"
 #include "engine/graphics/plot/PlotText.h"
@@ -44,11 +47,17 @@ enum Command {
     cmdText = 20,
     cmdGwsel = 21,
     cmdGwinit = 22,
+    cmdMeta = 17,
+    cmdPrint = 18,
+    cmdPlay = 19,
     cmdGwclr = 23,
+    cmdInput = 24,
     cmdClg = 25,
     cmdPinq = 28,
     cmdFill3d = 26,
     cmdSurcnt = 27,
+    cmdRealForm = 29,
+    cmdComplexForm = 30,
 };
 
 const char* const argErrorTexts[] = {
@@ -186,6 +195,12 @@ bool GraphCommands::handles(int command) {
     case cmdSurcnt:
     case cmdContour:
     case cmdCntrlb:
+    case cmdMeta:
+    case cmdPrint:
+    case cmdPlay:
+    case cmdInput:
+    case cmdRealForm:
+    case cmdComplexForm:
         return true;
     default:
         return false;
@@ -197,6 +212,7 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
     // Results the caller gave cells for; none is filled until a command fills it.
     const int asked = outCount != nullptr && outs != nullptr ? std::max(*outCount, 0) : 0;
     if (outCount != nullptr) *outCount = 0;
+    CommandCells cells(services_, asked, outCount, outs);
     if (inCount < 0 || ins == nullptr) inCount = 0;
     switch (command) {
     case cmdRedispatch:
@@ -263,6 +279,24 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
         break;
     case cmdCntrlb:
         contourCommand(4, inCount, ins);
+        break;
+    case cmdMeta:
+        PictureCommands(*this, cells).meta(inCount, ins);
+        break;
+    case cmdPrint:
+        PictureCommands(*this, cells).print(inCount);
+        break;
+    case cmdPlay:
+        PictureCommands(*this, cells).play(inCount, ins);
+        break;
+    case cmdInput:
+        PictureCommands(*this, cells).input(inCount, ins);
+        break;
+    case cmdRealForm:
+        EigenCommands(cells).realForm(inCount, ins);
+        break;
+    case cmdComplexForm:
+        EigenCommands(cells).complexForm(inCount, ins);
         break;
     default:
         break;

@@ -42,6 +42,9 @@ public:
     int mode() const { return mode_; }
 
 private:
+    // The picture commands work on the current window and draw through the slot state.
+    friend class PictureCommands;
+
     // A numeric argument as the commands read it.
     struct Arg {
         const double* data = nullptr;

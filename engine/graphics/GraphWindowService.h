@@ -7,6 +7,7 @@
 // implementation in its place.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace numora {
@@ -67,4 +68,10 @@ public:
     }
     // Closes and destroys the window.
     virtual void destroyWindow(int32_t window) { (void)window; }
+    // The window's pictures out to a metafile file, to the printer, and a metafile file's
+    // picture added to them: 0 done, 1 failed (no such window, a file that cannot be
+    // written or read as a metafile, no printer). Without windows nothing is done.
+    virtual int writePictures(int32_t, const std::string&) { return 1; }
+    virtual int printPictures(int32_t) { return 1; }
+    virtual int addPicture(int32_t, const std::string&) { return 1; }
 };

@@ -284,3 +284,23 @@ int QtGraphWindows::print(int32_t window) {
     });
     return result;
 }
+
+int QtGraphWindows::writePictures(int32_t window, const std::string& path) {
+    int result = 1;
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->writeMetafile(path);
+    });
+    return result;
+}
+
+int QtGraphWindows::printPictures(int32_t window) {
+    return print(window);
+}
+
+int QtGraphWindows::addPicture(int32_t window, const std::string& path) {
+    int result = 1;
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->addMetafile(path);
+    });
+    return result;
+}

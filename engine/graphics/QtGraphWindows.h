@@ -32,6 +32,9 @@ public:
     void focusWindow(int32_t window) override;
     void placeWindow(int32_t window, double placement[4], bool hostAnswers) override;
     void destroyWindow(int32_t window) override;
+    int writePictures(int32_t window, const std::string& path) override;
+    int printPictures(int32_t window) override;
+    int addPicture(int32_t window, const std::string& path) override;
 
     // A graph window as a child of parent at that place; 0 when none is made.
     static int32_t createChild(int32_t parent, int x, int y, int width, int height);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineScript.h"
 #include "GraphWindowFixture.h"
 #include "QtTestApplication.h"
 #include "RecordingContext.h"
@@ -69,26 +70,6 @@ Picture readPicture(const std::vector<uint8_t>& bytes) {
 }
 
 const char* const green = "00ff00";
-
-// One engine on its own thread, as a host runs it; the test pumps the GUI thread until the
-// engine is done.
-struct EngineScript {
-    std::vector<std::function<void(EngineHost&)>> steps;
-    std::atomic<bool> done{false};
-
-    void run() {
-        std::thread t([this] {
-            {
-                EngineHost host;
-                QalixSetCallBack(host.engine(), QalixGraphWindow, nullptr, nullptr);
-                for (auto& step : steps) step(host);
-            }
-            QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
-        });
-        qttest::pumpUntil([this] { return done.load(); });
-        t.join();
-    }
-};
 
 // What a contour command left in its slot.
 struct Kept {

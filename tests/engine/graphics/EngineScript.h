@@ -27,9 +27,13 @@
 struct EngineScript {
     std::vector<std::function<void(EngineHost&)>> steps;
     std::atomic<bool> done{false};
+    std::thread thread;
 
-    void run() {
-        std::thread t([this] {
+    ~EngineScript() {
+        if (thread.joinable()) finish();
+    }
+    void start() {
+        thread = std::thread([this] {
             {
                 EngineHost host;
                 // Without a host answering for windows, plots open their own in the MDI area.
@@ -38,8 +42,14 @@ struct EngineScript {
             }
             QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
         });
+    }
+    void finish() {
         qttest::pumpUntil([this] { return done.load(); });
-        t.join();
+        thread.join();
+    }
+    void run() {
+        start();
+        finish();
     }
 };
 

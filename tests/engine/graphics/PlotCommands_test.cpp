@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "EngineScript.h"
 #include "GraphWindowFixture.h"
 #include "QtTestApplication.h"
 #include "RecordingContext.h"
@@ -72,27 +73,6 @@ const char* const red = "0000ff";
 const char* const green = "00ff00";
 const char* const blue = "ff0000";
 const char* const black = "000000";
-
-// One engine on its own thread, as a host runs it: each step evaluates program text and may
-// read the engine's graph state there; the test pumps the GUI thread until the engine is done.
-struct EngineScript {
-    std::vector<std::function<void(EngineHost&)>> steps;
-    std::atomic<bool> done{false};
-
-    void run() {
-        std::thread t([this] {
-            {
-                EngineHost host;
-                // Without a host answering for windows, plots open their own in the MDI area.
-                QalixSetCallBack(host.engine(), QalixGraphWindow, nullptr, nullptr);
-                for (auto& step : steps) step(host);
-            }
-            QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
-        });
-        qttest::pumpUntil([this] { return done.load(); });
-        t.join();
-    }
-};
 
 struct Limits {
     double x0, x1, y0, y1;

@@ -135,6 +135,31 @@ TEST(WmfPlayer, RefusesMalformedPictures) {
     EXPECT_FALSE(WmfPlayer::play(nullptr, 0, *std::make_unique<WmfRecorder>()));
 }
 
+// Every cut of a picture and every byte of it set to a few values: the player never reads
+// outside the bytes (the sanitizer build watches), and what it accepts records again into a
+// picture it accepts.
+TEST(WmfPlayer, DamagedPicturesPlaySafely) {
+    WmfRecorder rec;
+    recordSample(rec);
+    const std::vector<uint8_t> good = rec.bytes();
+    std::vector<std::vector<uint8_t>> variants;
+    for (size_t n = 0; n < good.size(); ++n) variants.emplace_back(good.begin(), good.begin() + static_cast<long>(n));
+    for (size_t at = 0; at < good.size(); ++at)
+        for (int value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            variants.push_back(good);
+            variants.back()[at] = static_cast<uint8_t>(value);
+        }
+    int accepted = 0;
+    for (const std::vector<uint8_t>& bytes : variants) {
+        WmfRecorder again;
+        if (!WmfPlayer::play(bytes, again)) continue;
+        ++accepted;
+        EXPECT_TRUE(WmfPlayer::check(again.bytes()));
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, static_cast<int>(variants.size()));
+}
+
 TEST(WmfPlayer, SkipsAPlaceableHeaderAndUnknownRecords) {
     WmfRecorder rec;
     recordSample(rec);

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineScript.h"
+#include "GraphWindowFixture.h"
+#include "RecordingContext.h"
+#include "engine/graphics/GraphCommands.h"
+#include "engine/graphics/GraphicsModule.h"
+#include "engine/graphics/PictureCommands.h"
+#include "platform/gdi/WmfPlayer.h"
+#include "platform/gdi/WmfRecorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int32_t windowOf(EngineHost& h) {
+    const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
+    return c->slot(c->currentSlot()).window;
+}
+
+// A directory of its own for each test, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char name[] = "/tmp/numora-pictures-XXXXXX";
+        path = mkdtemp(name) != nullptr ? fs::path(name) : fs::path();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs an outside reader by its full path; its exit status, -1 when it could not run.
+int runProgram(const std::vector<std::string>& args, const std::string& output = "") {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A picture's bytes as the graphics record them: one red line.
+std::vector<uint8_t> samplePicture() {
+    numora::WmfRecorder rec;
+    rec.setMapMode(numora::gdiMapAnisotropic);
+    rec.setWindowExt(10000, -10000);
+    const int pen = rec.createPen(numora::gdiRgb(255, 0, 0), 1);
+    rec.selectObject(pen);
+    const numora::GdiPoint line[] = {{100, -100}, {5000, 2000}, {9000, -4000}};
+    rec.polyline(line, 3);
+    rec.deleteObject(pen);
+    return rec.bytes();
+}
+
+std::vector<uint8_t> words(std::initializer_list<int> list) {
+    std::vector<uint8_t> out;
+    for (int w : list) {
+        out.push_back(static_cast<uint8_t>(w & 0xFF));
+        out.push_back(static_cast<uint8_t>((w >> 8) & 0xFF));
+    }
+    return out;
+}
+
+// Sets XDG_CONFIG_HOME for one test and puts it back afterwards.
+struct ConfigHome {
+    std::string saved;
+    bool had = false;
+    explicit ConfigHome(const std::string& dir) {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        had = old != nullptr;
+        if (had) saved = old;
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~ConfigHome() {
+        if (had)
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+};
+
+int darkPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(PictureFileNames, NamesGetTheDefaultOrAnExtension) {
+    struct Case {
+        const char* text;
+        const char* file;
+    } cases[] = {
+        {"plot1", "plot1.WMF"},
+        {"C:\\dir.x\\plot", "C:/dir.x/plot.WMF"},  // the dot lies before the last separator
+        {"a.emf", "a.emf"},
+        {"   ", "NUMOMETA.WMF"},
+        {"", "NUMOMETA.WMF"},
+        {"  \tb", "b.WMF"},
+        {"pad.wmf   ", "pad.wmf"},  // a padded row of a string matrix
+        {"../up", "../up.WMF"},
+        {"/tmp/x.y/z", "/tmp/x.y/z.WMF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureCommands::fileName(c.text), c.file) << c.text;
+}
+
+using PictureCommandsTest = GraphWindowFixture;
+
+TEST_F(PictureCommandsTest, ArgumentErrorsHaveTheirTexts) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"_plot(17, 'a', 'b')", "Too many input arguments (max nargin=1) "},
+        {"print(1)", "Too many input arguments (max nargin=0) "},
+        {"print('x')", "Too many input arguments (max nargin=0) "},
+        {"play(5)", "Argument error "},
+        {"play([])", "Argument error "},
+        {"play('a', 'b')", "Argument error "},
+        {"_ginput('x')", "first argument should be scalar"},
+        {"_ginput([1 2])", "first argument should be scalar"},
+        {"_ginput(1i)", "first argument should be scalar"},
+        {"_ginput(1, 2)", "second argument should be string"},
+        {"_rct(1, [1 2; 3 4] + 1i)", "Only real arguments are supported"},
+        {"_rct(1, ones(2, 3))", "Argument Size Mismatch "},
+        {"_rctc(0, ones(2), ones(2) * 1i)", "Only real/complex arguments are supported"},
+        {"_rctc(0, ones(2) * 1i, ones(2))", "Only real/complex arguments are supported"},
+        {"_rctc(0, ones(2), ones(3))", "Argument Size Mismatch "},
+        {"_rctc(0, ones(3, 2), ones(3, 2))", "Argument Size Mismatch "},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = 0;
+        std::string error;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(c.text);
+            error = h.errorText();
+        });
+        script.run();
+        EXPECT_NE(rc, 0) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+// meta writes the window's picture to a file that an independent reader converts; play
+// shows it (and a second file, one name to a row) over the window's own picture.
+TEST_F(PictureCommandsTest, MetaWritesAMetafileThatPlayLoadsBack) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    EngineScript script;
+    int rcMeta = -1, rcCall = -1, rcPlay = -1;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 4 2 8], 'g')");
+        rcMeta = h.evaluate("meta " + (dir / "plot1"));
+        rcCall = h.evaluate("_plot(17, '" + (dir / "plot2.wmf") + "')");
+        h.evaluate("clg");
+        rcPlay = h.evaluate("play(['" + (dir / "plot1.WMF") + "'; '" + (dir / "plot2.wmf") + "'])");
+        win = windowOf(h);
+    });
+    script.run();
+    ASSERT_EQ(rcMeta, 0);
+    ASSERT_EQ(rcCall, 0);
+    ASSERT_EQ(rcPlay, 0);
+    const std::vector<uint8_t> written = [&] {
+        std::ifstream in(dir / "plot1.WMF", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(readText(dir / "plot2.wmf"), std::string(written.begin(), written.end()));
+
+    // The window holds its own (empty) picture and the two played ones, the plot's lines in them.
+    ASSERT_NE(window(win), nullptr);
+    const auto& pictures = window(win)->data()->pictures();
+    ASSERT_EQ(pictures.size(), 3u);
+    EXPECT_EQ(pictures[1], written);
+    RecordingContext rc;
+    ASSERT_TRUE(numora::WmfPlayer::play(pictures[1], rc));
+    EXPECT_GT(countColor(shown(win), QColor(0, 255, 0)), 10);
+
+    if (access("/usr/bin/wmf2svg", X_OK) != 0) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
+    ASSERT_EQ(runProgram({"/usr/bin/wmf2svg", "-o", dir / "plot1.svg", dir / "plot1.WMF"}), 0);
+    const std::string svg = readText(dir / "plot1.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("polyline"), std::string::npos);
+    EXPECT_NE(svg.find("stroke:lime"), std::string::npos) << "the green series";
+}
+
+// Files that are not whole metafiles are passed over; the good file among them is shown.
+TEST_F(PictureCommandsTest, PlayRefusesDamagedFiles) {
+    TempDir dir;
+    const std::vector<uint8_t> good = samplePicture();
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    auto patched = [&](size_t at, std::initializer_list<int> list) {
+        std::vector<uint8_t> b = good;
+        const std::vector<uint8_t> w = words(list);
+        std::copy(w.begin(), w.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    std::vector<uint8_t> text(100, 'x');
+    std::vector<uint8_t> lines = good;
+    lines.insert(lines.end() - 6, {4, 0, 0, 0, 0x25, 0x03, 0x7F, 0x7F});  // a polyline of 32639 points in 4 words
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {},                                      // empty
+        text,                                    // not a metafile
+        cut(10),                                 // half a header
+        cut(18),                                 // a header and nothing more
+        cut(good.size() - 6),                    // no end record
+        cut(good.size() - 1),                    // the end record cut
+        patched(0, {7}),                         // unknown file type
+        patched(2, {12}),                        // wrong header size
+        patched(4, {0x0200}),                    // unknown version
+        patched(18, {0, 0}),                     // a record of no words
+        patched(18, {0xFFFF, 0x7FFF}),           // a record longer than the file
+        patched(18, {2, 0}),                     // a record shorter than its own head
+        lines,                                   // points past the record
+        words({0xCDD7, 0x9AC6, 0, 0}),           // the placeable key alone
+    };
+    // The names, one to a row, built a row at a time (a line holds at most 511 characters).
+    std::vector<std::string> rows;
+    for (size_t k = 0; k < damaged.size(); ++k) {
+        const std::string name = std::string("d") + char('0' + k / 10) + char('0' + k % 10) + ".wmf";
+        writeBytes(dir / name, damaged[k]);
+        rows.push_back((rows.empty() ? "n = '" : "n = [n; '") + (dir / name) + (rows.empty() ? "'" : "']"));
+        if (k == 3) rows.push_back("n = [n; '" + (dir / "ok0.wmf") + "']");
+    }
+    writeBytes(dir / "ok0.wmf", good);
+    EngineScript script;
+    int rc = -1;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 2 3])");
+        for (const std::string& row : rows) h.evaluate(row);
+        rc = h.evaluate("play(n)");
+        win = windowOf(h);
+    });
+    script.run();
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(window(win), nullptr);
+    // The window's own (empty) picture and the good file's.
+    const auto& pictures = window(win)->data()->pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1], good);
+    EXPECT_GT(countColor(shown(win), QColor(255, 0, 0)), 10);
+}
+
+TEST_F(PictureCommandsTest, PlayOfAMissingFileShowsOnlyTheWindowsOwnPicture) {
+    TempDir dir;
+    EngineScript script;
+    int rc = -1;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 2 3])");
+        rc = h.evaluate("play('" + (dir / "missing") + "')");
+        win = windowOf(h);
+    });
+    script.run();
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(window(win), nullptr);
+    EXPECT_EQ(window(win)->data()->pictures().size(), 1u);
+}
+
+// print goes to the printer the user-wide profile names; a port ending in .pdf is a file.
+TEST_F(PictureCommandsTest, PrintWritesThePictureToAPdfFile) {
+    TempDir dir;
+    fs::create_directories(dir.path / "numora");
+    const std::string pdf = dir / "out.pdf";
+    {
+        std::ofstream ini(dir / "numora/profile.ini");
+        ini << "[windows]\r\ndevice=PDF,pdf," << pdf << "\r\n";
+    }
+    ConfigHome home(dir.path.string());
+    EngineScript script;
+    int rc = -1;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 4 2 8])");
+        rc = h.evaluate("print");
+    });
+    script.run();
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(fs::exists(pdf));
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "pdfinfo/pdftoppm (poppler-utils) are not installed";
+    ASSERT_EQ(runProgram({"/usr/bin/pdfinfo", pdf}, dir / "info.txt"), 0);
+    const std::string info = readText(dir / "info.txt");
+    const size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
+    ASSERT_EQ(runProgram({"/usr/bin/pdftoppm", "-png", "-r", "30", "-singlefile", pdf, dir / "page"}), 0);
+    QImage page(QString::fromStdString(dir / "page.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(darkPixels(page), 50) << "the frame and its labels are on the page";
+}
+
+TEST_F(PictureCommandsTest, PrintWithoutAPrinterDoesNothing) {
+    TempDir dir;
+    ConfigHome home(dir.path.string());
+    EngineScript script;
+    int rc = -1;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 2])");
+        rc = h.evaluate("print");
+    });
+    script.run();
+    EXPECT_EQ(rc, 0);
+}
+
+// _ginput waits in the graph window: the real widget gets a click and a key.
+TEST_F(PictureCommandsTest, InputTakesClicksAndKeysFromTheWindow) {
+    EngineScript script;
+    std::atomic<int32_t> win{0};
+    std::vector<double> fractions, world;
+    int rc1 = -1, rc2 = -1;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([0 10], [0 10])");
+        win = windowOf(h);
+        rc1 = h.evaluate("g = _ginput(2, 'sc')");
+        fractions = h.elementsOf(h.record("g"));
+        rc2 = h.evaluate("w = _ginput(2)");
+        world = h.elementsOf(h.record("w"));
+    });
+    script.start();
+    auto waiting = [&] {
+        GraphWindow* w = win != 0 ? window(win) : nullptr;
+        return w != nullptr && w->data()->inputPending();
+    };
+    qttest::pumpUntil(waiting);
+    QWidget* surface = window(win)->viewport();
+    const int width = surface->width(), height = surface->height();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(width / 4, height / 4));
+    qttest::pumpUntil(waiting);
+    QTest::mouseMove(surface, QPoint(width / 2, height / 2));
+    QTest::keyClick(surface, 'k');
+    qttest::pumpUntil(waiting);
+    QTest::mouseClick(surface, Qt::RightButton, Qt::NoModifier, QPoint(width * 3 / 10, height * 7 / 10));
+    qttest::pumpUntil(waiting);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(width * 7 / 10, height * 3 / 10));
+    script.finish();
+    ASSERT_EQ(rc1, 0);
+    ASSERT_EQ(rc2, 0);
+    ASSERT_EQ(fractions.size(), 6u);
+    EXPECT_NEAR(fractions[0], 0.25, 0.01);
+    EXPECT_NEAR(fractions[1], 0.75, 0.01);
+    EXPECT_EQ(fractions[2], 1);
+    EXPECT_EQ(fractions[5], 'k');
+    ASSERT_EQ(world.size(), 6u);
+    EXPECT_EQ(world[2], 2);
+    EXPECT_EQ(world[5], 1);
+    // In world units, inside the plotted range: the second point right of and above the first.
+    for (int i : {0, 1, 3, 4}) {
+        EXPECT_GT(world[i], 0);
+        EXPECT_LT(world[i], 10);
+    }
+    EXPECT_LT(world[0], world[3]);
+    EXPECT_LT(world[1], world[4]);
+}
+
+TEST_F(PictureCommandsTest, InputWithoutAWindowAnswersZeros) {
+    struct Case {
+        const char* text;
+        int cols;
+    } cases[] = {{"g = _ginput", 1}, {"g = _ginput(3)", 3}, {"g = _ginput(-4, 'sc')", 1}, {"g = _ginput(NaN)", 1}};
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = -1;
+        QalixValueRecord rec{};
+        std::vector<double> g;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(c.text);
+            rec = h.record("g");
+            g = h.elementsOf(rec);
+        });
+        script.run();
+        ASSERT_EQ(rc, 0) << c.text;
+        EXPECT_EQ(rec.rows, 3) << c.text;
+        EXPECT_EQ(rec.cols, c.cols) << c.text;
+        for (double v : g) EXPECT_EQ(v, 0) << c.text;
+    }
+}
