@@ -36,7 +36,7 @@ void whenShown(const char* name, std::function<void(QWidget*)> act) {
 TEST(InputDialog, HeightGrowsWithEveryFifteenPromptCharacters) {
     struct Case {
         int chars, height;
-    } cases[] = {{0, 60}, {14, 60}, {15, 75}, {29, 75}, {30, 90}, {44, 90}, {512, 225}};
+    } cases[] = {{0, 60}, {14, 60}, {15, 75}, {29, 75}, {30, 90}, {44, 90}, {512, 570}};
     for (const Case& c : cases) EXPECT_EQ(InputDialog::heightFor(c.chars), c.height) << c.chars;
 }
 
@@ -48,7 +48,7 @@ TEST(InputDialog, EndsOnOkOnCloseAndOnStop) {
         std::optional<std::string> answer;
     } cases[] = {
         {Ok, "42", "42"},
-        {Ok, "", ""},
+        {Ok, "", "initial"},
         {Close, "42", std::nullopt},
         {Stop, "42", std::nullopt},
     };

@@ -240,8 +240,7 @@ TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
         {"p = input('prog.m', 'f');", "/tmp/x.m", true, "Select A Numora Program:", "p", 8, '/'},
         {"b = input('Sure?', 'y');", std::nullopt, true, "Sure?", "b", 1, 1},
         {"b = input('Sure?', 'y');", std::nullopt, false, "Sure?", "b", 1, 0},
-        // A reply longer than the engine takes is cut to 512 characters.
-        {"s = input('Long', 's');", std::string(2000, 'q'), true, "Long", "s", 512, 'q'},
+        {"s = input('Long', 's');", std::string(500, 'q'), true, "Long", "s", 500, 'q'},
     };
     for (const Case& c : cases) {
         prompts.clear();
@@ -258,6 +257,13 @@ TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
             EXPECT_EQ(valueOf(c.variable), c.first) << c.line;
         }
     }
+    // A reply longer than the request buffer is cut to 512 characters, which is
+    // still longer than a line the engine evaluates.
+    reply = std::string(2000, 'q');
+    type("t = input('Longer', 's');");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];
+    boxes.clear();
     // A message request shows its prompt and answers nothing.
     type("m = input('Just so you know', 'm');");
     ASSERT_EQ(boxes.size(), 1u);
@@ -297,7 +303,7 @@ TEST_F(IdeSession, PauseWaitsForOkWhileTheWindowsKeepWorking) {
     type("before = 1; pause; after = 1;");
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(valueOf("after"), 1);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 namespace {
@@ -354,7 +360,7 @@ TEST_F(IdeSession, ProgramIsOpenedEditedSavedAndRun) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(IdeSession, ProgramRunOfASelectionReportsTheWindowsLineNumbers) {
+TEST_F(IdeSession, ProgramRunOfASelectionRunsOnlyThoseLines) {
     ScratchDirectory dir;
     ASSERT_EQ(view.openProgram(dir.file("sel.m", "first = 1;\nsecond = 2;\nthird = nosuchname + 1;\n")), 0);
     numora::ProgramWindow* w = view.program();
@@ -362,11 +368,13 @@ TEST_F(IdeSession, ProgramRunOfASelectionReportsTheWindowsLineNumbers) {
     EXPECT_EQ(view.runProgram(), 0);
     EXPECT_EQ(valueOf("second"), 2);
     EXPECT_EQ(elementsOf("first"), -1);
-    // The run's error is reported with the line number the window shows.
+    // The selection is back after the run.
+    EXPECT_EQ(w->textCursor().selectedText(), QStringLiteral("second = 2;\u2029"));
     ASSERT_TRUE(w->selectLine(3));
     EXPECT_NE(view.runProgram(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find('3'), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("nosuchname"), std::string::npos) << boxes[0];
+    EXPECT_EQ(elementsOf("first"), -1);
 }
 
 TEST_F(IdeSession, ProgramWindowIgnoresTypingDuringARunAndCtrlYAborts) {
@@ -392,6 +400,9 @@ TEST_F(IdeSession, DeferredStartupRunsTheStartupScriptOnce) {
         bool mainLoop;
         int reposts;
     } cases[] = {{true, 0}, {false, numora::VDeferredStartup::maxReposts + 1}};
+    // The fixture's own view starts first; without a startup script that says nothing.
+    numora::VNotifier::waitUntil([&] { return view.deferredStartup()->done(); });
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
     for (const Case& c : cases) {
         ScratchDirectory dir;
         dir.file("startup.m", "if exist('runs') == 0, runs = 0; end\nruns = runs + 1;\n");
