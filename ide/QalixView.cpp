@@ -202,7 +202,13 @@ int QalixView::onPrint(int, QalixValueRecord* rec, const char* text, void* view)
     return 0;
 }
 
-int QalixView::onYield(int, void*) {
+int QalixView::onYield(int, void* view) {
+    auto* v = static_cast<QalixView*>(view);
+    // A tight loop yields once per pass; spacing the passes keeps the windows
+    // a turn every few milliseconds without the loop paying a pass per statement.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - v->lastYield_ < yieldSpacing) return 0;
+    v->lastYield_ = now;
     VNotifier::yield();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <chrono>
 #include <string>
 
 #include "ide/ResultFormatter.h"
@@ -58,6 +59,9 @@ public:
 
     // The text of the about box.
     static const char* aboutText();
+    // Least time between two passes of the event loop that the engine's
+    // yields run: a pass costs far more than a statement.
+    static constexpr std::chrono::milliseconds yieldSpacing{2};
     // Longest reply handed to an input request (characters).
     static constexpr int replyChars = 512;
 
@@ -89,6 +93,7 @@ private:
     bool running_ = false;
     bool outputAbort_ = false;
     int nesting_ = 0;
+    std::chrono::steady_clock::time_point lastYield_{};
 };
 
 }  // namespace numora
