@@ -160,7 +160,7 @@ void QalixView::answerInput(char* buf) {
     } else if (letter == 'm') {
         VMessageBox::show(this, "Input", prompt);
     } else if (letter == 'y') {
-        reply = VMessageBox::askYesNo(this, "Input", prompt) ? "1" : "0";
+        reply.assign(1, VMessageBox::askYesNo(this, "Input", prompt) ? '1' : '0');
     } else {
         const QPoint at = programPosition();
         reply = InputDialog::ask(prompt, std::string(), this, at.x(), at.y(), [this] { return outputAbort_; })
