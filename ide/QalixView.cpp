@@ -2,18 +2,35 @@
 
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
 #include "ide/InteractiveWindow.h"
+#include "ide/ProgramWindow.h"
+#include "platform/views/VDeferredStartup.h"
+#include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 
 namespace numora {
 
 QalixView::QalixView()
-    : VMdiFrame(QStringLiteral("Numora ")), interactive_(new InteractiveWindow), output_(new OutputWindow) {
+    : VMdiFrame(QStringLiteral("Numora ")),
+      interactive_(new InteractiveWindow),
+      output_(new OutputWindow),
+      program_(new ProgramWindow),
+      startup_(new VDeferredStartup([this] { runStartup(); }, this)) {
     setGeometry(20, 20, 500, 300);
     addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
     interactiveFrame_ = addChild(interactive_, QStringLiteral("Interactive"), 0, 0.5, 0.5, 0.5);
+    programFrame_ = addChild(program_, QStringLiteral("Program"), 0, 0, 0.5, 0.5);
+    // Closing the Program window hides it; the program it holds stays.
+    programFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    program_->setRunState([this] { return running_; }, [this] { abort(); });
     interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
     interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
     output_->setAbortHandler([this] { abort(); });
@@ -25,9 +42,14 @@ QalixView::QalixView()
     QalixSetCallBack(engine_, QalixHostCommand, this, reinterpret_cast<void*>(&QalixView::onHostCommand));
     QalixSetCallBack(engine_, QalixText, this, reinterpret_cast<void*>(&QalixView::onText));
     QalixSetCallBack(engine_, QalixKeyboardLine, this, reinterpret_cast<void*>(&QalixView::onKeyboardLine));
+    QalixSetCallBack(engine_, QalixInputRequest, this, reinterpret_cast<void*>(&QalixView::onInputRequest));
+    QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
     interactive_->setFocus();
+    // Twice, as the start-up has always been posted; it runs once.
+    startup_->post();
+    startup_->post();
 }
 
 QalixView::~QalixView() {
@@ -89,6 +111,77 @@ int QalixView::runScript(const std::string& text, int firstLine) {
     return code;
 }
 
+int QalixView::openProgram(const std::string& path) {
+    if (running_) return -1;
+    const int code = program_->loadFile(path);
+    if (code == ProgramWindow::Done) programFrame_->show();
+    return code;
+}
+
+int QalixView::saveProgram(const std::string& path) {
+    if (running_) return -1;
+    return program_->saveFile(path);
+}
+
+int QalixView::runProgram() {
+    if (running_ || engine_ == nullptr) return -1;
+    program_->captureRunRange();
+    int firstLine = 0;
+    const std::string text = program_->runText(firstLine);
+    const int code = runScript(text, firstLine);
+    if (code != 4096) program_->resetRunRange();
+    return code;
+}
+
+const char* QalixView::aboutText() { return "Numora\r\nNumerical computing environment"; }
+
+void QalixView::runStartup() {
+    AboutBox::showModal(std::string(), aboutText(), this, 10000);
+    if (engine_ == nullptr) return;
+    runScript("startup", 0);
+    if (engine_ == nullptr) return;
+    interactive_->setFocus();
+    QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
+}
+
+QPoint QalixView::programPosition() const { return programFrame_->mapToGlobal(QPoint(0, 0)); }
+
+void QalixView::onInputRequest(char* buf, void* view) {
+    if (buf != nullptr) static_cast<QalixView*>(view)->answerInput(buf);
+}
+
+void QalixView::answerInput(char* buf) {
+    // The request: prompt, a zero byte, then the option letter.
+    const std::string prompt(buf, strnlen(buf, replyChars));
+    const char letter = buf[prompt.size() + 1];
+    std::string reply;
+    if (letter == 'f') {
+        reply = VFileDialog::openFile(this, "Select A Numora Program:", "*.*", prompt).value_or(std::string());
+    } else if (letter == 'm') {
+        VMessageBox::show(this, "Input", prompt);
+    } else if (letter == 'y') {
+        reply.assign(1, VMessageBox::askYesNo(this, "Input", prompt) ? '1' : '0');
+    } else {
+        const QPoint at = programPosition();
+        reply = InputDialog::ask(prompt, std::string(), this, at.x(), at.y(), [this] { return outputAbort_; })
+                    .value_or(std::string());
+    }
+    // Replies are cut to what the engine's request buffer holds.
+    const size_t n = std::min(reply.size(), size_t(replyChars));
+    std::memcpy(buf, reply.data(), n);
+    buf[n] = '\0';
+}
+
+void QalixView::onPause(int seconds, void* view, int code, const char* caption, const char* text) {
+    auto* v = static_cast<QalixView*>(view);
+    if (code == 0) {
+        const QPoint at = v->programPosition();
+        const int ms = seconds > 0 ? seconds * 1000 : 0;
+        AboutBox::showWaiting(caption != nullptr ? caption : "", text != nullptr ? text : "", v, ms, at.x(), at.y(), 85,
+                              38, [v] { return v->outputAbort_; });
+    }
+}
+
 void QalixView::abort() {
     outputAbort_ = true;
     if (running_ && engine_ != nullptr) QalixAbort(engine_);
@@ -109,7 +202,13 @@ int QalixView::onPrint(int, QalixValueRecord* rec, const char* text, void* view)
     return 0;
 }
 
-int QalixView::onYield(int, void*) {
+int QalixView::onYield(int, void* view) {
+    auto* v = static_cast<QalixView*>(view);
+    // A tight loop yields once per pass; spacing the passes keeps the windows
+    // a turn every few milliseconds without the loop paying a pass per statement.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - v->lastYield_ < yieldSpacing) return 0;
+    v->lastYield_ = now;
     VNotifier::yield();
     return 0;
 }

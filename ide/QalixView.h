@@ -4,9 +4,13 @@
 // and the one engine session, run on the GUI thread. While a run is on the
 // stack the engine's yield and line waits run the event loop, so commands
 // arrive re-entrantly: they check the running flag, and the frame closes
-// only when no run is in progress.
+// only when no run is in progress. The view posts its start-up message while
+// it is built; the first time the main loop dispatches it the about box
+// shows and the script "startup" runs, once.
 
+#include <QPoint>
 #include <QString>
+#include <chrono>
 #include <string>
 
 #include "ide/ResultFormatter.h"
@@ -19,6 +23,8 @@ namespace numora {
 
 class InteractiveWindow;
 class OutputWindow;
+class ProgramWindow;
+class VDeferredStartup;
 
 class QalixView : public VMdiFrame {
 public:
@@ -27,6 +33,9 @@ public:
 
     InteractiveWindow* interactive() const { return interactive_; }
     OutputWindow* output() const { return output_; }
+    ProgramWindow* program() const { return program_; }
+    QMdiSubWindow* programFrame() const { return programFrame_; }
+    VDeferredStartup* deferredStartup() const { return startup_; }
     QalixProgram* engine() const { return engine_; }
     bool running() const { return running_; }
     ResultFormatter& formatter() { return format_; }
@@ -39,12 +48,34 @@ public:
     // Stops the running program after its current statement.
     void abort();
 
+    // The Program window's file commands; each answers the window's file
+    // result, or -1 when refused because a run is in progress.
+    int openProgram(const std::string& path);
+    int saveProgram(const std::string& path = std::string());
+    // Runs the Program window's selection, or all of its text.
+    int runProgram();
+    // The about box, the script "startup", then statement notices on.
+    void runStartup();
+
+    // The text of the about box.
+    static const char* aboutText();
+    // Least time between two passes of the event loop that the engine's
+    // yields run: a pass costs far more than a statement.
+    static constexpr std::chrono::milliseconds yieldSpacing{2};
+    // Longest reply handed to an input request (characters).
+    static constexpr int replyChars = 512;
+
 private:
     static int onPrint(int code, QalixValueRecord* rec, const char* text, void* view);
     static int onYield(int zero, void* view);
     static void onHostCommand(int code, void* view, int a, int b, int c);
     static void onText(const char* text, void* view);
     static int onKeyboardLine(char* buf, void* view);
+    static void onInputRequest(char* buf, void* view);
+    static void onPause(int seconds, void* view, int code, const char* caption, const char* text);
+
+    void answerInput(char* buf);
+    QPoint programPosition() const;
 
     void beginBusy();
     void endBusy(int code);
@@ -55,10 +86,14 @@ private:
     InteractiveWindow* interactive_;
     OutputWindow* output_;
     QMdiSubWindow* interactiveFrame_;
+    ProgramWindow* program_;
+    QMdiSubWindow* programFrame_;
+    VDeferredStartup* startup_;
     ResultFormatter format_;
     bool running_ = false;
     bool outputAbort_ = false;
     int nesting_ = 0;
+    std::chrono::steady_clock::time_point lastYield_{};
 };
 
 }  // namespace numora

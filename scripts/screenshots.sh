@@ -1,25 +1,18 @@
 #!/usr/bin/env bash
-# Renders a few typical plots in graph windows and keeps them as PNG files
-# (default folder build/screenshots) for a person to look at. They run on Qt's
-# offscreen platform; with --xvfb they run on a virtual X display instead.
-# Usage: scripts/screenshots.sh [--xvfb] [folder]
+# Takes pictures for a person to look at (they are never compared): typical plots,
+# contours and surfaces rendered in graph windows, and the IDE's main window after a
+# session with a plot, on a virtual X display.
+# Usage: scripts/screenshots.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-xvfb=0
-if [ "${1:-}" = "--xvfb" ]; then
-  xvfb=1
-  shift
-fi
 out=$(realpath -m "${1:-$root/build/screenshots}")
+bash "$root/scripts/install-missing.sh" xvfb xauth
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target test_engine_graphics numo_shots
 mkdir -p "$out"
-if [ ! -x "$root/build/bin/test_engine_graphics" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-  cmake --build "$root/build" -j3 --target test_engine_graphics
-fi
-run=("$root/build/bin/test_engine_graphics" --gtest_filter='*TypicalPlotsRenderToPictures*')
-if [ $xvfb = 1 ]; then
-  NUMORA_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a "${run[@]}"
-else
-  NUMORA_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen "${run[@]}"
-fi
+xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
+(cd "$root/tests/engine/graphics" &&
+  NUMORA_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb "${xvfb[@]}" "$root/build/bin/test_engine_graphics" \
+    --gtest_filter='*TypicalPlotsRenderToPictures*:SurfacePictures*')
+QT_QPA_PLATFORM=xcb "${xvfb[@]}" "$root/build/bin/numo_shots" "$out"
 ls -l "$out"/*.png

@@ -144,12 +144,15 @@ void QalixProgram::opWhile(int) {
         const int truth = truthOf(this, condition);
         releaseCell(condition);
         if (truth <= 0) break;
+        const uint64_t yields = yieldCount;
         const int end = run(body);
         if (errorCode != 0 || end == BREAKWORD) break;
         if (end == RETURNWORD) {
             --programCounter;
             return;
         }
+        yieldAfterPass(yields);
+        if (errorCode != 0) break;
     }
     programCounter = after;
 }
@@ -170,6 +173,7 @@ void QalixProgram::forColumns(int header) {
     ForLoop loop{};
     if (!beginFor(header, loop)) return;
     while (startPass(loop)) {
+        loop.yields = yieldCount;
         const int end = run(loop.body);
         if (errorCode != 0 || end == BREAKWORD) break;
         if (end == RETURNWORD) {
@@ -177,6 +181,8 @@ void QalixProgram::forColumns(int header) {
             --programCounter;
             return;
         }
+        yieldAfterPass(loop.yields);
+        if (errorCode != 0) break;
     }
     endFor(loop);
     programCounter = loop.after;
@@ -205,6 +211,7 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
     }
     SymbolEntry* range = currentStack->pop();
     loop.range = range;
+    loop.yields = yieldCount;
     SymbolEntry* variable = symbolCell(variableWord);
     loop.variable = variable;
     // The passes are fixed by the range as it was: a variable used as the range

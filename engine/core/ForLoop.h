@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class SymbolEntry;
 
@@ -31,4 +32,6 @@ struct ForLoop {
     bool complex;
     int body;
     int after;
+    // The host's yield count when the pass began: a pass that reached no yield yields at its end.
+    uint64_t yields;
 };

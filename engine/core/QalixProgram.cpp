@@ -212,6 +212,7 @@ void QalixProgram::notifyPhase(const char* name, int phase) {
 int QalixProgram::yieldToHost() {
     const CallbackSlot& s = callbacks[QalixYield];
     if (s.function == nullptr) return 0;
+    ++yieldCount;
     return reinterpret_cast<QalixYieldFn>(s.function)(0, s.context);
 }
 

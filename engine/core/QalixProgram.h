@@ -97,6 +97,11 @@ public:
     void notifyDebugLine(const char* file, int line);
     void notifyPhase(const char* name, int phase);
     int yieldToHost();
+    // A loop pass whose body reached no statement yield (a loop written on one line) yields
+    // here, so the host can abort it within one pass.
+    void yieldAfterPass(uint64_t yieldsBefore) {
+        if (statementNotify != 0 && yieldCount == yieldsBefore) yieldToHost();
+    }
     int requestGraphWindow(int a, int b, void* out);
     void hostCommand(int code);
     SymbolEntry* fillValueRecord(int which);
@@ -198,6 +203,8 @@ public:
     int randomDistribution = 0;
     // The yield and debug-line callbacks are called at each statement.
     int statementNotify = 0;
+    // Counts the host's yields, so a loop pass knows whether its body yielded.
+    uint64_t yieldCount = 0;
     int displayMode = 1;
     int compactFlag = 0;
     int diaryOn = 0;

@@ -291,7 +291,10 @@ int QalixProgram::run(int start) {
                 // The end of a pass of a loop this run runs: the next pass, when there is one.
                 if (op == BREAKWORD || op == RETURNWORD) break;
                 ForLoop& loop = st.loops[st.loopDepth - 1];
+                yieldAfterPass(loop.yields);
+                if (errorCode.load(std::memory_order_relaxed) != 0) break;
                 if (uint32_t(loop.body) >= size || !startPassInPlace(loop)) break;
+                loop.yields = yieldCount;
                 pc = loop.body;
             } else {
                 break;
@@ -404,7 +407,13 @@ bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
 
 void QalixProgram::passOrEnd(RunState& st, bool another) {
     ForLoop& loop = st.loops[st.loopDepth - 1];
+    if (another) {
+        // An abort from the yield leaves the loop to the error's way out.
+        yieldAfterPass(loop.yields);
+        if (errorCode.load(std::memory_order_relaxed) != 0) return;
+    }
     if (another && startPass(loop)) {
+        loop.yields = yieldCount;
         programCounter = loop.body;
         return;
     }

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "ide/QalixView.h"
+#include "platform/views/VNotifier.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     numora::QalixView view;
     view.show();
-    return QApplication::exec();
+    // The main loop marks itself running, which lets the deferred start-up go.
+    return numora::VNotifier::run();
 }

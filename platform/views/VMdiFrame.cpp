@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRectF>
+#include <QShowEvent>
 #include <QStatusBar>
 
 namespace numora {
@@ -17,10 +19,24 @@ VMdiFrame::VMdiFrame(const QString& title) : area_(new QMdiArea(this)) {
 QMdiSubWindow* VMdiFrame::addChild(QWidget* child, const QString& title, double x, double y, double w, double h) {
     QMdiSubWindow* sub = area_->addSubWindow(child);
     sub->setWindowTitle(title);
-    const QSize client = area_->viewport()->size();
-    sub->setGeometry(int(client.width() * x), int(client.height() * y), int(client.width() * w),
-                     int(client.height() * h));
+    sub->setProperty("frameFractions", QRectF(x, y, w, h));
+    place(sub);
     return sub;
+}
+
+void VMdiFrame::place(QMdiSubWindow* sub) {
+    const QRectF f = sub->property("frameFractions").toRectF();
+    const QSize client = area_->viewport()->size();
+    sub->setGeometry(int(client.width() * f.x()), int(client.height() * f.y()), int(client.width() * f.width()),
+                     int(client.height() * f.height()));
+}
+
+void VMdiFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placed_) return;
+    placed_ = true;
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (sub->property("frameFractions").isValid()) place(sub);
 }
 
 void VMdiFrame::setStatusText(const QString& text) { statusBar()->showMessage(text); }

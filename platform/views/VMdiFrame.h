@@ -27,10 +27,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Children added before the frame had its size are placed when it first shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void place(QMdiSubWindow* sub);
+
     QMdiArea* area_;
     std::function<bool()> guard_;
+    bool placed_ = false;
 };
 
 }  // namespace numora

@@ -10,6 +10,10 @@ VMessageBox::Hook& hook() {
     static VMessageBox::Hook h;
     return h;
 }
+VMessageBox::QuestionHook& questionHook() {
+    static VMessageBox::QuestionHook h;
+    return h;
+}
 }  // namespace
 
 void VMessageBox::show(QWidget* parent, const std::string& caption, const std::string& text) {
@@ -22,5 +26,14 @@ void VMessageBox::show(QWidget* parent, const std::string& caption, const std::s
 }
 
 void VMessageBox::setHook(Hook h) { hook() = std::move(h); }
+
+bool VMessageBox::askYesNo(QWidget* parent, const std::string& caption, const std::string& text) {
+    if (questionHook()) return questionHook()(caption, text);
+    QString title = caption.empty() ? QStringLiteral("Numora") : QString::fromLatin1(caption.c_str());
+    return QMessageBox::question(parent, title, QString::fromLatin1(text.c_str()), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void VMessageBox::setQuestionHook(QuestionHook h) { questionHook() = std::move(h); }
 
 }  // namespace numora

@@ -14,11 +14,16 @@ class VMessageBox {
 public:
     // caption and text in the engine's 8-bit codes (shown as Latin-1).
     using Hook = std::function<void(const std::string& caption, const std::string& text)>;
+    // A Yes/No question's stand-in: answers true for Yes.
+    using QuestionHook = std::function<bool(const std::string& caption, const std::string& text)>;
 
     // Shows a box with an OK button; an empty caption gives the program's name.
     static void show(QWidget* parent, const std::string& caption, const std::string& text);
     // Replaces the box; an empty hook restores the modal box.
     static void setHook(Hook hook);
+    // Asks a Yes/No question; true for Yes.
+    static bool askYesNo(QWidget* parent, const std::string& caption, const std::string& text);
+    static void setQuestionHook(QuestionHook hook);
 };
 
 }  // namespace numora

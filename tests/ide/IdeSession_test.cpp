@@ -2,18 +2,36 @@
 // window run in the engine and their results appear in the Output window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "IdeTestApplication.h"
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
+#include "engine/core/ErrorMessages.h"
 #include "ide/InteractiveWindow.h"
+#include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
+#include "platform/views/VDeferredStartup.h"
+#include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
+#include "platform/views/VNotifier.h"
 
 using numora::QalixView;
 
@@ -23,8 +41,32 @@ class IdeSession : public ::testing::Test {
 protected:
     void SetUp() override {
         numora::VMessageBox::setHook([this](const std::string&, const std::string& text) { boxes.push_back(text); });
+        numora::VMessageBox::setQuestionHook([this](const std::string&, const std::string& text) {
+            questions.push_back(text);
+            return yes;
+        });
+        numora::AboutBox::setModalHook([this](const std::string&, const std::string& text, int ms) {
+            abouts.push_back(text);
+            aboutTimes.push_back(ms);
+        });
+        numora::InputDialog::setHook([this](const std::string& prompt, const std::string&) {
+            prompts.push_back(prompt);
+            return reply;
+        });
+        numora::VFileDialog::setHook([this](numora::VFileDialog::Mode, const std::string& title, const std::string&,
+                                            const std::string&) -> std::optional<std::string> {
+            prompts.push_back(title);
+            return reply;
+        });
     }
-    void TearDown() override { numora::VMessageBox::setHook({}); }
+    void TearDown() override {
+        numora::VMessageBox::setHook({});
+        numora::VMessageBox::setQuestionHook({});
+        numora::AboutBox::setModalHook({});
+        numora::InputDialog::setHook({});
+        numora::VFileDialog::setHook({});
+        numora::VNotifier::setMainLoopRunning(false);
+    }
 
     void type(const char* line) {
         QTest::keyClicks(view.interactive(), line);
@@ -37,10 +79,28 @@ protected:
         if (QalixGetValue(view.engine(), QalixInfoVariable, n, &rec) != 0 || rec.data == nullptr) return -1;
         return rec.data[0];
     }
+    // Elements of a variable: its count, or -1 when it does not exist.
+    int elementsOf(const char* name) {
+        QalixValueRecord rec{};
+        char n[64];
+        std::snprintf(n, sizeof n, "%s", name);
+        if (QalixGetValue(view.engine(), QalixInfoVariable, n, &rec) != 0) return -1;
+        return rec.rows * rec.cols;
+    }
     QString interactiveTitle() { return view.mdiArea()->subWindowList().at(1)->windowTitle(); }
+    // Posts f to run once a run is in progress (it re-posts itself until then).
+    void whenRunning(std::function<void()> f) {
+        idetest::post([this, f] {
+            if (!view.running()) return whenRunning(f);
+            f();
+        });
+    }
 
     QalixView view;
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes, questions, abouts, prompts;
+    std::vector<int> aboutTimes;
+    std::optional<std::string> reply;
+    bool yes = true;
 };
 
 }  // namespace
@@ -150,4 +210,217 @@ TEST_F(IdeSession, KeyboardModeTakesLinesUntilCtrlZ) {
     EXPECT_FALSE(view.interactive()->keyboardMode());
     EXPECT_EQ(interactiveTitle(), QStringLiteral("Interactive"));
     EXPECT_FALSE(view.running());
+}
+
+TEST_F(IdeSession, PlotOpensAGraphWindowAsAnMdiChild) {
+    type("x = 1:5;");
+    type("plot(x)");
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    int graphs = 0;
+    for (QMdiSubWindow* sub : view.mdiArea()->subWindowList())
+        if (sub->windowTitle() == QStringLiteral("Numora Graph")) ++graphs;
+    EXPECT_EQ(graphs, 1);
+    // The frame keeps its title, by which graph windows find it.
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Numora "));
+}
+
+TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> reply;
+        bool yes;
+        const char* asked;  // the prompt or title the dialog saw
+        const char* variable;
+        int elements;  // of the variable afterwards
+        double first;  // its first element (when it has one)
+    } cases[] = {
+        {"v = input('Value? ');", "6*7", true, "Value? ", "v", 1, 42},
+        {"v = input('Again? ');", std::nullopt, true, "Again? ", "v", 0, 0},
+        {"s = input('Name', 's');", "abc", true, "Name", "s", 3, 'a'},
+        {"p = input('prog.m', 'f');", "/tmp/x.m", true, "Select A Numora Program:", "p", 8, '/'},
+        {"b = input('Sure?', 'y');", std::nullopt, true, "Sure?", "b", 1, 1},
+        {"b = input('Sure?', 'y');", std::nullopt, false, "Sure?", "b", 1, 0},
+        {"s = input('Long', 's');", std::string(500, 'q'), true, "Long", "s", 500, 'q'},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        questions.clear();
+        reply = c.reply;
+        yes = c.yes;
+        type(c.line);
+        ASSERT_TRUE(boxes.empty()) << c.line << ": " << boxes[0];
+        const std::vector<std::string>& asked = prompts.empty() ? questions : prompts;
+        ASSERT_EQ(asked.size(), 1u) << c.line;
+        EXPECT_EQ(asked[0], c.asked) << c.line;
+        EXPECT_EQ(elementsOf(c.variable), c.elements) << c.line;
+        if (c.elements > 0) {
+            EXPECT_EQ(valueOf(c.variable), c.first) << c.line;
+        }
+    }
+    // A reply longer than the request buffer is cut to 512 characters, which is
+    // still longer than a line the engine evaluates.
+    reply = std::string(2000, 'q');
+    type("t = input('Longer', 's');");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];
+    boxes.clear();
+    // A message request shows its prompt and answers nothing.
+    type("m = input('Just so you know', 'm');");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Just so you know");
+    EXPECT_EQ(elementsOf("m"), 0);
+}
+
+TEST_F(IdeSession, CtrlYStopsALoopWrittenOnOneLine) {
+    int passesLeft = 20;
+    std::function<void()> stop = [&] {
+        if (--passesLeft > 0) return idetest::post(stop);
+        QTest::keyClick(view.interactive(), Qt::Key_Y, Qt::ControlModifier);
+    };
+    whenRunning(stop);
+    type("for k = 1:10000000, z = k; end");
+    EXPECT_FALSE(view.running());
+    EXPECT_GT(valueOf("k"), 0);
+    EXPECT_LT(valueOf("k"), 10000000);
+    type("after = 2;");
+    EXPECT_EQ(valueOf("after"), 2);
+}
+
+TEST_F(IdeSession, PauseWaitsForOkWhileTheWindowsKeepWorking) {
+    bool boxSeen = false;
+    std::function<void()> press = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QDialog*>(w);
+            if (box != nullptr && w->objectName() == QStringLiteral("AboutBox") && w->isVisible()) {
+                boxSeen = view.running();
+                static_cast<numora::AboutBox*>(box)->okButton()->click();
+                return;
+            }
+        }
+        idetest::post(press);
+    };
+    idetest::post(press);
+    type("before = 1; pause; after = 1;");
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(valueOf("after"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+namespace {
+
+// A scratch directory, made current while it lives.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        char pattern[] = "/tmp/numora-ide-XXXXXX";
+        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+        old_ = std::filesystem::current_path();
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    void enter() { std::filesystem::current_path(path_); }
+    std::string file(const std::string& name, const std::string& bytes) const {
+        const std::string p = path_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+private:
+    std::string path_;
+    std::filesystem::path old_;
+};
+
+}  // namespace
+
+TEST_F(IdeSession, ProgramIsOpenedEditedSavedAndRun) {
+    ScratchDirectory dir;
+    const std::string path = dir.file("prog.m", "a = 3;\r\nb = a * 2;\r\n");
+    ASSERT_EQ(view.openProgram(path), numora::ProgramWindow::Done);
+    numora::ProgramWindow* w = view.program();
+    EXPECT_EQ(w->text(), "a = 3;\nb = a * 2;\n");
+    EXPECT_FALSE(w->modified());
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w, "c = b + 1;");
+    EXPECT_TRUE(w->modified());
+    ASSERT_EQ(view.saveProgram(), numora::ProgramWindow::Done);
+    EXPECT_FALSE(w->modified());
+    // The file keeps its CR LF line ends.
+    EXPECT_EQ(ScratchDirectory::read(path), "a = 3;\r\nb = a * 2;\r\nc = b + 1;");
+    EXPECT_EQ(view.runProgram(), 0);
+    EXPECT_EQ(valueOf("c"), 7);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(IdeSession, ProgramRunOfASelectionRunsOnlyThoseLines) {
+    ScratchDirectory dir;
+    ASSERT_EQ(view.openProgram(dir.file("sel.m", "first = 1;\nsecond = 2;\nthird = nosuchname + 1;\n")), 0);
+    numora::ProgramWindow* w = view.program();
+    ASSERT_TRUE(w->selectLine(2));
+    EXPECT_EQ(view.runProgram(), 0);
+    EXPECT_EQ(valueOf("second"), 2);
+    EXPECT_EQ(elementsOf("first"), -1);
+    // The selection is back after the run.
+    EXPECT_EQ(w->textCursor().selectedText(), QStringLiteral("second = 2;\u2029"));
+    ASSERT_TRUE(w->selectLine(3));
+    EXPECT_NE(view.runProgram(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("nosuchname"), std::string::npos) << boxes[0];
+    EXPECT_EQ(elementsOf("first"), -1);
+}
+
+TEST_F(IdeSession, ProgramWindowIgnoresTypingDuringARunAndCtrlYAborts) {
+    ScratchDirectory dir;
+    ASSERT_EQ(view.openProgram(dir.file("loop.m", "for k = 1:10000000, z = k; end\n")), 0);
+    numora::ProgramWindow* w = view.program();
+    const std::string before = w->text();
+    bool savedDuringRun = true;
+    whenRunning([&] {
+        QTest::keyClicks(w, "typed");
+        QTest::keyClick(w, Qt::Key_Backspace);
+        savedDuringRun = view.saveProgram() != -1 || view.openProgram("/nonexistent") != -1;
+        QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+    });
+    EXPECT_EQ(view.runProgram(), errorAbort);
+    EXPECT_EQ(w->text(), before);
+    EXPECT_FALSE(savedDuringRun);
+    EXPECT_LT(valueOf("k"), 10000000);
+}
+
+TEST_F(IdeSession, DeferredStartupRunsTheStartupScriptOnce) {
+    struct Case {
+        bool mainLoop;
+        int reposts;
+    } cases[] = {{true, 0}, {false, numora::VDeferredStartup::maxReposts + 1}};
+    // The fixture's own view starts first; without a startup script that says nothing.
+    numora::VNotifier::waitUntil([&] { return view.deferredStartup()->done(); });
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        dir.file("startup.m", "if exist('runs') == 0, runs = 0; end\nruns = runs + 1;\n");
+        dir.enter();
+        abouts.clear();
+        numora::VNotifier::setMainLoopRunning(c.mainLoop);
+        QalixView fresh;
+        numora::VNotifier::waitUntil([&] { return fresh.deferredStartup()->done(); });
+        // The second posted message finds the start-up done.
+        for (int i = 0; i < 5; ++i) numora::VNotifier::yield();
+        EXPECT_EQ(fresh.deferredStartup()->reposts(), c.reposts);
+        ASSERT_EQ(abouts.size(), 1u);
+        EXPECT_EQ(aboutTimes[0], 10000);
+        QalixValueRecord rec{};
+        char name[] = "runs";
+        ASSERT_EQ(QalixGetValue(fresh.engine(), QalixInfoVariable, name, &rec), 0);
+        EXPECT_EQ(rec.data[0], 1);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        aboutTimes.clear();
+    }
 }

@@ -300,3 +300,60 @@ TEST_F(ControlFlow, ScriptPhasesFollowTheOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host yield that counts the engine's yields and, from a chosen one on, asks for an abort.
+struct YieldCounter {
+    QalixProgram* engine = nullptr;
+    int yields = 0;
+    int abortAt = 0;  // 0: never
+    static int onYield(int, void* ctx) {
+        auto* c = static_cast<YieldCounter*>(ctx);
+        if (++c->yields == c->abortAt) QalixAbort(c->engine);
+        return 0;
+    }
+};
+
+}  // namespace
+
+// With statement notices on, the host gets a yield on every pass of a loop, also when
+// the whole loop stands on one line, and one yield per pass is enough.
+TEST_F(ControlFlow, LoopPassesYieldToTheHost) {
+    struct Case {
+        const char* text;
+        int passes;
+    } cases[] = {
+        {"for k = 1:200, z = k; end", 200},
+        {"n = 0; while n < 150, n = n + 1; end", 150},
+        {"for k = 1:40, for m = 1:5, z = m; end, end", 240},
+        {"for k = 1:100\nz = k;\nend\n", 100},
+        {"n = 0;\nwhile n < 80\nn = n + 1;\nend\n", 80},
+    };
+    for (const Case& c : cases) {
+        YieldCounter counter{e()};
+        ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
+        ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+        ASSERT_EQ(QalixScript(e(), c.text, 0, 1), 0) << c.text << host.errorText();
+        EXPECT_GE(counter.yields, c.passes) << c.text;
+        // A pass whose lines already yielded (one yield per line) adds none of its own.
+        EXPECT_LE(counter.yields, 3 * c.passes + 8) << c.text;
+    }
+}
+
+TEST_F(ControlFlow, AbortFromTheYieldStopsALoopOnOneLine) {
+    const char* loops[] = {
+        "for k = 1:10000000, z = k; end",
+        "k = 0; while 1, k = k + 1; end",
+        "for k = 1:10000000, end",
+    };
+    for (const char* text : loops) {
+        YieldCounter counter{e(), 0, 50};
+        ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
+        ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+        EXPECT_EQ(QalixScript(e(), text, 0, 1), errorAbort) << text;
+        EXPECT_EQ(counter.yields, 50) << text;
+        EXPECT_LE(value("k"), 50.0) << text;
+        EXPECT_EQ(e()->currentStack->count(), 0) << text;
+    }
+}

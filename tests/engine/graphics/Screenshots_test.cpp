@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenshotFolder.h"
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
 #include "engine/graphics/GraphCommands.h"
@@ -14,8 +15,7 @@
 namespace fs = std::filesystem;
 
 // A few typical plots rendered in their graph windows and kept as PNG files for a person to
-// look at (scripts/screenshots.sh; NUMORA_SCREENSHOT_DIR names the folder, else they go to a
-// temporary folder that is removed). They are checked only for showing a frame and series.
+// look at (ScreenshotFolder.h; scripts/screenshots.sh). They are checked only for showing a frame and series.
 TEST_F(GraphWindowFixture, TypicalPlotsRenderToPictures) {
     struct Shot {
         const char* name;
@@ -30,18 +30,7 @@ TEST_F(GraphWindowFixture, TypicalPlotsRenderToPictures) {
          "plot([1 2 3], [1 4 9], 'o'); subplot(224); plot(sin(0:0.5:6))"},
         {"hold", "plot([1 2 3 4], [1 4 9 16]); hold on; plot([1 2 3 4], [16 9 4 1], 'g'); hold off"},
     };
-    const char* chosen = std::getenv("NUMORA_SCREENSHOT_DIR");
-    fs::path dir;
-    bool temporary = false;
-    if (chosen != nullptr && *chosen != '\0') {
-        dir = chosen;
-        fs::create_directories(dir);
-    } else {
-        char name[] = "/tmp/numora-shots-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-        temporary = true;
-    }
+    const fs::path dir = screenshotFolder();
     for (const Shot& shot : shots) {
         EngineScript script;
         int rc = -1;
@@ -65,5 +54,4 @@ TEST_F(GraphWindowFixture, TypicalPlotsRenderToPictures) {
                   50)
             << shot.name << ": coloured series";
     }
-    if (temporary) fs::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "ScreenshotFolder.h"
 #include "GraphWindowFixture.h"
 #include "QtTestApplication.h"
 #include "engine/graphics/GraphCommands.h"
@@ -16,19 +17,6 @@
 #include "engine/support/EngineHost.h"
 
 namespace {
-
-// Where pictures the tests draw are kept for people to look at: $NUMORA_ARTEFACTS, else
-// artefacts/ in the build tree beside bin/.
-std::filesystem::path artefactDir() {
-    std::error_code ec;
-    std::filesystem::path dir;
-    if (const char* env = std::getenv("NUMORA_ARTEFACTS"); env != nullptr && *env != '\0')
-        dir = env;
-    else
-        dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "artefacts";
-    std::filesystem::create_directories(dir, ec);
-    return dir;
-}
 
 // Runs program text on an engine of its own thread, as a host does, pumping the GUI thread
 // until it is done; answers the window the current slot drew into.
@@ -54,7 +42,7 @@ int32_t drawOnEngineThread(const std::string& text, int* rc) {
 
 using SurfacePicturesTest = GraphWindowFixture;
 
-TEST_F(SurfacePicturesTest, MeshAndFilledSurfaceAreShownAndKept) {
+TEST_F(SurfacePicturesTest, SurfacesAndContoursAreShownAndKept) {
     // A hill on a tilted plane, 15 rows by 17 columns.
     const std::string data =
         "X = ones(15,1)*(-2:0.25:2); Y = (-2:0.25:1.5)'*ones(1,17); Z = 3*exp(-X.^2 - 2*Y.^2) + 0.3*X; ";
@@ -66,8 +54,10 @@ TEST_F(SurfacePicturesTest, MeshAndFilledSurfaceAreShownAndKept) {
         {"mesh.png", "mesh(Z)", 1},
         {"fill3d.png", "fill3d(Z)", 5},
         {"surcnt.png", "surcnt(4019, Z)", 5},
+        {"contour.png", "contour(Z, 8)", 5},
+        {"contour-labelled.png", "cntrlb(Z, 6)", 5},
     };
-    const std::filesystem::path dir = artefactDir();
+    const std::filesystem::path dir = screenshotFolder();
     for (const Case& c : cases) {
         int rc = -1;
         const int32_t win = drawOnEngineThread(data + c.command, &rc);

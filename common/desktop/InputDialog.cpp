@@ -1,0 +1,66 @@
+#include "common/desktop/InputDialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/views/VNotifier.h"
+
+namespace numora {
+
+namespace {
+InputDialog::Hook& hook() {
+    static InputDialog::Hook h;
+    return h;
+}
+}  // namespace
+
+InputDialog::InputDialog(const std::string& prompt, QWidget* parent)
+    : QDialog(parent), prompt_(new QLabel(this)), edit_(new QLineEdit(this)), button_(new QPushButton(QStringLiteral("OK"), this)) {
+    setObjectName(QStringLiteral("InputDialog"));
+    prompt_->setText(QString::fromLatin1(prompt.c_str()));
+    prompt_->setWordWrap(true);
+    button_->setDefault(true);
+    connect(button_, &QPushButton::clicked, this, [this] {
+        accepted_ = true;
+        waiting_ = false;
+    });
+    connect(edit_, &QLineEdit::returnPressed, button_, &QPushButton::click);
+}
+
+void InputDialog::closeEvent(QCloseEvent* event) {
+    accepted_ = false;
+    waiting_ = false;
+    event->ignore();
+}
+
+std::optional<std::string> InputDialog::ask(const std::string& prompt, const std::string& initial, QWidget* parent,
+                                            int x, int y, const std::function<bool()>& stop) {
+    if (hook()) return hook()(prompt, initial);
+    InputDialog d(prompt, parent);
+    const int h = heightFor(int(prompt.size()));
+    const double u = 60.0 / h;
+    const int w = 100 * frameUnit, hp = h * frameUnit;
+    d.setGeometry(x, y, w, hp);
+    auto place = [&](QWidget* c, double l, double t, double cw, double ch) {
+        c->setGeometry(int(w * l), int(hp * t), int(w * cw), int(hp * ch));
+    };
+    place(d.prompt_, 0.05, 0.05 * u, 0.9, 1 - 0.7 * u);
+    place(d.edit_, 0.05, 1 - 0.7 * u, 0.9, 0.25 * u);
+    place(d.button_, 0.32, 1 - 0.35 * u, 0.35, 0.25 * u);
+    d.edit_->setText(QString::fromLatin1(initial.c_str()));
+    d.show();
+    d.edit_->selectAll();
+    d.edit_->setFocus();
+    d.waiting_ = true;
+    d.accepted_ = false;
+    VNotifier::waitUntil([&] { return !d.waiting_ || (stop && stop()); });
+    d.hide();
+    if (!d.accepted_) return std::nullopt;
+    return d.edit_->text().toLatin1().toStdString();
+}
+
+void InputDialog::setHook(Hook h) { hook() = std::move(h); }
+
+}  // namespace numora

@@ -1,0 +1,53 @@
+#pragma once
+// InputDialog - the desktop programs' one-question dialog: a prompt, one edit
+// line and OK. It answers the engine's input requests, so it waits in its own
+// event loop while the engine run that asked stays suspended in its callback;
+// the windows keep working, and an abort of the run ends the wait. The
+// dialog goes through a replaceable hook so that tests can answer it.
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace numora {
+
+class InputDialog : public QDialog {
+public:
+    // Pixels per unit of the frame the dialog is described in.
+    static constexpr int frameUnit = 2;
+    using Hook = std::function<std::optional<std::string>(const std::string& prompt, const std::string& initial)>;
+
+    // The dialog's height in frame units for a prompt of n characters: 60,
+    // and 15 more for every full 15 characters.
+    static int heightFor(int promptChars) { return 5 * (3 * (promptChars / 15) + 12); }
+
+    // Asks the question at (x, y); the edit line starts with initial. Answers
+    // the edit line's text on OK, nothing when closed without OK or when
+    // stop() turned true first.
+    static std::optional<std::string> ask(const std::string& prompt, const std::string& initial, QWidget* parent,
+                                          int x, int y, const std::function<bool()>& stop);
+    // Replaces the dialog; an empty hook restores it.
+    static void setHook(Hook hook);
+
+    QLineEdit* editLine() const { return edit_; }
+    QPushButton* okButton() const { return button_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    InputDialog(const std::string& prompt, QWidget* parent);
+
+    QLabel* prompt_;
+    QLineEdit* edit_;
+    QPushButton* button_;
+    bool accepted_ = false;
+    bool waiting_ = false;
+};
+
+}  // namespace numora

@@ -1,0 +1,169 @@
+#include "ide/ProgramWindow.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace numora {
+
+ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent) {
+    setKeyHandler([this](QKeyEvent* e) { return onKey(e); });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loading_) modified_ = true;
+    });
+}
+
+bool ProgramWindow::onKey(QKeyEvent* e) {
+    if ((e->modifiers() & Qt::ControlModifier) != 0 && e->key() == Qt::Key_Y) {
+        if (abort_) abort_();
+        return true;
+    }
+    if (!running_ || !running_()) return false;
+    // During a run only the run keys get through (to the frame's shortcuts).
+    return !(e->key() >= Qt::Key_F5 && e->key() <= Qt::Key_F10);
+}
+
+int ProgramWindow::loadFile(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) return CannotOpen;
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) return CannotOpen;
+    const long size = std::ftell(f.get());
+    if (size < 0 || size > maxFileBytes) return size < 0 ? CannotOpen : NoMemory;
+    std::rewind(f.get());
+    std::string bytes(size_t(size), '\0');
+    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return ShortRead;
+    if (!bytes.empty() && bytes.back() == 26) bytes.back() = ' ';
+    // The editor counts one character per line end.
+    std::string text;
+    text.reserve(bytes.size());
+    bool crlf = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                crlf = true;
+                continue;
+            }
+            text += '\n';
+            continue;
+        }
+        text += bytes[i];
+    }
+    loading_ = true;
+    setText(text);
+    loading_ = false;
+    crlf_ = crlf;
+    captureRunRange();
+    modified_ = false;
+    fileName_ = path;
+    return Done;
+}
+
+int ProgramWindow::saveFile(const std::string& path) {
+    const std::string target = path.empty() ? fileName_ : path;
+    if (target.empty()) return CannotOpen;
+    std::string bytes = text();
+    if (crlf_) {
+        std::string out;
+        out.reserve(bytes.size() + bytes.size() / 16);
+        for (char c : bytes) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        bytes.swap(out);
+    }
+    FILE* f = std::fopen(target.c_str(), "wb");
+    if (f == nullptr) return CannotOpen;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!whole || !closed) return ShortWrite;
+    modified_ = false;
+    fileName_ = target;
+    return Done;
+}
+
+void ProgramWindow::clearText() {
+    loading_ = true;
+    setText(std::string());
+    loading_ = false;
+    captured_.clear();
+    runStart_ = runEnd_ = savedStart_ = savedEnd_ = 0;
+    modified_ = false;
+    fileName_.clear();
+    crlf_ = false;
+}
+
+void ProgramWindow::captureRunRange() {
+    captured_ = text();
+    const QTextCursor c = textCursor();
+    savedStart_ = c.selectionStart();
+    savedEnd_ = c.selectionEnd();
+    if (savedStart_ != savedEnd_) {
+        runStart_ = savedStart_;
+        runEnd_ = savedEnd_ - 1;
+    } else {
+        runStart_ = 0;
+        runEnd_ = int(captured_.size()) - 1;
+    }
+}
+
+bool ProgramWindow::hasRunRange() const { return runStart_ >= 0 && runStart_ < int(captured_.size()) && runStart_ <= runEnd_; }
+
+std::string ProgramWindow::runText(int& firstLine) const {
+    firstLine = 0;
+    if (!hasRunRange()) return {};
+    const int end = std::min(runEnd_, int(captured_.size()) - 1);
+    firstLine = int(std::count(captured_.begin(), captured_.begin() + runStart_ + 1, '\n'));
+    // The start's own line feed belongs to the line before it.
+    if (captured_[size_t(runStart_)] == '\n') --firstLine;
+    return captured_.substr(size_t(runStart_), size_t(end - runStart_ + 1));
+}
+
+void ProgramWindow::resetRunRange() {
+    QTextCursor c = textCursor();
+    const int n = int(toPlainText().size());
+    c.setPosition(std::min(savedStart_, n));
+    c.setPosition(std::min(savedEnd_, n), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    runStart_ = runEnd_ = 0;
+    captured_.clear();
+}
+
+int ProgramWindow::readCurrentLine(char* buf) const {
+    const std::string t = text();
+    size_t s = size_t(std::min(textCursor().selectionStart(), int(t.size())));
+    size_t n = 0;
+    while (s + n < t.size() && n < size_t(lineBytes - 1)) {
+        ++n;
+        if (t[s + n - 1] == '\n') break;
+    }
+    std::memcpy(buf, t.data() + s, n);
+    buf[n] = '\0';
+    return int(n);
+}
+
+bool ProgramWindow::selectLine(int n) {
+    const std::string t = text();
+    size_t start = 0;
+    for (int line = 1; line < n && start != std::string::npos; ++line) {
+        start = t.find('\n', start);
+        if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos || start > t.size()) return false;
+    size_t end = t.find('\n', start);
+    end = end == std::string::npos ? t.size() : end + 1;
+    // Selecting scrolls; the window keeps its horizontal place.
+    const int h = horizontalScrollBar()->value();
+    QTextCursor c = textCursor();
+    c.setPosition(int(start));
+    c.setPosition(int(end), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    horizontalScrollBar()->setValue(h);
+    return true;
+}
+
+}  // namespace numora

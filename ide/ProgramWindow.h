@@ -1,0 +1,68 @@
+#pragma once
+// ProgramWindow - the IDE's Program window: the program being written, the
+// file it came from, load and save, and the text a Run hands to the engine
+// (the selection, or the whole text when nothing is selected) together with
+// the number of the line it starts at, so the engine's line numbers match the
+// window's. While a run is in progress keys other than F5 to F10 are
+// swallowed, so the program cannot change under the engine; Ctrl+Y aborts.
+// Files keep their line ends: a file read with CR LF is written back so.
+
+#include <functional>
+#include <string>
+
+#include "common/desktop/TextEditorWindow.h"
+
+namespace numora {
+
+class ProgramWindow : public TextEditorWindow {
+public:
+    // loadFile and saveFile results.
+    enum FileResult { Done = 0, CannotOpen = 1, ShortWrite = 2, NoMemory = 3, ShortRead = 4 };
+    // Largest program file loaded (bytes).
+    static constexpr long long maxFileBytes = 16ll << 20;
+    static constexpr int lineBytes = 512;
+
+    explicit ProgramWindow(QWidget* parent = nullptr);
+
+    int loadFile(const std::string& path);
+    // Saves to path; an empty path saves to the window's own file.
+    int saveFile(const std::string& path);
+    const std::string& fileName() const { return fileName_; }
+    bool modified() const { return modified_; }
+    void setModified(bool on) { modified_ = on; }
+    // Empties the window, forgetting its file.
+    void clearText();
+
+    // Takes the run range: the selection when there is one, else all text.
+    void captureRunRange();
+    bool hasRunRange() const;
+    // The run range's text; firstLine gets the zero-based line it starts at.
+    std::string runText(int& firstLine) const;
+    void resetRunRange();
+    // From the selection start through the next line feed, at most 511
+    // characters, into a buffer of lineBytes; the count.
+    int readCurrentLine(char* buf) const;
+    // Selects line n (from 1) with its line feed.
+    bool selectLine(int n);
+
+    // running: whether a run is in progress; abort: stop it.
+    void setRunState(std::function<bool()> running, std::function<void()> abort) {
+        running_ = std::move(running);
+        abort_ = std::move(abort);
+    }
+
+private:
+    bool onKey(QKeyEvent* e);
+
+    std::string captured_;
+    int runStart_ = 0, runEnd_ = 0;
+    int savedStart_ = 0, savedEnd_ = 0;
+    std::string fileName_;
+    bool modified_ = false;
+    bool crlf_ = false;
+    bool loading_ = false;
+    std::function<bool()> running_;
+    std::function<void()> abort_;
+};
+
+}  // namespace numora

@@ -1,0 +1,111 @@
+// The desktop dialogs shown for real on the offscreen platform: the
+// one-question input dialog and the waiting about box end their own event
+// loops on OK, on close, on their timer or when the caller stops them; the
+// deferred start-up waits for the main loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+#include "IdeTestApplication.h"
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
+#include "platform/views/VDeferredStartup.h"
+#include "platform/views/VNotifier.h"
+
+using numora::AboutBox;
+using numora::InputDialog;
+
+namespace {
+
+// Runs act on the visible top-level widget named name, once it is shown.
+void whenShown(const char* name, std::function<void(QWidget*)> act) {
+    idetest::post([name, act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return act(w);
+        whenShown(name, act);
+    });
+}
+
+}  // namespace
+
+TEST(InputDialog, HeightGrowsWithEveryFifteenPromptCharacters) {
+    struct Case {
+        int chars, height;
+    } cases[] = {{0, 60}, {14, 60}, {15, 75}, {29, 75}, {30, 90}, {44, 90}, {512, 570}};
+    for (const Case& c : cases) EXPECT_EQ(InputDialog::heightFor(c.chars), c.height) << c.chars;
+}
+
+TEST(InputDialog, EndsOnOkOnCloseAndOnStop) {
+    enum How { Ok, Close, Stop };
+    struct Case {
+        How how;
+        const char* typed;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {Ok, "42", "42"},
+        {Ok, "", "initial"},
+        {Close, "42", std::nullopt},
+        {Stop, "42", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        bool stop = false;
+        whenShown("InputDialog", [&](QWidget* w) {
+            auto* d = static_cast<InputDialog*>(w);
+            // The initial text is selected, so typing replaces it.
+            QTest::keyClicks(d->editLine(), c.typed);
+            if (c.how == Ok) d->okButton()->click();
+            if (c.how == Close) d->close();
+            if (c.how == Stop) stop = true;
+        });
+        const std::optional<std::string> got =
+            InputDialog::ask("Value?", "initial", nullptr, 10, 10, [&] { return stop; });
+        EXPECT_EQ(got, c.answer) << int(c.how);
+    }
+}
+
+TEST(AboutBox, WaitingBoxEndsOnOkOnItsTimerAndOnStop) {
+    enum How { Ok, Timer, Stop };
+    for (How how : {Ok, Timer, Stop}) {
+        bool stop = false;
+        bool shown = false;
+        whenShown("AboutBox", [&](QWidget* w) {
+            shown = true;
+            if (how == Ok) static_cast<AboutBox*>(w)->okButton()->click();
+            if (how == Stop) stop = true;
+        });
+        AboutBox::showWaiting("Pause", "Press OK to continue : ", nullptr, how == Timer ? 1 : 0, 10, 10, 85, 38,
+                              [&] { return stop; });
+        if (how != Timer) {
+            EXPECT_TRUE(shown) << int(how);
+        }
+    }
+}
+
+TEST(AboutBox, ModalBoxClosesOnItsTimer) {
+    AboutBox::showModal("About", "Numora", nullptr, 1);
+    SUCCEED();
+}
+
+TEST(DeferredStartup, HookRunsOnceAfterTheMainLoopStartsOrAfterElevenReposts) {
+    struct Case {
+        bool mainLoop;
+        int reposts;
+    } cases[] = {{true, 0}, {false, numora::VDeferredStartup::maxReposts + 1}};
+    for (const Case& c : cases) {
+        numora::VNotifier::setMainLoopRunning(c.mainLoop);
+        int runs = 0;
+        numora::VDeferredStartup startup([&] { ++runs; });
+        startup.post();
+        startup.post();
+        numora::VNotifier::waitUntil([&] { return startup.done(); });
+        for (int i = 0; i < 3; ++i) numora::VNotifier::yield();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(startup.reposts(), c.reposts);
+        numora::VNotifier::setMainLoopRunning(false);
+    }
+}
