@@ -217,8 +217,9 @@ TEST_F(IdeSession, PlotOpensAGraphWindowAsAnMdiChild) {
     type("plot(x)");
     ASSERT_TRUE(boxes.empty()) << boxes[0];
     int graphs = 0;
+    // Made as "Numora Graph", the window takes its slot's caption when the plot is drawn.
     for (QMdiSubWindow* sub : view.mdiArea()->subWindowList())
-        if (sub->windowTitle() == QStringLiteral("Numora Graph")) ++graphs;
+        if (sub->windowTitle() == QStringLiteral("Graph 1")) ++graphs;
     EXPECT_EQ(graphs, 1);
     // The frame keeps its title, by which graph windows find it.
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Numora "));
