@@ -68,6 +68,9 @@ int dimsCode(double dims) {
     return -1;
 }
 
+// An operand whose holder offered its storage, as the result to write over.
+DoubleArray* inPlace(const DoubleArray& a) { return const_cast<DoubleArray*>(&a); }
+
 // An element-wise operation with a real result under the pairing rules: a
 // 1 x 1 this meets every element of other (other's shape), a 1 x 1 other
 // meets every element of this (this shape), otherwise element (i, j) meets
@@ -125,7 +128,7 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
         // Results whose every element is written below are made without zero-filling
         // them first: on large arrays that pass costs as much as the arithmetic.
         if (isOneByOne(&b)) {
-            DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
+            DoubleArray* res = a.takeOffer() ? inPlace(a) : DoubleArray::createUnfilled(a.rows(), a.cols());
             if (!res)
                 return nullptr;
             double* d = res->matrix().data();
@@ -135,7 +138,7 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
             return res;
         }
         if (isOneByOne(&a)) {
-            DoubleArray* res = DoubleArray::createUnfilled(b.rows(), b.cols());
+            DoubleArray* res = b.takeOffer() ? inPlace(b) : DoubleArray::createUnfilled(b.rows(), b.cols());
             if (!res)
                 return nullptr;
             double* d = res->matrix().data();
@@ -145,9 +148,19 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
             return res;
         }
         const std::int64_t n = std::min(a.matrix().length(), b.matrix().length());
-        // A shorter b leaves the rest of the result at 0.
-        DoubleArray* res = n == a.matrix().length() ? DoubleArray::createUnfilled(a.rows(), a.cols())
-                                                    : DoubleArray::create(a.rows(), a.cols());
+        // A shorter b leaves the rest of the result at 0. Element k is read before it is
+        // written, so an offered operand of the result's shape may take it.
+        DoubleArray* res = nullptr;
+        if (n == a.matrix().length()) {
+            if (a.takeOffer())
+                res = inPlace(a);
+            else if (b.rows() == a.rows() && b.cols() == a.cols() && b.takeOffer())
+                res = inPlace(b);
+            else
+                res = DoubleArray::createUnfilled(a.rows(), a.cols());
+        } else {
+            res = DoubleArray::create(a.rows(), a.cols());
+        }
         if (!res)
             return nullptr;
         double* d = res->matrix().data();
@@ -157,10 +170,11 @@ NumericArray* arithmetic(const DoubleArray& a, const DoubleArray& b, F f) {
     });
 }
 
-// A new array of this shape with f applied to every element.
+// A new array of this shape with f applied to every element (or a itself when it was
+// offered: each element is read before it is written).
 template <class F>
 NumericArray* mapElements(const DoubleArray& a, F f) {
-    DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
+    DoubleArray* res = a.takeOffer() ? inPlace(a) : DoubleArray::createUnfilled(a.rows(), a.cols());
     if (!res)
         return nullptr;
     const double* s = a.matrix().data();

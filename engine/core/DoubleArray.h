@@ -34,6 +34,19 @@ public:
 
     ~DoubleArray() override;
 
+    // The holder of a temporary that nothing else shares may offer its storage to the next
+    // element-wise operation on it: that operation then writes its result in place and
+    // answers this array, sparing a large fresh allocation and its page faults. An offer
+    // not taken is withdrawn by the holder.
+    void offerStorage() { storageOffered_ = true; }
+    void withdrawOffer() { storageOffered_ = false; }
+    // True once per offer: the caller writes its result over this array's elements.
+    bool takeOffer() const {
+        const bool offered = storageOffered_;
+        storageOffered_ = false;
+        return offered;
+    }
+
     const DoubleGenMat& matrix() const { return *matrix_; }
     DoubleGenMat& matrix() { return *matrix_; }
     // Row i takes the values of v (the range built-in fills row 0 with it).
@@ -145,4 +158,5 @@ private:
     DoubleGenMat* matrix_ = nullptr;
     mutable double* sortKeys_ = nullptr;
     mutable double* sortIndex_ = nullptr;
+    mutable bool storageOffered_ = false;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/ValueCells.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ static void applyUnary(QalixProgram* engine, UnaryOperation operation, bool keep
         return;
     }
     if (kind == SymbolEntry::DARRAY) {
+        valuecells::StorageOffer offer(operand);
         NumericArray* array = operation != nullptr ? (operand->value.array->*operation)() : nullptr;
+        offer.settle(operand, array);
         if (array == nullptr) {
             // Out of memory (or a row without an operation): an error, never a half result.
             engine->setErrorCode(errorOperationFailed);

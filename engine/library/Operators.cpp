@@ -31,6 +31,7 @@ void opElementwise(QalixProgram& engine, int argument) {
     if (engine.takeElementwiseOperands(left, right, result, 0) == SymbolEntry::DARRAY) {
         const NumericArray* a = left->value.array;
         const NumericArray* b = right->value.array;
+        StorageOffer leftOffer(left), rightOffer(right);
         NumericArray* out = nullptr;
         switch (argument) {
         case 0: out = a->add(b); break;
@@ -40,6 +41,8 @@ void opElementwise(QalixProgram& engine, int argument) {
         case 4: out = b->divideElements(a); break;
         default: out = a->powerElements(b); break;
         }
+        leftOffer.settle(left, out);
+        rightOffer.settle(right, out);
         storeResult(engine, result, out);
     }
     if (result == nullptr) engine.setErrorCode(errorOperationFailed);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -54,5 +55,38 @@ inline void replaceArray(SymbolEntry* cell, NumericArray* array) {
     cell->unlinkAlias();
     cell->value.array = array;
 }
+
+// The storage of a large temporary that no other cell shares, offered to the
+// one operation about to run on it (see DoubleArray::offerStorage). Small
+// arrays come from pools and are not worth it. settle() withdraws an offer
+// not taken, or takes the array away from the operand when the result is it,
+// so that releasing the operand leaves the result alone.
+class StorageOffer {
+public:
+    explicit StorageOffer(const SymbolEntry* operand) {
+        if (operand == nullptr || operand->hasFlag(SymbolEntry::HELD) || operand->kind != SymbolEntry::DARRAY ||
+            operand->source != nullptr || operand->previousAlias != nullptr || operand->nextAlias != nullptr ||
+            !DoubleArray::isExactly(operand->value.array) || elementCount(operand->value.array) < minimumElements)
+            return;
+        array_ = static_cast<DoubleArray*>(operand->value.array);
+        array_->offerStorage();
+    }
+    StorageOffer(const StorageOffer&) = delete;
+    StorageOffer& operator=(const StorageOffer&) = delete;
+
+    void settle(SymbolEntry* operand, const NumericArray* result) {
+        if (array_ == nullptr) return;
+        array_->withdrawOffer();
+        if (result == array_) {
+            operand->value.word = 0;
+            operand->kind = SymbolEntry::UNDEF;
+        }
+        array_ = nullptr;
+    }
+
+private:
+    static constexpr int64_t minimumElements = 4096;
+    DoubleArray* array_ = nullptr;
+};
 
 }  // namespace valuecells

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/library/BuiltinChecks.h"
+#include "engine/library/ScratchDirectory.h"
 #include "engine/support/EngineHost.h"
 
 namespace {
@@ -286,4 +288,49 @@ TEST_F(OperatorsTest, OperandVariablesAreNotChanged) {
     EXPECT_EQ(get("a").data, (std::vector<double>{1, 2}));
     EXPECT_EQ(get("b").data, (std::vector<double>{3, 4}));
     EXPECT_EQ(get("e").data, (std::vector<double>{1, 2, 3, 4}));
+}
+
+// Large temporaries lend their storage to the result of the next operation on
+// them. The results must equal the element-by-element reference exactly, a
+// result that turns complex must not be written over its operand, and no
+// variable's array (also one shared with a function's output) may change.
+TEST_F(OperatorsTest, LargeTemporariesLendTheirStorageWithoutChangingVariables) {
+    ScratchDirectory dir;
+    ScratchDirectory::write(dir.path() / "same.m", "function y = same(v)\ny = v;\n");
+    const int n = 5000;
+    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.path().string() + "'; x = (1:5000) / 5000; y = x;"), 0)
+        << host.errorText();
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k) x[size_t(k)] = double(k + 1) / 5000.0;
+    using Real = std::function<double(double)>;
+    const struct {
+        const char* expr;
+        Real re;
+        Real im;  // null for a real result
+    } cases[] = {
+        {"sin(x) .* exp(-x) + sqrt(x)", [](double v) { return std::sin(v) * std::exp(-v) + std::sqrt(v); }, nullptr},
+        {"(x - 2) .* (y + 1)", [](double v) { return (v - 2) * (v + 1); }, nullptr},
+        {"2 - (x * 3)", [](double v) { return 2 - v * 3; }, nullptr},
+        {"(x * 3) ./ (x + 1)", [](double v) { return (v * 3) / (v + 1); }, nullptr},
+        {"abs(cos(-y))", [](double v) { return std::fabs(std::cos(-v)); }, nullptr},
+        {"exp(same(x)) + same(y)", [](double v) { return std::exp(v) + v; }, nullptr},
+        {"-same(x) .* same(x)", [](double v) { return -v * v; }, nullptr},
+        {"sqrt(0.5 - x)", [](double v) { return 0.5 - v < 0 ? 0.0 : std::sqrt(0.5 - v); },
+         [](double v) { return 0.5 - v < 0 ? std::sqrt(-(0.5 - v)) : 0.0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expr);
+        ASSERT_EQ(eval("", c.expr), 0) << host.errorText();
+        const Value r = get("r");
+        ASSERT_EQ(r.type, c.im ? cplx : real);
+        ASSERT_EQ(r.rows * r.cols, n);
+        const size_t step = c.im ? 2 : 1;
+        for (int k = 0; k < n; ++k) {
+            const double v = x[size_t(k)];
+            ASSERT_EQ(r.data[step * size_t(k)], c.re(v)) << "element " << k;
+            if (c.im) ASSERT_EQ(r.data[2 * size_t(k) + 1], c.im(v)) << "element " << k;
+        }
+        EXPECT_EQ(get("x").data, x);
+        EXPECT_EQ(get("y").data, x);
+    }
 }
