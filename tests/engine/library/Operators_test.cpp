@@ -328,7 +328,9 @@ TEST_F(OperatorsTest, LargeTemporariesLendTheirStorageWithoutChangingVariables) 
         for (int k = 0; k < n; ++k) {
             const double v = x[size_t(k)];
             ASSERT_EQ(r.data[step * size_t(k)], c.re(v)) << "element " << k;
-            if (c.im) ASSERT_EQ(r.data[2 * size_t(k) + 1], c.im(v)) << "element " << k;
+            if (c.im) {
+                ASSERT_EQ(r.data[2 * size_t(k) + 1], c.im(v)) << "element " << k;
+            }
         }
         EXPECT_EQ(get("x").data, x);
         EXPECT_EQ(get("y").data, x);
