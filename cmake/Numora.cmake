@@ -48,6 +48,10 @@ function(numora_tests name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  # The test code itself is compiled unoptimised: the work it checks runs in the
+  # optimised libraries, and optimising the many assertion templates would cost
+  # more build time than the tests spend running.
+  target_compile_options(${name} PRIVATE -O0)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()

@@ -236,7 +236,10 @@ void QalixProgram::opRelations(int argument) {
         if (relations->exists()) relations->removeRelation(var);
         break;
     case 2:
-        if (relations->exists()) relations->propagate(var, 0);
+        if (relations->exists()) {
+            relations->propagate(var, 0);
+            announceChange(var);
+        }
         break;
     default: break;
     }

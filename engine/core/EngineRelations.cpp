@@ -27,6 +27,18 @@ void QalixProgram::resetRelations() {
     if (relations != nullptr) relations->reset();
 }
 
+void QalixProgram::announceChange(int var) {
+    if (globalTable == nullptr) return;
+    SymbolEntry* hook = globalTable->find("ddechanged", 0);
+    const std::string* name = globalTable->keyAt(var);
+    if (hook == nullptr || name == nullptr || !hook->hasFlag(SymbolEntry::MODULE_FUNCTION) ||
+        hook->hasFlag(SymbolEntry::REMOVED))
+        return;
+    // The hook form of a module call: one argument, no result cell.
+    SymbolEntry* text = newStringCell(SymbolEntry::DARRAY, name->c_str(), false);
+    if (text != nullptr) callModuleFunction(hook, -1, 1, text);
+}
+
 void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     // Relations are between global variables; a function's own variables have none.
     if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return;

@@ -129,6 +129,9 @@ public:
     void resetRelations();
     // A host or module stored var: its relation goes and the relations reading it follow.
     void relationsAfterStore(const SymbolEntry* cell);
+    // A module function named "ddechanged", when one is loaded, hears the name of the
+    // global variable var: after a host stored it and after a relation's update of it.
+    void announceChange(int var);
 
     // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
     //     fixed order by the destructor (frames before the tables and stacks they refer to) ---

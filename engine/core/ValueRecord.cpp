@@ -246,5 +246,6 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         cell->kind = SymbolEntry::EMPTY;
     }
     relationsAfterStore(cell);
+    if (globalTable != nullptr && globalTable->entryAt(cell->index) == cell) announceChange(cell->index);
     return 0;
 }

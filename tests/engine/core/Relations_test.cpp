@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -388,3 +390,42 @@ TEST_F(Relations, AFailingRecomputationStopsTheChange) {
 }
 
 }  // namespace
+
+// A loaded module function named "ddechanged" hears the name of a variable a host stored and
+// of one assigned while relations exist; without one, nothing is called.
+TEST_F(Relations, ChangesAreAnnouncedToTheModuleHook) {
+    double x = 4;
+    QalixValueRecord rec{};
+    rec.rows = 1;
+    rec.cols = 1;
+    rec.data = &x;
+    host.clearRecords();
+    ASSERT_EQ(QalixSetValue(e(), "a", &rec), 0);
+    EXPECT_EQ(host.printedText(), "");
+
+    ASSERT_EQ(::setenv("NUMORA_MODULE_PATH", NUMORA_TEST_MODULE_DIR, 1), 0);
+    run("_loaddll tm_hook");
+    ::unsetenv("NUMORA_MODULE_PATH");
+    run("b := a + 1;");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* announced;
+    } cases[] = {
+        {"host store", [&] { ASSERT_EQ(QalixSetValue(e(), "a", &rec), 0); }, "ddechanged a\r\n"},
+        {"host store of a target", [&] { ASSERT_EQ(QalixSetValue(e(), "q", &rec), 0); }, "ddechanged q\r\n"},
+        {"assignment a relation reads", [&] { run("a = 7;"); }, "ddechanged a\r\n"},
+        // While relations exist every assignment to a workspace variable is announced.
+        {"assignment nothing reads", [&] { run("z = 7;"); }, "ddechanged z\r\n"},
+    };
+    for (const Case& c : cases) {
+        host.clearRecords();
+        c.change();
+        // The changed variable is announced last, after any a relation recomputed for it.
+        const std::string printed = host.printedText();
+        const std::string last(c.announced);
+        ASSERT_GE(printed.size(), last.size()) << c.what;
+        EXPECT_EQ(printed.substr(printed.size() - last.size()), last) << c.what;
+    }
+    EXPECT_EQ(value("b"), 8);
+}

@@ -4,7 +4,8 @@
  * arithmetic on cells, several outputs, errors, calls back into the language,
  * and the services that must refuse while the engine runs. Built again with
  * TEST_MODULE_WITHOUT_CLOSE it lacks its close entry, which the engine must
- * refuse to load.
+ * refuse to load. Built with TEST_MODULE_WITH_HOOK (tm_hook.so) it also serves
+ * "ddechanged", the engine's notice of a changed variable, which it prints.
  */
 #include <stdio.h>
 #include <string.h>
@@ -24,11 +25,16 @@ enum {
     cmdNothing,
     cmdUnnamed,
     cmdSetVariable,
-    cmdCallMany
+    cmdCallMany,
+    cmdChanged
 };
 
 static const char* const names[] = {"tm_add", "tm_pair", "tm_echo",   "tm_error",  "tm_eval",  "tm_callback",
-                                    "tm_services", "tm_nothing", "",   "tm_setvar", "tm_callmany", 0};
+                                    "tm_services", "tm_nothing", "",   "tm_setvar", "tm_callmany",
+#ifdef TEST_MODULE_WITH_HOOK
+                                    "ddechanged",
+#endif
+                                    0};
 
 /* A real matrix of the given shape in a cell, its elements through data. */
 static int fillReal(NumoraEngine* e, NumoraCell* cell, int rows, int cols, double** data) {
@@ -210,6 +216,13 @@ NUMORA_MODULE_EXPORT int numoraModuleCall(NumoraEngine* e, int command, int* out
         fillScalar(e, outs[0], (double)api->setVariable(e, "tm_stored", ins != 0 ? ins[0] : 0, 1));
         *outCount = 1;
         return 1;
+    case cmdChanged: {
+        char name[64], line[80];
+        if (wanted != 0 || inCount != 1 || !textOf(e, ins[0], name, sizeof name)) return 1;
+        snprintf(line, sizeof line, "ddechanged %s\r\n", name);
+        api->print(e, line);
+        return 1;
+    }
     default:
         api->raiseError(e, 26, 0);
         return 1;
