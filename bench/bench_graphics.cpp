@@ -11,31 +11,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "OneWindow.h"
 #include "engine/graphics/GraphDriver.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "platform/gdi/PainterContext.h"
 #include "platform/gdi/WmfPlayer.h"
 
 namespace {
-
-// One window that keeps the picture it is given.
-class OneWindow : public GraphWindowService {
-public:
-    std::vector<uint8_t> picture;
-    bool isLiveWindow(int32_t w) override { return w == 1; }
-    bool hasRecord(int32_t w) override { return w == 1; }
-    void clearWindow(int32_t) override { picture.clear(); }
-    bool adoptHostWindow(int32_t) override { return false; }
-    void clearDrag() override {}
-    int32_t createMdiChild(double, double, double, double) override { return 1; }
-    bool beginPicture(int32_t w, std::vector<uint8_t>* first) override {
-        first->clear();
-        return w == 1;
-    }
-    numora::DrawContext* screenContext(int32_t) override { return nullptr; }
-    void endPicture(int32_t, std::vector<uint8_t> p) override { picture = std::move(p); }
-    bool waitInput(int32_t, GraphInput*) override { return false; }
-};
 
 constexpr int width = 800, height = 600;
 
