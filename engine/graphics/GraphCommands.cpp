@@ -21,6 +21,7 @@
 #include "engine/graphics/plot/PlotText.h"
 #include "platform/system/MessageBox.h"
 #include "engine/graphics/plot/PlotAxes3D.h"
+#include "engine/graphics/plot/PlotContour.h"
 #include "engine/graphics/plot/PlotSurface.h"
 #include "engine/graphics/plot/PlotView3D.h"
 
@@ -136,16 +137,6 @@ void widenRange(double* lo, double* hi) {
         *lo -= d;
         *hi += d;
     }
-}
-
-// n levels evenly inside lo..hi (both left out), with n + 1 band colours running 2, 3, ...,
-// colours and round again from 2.
-void bandLevels(int n, double lo, double hi, int colours, std::vector<double>* levels, std::vector<int>* bands) {
-    levels->resize(static_cast<size_t>(n));
-    for (int k = 1; k <= n; ++k) (*levels)[static_cast<size_t>(k - 1)] = lo + k * (hi - lo) / (n + 1);
-    bands->resize(static_cast<size_t>(n) + 1);
-    const int span = std::max(colours - 1, 1);
-    for (int k = 0; k <= n; ++k) (*bands)[static_cast<size_t>(k)] = 2 + k % span;
 }
 
 }  // namespace
@@ -1371,9 +1362,11 @@ void GraphCommands::renderSurface() {
     } else {
         int parts = s.kind == 6 ? 0x280 : s.style3d;
         const int n = static_cast<int>(s.levels.size());
-        std::vector<double> levels;
-        std::vector<int> bands;
-        bandLevels(n, box.zmin, box.zmax, plot_.colorCount, &levels, &bands);
+        std::vector<double> levels(static_cast<size_t>(n));
+        std::vector<int> bands(static_cast<size_t>(n) + 1), styles(static_cast<size_t>(n));
+        std::vector<char> labels(static_cast<size_t>(n) * plot::contourLabelSize);
+        plot::plotContourLevels(plot_, n, levels.data(), labels.data(), bands.data(), styles.data(), box.zmin,
+                                box.zmax);
         s.levels = levels;
         if (parts & plot::partFloorBands) box.zmin = box.zmin - (box.zmax - box.zmin) / 2 - 0.5;
         if ((parts & (plot::partSurfaceBands | plot::partMeshLines | plot::partBandLines)) == 0) parts = 0;
@@ -1390,6 +1383,8 @@ void GraphCommands::renderSurface() {
         r.labelHeight = 0.05;
         r.tickLength = 0.025;
         r.parts = parts;
+        r.contourStyles = styles.data();
+        r.contourLabels = labels.data();
         const double extension[6] = {0.01, 0.05, 0.05, 0.04, 0.01, 0.01};
         std::copy(extension, extension + 6, r.extension);
         for (int k = 0; k < 4; ++k) {

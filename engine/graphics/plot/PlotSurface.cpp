@@ -5,6 +5,7 @@
 
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes3D.h"
+#include "engine/graphics/plot/PlotContour.h"
 #include "engine/graphics/plot/PlotMesh.h"
 #include "engine/graphics/plot/PlotRoutineGuard.h"
 #include "engine/graphics/plot/PlotView3D.h"
@@ -250,6 +251,22 @@ void plotFloorBands(PlotState& s, int nlevels, const double* levels, const int* 
     plotMeshGrid(s, v.z, v.ld, v.nx, v.ny, b.xmin, b.xmax, b.ymin, b.ymax, nlevels, levels, colours);
 }
 
+void plotFloorContours(PlotState& s, const SurfaceRecord& r) {
+    PlotRoutineGuard guard(s);
+    plotSwapMoveTo(s, plotMoveTo3D);
+    plotSwapLineTo(s, plotLineTo3D);
+    plotSwapFill(s, plotFillPlane3D);
+    const ViewState& v = s.view3d;
+    const ViewBox& b = v.box;
+    const double P1[3] = {b.xmin, b.ymin, b.zmin}, P2[3] = {b.xmax, b.ymin, b.zmin}, P3[3] = {b.xmin, b.ymax, b.zmin};
+    xy3dWn(s, P1, P2, P3, b.xmin, b.xmax, b.ymin, b.ymax);
+    plotSetPlaneWindow(s, b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin, b.xmin, b.xmax, b.ymin, b.ymax, 0, 0);
+    if (r.contourStyles == nullptr || r.contourLabels == nullptr) return;
+    plotContourA(s, v.z, v.ld, v.nx, v.ny, b.xmin, b.xmax, b.ymin, b.ymax, r.levelCounts[1], r.levels[1],
+                 r.bandColours[1], r.contourStyles, r.contourLabels, r.contourLabelSize, r.contourSpacing,
+                 r.contourStraightness);
+}
+
 void plotSurfaceBands(PlotState& s, int nlevels, const double* levels, const int* colours) {
     ViewState& v = s.view3d;
     v.fillColour = -1;
@@ -299,6 +316,11 @@ int plotSurface3D(PlotState& s, const SurfaceRecord& r) {
     if ((parts & partFloorBands) && r.bandColours[0] != nullptr) {
         option(0);
         plotFloorBands(s, r.levelCounts[0], r.levels[0], r.bandColours[0]);
+    }
+    if (parts & partFloorContours) {
+        option(r.extension[0]);
+        selectColour(s, r.colours[1]);
+        plotFloorContours(s, r);
     }
     if (parts & partFrame) {
         option(r.extension[1]);

@@ -49,7 +49,15 @@ struct SurfaceRecord {
     const int* bandColours[4] = {};
     int levelCounts[4] = {};
     const double* levels[4] = {};
+    // Floor contours: each level's line style and label text (contourLabelSize bytes a
+    // level), and the labels' size, spacing and straightness as the labelled tracer takes them.
+    const int* contourStyles = nullptr;
+    const char* contourLabels = nullptr;
+    double contourLabelSize = 0.05, contourSpacing = 2.0, contourStraightness = 0.95;
 };
+
+// Labelled contour lines of the view's heights on the floor plane (the record's floor-contour part).
+void plotFloorContours(PlotState& s, const SurfaceRecord& r);
 
 // Answers 0 when drawn, -1 when refused (nothing drawn).
 int plotSurface3D(PlotState& s, const SurfaceRecord& r);

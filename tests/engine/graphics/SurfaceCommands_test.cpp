@@ -172,6 +172,17 @@ TEST_F(SurfaceCommandsTest, DefaultViewsAndStyleWords) {
     EXPECT_GE(polygons(), 2);
 }
 
+// Bit 0x40 adds the levels' contour lines on the floor to what the other bits draw.
+TEST_F(SurfaceCommandsTest, FloorContoursAddLinesOnTheFloor) {
+    setMatrix("Z", 4, 5, {0, 1, 2, 1, 1, 2, 3, 2, 2, 3, 4, 3, 1, 2, 3, 2, 0, 1, 2, 1});
+    ASSERT_EQ(run("surcnt(512, Z)"), 0) << host.errorText();
+    const int without = count(plot::opDraw);
+    expectSoundPicture("surcnt(512, Z)");
+    ASSERT_EQ(run("surcnt(576, Z)"), 0) << host.errorText();
+    EXPECT_GT(count(plot::opDraw), without);
+    expectSoundPicture("surcnt(576, Z)");
+}
+
 TEST_F(SurfaceCommandsTest, RobustnessOfEveryCommandOnAwkwardData) {
     const double nan = NAN, inf = INFINITY;
     struct Data {
