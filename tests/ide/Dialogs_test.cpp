@@ -11,7 +11,7 @@
 
 #include <optional>
 
-#include "IdeTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "platform/views/VDeferredStartup.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Runs act on the visible top-level widget named name, once it is shown.
 void whenShown(const char* name, std::function<void(QWidget*)> act) {
-    idetest::post([name, act] {
+    qttest::post([name, act] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String(name) && w->isVisible()) return act(w);
         whenShown(name, act);

@@ -20,7 +20,7 @@
 #include <optional>
 #include <sstream>
 
-#include "IdeTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
@@ -90,7 +90,7 @@ protected:
     QString interactiveTitle() { return view.mdiArea()->subWindowList().at(1)->windowTitle(); }
     // Posts f to run once a run is in progress (it re-posts itself until then).
     void whenRunning(std::function<void()> f) {
-        idetest::post([this, f] {
+        qttest::post([this, f] {
             if (!view.running()) return whenRunning(f);
             f();
         });
@@ -133,7 +133,7 @@ TEST_F(IdeSession, EnterOnAnEarlierLineRunsItAgain) {
 
 TEST_F(IdeSession, UnfinishedStatementWaitsForItsNextLine) {
     QString titleWhileWaiting;
-    idetest::post([&] {
+    qttest::post([&] {
         titleWhileWaiting = interactiveTitle();
         type("s = s + k; end");
     });
@@ -157,7 +157,7 @@ TEST_F(IdeSession, CtrlYStopsALongLoopAndCloseWaitsForTheRun) {
     // Let the loop run for a hundred passes of the event loop first.
     std::function<void()> stop = [&] {
         if (!view.running() || --passesLeft > 0) {
-            idetest::post(stop);
+            qttest::post(stop);
             return;
         }
         sawRun = true;
@@ -165,11 +165,11 @@ TEST_F(IdeSession, CtrlYStopsALongLoopAndCloseWaitsForTheRun) {
         QTest::keyClick(view.interactive(), Qt::Key_Y, Qt::ControlModifier);
     };
     // The loop's lines are typed while the window waits for them.
-    idetest::post([&] {
+    qttest::post([&] {
         type("z = k;");
-        idetest::post([&] {
+        qttest::post([&] {
             type("end");
-            idetest::post(stop);
+            qttest::post(stop);
         });
     });
     type("for k = 1:10000000");
@@ -190,18 +190,18 @@ TEST_F(IdeSession, KeyboardModeTakesLinesUntilCtrlZ) {
     bool modeSeen = false;
     // Each step waits (by posting itself again) until the window awaits a line.
     std::function<void()> second = [&] {
-        if (!view.interactive()->waiting()) return idetest::post(second);
+        if (!view.interactive()->waiting()) return qttest::post(second);
         QTest::keyClicks(view.interactive(), "t = r + 1;");
         QTest::keyClick(view.interactive(), Qt::Key_Z, Qt::ControlModifier);
     };
     std::function<void()> first = [&] {
-        if (!view.interactive()->waiting()) return idetest::post(first);
+        if (!view.interactive()->waiting()) return qttest::post(first);
         modeSeen = view.interactive()->keyboardMode();
         titleInMode = interactiveTitle();
         type("r = q * 2;");
-        idetest::post(second);
+        qttest::post(second);
     };
-    idetest::post(first);
+    qttest::post(first);
     type("q = 5; keyboard");
     EXPECT_TRUE(modeSeen);
     EXPECT_EQ(titleInMode, QStringLiteral("Keyboard : waiting..."));
@@ -275,7 +275,7 @@ TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
 TEST_F(IdeSession, CtrlYStopsALoopWrittenOnOneLine) {
     int passesLeft = 20;
     std::function<void()> stop = [&] {
-        if (--passesLeft > 0) return idetest::post(stop);
+        if (--passesLeft > 0) return qttest::post(stop);
         QTest::keyClick(view.interactive(), Qt::Key_Y, Qt::ControlModifier);
     };
     whenRunning(stop);
@@ -298,9 +298,9 @@ TEST_F(IdeSession, PauseWaitsForOkWhileTheWindowsKeepWorking) {
                 return;
             }
         }
-        idetest::post(press);
+        qttest::post(press);
     };
-    idetest::post(press);
+    qttest::post(press);
     type("before = 1; pause; after = 1;");
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(valueOf("after"), 1);

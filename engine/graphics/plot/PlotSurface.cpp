@@ -237,8 +237,11 @@ int plotFrame3D(PlotState& s) {
     return 0;
 }
 
-void plotFloorBands(PlotState& s, int nlevels, const double* levels, const int* colours) {
-    PlotRoutineGuard guard(s);
+namespace {
+
+// Drawing on the floor plane: the 3-D move, line and fill routines (the caller's guard
+// puts its own back) and the plane's window over the box's x and y ranges.
+void useFloorPlane(PlotState& s) {
     plotSwapMoveTo(s, plotMoveTo3D);
     plotSwapLineTo(s, plotLineTo3D);
     plotSwapFill(s, plotFillPlane3D);
@@ -247,20 +250,24 @@ void plotFloorBands(PlotState& s, int nlevels, const double* levels, const int* 
     const double P1[3] = {b.xmin, b.ymin, b.zmin}, P2[3] = {b.xmax, b.ymin, b.zmin}, P3[3] = {b.xmin, b.ymax, b.zmin};
     xy3dWn(s, P1, P2, P3, b.xmin, b.xmax, b.ymin, b.ymax);
     plotSetPlaneWindow(s, b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin, b.xmin, b.xmax, b.ymin, b.ymax, 0, 0);
+}
+
+}  // namespace
+
+void plotFloorBands(PlotState& s, int nlevels, const double* levels, const int* colours) {
+    PlotRoutineGuard guard(s);
+    useFloorPlane(s);
+    const ViewState& v = s.view3d;
+    const ViewBox& b = v.box;
     s.view3d.fillColour = -1;
     plotMeshGrid(s, v.z, v.ld, v.nx, v.ny, b.xmin, b.xmax, b.ymin, b.ymax, nlevels, levels, colours);
 }
 
 void plotFloorContours(PlotState& s, const SurfaceRecord& r) {
     PlotRoutineGuard guard(s);
-    plotSwapMoveTo(s, plotMoveTo3D);
-    plotSwapLineTo(s, plotLineTo3D);
-    plotSwapFill(s, plotFillPlane3D);
+    useFloorPlane(s);
     const ViewState& v = s.view3d;
     const ViewBox& b = v.box;
-    const double P1[3] = {b.xmin, b.ymin, b.zmin}, P2[3] = {b.xmax, b.ymin, b.zmin}, P3[3] = {b.xmin, b.ymax, b.zmin};
-    xy3dWn(s, P1, P2, P3, b.xmin, b.xmax, b.ymin, b.ymax);
-    plotSetPlaneWindow(s, b.xmin, b.ymin, b.xmax - b.xmin, b.ymax - b.ymin, b.xmin, b.xmax, b.ymin, b.ymax, 0, 0);
     if (r.contourStyles == nullptr || r.contourLabels == nullptr) return;
     plotContourA(s, v.z, v.ld, v.nx, v.ny, b.xmin, b.xmax, b.ymin, b.ymax, r.levelCounts[1], r.levels[1],
                  r.bandColours[1], r.contourStyles, r.contourLabels, r.contourLabelSize, r.contourSpacing,

@@ -13,7 +13,7 @@
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "RecordingContext.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"

@@ -18,7 +18,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/graphics/plot/Plot2D.h"

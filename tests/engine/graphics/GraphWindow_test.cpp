@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "GraphWindowFixture.h"
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "engine/core/ModuleApi.h"
 #include "numeng1.h"
 #include "platform/gdi/WmfPlayer.h"

@@ -12,7 +12,7 @@
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "RecordingContext.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"

@@ -11,7 +11,7 @@
 
 #include "ScreenshotFolder.h"
 #include "GraphWindowFixture.h"
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"

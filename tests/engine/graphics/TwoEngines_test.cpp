@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "GraphWindowFixture.h"
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 #include "RecordingContext.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/graphics/plot/Plot2D.h"

@@ -1,9 +1,10 @@
-#include "QtTestApplication.h"
+#include "support/qt/QtTestApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <clocale>
 
 namespace {
@@ -13,7 +14,7 @@ public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "test_engine_graphics";
+        static char name[] = "numora_widget_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
@@ -34,4 +35,8 @@ private:
 void qttest::pumpUntil(const std::function<bool()>& done) {
     QCoreApplication::processEvents();
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void qttest::post(std::function<void()> f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
 }
