@@ -123,7 +123,7 @@ int QalixView::saveProgram(const std::string& path) {
     return program_->saveFile(path);
 }
 
-int QalixView::runProgram() {
+int QalixView::runProgramText() {
     if (running_ || engine_ == nullptr) return -1;
     program_->captureRunRange();
     int firstLine = 0;

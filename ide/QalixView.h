@@ -13,11 +13,14 @@
 #include <chrono>
 #include <string>
 
+#include "ide/DebuggerState.h"
 #include "ide/ResultFormatter.h"
 #include "numeng1.h"
 #include "platform/views/VMdiFrame.h"
 
 class QMdiSubWindow;
+class QMenu;
+class QWidget;
 
 namespace numora {
 
@@ -52,10 +55,83 @@ public:
     // result, or -1 when refused because a run is in progress.
     int openProgram(const std::string& path);
     int saveProgram(const std::string& path = std::string());
-    // Runs the Program window's selection, or all of its text.
-    int runProgram();
+    // Runs the Program window's selection, or all of its text; the engine code.
+    int runProgramText();
     // The about box, the script "startup", then statement notices on.
     void runStartup();
+
+    // Menus, tool bar and status line (QalixViewMenus.cpp). Every command
+    // method takes the identifier of the item that invoked it and answers true.
+    void buildMenus();
+    bool updatePopup(QMenu* popup);
+    bool setActiveWindow(QWidget* window, int kind, int unused, bool canEdit, bool canCopy, bool canPaste);
+    void updateToolBar();
+    // Shows text on the status line while the status line is shown.
+    void showStatus(const QString& text);
+    // Puts the Debug menu into the bar as its fourth menu, or takes it out,
+    // and sets the check of "&Debugger".
+    void setDebugMenuShown(bool on);
+
+    // The File, Edit, Program, Options, Window and Help commands (QalixViewCommands.cpp).
+    bool newProgram(int item);
+    bool openFile(int item);
+    bool saveFile(int item);
+    bool saveFileAs(int item);
+    bool exitApp(int item);
+    bool askSaveChanges(bool forceUntitled);
+    bool clearSelection(int item);
+    bool selectAll(int item);
+    bool undo(int item);
+    bool cut(int item);
+    bool copy(int item);
+    bool paste(int item);
+    bool deleteSelection(int item);
+    bool find(int item);
+    bool findNext(int item);
+    bool replaceAll(int item);
+    bool gotoLine(int item);
+    bool canUndo();
+    bool resetProgram(int item);
+    bool compileProgram(int item);
+    bool setSearchPath(int item);
+    bool formatCommand(int item);
+    bool cascade(int item);
+    bool tile(int item);
+    bool arrange(int item);
+    bool toggleWindow(int item);
+    bool showHelp(int item);
+    bool about(int item);
+    bool showMemory(int item);
+    void showAbout(int milliseconds);
+    void runCommandText(const std::string& text);
+    void restoreFocus();
+
+    // The debugger and the layout file (QalixViewDebugger.cpp, QalixViewSetup.cpp).
+    // runProgram with a zero item evaluates the Interactive window's lines.
+    bool runProgram(int item);
+    bool animate(int item);
+    bool stepOver(int item);
+    bool traceInto(int item);
+    bool breakProgram(int item);
+    bool continueProgram(int item);
+    bool abortProgram(int item);
+    bool setBreakpoint(int item);
+    bool resetBreakpoint(int item);
+    bool toggleBreakpoints(int item);
+    bool toggleDebugger(int item);
+    bool loadSetup(int report);
+    bool saveSetup(int item);
+    // Window items 8, 9 and 10: refill, mark shown, show and raise.
+    void showStackWindow();
+    void showBreakpointsWindow();
+    void showVariablesWindow();
+    // Whether the Breakpoints window has an entry for the Program window's
+    // file at line.
+    bool isBreakpoint(int line) const;
+    const DebuggerState& debugState() const { return debug_; }
+    // The Interactive window took the focus: while the program is held and no
+    // inspection has just run, a keyboard session starts inside the hold loop.
+    void requestInspection();
 
     // The text of the about box.
     static const char* aboutText();
@@ -90,6 +166,7 @@ private:
     QMdiSubWindow* programFrame_;
     VDeferredStartup* startup_;
     ResultFormatter format_;
+    DebuggerState debug_;
     bool running_ = false;
     bool outputAbort_ = false;
     int nesting_ = 0;

@@ -356,7 +356,7 @@ TEST_F(IdeSession, ProgramIsOpenedEditedSavedAndRun) {
     EXPECT_FALSE(w->modified());
     // The file keeps its CR LF line ends.
     EXPECT_EQ(ScratchDirectory::read(path), "a = 3;\r\nb = a * 2;\r\nc = b + 1;");
-    EXPECT_EQ(view.runProgram(), 0);
+    EXPECT_EQ(view.runProgramText(), 0);
     EXPECT_EQ(valueOf("c"), 7);
     EXPECT_TRUE(boxes.empty());
 }
@@ -366,13 +366,13 @@ TEST_F(IdeSession, ProgramRunOfASelectionRunsOnlyThoseLines) {
     ASSERT_EQ(view.openProgram(dir.file("sel.m", "first = 1;\nsecond = 2;\nthird = nosuchname + 1;\n")), 0);
     numora::ProgramWindow* w = view.program();
     ASSERT_TRUE(w->selectLine(2));
-    EXPECT_EQ(view.runProgram(), 0);
+    EXPECT_EQ(view.runProgramText(), 0);
     EXPECT_EQ(valueOf("second"), 2);
     EXPECT_EQ(elementsOf("first"), -1);
     // The selection is back after the run.
     EXPECT_EQ(w->textCursor().selectedText(), QStringLiteral("second = 2;\u2029"));
     ASSERT_TRUE(w->selectLine(3));
-    EXPECT_NE(view.runProgram(), 0);
+    EXPECT_NE(view.runProgramText(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("nosuchname"), std::string::npos) << boxes[0];
     EXPECT_EQ(elementsOf("first"), -1);
@@ -390,7 +390,7 @@ TEST_F(IdeSession, ProgramWindowIgnoresTypingDuringARunAndCtrlYAborts) {
         savedDuringRun = view.saveProgram() != -1 || view.openProgram("/nonexistent") != -1;
         QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
     });
-    EXPECT_EQ(view.runProgram(), errorAbort);
+    EXPECT_EQ(view.runProgramText(), errorAbort);
     EXPECT_EQ(w->text(), before);
     EXPECT_FALSE(savedDuringRun);
     EXPECT_LT(valueOf("k"), 10000000);
