@@ -39,6 +39,15 @@ bool isCompiledKind(int kind) {
     return kind == Kind::FUNCTION_MPAR || kind == Kind::FUNCTION_1PAR || kind == Kind::FUNCTION_0PAR;
 }
 
+// The local cell gets a copy of the variable's kind, value and string mark; it stays the
+// table's cell at its own position.
+void takeOver(SymbolEntry& local, const SymbolEntry& variable) {
+    constexpr uint32_t carried = SymbolEntry::STRING | SymbolEntry::UNASSIGNED;
+    const uint32_t kept = local.flags & ~(carried | SymbolEntry::REMOVED);
+    local.assignFrom(&variable);
+    local.flags = kept | (variable.flags & carried);
+}
+
 bool isVariableKind(int kind) {
     return kind == Kind::UNDEF || kind == Kind::DARRAY || kind == argIn || kind == Kind::ARG_OUT || kind == Kind::EMPTY;
 }
@@ -158,6 +167,7 @@ void opGlobal(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
     SymbolTable* global = engine.globalTable.get();
     if (global == nullptr) return;
+    SymbolTable* current = engine.currentTable != nullptr ? engine.currentTable : global;
     for (const std::string& w : words) {
         SymbolEntry* e = global->find(w.c_str(), 0);
         if (e == nullptr) {
@@ -170,6 +180,15 @@ void opGlobal(QalixProgram& engine, int) {
             continue;
         }
         if (e->hasFlag(SymbolEntry::GLOBAL)) continue;
+        // Inside a function a local of that name takes the command-level variable over;
+        // the command-level name goes. Only variables move: a cell never shares a
+        // compiled function with another.
+        SymbolEntry* other = current != global ? current->find(w.c_str(), 0) : nullptr;
+        if (other != nullptr && other != e && isVariableKind(e->kind) && isVariableKind(other->kind)) {
+            takeOver(*other, *e);
+            global->clearEntry(w.c_str());
+            continue;
+        }
         e->flags |= SymbolEntry::GLOBAL;
         if (e->kind == Kind::UNDEF) e->kind = Kind::EMPTY;
     }

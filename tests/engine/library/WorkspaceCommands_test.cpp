@@ -133,6 +133,89 @@ TEST_F(WorkspaceCommands, GlobalDeclaresAndKeepsValues) {
     EXPECT_EQ(globalEntry("x")->kind, SymbolEntry::EMPTY);
 }
 
+// global run inside a function, whose locals are the current table: the command-level
+// entry of the name decides, and a local of that name met there takes a plain
+// command-level variable over.
+TEST_F(WorkspaceCommands, GlobalInsideAFunction) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;  // command-level lines before the call
+        const char* body;                 // the body of r = f()
+        double r;                         // what f answers
+        bool xStays;                      // x is still in the global table afterwards
+        bool xGlobal;
+        std::vector<double> x;  // its value; none for empty
+    };
+    const std::vector<Case> cases = {
+        {"a new name: entered empty and global; the local keeps its value", {}, "x = 3;\nglobal x\nr = x;\n", 3,
+         true, true, {}},
+        {"a plain variable and a local before: the local takes the value, the variable goes", {"x = 7"},
+         "x = 3;\nglobal x\nr = x;\n", 7, false, false, {}},
+        {"a plain variable and no local: it becomes global", {"x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
+        {"a global already: left alone", {"global x", "x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
+        {"a global and a local before: both left alone", {"global x", "x = 7"}, "y = 3;\nglobal y x\nr = y;\n", 3,
+         true, true, {7}},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory::write(dir.path() / "f.m", std::string("function r = f()\n") + c.body);
+        EngineHost h;
+        ASSERT_EQ(run(h, c.before), "") << c.what;
+        ASSERT_EQ(run(h, {"r = f()"}), "") << c.what;
+        EXPECT_TRUE(matches(valueOf(h, "r"), {R, 1, 1, {c.r}})) << c.what;
+        const SymbolEntry* x = h.engine()->globalTable->find("x", 0);
+        ASSERT_EQ(x != nullptr, c.xStays) << c.what;
+        if (x == nullptr) {
+            EXPECT_EQ(valueOf(h, "x").type, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(x->hasFlag(SymbolEntry::GLOBAL), c.xGlobal) << c.what;
+        if (c.x.empty())
+            EXPECT_EQ(x->kind, SymbolEntry::EMPTY) << c.what;
+        else
+            EXPECT_TRUE(matches(valueOf(h, "x"), {R, 1, 1, c.x})) << c.what;
+        // The command level keeps using the name as any other.
+        ASSERT_EQ(run(h, {"x = 9", "y = x"}), "") << c.what;
+        EXPECT_TRUE(matches(valueOf(h, "y"), {R, 1, 1, {9}})) << c.what;
+    }
+}
+
+// Globals declared by a script and by a function are listed and cleared as the command
+// level's own globals.
+TEST_F(WorkspaceCommands, GlobalsOfScriptsAndFunctionsAreListedAndKeptByClear) {
+    ScratchDirectory::write(dir.path() / "declare.m", "global s\ns = 4;\n");
+    ScratchDirectory::write(dir.path() / "g.m", "function r = g()\nglobal h\nr = 1;\n");
+    EngineHost h;
+    ASSERT_EQ(run(h, {"a = 1", "declare", "r = g()"}), "");
+    for (const char* name : {"s", "h"}) {
+        const SymbolEntry* e = h.engine()->globalTable->find(name, 0);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_TRUE(e->hasFlag(SymbolEntry::GLOBAL)) << name;
+    }
+    EXPECT_TRUE(matches(valueOf(h, "s"), {R, 1, 1, {4}}));
+    h.clearRecords();
+    ASSERT_EQ(run(h, {"whos"}), "");
+    EXPECT_EQ(h.printedText(), "Your variables are :\r\nName\t\tSize\tTotal\tComplex\r\n" +
+                                   listing({"    _NUMOPATH\t1 x 1\t1\tNO ", "    _NUMOPWD\t" + pwdSize() + "\tNO ",
+                                            "    a\t\t1 x 1\t1\tNO ", "    h\t\t0 x 0\t0\tNO ",
+                                            "    r\t\t1 x 1\t1\tNO ", "    s\t\t1 x 1\t1\tNO "}));
+    ASSERT_EQ(run(h, {"clear"}), "");
+    h.clearRecords();
+    ASSERT_EQ(run(h, {"who"}), "");
+    EXPECT_EQ(h.printedText(), "Your variables are :\r\n" +
+                                   listing({"    _NUMOPATH", "    _NUMOPWD", "    h\t", "    s\t"}));
+    for (const char* name : {"s", "h"}) {
+        const SymbolEntry* e = h.engine()->globalTable->find(name, 0);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_TRUE(e->hasFlag(SymbolEntry::GLOBAL)) << name;
+        EXPECT_EQ(e->kind, SymbolEntry::EMPTY) << name;
+    }
+    // A function compiled now sees the global and writes through to it.
+    ScratchDirectory::write(dir.path() / "put.m", "function put(v)\nglobal s\ns = v;\n");
+    h.engine()->globalTable->scanPath(nullptr);
+    ASSERT_EQ(run(h, {"put(5)", "y = s"}), "");
+    EXPECT_TRUE(matches(valueOf(h, "y"), {R, 1, 1, {5}}));
+}
+
 TEST_F(WorkspaceCommands, CasesenSetsHowNamesCompare) {
     ASSERT_EQ(run(host, {"x = 3"}), "");
     EXPECT_NE(run(host, {"y = X"}), "");
