@@ -74,9 +74,17 @@ bool beginsFunction(const std::string& line) {
     return line.size() - k == 8 || !isNameChar(line[k + 8]);
 }
 
-void readLines(NumoFile& file, std::vector<std::string>& lines) {
+// False when the reading stops at a failed read rather than at the file's end. A line
+// that starts with a zero byte reads as empty and the reading goes on.
+bool readLines(NumoFile& file, std::vector<std::string>& lines) {
     char line[lineBytes];
-    while (file.readLine(line, sizeof line) > 0) lines.emplace_back(line);
+    for (;;) {
+        const int before = file.tell();
+        file.readLine(line, sizeof line);
+        if (file.tell() == before) break;
+        lines.emplace_back(line);
+    }
+    return file.atEnd();
 }
 
 // Compiles the functions of one .l file; false when the command ends (an error, or a line
@@ -173,8 +181,12 @@ void opLcompile(QalixProgram& engine, int) {
             break;
         }
         std::vector<std::string> lines;
-        readLines(file, lines);
+        const bool whole = readLines(file, lines);
         file.close();
+        if (!whole) {
+            fileError(engine, word + ".l", errorFileReadWrite);
+            break;
+        }
         if (!compileLibraryText(engine, word, lines)) break;
     }
     engine.hostCommand(hostCompileEnd);

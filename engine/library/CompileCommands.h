@@ -3,7 +3,8 @@
 // _compile name ... loads each named function from its .m file along the search list, as a
 // first call would. _lcompile file ... reads a .l file that holds several functions one
 // after the other and compiles each of them under the name its "function" line gives,
-// replacing an earlier definition. Names that go into the error line are cut to the
+// replacing an earlier definition; a file that cannot be read to its end compiles nothing
+// and stops the command with a read error. Names that go into the error line are cut to the
 // 50 characters the error-name field holds. Handlers are rows of the opcode list reached
 // through the library's table.
 #pragma once

@@ -4,7 +4,10 @@
 // line cut to the 50 characters of the error-name field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/QalixProgram.h"
@@ -128,6 +131,51 @@ TEST_F(CompileCommands, LcompileErrors) {
         EXPECT_EQ(host.hostCommands, (std::vector<int>{53, 54})) << c.line;
     }
     EXPECT_TRUE(matches(valueOf(host, "g"), {R, 1, 1, {1}}));
+}
+
+// A regular file whose reading fails: a network device attribute the loopback device
+// cannot answer. Empty when this machine has none.
+std::string unreadableRegularFile() {
+    const char* path = "/sys/class/net/lo/speed";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "";
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return "";
+    const bool fails = std::fgetc(f) == EOF && std::ferror(f) != 0;
+    std::fclose(f);
+    return fails ? path : "";
+}
+
+TEST_F(CompileCommands, LcompileRefusesAFileItCannotReadToTheEnd) {
+    const std::string unreadable = unreadableRegularFile();
+    if (unreadable.empty()) GTEST_SKIP() << "no regular file that fails to read on this machine";
+    std::filesystem::create_symlink(unreadable, dir.path() / "broken.l");
+    ScratchDirectory::write(dir.path() / "fine.l", "function y = fine(x)\ny = x;\n");
+    struct Case {
+        const char* line;
+        bool fineCompiled;
+    };
+    const std::vector<Case> cases = {
+        {"_lcompile broken", false},
+        // The command stops at the file it cannot read.
+        {"_lcompile broken fine", false},
+        // Files before it stay compiled.
+        {"_lcompile fine broken", true},
+    };
+    for (const Case& c : cases) {
+        EngineHost h;
+        EXPECT_EQ(run(h, {c.line}), failure("_lcompile", "broken.l: File read/write error !")) << c.line;
+        EXPECT_EQ(h.hostCommands, (std::vector<int>{53, 54})) << c.line;
+        const SymbolEntry* fine = h.engine()->globalTable->find("fine", 0);
+        EXPECT_EQ(fine != nullptr && fine->kind == SymbolEntry::FUNCTION_MPAR, c.fineCompiled) << c.line;
+    }
+}
+
+TEST_F(CompileCommands, LcompileReadsPastALineThatStartsWithAZeroByte) {
+    ScratchDirectory::write(dir.path() / "zero.l", std::string("function y = one(x)\ny = x;\n\0\n", 29) +
+                                                       "function y = two(x)\ny = 2 * x;\n");
+    ASSERT_EQ(run(host, {"_lcompile zero", "y = one(1) + two(3)"}), "");
+    EXPECT_TRUE(matches(valueOf(host, "y"), {R, 1, 1, {7}}));
 }
 
 TEST(FunctionLineName, TakesTheIdentifierAfterTheEqualsOrTheKeyword) {
