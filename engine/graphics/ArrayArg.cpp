@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/ModuleApi.h"
-#include "engine/core/SymbolEntry.h"
+#include "engine/graphics/CellArg.h"
 
 void ArrayArg::attach(const ModuleApi* services, SymbolEntry* cell) {
-    release();
-    // Named constants (pi, NaN) are values as much as computed ones.
-    if (cell == nullptr || !cell->holdsArray() || services == nullptr || services->matrixInfo == nullptr) return;
-    double* data = nullptr;
-    int rows = 0, cols = 0, kind = 0;
-    services->matrixInfo(services->context, cell->array(), &data, &rows, &cols, &kind);
-    attachData(data, rows, cols, kind == 1, (cell->flags & SymbolEntry::STRING) != 0);
+    const CellArg a = CellArg::read(services, cell);
+    attachData(a.data, a.rows, a.cols, a.isComplex, a.isString);
 }
 
 void ArrayArg::attachTransposed(const ModuleApi* services, SymbolEntry* cell) {

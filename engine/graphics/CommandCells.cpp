@@ -14,32 +14,6 @@ CommandCells::CommandCells(ModuleApi* services, int asked, int* outCount, Symbol
       outCount_(outCount),
       outs_(outs) {}
 
-CommandCells::Arg CommandCells::arg(SymbolEntry* cell) const {
-    Arg a;
-    // Values and the named constants (pi, NaN, ...) alike.
-    if (cell == nullptr || cell->array() == nullptr || services_ == nullptr || services_->matrixInfo == nullptr) return a;
-    double* data = nullptr;
-    int type = 0;
-    services_->matrixInfo(engine_, cell->array(), &data, &a.rows, &a.cols, &type);
-    a.data = data;
-    a.isArray = data != nullptr || a.rows * a.cols == 0;
-    a.isComplex = type == 1;
-    a.isString = (cell->flags & SymbolEntry::STRING) != 0;
-    return a;
-}
-
-std::string CommandCells::Arg::row(int r, int limit) const {
-    std::string text;
-    if (data == nullptr || r < 0 || r >= rows) return text;
-    const int n = std::min(cols, limit);
-    for (int c = 0; c < n; ++c) {
-        const double code = data[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
-        if (!(code >= 1 && code < 256)) break;
-        text.push_back(static_cast<char>(static_cast<int>(code)));
-    }
-    return text;
-}
-
 double* CommandCells::makeResult(int k, int rows, int cols) {
     if (!hasResult(k) || services_ == nullptr) return nullptr;
     if (k == 0 && asked_ == 0 && outs_[0] == nullptr && services_->newValue != nullptr)

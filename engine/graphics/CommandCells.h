@@ -5,7 +5,7 @@
 // command asked for no result still makes the first one. Errors go back as
 // engine error code 4 with the command's fixed text.
 
-#include <string>
+#include "engine/graphics/CellArg.h"
 
 class QalixProgram;
 class SymbolEntry;
@@ -13,22 +13,12 @@ struct ModuleApi;
 
 class CommandCells {
 public:
-    // A numeric argument as the commands read it.
-    struct Arg {
-        const double* data = nullptr;
-        int rows = 0, cols = 0;
-        bool isArray = false, isString = false, isComplex = false;
-        int count() const { return rows * cols; }
-        // A real number or array, neither a string nor empty.
-        bool real() const { return isArray && !isComplex && !isString && count() > 0; }
-        // Row r of a string, at most limit characters, ending at a zero code.
-        std::string row(int r, int limit) const;
-    };
+    using Arg = CellArg;
 
     // asked: the result count the call came with; filled comes back through outCount.
     CommandCells(ModuleApi* services, int asked, int* outCount, SymbolEntry** outs);
 
-    Arg arg(SymbolEntry* cell) const;
+    Arg arg(SymbolEntry* cell) const { return CellArg::read(services_, cell); }
     // True when result k exists (the first always can be made).
     bool hasResult(int k) const { return k == 0 ? outs_ != nullptr : k < asked_ && outs_ != nullptr; }
     // Result k as a new real rows x cols matrix (zero-filled), its data; null when it cannot

@@ -294,26 +294,7 @@ void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int
     }
 }
 
-GraphCommands::Arg GraphCommands::argOf(SymbolEntry* cell) const {
-    Arg a;
-    // Named constants (pi, NaN) are values as much as computed ones.
-    if (cell == nullptr || !cell->holdsArray() || services_ == nullptr || services_->matrixInfo == nullptr) return a;
-    double* data = nullptr;
-    int type = 0;
-    services_->matrixInfo(engine_, cell->array(), &data, &a.rows, &a.cols, &type);
-    a.data = data;
-    a.isArray = data != nullptr || a.rows * a.cols == 0;
-    a.isComplex = type == 1;
-    a.isString = (cell->flags & SymbolEntry::STRING) != 0;
-    return a;
-}
-
-const char* GraphCommands::Arg::typeName() const {
-    if (!isArray || count() == 0) return "[]";
-    if (isString) return "string";
-    if (isComplex) return count() == 1 ? "complex" : "complex array";
-    return count() == 1 ? "real" : "real array";
-}
+GraphCommands::Arg GraphCommands::argOf(SymbolEntry* cell) const { return CellArg::read(services_, cell); }
 
 void GraphCommands::raiseArgError(int kind, int number) {
     char text[96];

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/graphics/CellArg.h"
 #include "engine/graphics/GraphSlot.h"
 
 class ArrayArg;
@@ -45,16 +46,7 @@ private:
     // The picture commands work on the current window and draw through the slot state.
     friend class PictureCommands;
 
-    // A numeric argument as the commands read it.
-    struct Arg {
-        const double* data = nullptr;
-        int rows = 0, cols = 0;
-        bool isArray = false, isString = false, isComplex = false;
-        int count() const { return rows * cols; }
-        // Types 0 and 1: a real number or array, neither a string nor empty.
-        bool real() const { return isArray && !isComplex && !isString && count() > 0; }
-        const char* typeName() const;
-    };
+    using Arg = CellArg;
     struct Group {
         int numeric = 0;
         Arg a, b;
