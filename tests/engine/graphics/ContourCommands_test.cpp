@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,60 +13,12 @@
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
 #include "support/qt/QtTestApplication.h"
-#include "RecordingContext.h"
+#include "PictureLines.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"
-#include "platform/gdi/WmfPlayer.h"
 
 namespace {
-
-// The polylines of a picture by pen colour (as recorded, bbggrr), each a list of points in
-// the picture's logical units, and how many points fell outside the picture.
-struct Picture {
-    std::map<std::string, std::vector<std::vector<std::pair<long, long>>>> lines;
-    int outside = 0;
-};
-
-Picture readPicture(const std::vector<uint8_t>& bytes) {
-    RecordingContext rc;
-    Picture p;
-    EXPECT_TRUE(numora::WmfPlayer::play(bytes, rc));
-    std::map<std::string, std::string> pens;
-    std::string color;
-    int extX = 0, extY = 0;
-    for (const std::string& c : rc.calls) {
-        std::istringstream in(c);
-        std::string word;
-        in >> word;
-        if (word == "pen") {
-            std::string index, hex;
-            in >> index >> hex;
-            pens[index] = hex;
-        } else if (word == "brush") {
-            std::string index;
-            in >> index;
-            pens.erase(index);
-        } else if (word == "select") {
-            std::string index;
-            in >> index;
-            if (pens.count(index)) color = pens[index];
-        } else if (word == "windowext") {
-            char comma = 0;
-            in >> extX >> comma >> extY;
-        } else if (word == "polyline") {
-            auto& line = p.lines[color].emplace_back();
-            std::string point;
-            while (in >> point) {
-                const long x = std::strtol(point.c_str(), nullptr, 10);
-                const long y = std::strtol(point.c_str() + point.find(',') + 1, nullptr, 10);
-                line.emplace_back(x, y);
-                if (std::labs(x) > std::abs(extX) + 1 || std::labs(y) > std::abs(extY) + 1) ++p.outside;
-            }
-        }
-    }
-    return p;
-}
 
 const char* const green = "00ff00";
 
@@ -210,7 +161,7 @@ TEST_F(ContourCommandsTest, ColumnsRunAlongXAndRowsAlongY) {
             script.run();
             ASSERT_EQ(rc, 0) << command << " " << c.data;
             ASSERT_NE(window(win), nullptr);
-            const Picture p = readPicture(window(win)->data()->pictures().back());
+            const PictureLines p = readPicture(window(win)->data()->pictures().back());
             ASSERT_TRUE(p.lines.count(green)) << command << " " << c.data;
             long lowX = 1L << 40, highX = -(1L << 40), lowY = lowX, highY = highX;
             for (const auto& line : p.lines.at(green))
@@ -288,7 +239,7 @@ TEST_F(ContourCommandsTest, LabelledContoursWriteTheirLevels) {
         });
         script.run();
         ASSERT_NE(window(win), nullptr);
-        const Picture p = readPicture(window(win)->data()->pictures().back());
+        const PictureLines p = readPicture(window(win)->data()->pictures().back());
         ASSERT_TRUE(p.lines.count(green)) << command;
         for (const auto& line : p.lines.at(green)) strokes[command] += line.size();
     }

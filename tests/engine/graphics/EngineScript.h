@@ -53,6 +53,23 @@ struct EngineScript {
     }
 };
 
+// One text evaluated by an engine of its own: the result code and the error text.
+struct Evaluation {
+    int rc = -1;
+    std::string error;
+};
+
+inline Evaluation evaluateAlone(const std::string& text) {
+    EngineScript script;
+    Evaluation out;
+    script.steps.push_back([&](EngineHost& h) {
+        out.rc = h.evaluate(text);
+        out.error = h.errorText();
+    });
+    script.run();
+    return out;
+}
+
 class OpRecorder {
 public:
     struct Op {

@@ -18,6 +18,7 @@
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
+#include "PictureLines.h"
 #include "RecordingContext.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
@@ -28,11 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-int32_t windowOf(EngineHost& h) {
-    const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
-    return c->slot(c->currentSlot()).window;
-}
 
 // A directory of its own for each test, removed afterwards.
 struct TempDir {
@@ -169,16 +165,9 @@ TEST_F(PictureCommandsTest, ArgumentErrorsHaveTheirTexts) {
         {"_rctc(0, ones(3, 2), ones(3, 2))", "Argument Size Mismatch "},
     };
     for (const Case& c : cases) {
-        EngineScript script;
-        int rc = 0;
-        std::string error;
-        script.steps.push_back([&](EngineHost& h) {
-            rc = h.evaluate(c.text);
-            error = h.errorText();
-        });
-        script.run();
-        EXPECT_NE(rc, 0) << c.text;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        const Evaluation e = evaluateAlone(c.text);
+        EXPECT_NE(e.rc, 0) << c.text;
+        EXPECT_NE(e.error.find(c.error), std::string::npos) << c.text << ": " << e.error;
     }
 }
 

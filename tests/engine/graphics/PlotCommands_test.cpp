@@ -6,68 +6,18 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
 #include "support/qt/QtTestApplication.h"
-#include "RecordingContext.h"
+#include "PictureLines.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"
-#include "platform/gdi/WmfPlayer.h"
 
 namespace {
-
-// What a picture holds: polylines and their points by pen colour (as recorded, bbggrr).
-struct Picture {
-    std::map<std::string, int> lines, points;
-    bool finite = true;
-    int outside = 0;
-};
-
-Picture readPicture(const std::vector<uint8_t>& bytes) {
-    RecordingContext rc;
-    Picture p;
-    EXPECT_TRUE(numora::WmfPlayer::play(bytes, rc));
-    std::map<std::string, std::string> pens;
-    std::string color;
-    int extX = 0, extY = 0;
-    for (const std::string& c : rc.calls) {
-        std::istringstream in(c);
-        std::string word;
-        in >> word;
-        if (word == "pen") {
-            std::string index, hex;
-            in >> index >> hex;
-            pens[index] = hex;
-        } else if (word == "brush") {
-            // Brushes share the object indices with pens.
-            std::string index;
-            in >> index;
-            pens.erase(index);
-        } else if (word == "select") {
-            std::string index;
-            in >> index;
-            if (pens.count(index)) color = pens[index];
-        } else if (word == "windowext") {
-            char comma = 0;
-            in >> extX >> comma >> extY;
-        } else if (word == "polyline") {
-            ++p.lines[color];
-            std::string point;
-            while (in >> point) {
-                ++p.points[color];
-                const long x = std::strtol(point.c_str(), nullptr, 10);
-                const long y = std::strtol(point.c_str() + point.find(',') + 1, nullptr, 10);
-                if (std::labs(x) > std::abs(extX) + 1 || std::labs(y) > std::abs(extY) + 1) ++p.outside;
-            }
-        }
-    }
-    return p;
-}
 
 const char* const red = "0000ff";
 const char* const green = "00ff00";
@@ -84,10 +34,6 @@ Limits limitsOf(EngineHost& h) {
     return {s.xmin, s.xmax, s.ymin, s.ymax};
 }
 
-int32_t windowOf(EngineHost& h) {
-    const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
-    return c->slot(c->currentSlot()).window;
-}
 
 }  // namespace
 
@@ -107,11 +53,11 @@ TEST_F(PlotCommandsTest, APlotFromTheEngineBecomesAPictureInAGraphWindow) {
     GraphWindow* w = window(win);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->data()->pictures().size(), 1u);
-    const Picture p = readPicture(w->data()->pictures()[0]);
+    const PictureLines p = readPicture(w->data()->pictures()[0]);
     // The series: one red polyline through its four points; the frame: black axis lines
     // and labels, red ticks.
-    EXPECT_EQ(p.lines.at(red) >= 1, true);
-    EXPECT_GT(p.lines.at(black), 10);
+    EXPECT_EQ(p.lineCount(red) >= 1, true);
+    EXPECT_GT(p.lineCount(black), 10);
     EXPECT_EQ(p.outside, 0);
     const QImage img = shown(win);
     EXPECT_GT(countColor(img, QColor(255, 0, 0)), 20);
@@ -159,12 +105,12 @@ TEST_F(PlotCommandsTest, PlotFormsChooseLimitsAndSeries) {
         ASSERT_NE(window(win), nullptr) << c.text;
         const auto& pictures = window(win)->data()->pictures();
         ASSERT_FALSE(pictures.empty()) << c.text;
-        const Picture p = readPicture(pictures.back());
+        const PictureLines p = readPicture(pictures.back());
         EXPECT_EQ(p.outside, 0) << c.text;
         // Series colours carry only the series (the frame draws ticks in red: count its points apart).
         for (const auto& [color, points] : c.seriesPoints) {
             if (color == red) continue;
-            EXPECT_EQ(p.points.count(color) ? p.points.at(color) : 0, points) << c.text << " " << color;
+            EXPECT_EQ(p.pointCount(color), points) << c.text << " " << color;
         }
     }
 }
@@ -183,16 +129,9 @@ TEST_F(PlotCommandsTest, ArgumentErrorsHaveTheirTexts) {
         {"gwclr([])", "Argument 1, [], type error"},
     };
     for (const Case& c : cases) {
-        EngineScript script;
-        int rc = 0;
-        std::string error;
-        script.steps.push_back([&](EngineHost& h) {
-            rc = h.evaluate(c.text);
-            error = h.errorText();
-        });
-        script.run();
-        EXPECT_NE(rc, 0) << c.text;
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+        const Evaluation e = evaluateAlone(c.text);
+        EXPECT_NE(e.rc, 0) << c.text;
+        EXPECT_NE(e.error.find(c.error), std::string::npos) << c.text << ": " << e.error;
     }
 }
 
@@ -246,10 +185,10 @@ TEST_F(PlotCommandsTest, HeldPlotsKeepThePicture) {
     ASSERT_NE(window(win), nullptr);
     const auto& pictures = window(win)->data()->pictures();
     ASSERT_FALSE(pictures.empty());
-    const Picture p = readPicture(pictures.back());
+    const PictureLines p = readPicture(pictures.back());
     // The held plot is drawn over the first: both series and the frame are in the picture.
-    EXPECT_EQ(p.points.count(green) ? p.points.at(green) : 0, 3);
-    EXPECT_GT(p.lines.at(black), 10);
+    EXPECT_EQ(p.pointCount(green), 3);
+    EXPECT_GT(p.lineCount(black), 10);
 }
 
 // Data no frame can show still finishes with a sound picture or an error.
