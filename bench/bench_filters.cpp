@@ -4,7 +4,6 @@
 // band-pass design against the same design by SciPy's signal.remez (run by /usr/bin/python3,
 // which times itself; left out when it is missing). Each figure is the best of several runs.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,8 @@
 namespace {
 
 using bench::bestSeconds;
-
-struct Source {
-    std::string text;
-    bool given = false;
-};
-
-int sourceLine(char* buf, void* ctx) {
-    auto* s = static_cast<Source*>(ctx);
-    if (buf == nullptr) return 1;
-    if (s->given) return 0;
-    s->given = true;
-    std::snprintf(buf, 512, "%s", s->text.c_str());
-    return int(std::strlen(buf));
-}
+using bench::Source;
+using bench::sourceLine;
 
 bool evaluate(QalixProgram* engine, Source& source, const std::string& text) {
     source.text = text;

@@ -8,31 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "numeng1.h"
 
 namespace {
 std::atomic<long long> allocations{0};
 
-struct Source {
-    std::string text;
-    bool given = false;
-};
-
-int sourceLine(char* buf, void* ctx) {
-    auto* s = static_cast<Source*>(ctx);
-    if (buf == nullptr) return 1;
-    if (s->given) return 0;
-    s->given = true;
-    std::snprintf(buf, 512, "%s", s->text.c_str());
-    return int(std::strlen(buf));
-}
+using bench::Source;
+using bench::sourceLine;
 
 using Clock = std::chrono::steady_clock;
 
