@@ -24,22 +24,7 @@ constexpr int runs = 7;
 
 double bestSeconds(const std::function<void()>& fn) { return bench::bestSeconds(runs, fn); }
 
-// The source-line callback: hands out one statement, then the end of text.
-struct OneLine {
-    const char* text = nullptr;
-    bool given = false;
-    static int source(char* buf, void* ctx) {
-        auto* s = static_cast<OneLine*>(ctx);
-        if (buf == nullptr) return 1;
-        if (s->given) return 0;
-        s->given = true;
-        const size_t n = std::strlen(s->text);
-        std::memcpy(buf, s->text, n + 1);
-        return int(n);
-    }
-};
-
-int evaluate(QalixProgram* engine, OneLine& line, const char* text) {
+int evaluate(QalixProgram* engine, bench::Source& line, const char* text) {
     line.text = text;
     line.given = false;
     QalixValueRecord record{};
@@ -65,8 +50,8 @@ int main() {
         std::fprintf(stderr, "engine not created\n");
         return 1;
     }
-    OneLine line;
-    QalixSetCallBack(engine, QalixSourceLine, &line, reinterpret_cast<void*>(&OneLine::source));
+    bench::Source line;
+    QalixSetCallBack(engine, QalixSourceLine, &line, reinterpret_cast<void*>(&bench::sourceLine));
     QalixValueRecord rec{};
     rec.rows = 1;
     rec.cols = int32_t(elementCount);

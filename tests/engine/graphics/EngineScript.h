@@ -53,15 +53,15 @@ struct EngineScript {
     }
 };
 
-// One text evaluated by an engine of its own: the result code and the error text.
-struct Evaluation {
-    int rc = -1;
+// Runs one text in a fresh engine; answers the run's result and error text.
+struct Outcome {
+    int rc = 0;
     std::string error;
 };
 
-inline Evaluation evaluateAlone(const std::string& text) {
+inline Outcome runOne(const std::string& text) {
     EngineScript script;
-    Evaluation out;
+    Outcome out;
     script.steps.push_back([&](EngineHost& h) {
         out.rc = h.evaluate(text);
         out.error = h.errorText();

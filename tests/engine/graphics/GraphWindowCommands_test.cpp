@@ -28,22 +28,6 @@ std::string captionOf(int32_t id) {
     return (sub != nullptr ? sub->windowTitle() : w->windowTitle()).toStdString();
 }
 
-// Runs one text in a fresh engine; answers the run's result and error text.
-struct Outcome {
-    int rc = 0;
-    std::string error;
-};
-Outcome runOne(const std::string& text) {
-    EngineScript script;
-    Outcome out;
-    script.steps.push_back([&](EngineHost& h) {
-        out.rc = h.evaluate(text);
-        out.error = h.errorText();
-    });
-    script.run();
-    return out;
-}
-
 }  // namespace
 
 using GraphWindowCommandsTest = GraphWindowFixture;

@@ -165,7 +165,7 @@ TEST_F(PictureCommandsTest, ArgumentErrorsHaveTheirTexts) {
         {"_rctc(0, ones(3, 2), ones(3, 2))", "Argument Size Mismatch "},
     };
     for (const Case& c : cases) {
-        const Evaluation e = evaluateAlone(c.text);
+        const Outcome e = runOne(c.text);
         EXPECT_NE(e.rc, 0) << c.text;
         EXPECT_NE(e.error.find(c.error), std::string::npos) << c.text << ": " << e.error;
     }

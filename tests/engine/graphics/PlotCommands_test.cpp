@@ -129,7 +129,7 @@ TEST_F(PlotCommandsTest, ArgumentErrorsHaveTheirTexts) {
         {"gwclr([])", "Argument 1, [], type error"},
     };
     for (const Case& c : cases) {
-        const Evaluation e = evaluateAlone(c.text);
+        const Outcome e = runOne(c.text);
         EXPECT_NE(e.rc, 0) << c.text;
         EXPECT_NE(e.error.find(c.error), std::string::npos) << c.text << ": " << e.error;
     }
