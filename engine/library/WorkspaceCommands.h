@@ -13,7 +13,9 @@ class QalixProgram;
 void opWhoList(QalixProgram& engine, int argument);
 // clear [functions | variables | name ...].
 void opClear(QalixProgram& engine, int argument);
-// global name ...
+// global name ...: a new name becomes an empty global; a plain command-level variable
+// becomes global, unless a function's local of that name runs the command, which then
+// takes the variable's value over while the command-level name goes.
 void opGlobal(QalixProgram& engine, int argument);
 // casesen [on | off]: toggles or sets case-sensitive names.
 void opCasesen(QalixProgram& engine, int argument);
