@@ -1,5 +1,7 @@
 #include "ide/VarCellDelegate.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -33,16 +35,14 @@ void VarCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawText(option.rect, Qt::AlignCenter, QString::fromLatin1(VarModel::overflowText));
         auto* model = const_cast<VarModel*>(dynamic_cast<const VarModel*>(index.model()));
         const int column = index.column();
-        const int wanted = textWidth + 4;
-        if (model != nullptr && model->columnWidth(column) < wanted) {
-            model->setColumnWidth(column, wanted);
-            // The header may not be resized from within a paint.
-            QPointer<QTableView> table(table_);
-            QPointer<VarModel> owner(model);
-            QTimer::singleShot(0, table_, [table, owner, column, wanted] {
-                if (table && owner && table->model() == owner) table->setColumnWidth(column, wanted);
-            });
-        }
+        // The text's width and 4 pixels, besides what the grid line takes of the column.
+        const int wanted = textWidth + 4 + std::max(0, table_->columnWidth(column) - option.rect.width());
+        if (model != nullptr) model->setColumnWidth(column, wanted);
+        // The header may not be resized from within a paint.
+        QPointer<QTableView> table(table_);
+        QTimer::singleShot(0, table_, [table, column, wanted] {
+            if (table && table->columnWidth(column) < wanted) table->setColumnWidth(column, wanted);
+        });
     }
     painter->restore();
 }

@@ -168,6 +168,27 @@ TEST_F(Variables, ShowsCellsOfRealComplexAndStringValues) {
     EXPECT_EQ(w->table()->columnWidth(2), (4 + 6) * avg);  // "0-1j"
 }
 
+TEST_F(Variables, ACellWiderThanItsColumnWidensTheColumn) {
+    run("big = [123456.789 1];");
+    view.resize(800, 600);
+    view.show();
+    view.variablesFrame()->show();
+    w->listVariables();
+    choose("big");
+    QTableView* table = w->table();
+    table->setColumnWidth(0, 12);
+    table->setColumnWidth(1, 60);
+    table->grab();  // paints every cell once
+    bool painted = false;
+    qttest::post([&] { painted = true; });
+    qttest::pumpUntil([&] { return painted; });
+    ASSERT_EQ(cell(1, 1), "123457");
+    const int text = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("123457"));
+    EXPECT_GE(table->columnWidth(0), text + 4);
+    EXPECT_LE(table->columnWidth(0), text + 6);
+    EXPECT_EQ(table->columnWidth(1), 60);  // its text fits
+}
+
 TEST_F(Variables, RefillKeepsTheSelectedNameOrLeavesTheLastOne) {
     run("a = 1; b = 2; c = 3;");
     w->listVariables();
