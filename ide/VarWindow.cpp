@@ -111,6 +111,17 @@ std::string unquoted(const std::string& t) {
     return s;
 }
 
+// What the table shows while no name is chosen: one cell holding 0.
+QalixValueRecord zeroRecord() {
+    static double zero = 0;
+    QalixValueRecord rec{};
+    rec.rows = 1;
+    rec.cols = 1;
+    rec.type = QalixTypeReal;
+    rec.data = &zero;
+    return rec;
+}
+
 }  // namespace
 
 VarWindow::VarWindow(QalixView* view, QWidget* parent)
@@ -161,14 +172,7 @@ VarWindow::VarWindow(QalixView* view, QWidget* parent)
         if (!updating_) edited_ = true;
     });
 
-    // Before any name is chosen the table shows one cell holding 0.
-    static double zero = 0;
-    QalixValueRecord start{};
-    start.rows = 1;
-    start.cols = 1;
-    start.type = QalixTypeReal;
-    start.data = &zero;
-    setModel(start);
+    setModel(zeroRecord());
     setInfoLine();
 }
 
@@ -237,12 +241,7 @@ void VarWindow::showVariable(bool keepPosition) {
     selected_ = item != nullptr ? item->text().toLatin1().toStdString() : std::string();
     const QModelIndex at = keepPosition ? table_->currentIndex() : QModelIndex();
 
-    static double zero = 0;
-    QalixValueRecord rec{};
-    rec.rows = 1;
-    rec.cols = 1;
-    rec.type = QalixTypeReal;
-    rec.data = &zero;
+    QalixValueRecord rec = zeroRecord();
     QalixProgram* engine = view_ != nullptr ? view_->engine() : nullptr;
     if (!selected_.empty()) {
         char name[nameChars + 1] = {};
