@@ -1,5 +1,6 @@
 #include "ide/QalixView.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
+#include "ide/VarWindow.h"
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
@@ -30,6 +32,15 @@ QalixView::QalixView()
     programFrame_ = addChild(program_, QStringLiteral("Program"), 0, 0, 0.5, 0.5);
     // Closing the Program window hides it; the program it holds stays.
     programFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Made in the body: its first table reads the display settings.
+    variables_ = new VarWindow(this);
+    variablesFrame_ = addChild(variables_, QStringLiteral("Variables"), 0.35, 0.15, 0.5, 0.5);
+    variablesFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    variablesFrame_->hide();
+    variables_->setRunner([this](const std::string& text) { runCommandText(text); });
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub != nullptr && sub == variablesFrame_) variables_->activated();
+    });
     program_->setRunState([this] { return running_; }, [this] { abort(); });
     interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
     interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
@@ -53,6 +64,8 @@ QalixView::QalixView()
 }
 
 QalixView::~QalixView() {
+    // Children going away must not activate the Variables window of a closed engine.
+    disconnect(mdiArea(), nullptr, this, nullptr);
     if (engine_ != nullptr) CloseQalix(engine_);
 }
 

@@ -27,6 +27,7 @@ namespace numora {
 class InteractiveWindow;
 class OutputWindow;
 class ProgramWindow;
+class VarWindow;
 class VDeferredStartup;
 
 class QalixView : public VMdiFrame {
@@ -38,6 +39,8 @@ public:
     OutputWindow* output() const { return output_; }
     ProgramWindow* program() const { return program_; }
     QMdiSubWindow* programFrame() const { return programFrame_; }
+    VarWindow* variables() const { return variables_; }
+    QMdiSubWindow* variablesFrame() const { return variablesFrame_; }
     VDeferredStartup* deferredStartup() const { return startup_; }
     QalixProgram* engine() const { return engine_; }
     bool running() const { return running_; }
@@ -164,6 +167,8 @@ private:
     QMdiSubWindow* interactiveFrame_;
     ProgramWindow* program_;
     QMdiSubWindow* programFrame_;
+    VarWindow* variables_;
+    QMdiSubWindow* variablesFrame_;
     VDeferredStartup* startup_;
     ResultFormatter format_;
     DebuggerState debug_;
