@@ -46,6 +46,7 @@ QalixView::QalixView()
     QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
+    buildMenus();
     interactive_->setFocus();
     // Twice, as the start-up has always been posted; it runs once.
     startup_->post();
@@ -136,9 +137,11 @@ int QalixView::runProgramText() {
 const char* QalixView::aboutText() { return "Numora\r\nNumerical computing environment"; }
 
 void QalixView::runStartup() {
-    AboutBox::showModal(std::string(), aboutText(), this, 10000);
+    showAbout(10000);
     if (engine_ == nullptr) return;
-    runScript("startup", 0);
+    // Only a script found on the search path runs: the bare word would
+    // otherwise show the value of an undefined name.
+    runScript("if exist('startup') == 2, startup, end", 0);
     if (engine_ == nullptr) return;
     interactive_->setFocus();
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);

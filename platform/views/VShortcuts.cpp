@@ -1,0 +1,42 @@
+#include "platform/views/VShortcuts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/views/VKeyCode.h"
+
+namespace numora {
+
+VShortcuts::VShortcuts(QWidget* frame) : QObject(frame), frame_(frame) { qApp->installEventFilter(this); }
+
+VShortcuts::~VShortcuts() {
+    if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+bool VShortcuts::add(int code, QAction* item) { return keys_.emplace(code, item).second; }
+
+void VShortcuts::remove(int code) { keys_.erase(code); }
+
+QAction* VShortcuts::find(int code) const {
+    const auto it = keys_.find(code);
+    return it == keys_.end() ? nullptr : it->second;
+}
+
+bool VShortcuts::translateKey(int code) {
+    QAction* item = find(code);
+    if (item == nullptr || !item->isEnabled()) return false;
+    item->trigger();
+    return true;
+}
+
+bool VShortcuts::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != frame_ || QApplication::activeModalWidget() != nullptr) return false;
+    const int code = VKeyCode::compose(static_cast<QKeyEvent*>(event));
+    return code != 0 && translateKey(code);
+}
+
+}  // namespace numora
