@@ -74,12 +74,14 @@ void QalixView::beginBusy() {
     interactive_->setInputEnabled(false);
     onHostCommand(53, this, 0, 0, 0);
     running_ = true;
+    updateToolBar();
 }
 
 void QalixView::endBusy(int code) {
     running_ = false;
     onHostCommand(54, this, 0, 0, 0);
     interactive_->setInputEnabled(true);
+    updateToolBar();
     if (code == 4096) {
         close();
         return;

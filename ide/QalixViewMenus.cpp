@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QToolBar>
 
 #include "common/desktop/OutputWindow.h"
@@ -271,6 +270,8 @@ void QalixView::buildMenus() {
     });
     activeWindow_ = interactive_;
     activeKind_ = 0;
+    program_->setBreakpointHandlers([this](int line) { return isBreakpoint(line); }, [this] { setBreakpoint(0); },
+                                    [this] { resetBreakpoint(0); });
 
     // The display starts in Short and Loose; both bars are shown. The Debug
     // menu stays out of the bar while the debugger is off.
@@ -320,10 +321,7 @@ void QalixView::syncFormatChecks() {
 
 bool QalixView::programHasText() const { return !program_->document()->isEmpty(); }
 
-int QalixView::programCursorLine() const {
-    if (!programHasText()) return 0;
-    return program_->document()->findBlock(program_->textCursor().selectionStart()).blockNumber() + 1;
-}
+int QalixView::programCursorLine() const { return program_->caretLine(); }
 
 bool QalixView::updatePopup(QMenu* popup) {
     const bool run = running_;

@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 
 #include "platform/views/VKeyCode.h"
+#include "platform/views/VNotifier.h"
 
 namespace numora {
 
@@ -26,7 +28,10 @@ QAction* VShortcuts::find(int code) const {
 
 bool VShortcuts::translateKey(int code) {
     QAction* item = find(code);
-    if (item == nullptr || !item->isEnabled()) return false;
+    if (item == nullptr) return false;
+    // As when its popup opens, the item's state is brought up to date first.
+    if (auto* menu = qobject_cast<QMenu*>(item->parent())) VNotifier::popupOpening(menu);
+    if (!item->isEnabled()) return false;
     item->trigger();
     return true;
 }

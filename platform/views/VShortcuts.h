@@ -3,7 +3,8 @@
 // to menu items, looked up by an application-wide event filter before the
 // focused widget sees the key, so a bound key fires its item whichever child
 // has the focus. The first binding of a code wins; a disabled item's key
-// does nothing and goes on to the widget. While a modal dialog is open the
+// does nothing and goes on to the widget; its state is refreshed as if its
+// popup opened before it is checked, since states are set as popups open. While a modal dialog is open the
 // frame's keys are not looked up.
 
 #include <QObject>
