@@ -370,7 +370,7 @@ bool QalixView::setSearchPath(int) {
     if (QalixGetValue(engine_, QalixInfoVariable, name, &rec) == 0 && rec.type == QalixTypeString &&
         rec.data != nullptr) {
         const long long n = std::min<long long>(static_cast<long long>(rec.rows) * rec.cols, commandChars);
-        for (long long i = 0; i < n; ++i) current += static_cast<char>(static_cast<int>(rec.data[i]));
+        for (long long i = 0; i < n && rec.data[i] != 0; ++i) current += static_cast<char>(static_cast<int>(rec.data[i]));
     }
     searchPath_ = current;
     const QPoint at = programPosition();

@@ -23,7 +23,11 @@ QAction* VMenu::addItem(const char* label, Command command, const char* status, 
         a->setStatusTip(QString::fromLatin1(status != nullptr ? status : ""));
         if (command) {
             const int id = nextId;
-            connect(a, &QAction::triggered, this, [command, id] { command(id); });
+            // Check marks are the program's: the command sets them, not the click.
+            connect(a, &QAction::triggered, this, [a, command, id] {
+                if (a->isCheckable()) a->setChecked(!a->isChecked());
+                command(id);
+            });
         }
         if (key != 0) {
             a->setProperty("keyCode", key);

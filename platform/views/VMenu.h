@@ -5,7 +5,8 @@
 // serves several items can tell which one invoked it. Labels carry the
 // shortcut's name after a tab; the key itself goes into the frame's key
 // dictionary (VShortcuts), never into Qt's shortcut map, so the program's
-// own dictionary decides. Each time the popup opens the notifier is told
+// own dictionary decides. Check marks are set by the program only, never by
+// a click. Each time the popup opens the notifier is told
 // first, which is where the program sets the items' states.
 
 #include <QMenu>
