@@ -54,6 +54,7 @@ QalixView::QalixView()
 }
 
 QalixView::~QalixView() {
+    dropMenus();
     if (engine_ != nullptr) CloseQalix(engine_);
 }
 

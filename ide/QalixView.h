@@ -177,6 +177,8 @@ private:
     bool dispatch(Command command, int item);
     void addPopup(Popup which, const char* title, const MenuRow* rows, bool withKeys);
     void buildToolBar();
+    // Stops the menus' notices before the view's members go.
+    void dropMenus();
     void syncFormatChecks();
     bool programHasText() const;
     int programCursorLine() const;

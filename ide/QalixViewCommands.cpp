@@ -116,7 +116,7 @@ bool QalixView::newProgram(int) {
 
 bool QalixView::chooseProgramFile(int item, bool save, std::string& path) {
     VMenu* file = popup(FileMenu);
-    const int libraryItem = VMenu::idOf(file->item(save ? 5 : 4));
+    const int libraryItem = file != nullptr ? VMenu::idOf(file->item(save ? 5 : 4)) : -1;
     const std::string pattern = item == libraryItem ? "*.l" : "*.m";
     std::error_code ec;
     const std::filesystem::path before = std::filesystem::current_path(ec);

@@ -307,6 +307,14 @@ void QalixView::buildToolBar() {
     }
 }
 
+void QalixView::dropMenus() {
+    // Focus moves while the children are destroyed, after the members are gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    setPopupHandler({});
+    delete keys_;
+    keys_ = nullptr;
+}
+
 VToolButton* QalixView::toolButton(int slot) const {
     return slot >= 0 && slot < toolSlots ? tools_[slot].button : nullptr;
 }

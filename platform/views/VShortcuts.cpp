@@ -17,13 +17,18 @@ VShortcuts::~VShortcuts() {
     if (qApp != nullptr) qApp->removeEventFilter(this);
 }
 
-bool VShortcuts::add(int code, QAction* item) { return keys_.emplace(code, item).second; }
+bool VShortcuts::add(int code, QAction* item) {
+    const auto it = keys_.find(code);
+    if (it != keys_.end() && !it->second.isNull()) return false;
+    keys_[code] = item;
+    return true;
+}
 
 void VShortcuts::remove(int code) { keys_.erase(code); }
 
 QAction* VShortcuts::find(int code) const {
     const auto it = keys_.find(code);
-    return it == keys_.end() ? nullptr : it->second;
+    return it == keys_.end() ? nullptr : it->second.data();
 }
 
 bool VShortcuts::translateKey(int code) {

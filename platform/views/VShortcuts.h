@@ -8,6 +8,7 @@
 // frame's keys are not looked up.
 
 #include <QObject>
+#include <QPointer>
 #include <map>
 
 class QAction;
@@ -33,7 +34,8 @@ protected:
 
 private:
     QWidget* frame_;
-    std::map<int, QAction*> keys_;
+    // An item deleted with its menu drops out of the dictionary by itself.
+    std::map<int, QPointer<QAction>> keys_;
 };
 
 }  // namespace numora

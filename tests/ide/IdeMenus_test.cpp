@@ -208,8 +208,11 @@ TEST_F(IdeMenus, DebugMenuIsInTheBarOnlyWhileTheDebuggerIsOn) {
 
 TEST_F(IdeMenus, StartsShortLooseWithBothBars) {
     const VMenu* f = view.popup(V::FormatMenu);
-    for (int i = 0; i <= 10; ++i)
-        if (i != 8) EXPECT_EQ(f->item(i)->isChecked(), i == 1 || i == 10) << i;
+    for (int i = 0; i <= 10; ++i) {
+        if (i != 8) {
+            EXPECT_EQ(f->item(i)->isChecked(), i == 1 || i == 10) << i;
+        }
+    }
     EXPECT_TRUE(view.popup(V::WindowMenu)->item(12)->isChecked());
     EXPECT_TRUE(view.popup(V::WindowMenu)->item(13)->isChecked());
 }
