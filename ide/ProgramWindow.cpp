@@ -1,6 +1,9 @@
 #include "ide/ProgramWindow.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -11,11 +14,56 @@
 
 namespace numora {
 
-ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent) {
+ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent), popup_(new QMenu(this)) {
     setKeyHandler([this](QKeyEvent* e) { return onKey(e); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) modified_ = true;
     });
+    popup_->addAction(QStringLiteral("Set"), this, [this] {
+        if (setBreakpoint_) setBreakpoint_();
+    });
+    popup_->addAction(QStringLiteral("Reset"), this, [this] {
+        if (resetBreakpoint_) resetBreakpoint_();
+    });
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("Cut"), this, [this] {
+        if (!running_ || !running_()) cut();
+    });
+    popup_->addAction(QStringLiteral("Copy"), this, &QPlainTextEdit::copy);
+    popup_->addAction(QStringLiteral("Paste"), this, [this] {
+        if (!running_ || !running_()) paste();
+    });
+    popup_->addSeparator();
+    popup_->addAction(QStringLiteral("Find..."), this, [this] { find(); });
+    popup_->addAction(QStringLiteral("Find Next"), this, [this] { findNext(); });
+    popup_->addAction(QStringLiteral("Replace All..."), this, [this] {
+        if (!running_ || !running_()) replaceAll();
+    });
+}
+
+void ProgramWindow::setBreakpointHandlers(std::function<bool(int)> isBreakpoint, std::function<void()> set,
+                                          std::function<void()> reset) {
+    isBreakpoint_ = std::move(isBreakpoint);
+    setBreakpoint_ = std::move(set);
+    resetBreakpoint_ = std::move(reset);
+}
+
+int ProgramWindow::caretLine() const {
+    if (document()->isEmpty()) return 0;
+    return document()->findBlock(textCursor().selectionStart()).blockNumber() + 1;
+}
+
+void ProgramWindow::preparePopup() {
+    const bool at = isBreakpoint_ && isBreakpoint_(caretLine());
+    const QList<QAction*> items = popup_->actions();
+    items.at(0)->setEnabled(!at);
+    items.at(1)->setEnabled(at);
+}
+
+void ProgramWindow::contextMenuEvent(QContextMenuEvent* event) {
+    preparePopup();
+    // The menu opens a little below the click.
+    popup_->exec(event->globalPos() + QPoint(0, 50));
 }
 
 bool ProgramWindow::onKey(QKeyEvent* e) {

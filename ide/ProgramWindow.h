@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class QMenu;
+
 #include "common/desktop/TextEditorWindow.h"
 
 namespace numora {
@@ -45,11 +47,25 @@ public:
     // Selects line n (from 1) with its line feed.
     bool selectLine(int n);
 
+    // The right-button menu: Set and Reset a breakpoint at the caret's line,
+    // the clipboard and the search. isBreakpoint tells whether that line (from
+    // 1) has one; set and reset are the debugger's commands.
+    void setBreakpointHandlers(std::function<bool(int line)> isBreakpoint, std::function<void()> set,
+                               std::function<void()> reset);
+    QMenu* popupMenu() const { return popup_; }
+    // Sets the menu's Set and Reset items for the caret's line.
+    void preparePopup();
+    // The caret's line, from 1; 0 when there is no text.
+    int caretLine() const;
+
     // running: whether a run is in progress; abort: stop it.
     void setRunState(std::function<bool()> running, std::function<void()> abort) {
         running_ = std::move(running);
         abort_ = std::move(abort);
     }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool onKey(QKeyEvent* e);
@@ -63,6 +79,9 @@ private:
     bool loading_ = false;
     std::function<bool()> running_;
     std::function<void()> abort_;
+    QMenu* popup_;
+    std::function<bool(int)> isBreakpoint_;
+    std::function<void()> setBreakpoint_, resetBreakpoint_;
 };
 
 }  // namespace numora

@@ -57,6 +57,7 @@ QalixView::QalixView()
     QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
+    buildMenus();
     interactive_->setFocus();
     // Twice, as the start-up has always been posted; it runs once.
     startup_->post();
@@ -66,6 +67,7 @@ QalixView::QalixView()
 QalixView::~QalixView() {
     // Children going away must not activate the Variables window of a closed engine.
     disconnect(mdiArea(), nullptr, this, nullptr);
+    dropMenus();
     if (engine_ != nullptr) CloseQalix(engine_);
 }
 
@@ -86,12 +88,14 @@ void QalixView::beginBusy() {
     interactive_->setInputEnabled(false);
     onHostCommand(53, this, 0, 0, 0);
     running_ = true;
+    updateToolBar();
 }
 
 void QalixView::endBusy(int code) {
     running_ = false;
     onHostCommand(54, this, 0, 0, 0);
     interactive_->setInputEnabled(true);
+    updateToolBar();
     if (code == 4096) {
         close();
         return;
@@ -149,9 +153,11 @@ int QalixView::runProgramText() {
 const char* QalixView::aboutText() { return "Numora\r\nNumerical computing environment"; }
 
 void QalixView::runStartup() {
-    AboutBox::showModal(std::string(), aboutText(), this, 10000);
+    showAbout(10000);
     if (engine_ == nullptr) return;
-    runScript("startup", 0);
+    // Only a script found on the search path runs: the bare word would
+    // otherwise show the value of an undefined name.
+    runScript("if exist('startup') == 2, startup, end", 0);
     if (engine_ == nullptr) return;
     interactive_->setFocus();
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);

@@ -9,8 +9,10 @@
 // shows and the script "startup" runs, once.
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "ide/DebuggerState.h"
@@ -20,6 +22,7 @@
 
 class QMdiSubWindow;
 class QMenu;
+class QToolBar;
 class QWidget;
 
 namespace numora {
@@ -29,6 +32,10 @@ class OutputWindow;
 class ProgramWindow;
 class VarWindow;
 class VDeferredStartup;
+struct MenuRow;
+class VMenu;
+class VShortcuts;
+class VToolButton;
 
 class QalixView : public VMdiFrame {
 public:
@@ -74,6 +81,22 @@ public:
     // Puts the Debug menu into the bar as its fourth menu, or takes it out,
     // and sets the check of "&Debugger".
     void setDebugMenuShown(bool on);
+    // A command of a menu item or tool button.
+    using Command = bool (QalixView::*)(int item);
+    enum Popup { FileMenu, EditMenu, ProgramMenu, DebugMenu, OptionsMenu, FormatMenu, WindowMenu, HelpMenu, Popups };
+    VMenu* popup(Popup which) const { return popups_[which]; }
+    QToolBar* toolBar() const { return toolBar_; }
+    static constexpr int toolSlots = 16;
+    // The button of a tool-bar slot; null for the empty slots 12 to 15.
+    VToolButton* toolButton(int slot) const;
+    VShortcuts* shortcuts() const { return keys_; }
+    // Sees every command a menu item or tool button fires, before it runs;
+    // answers whether it runs (a test's observer). Empty: every command runs.
+    void setCommandHook(std::function<bool(Command, int item)> hook) { commandHook_ = std::move(hook); }
+    // The active child window's kind (1 Program ... 6 Variables; 0 none yet).
+    int activeKind() const { return activeKind_; }
+    const std::string& searchPathText() const { return searchPath_; }
+    const std::string& commandText() const { return commandText_; }
 
     // The File, Edit, Program, Options, Window and Help commands (QalixViewCommands.cpp).
     bool newProgram(int item);
@@ -154,6 +177,18 @@ private:
     static void onPause(int seconds, void* view, int code, const char* caption, const char* text);
 
     void answerInput(char* buf);
+    bool dispatch(Command command, int item);
+    void addPopup(Popup which, const char* title, const MenuRow* rows, bool withKeys);
+    void buildToolBar();
+    // Stops the menus' notices before the view's members go.
+    void dropMenus();
+    void syncFormatChecks();
+    bool programHasText() const;
+    int programCursorLine() const;
+    std::string programDirectory() const;
+    void relistStack();
+    bool chooseProgramFile(int item, bool save, std::string& path);
+    void setProgramTitle(const std::string& path);
     QPoint programPosition() const;
 
     void beginBusy();
@@ -176,6 +211,24 @@ private:
     bool outputAbort_ = false;
     int nesting_ = 0;
     std::chrono::steady_clock::time_point lastYield_{};
+
+    // Menus and tool bar.
+    VMenu* popups_[Popups] = {};
+    VShortcuts* keys_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    struct ToolSlot {
+        VToolButton* button = nullptr;
+        int reserved = 0;
+        int slot = 0;
+    } tools_[toolSlots];
+    std::function<bool(Command, int)> commandHook_;
+    // The child window that last took the focus, its kind and Edit capabilities.
+    QPointer<QWidget> activeWindow_;
+    int activeKind_ = 0;
+    bool canEdit_ = true, canCopy_ = true, canPaste_ = true;
+    // What Path last showed and the command Path or Compile built (512 usable each).
+    static constexpr size_t commandChars = 512;
+    std::string searchPath_, commandText_;
 };
 
 }  // namespace numora

@@ -20,6 +20,8 @@ public:
     int mode = Short;
     bool compact = false;
     int digits = 6;
+    // Edited with the digits and kept in the layout file; the display does not use it.
+    double precision = 3e-16;
 
     std::string formatNumber(double v) const;
     std::string formatAligned(double v, bool integralColumn, int width) const;

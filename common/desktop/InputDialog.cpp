@@ -14,6 +14,10 @@ InputDialog::Hook& hook() {
     static InputDialog::Hook h;
     return h;
 }
+InputDialog::TwoHook& twoHook() {
+    static InputDialog::TwoHook h;
+    return h;
+}
 }  // namespace
 
 InputDialog::InputDialog(const std::string& prompt, QWidget* parent)
@@ -62,5 +66,40 @@ std::optional<std::string> InputDialog::ask(const std::string& prompt, const std
 }
 
 void InputDialog::setHook(Hook h) { hook() = std::move(h); }
+
+std::optional<InputDialog::Answers> InputDialog::askTwo(const std::string& title, const std::string& firstPrompt,
+                                                        const std::string& first, const std::string& secondPrompt,
+                                                        const std::string& second, QWidget* parent) {
+    if (twoHook()) return twoHook()(title, firstPrompt, first, secondPrompt, second);
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("InputDialog2"));
+    if (!title.empty()) d.setWindowTitle(QString::fromLatin1(title.c_str()));
+    const int w = 100 * frameUnit, h = 60 * frameUnit;
+    d.setGeometry(70 * frameUnit, 80 * frameUnit, w, h);
+    auto place = [&](QWidget* c, double l, double t, double cw, double ch) {
+        c->setGeometry(int(w * l), int(h * t), int(w * cw), int(h * ch));
+    };
+    auto* p1 = new QLabel(QString::fromLatin1(firstPrompt.c_str()), &d);
+    auto* e1 = new QLineEdit(QString::fromLatin1(first.c_str()), &d);
+    auto* p2 = new QLabel(QString::fromLatin1(secondPrompt.c_str()), &d);
+    auto* e2 = new QLineEdit(QString::fromLatin1(second.c_str()), &d);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &d);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &d);
+    place(p1, 0.05, 0.1, 0.4, 0.18);
+    place(e1, 0.55, 0.1, 0.4, 0.18);
+    place(p2, 0.05, 0.4, 0.4, 0.18);
+    place(e2, 0.55, 0.4, 0.4, 0.18);
+    place(ok, 0.05, 0.65, 0.35, 0.25);
+    place(cancel, 0.6, 0.65, 0.35, 0.25);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+    e1->selectAll();
+    e1->setFocus();
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return Answers(e1->text().toLatin1().toStdString(), e2->text().toLatin1().toStdString());
+}
+
+void InputDialog::setTwoHook(TwoHook h) { twoHook() = std::move(h); }
 
 }  // namespace numora

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,17 @@ public:
                                           int x, int y, const std::function<bool()>& stop);
     // Replaces the dialog; an empty hook restores it.
     static void setHook(Hook hook);
+
+    // The two-question form: answers both edit lines on OK, nothing on Cancel
+    // or close. Modal; an empty title leaves the dialog without one.
+    using Answers = std::pair<std::string, std::string>;
+    using TwoHook = std::function<std::optional<Answers>(const std::string& title, const std::string& firstPrompt,
+                                                         const std::string& first, const std::string& secondPrompt,
+                                                         const std::string& second)>;
+    static std::optional<Answers> askTwo(const std::string& title, const std::string& firstPrompt,
+                                         const std::string& first, const std::string& secondPrompt,
+                                         const std::string& second, QWidget* parent);
+    static void setTwoHook(TwoHook hook);
 
     QLineEdit* editLine() const { return edit_; }
     QPushButton* okButton() const { return button_; }

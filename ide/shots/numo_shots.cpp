@@ -1,5 +1,6 @@
 // numo_shots - takes pictures of the IDE after a short session with a plot,
-// for a person to look at: the main window as it draws itself, and the
+// for a person to look at: the main window as it draws itself (menus and
+// tool bar included), and the
 // whole screen. scripts/screenshots.sh runs it on a virtual display. The
 // session is typed into the Interactive window as a user would.
 #include <QApplication>

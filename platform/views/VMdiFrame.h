@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 
 namespace numora {
@@ -24,6 +25,9 @@ public:
     void setStatusText(const QString& text);
     // Answers true when the close may go ahead; unset: always.
     void setCloseGuard(std::function<bool()> guard) { guard_ = std::move(guard); }
+    // Sets the states of a popup of the frame's menus as it opens.
+    void setPopupHandler(std::function<bool(QMenu*)> handler) { popup_ = std::move(handler); }
+    bool popupOpening(QMenu* popup) { return popup_ ? popup_(popup) : false; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,6 +39,7 @@ private:
 
     QMdiArea* area_;
     std::function<bool()> guard_;
+    std::function<bool(QMenu*)> popup_;
     bool placed_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
+
+#include "platform/views/VMdiFrame.h"
 
 namespace numora {
 
@@ -25,5 +28,11 @@ int VNotifier::run() {
 bool VNotifier::mainLoopRunning() { return mainLoop; }
 
 void VNotifier::setMainLoopRunning(bool running) { mainLoop = running; }
+
+bool VNotifier::popupOpening(QMenu* popup) {
+    for (QWidget* w = popup; w != nullptr; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<VMdiFrame*>(w)) return frame->popupOpening(popup);
+    return false;
+}
 
 }  // namespace numora

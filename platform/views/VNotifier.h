@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMenu;
+
 namespace numora {
 
 class VNotifier {
@@ -23,6 +25,10 @@ public:
     // True while run() is in progress (or a test says so).
     static bool mainLoopRunning();
     static void setMainLoopRunning(bool running);
+    // A popup menu is about to open: the frame it belongs to sets its items'
+    // states (VMdiFrame::setPopupHandler). Answers the handler's answer;
+    // false when there is none.
+    static bool popupOpening(QMenu* popup);
 };
 
 }  // namespace numora

@@ -1,6 +1,7 @@
 // The desktop dialogs shown for real on the offscreen platform: the
 // one-question input dialog and the waiting about box end their own event
 // loops on OK, on close, on their timer or when the caller stops them; the
+// two-question form answers both values on OK and nothing otherwise; the
 // deferred start-up waits for the main loop.
 #include <gtest/gtest.h>
 
@@ -107,5 +108,42 @@ TEST(DeferredStartup, HookRunsOnceAfterTheMainLoopStartsOrAfterElevenReposts) {
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(startup.reposts(), c.reposts);
         numora::VNotifier::setMainLoopRunning(false);
+    }
+}
+
+TEST(InputDialog, TwoQuestionFormAnswersBothOnOkAndNothingOnCancel) {
+    enum How { Ok, Cancel, Close };
+    struct Case {
+        How how;
+        const char* typed;  // replaces the selected first value
+        std::optional<InputDialog::Answers> answer;
+    } cases[] = {
+        {Ok, "", InputDialog::Answers("6", "3e-16")},
+        {Ok, "12", InputDialog::Answers("12", "3e-16")},
+        {Cancel, "12", std::nullopt},
+        {Close, "12", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QString title;
+        bool selected = false;
+        whenShown("InputDialog2", [&](QWidget* w) {
+            title = w->windowTitle();
+            // The first edit line comes first; its text is selected, so typing replaces it.
+            QLineEdit* first = w->findChildren<QLineEdit*>().value(0);
+            if (first != nullptr) {
+                selected = first->hasSelectedText();
+                QTest::keyClicks(first, c.typed);
+            }
+            for (QPushButton* b : w->findChildren<QPushButton*>()) {
+                if (c.how == Ok && b->text() == QStringLiteral("OK")) b->click();
+                if (c.how == Cancel && b->text() == QStringLiteral("Cancel")) b->click();
+            }
+            if (c.how == Close) w->close();
+        });
+        const std::optional<InputDialog::Answers> got =
+            InputDialog::askTwo("Numora Format", "Digits :", "6", "Precision :", "3e-16", nullptr);
+        EXPECT_EQ(got, c.answer) << int(c.how);
+        EXPECT_EQ(title, QStringLiteral("Numora Format"));
+        EXPECT_TRUE(selected);
     }
 }

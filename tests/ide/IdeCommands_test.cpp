@@ -1,0 +1,423 @@
+// The IDE's File, Edit, Program, Options, Window and Help commands, invoked
+// through their menu items with the dialogs answered by the fixture.
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+#include "common/desktop/OutputWindow.h"
+#include "ide/InteractiveWindow.h"
+#include "ide/Numorahelp.h"
+#include "ide/ProgramWindow.h"
+#include "platform/views/VMenu.h"
+#include "tests/ide/IdeFixture.h"
+
+using numora::QalixView;
+using idetest::ScratchDirectory;
+
+namespace {
+
+class IdeCommands : public idetest::IdeFixture {
+protected:
+    void invoke(QalixView::Popup p, int position) { view.popup(p)->item(position)->trigger(); }
+    std::string programTitle() { return view.programFrame()->windowTitle().toStdString(); }
+};
+
+}  // namespace
+
+TEST_F(IdeCommands, StartupWithoutAScriptShowsNothing) {
+    EXPECT_TRUE(view.deferredStartup()->done());
+    EXPECT_EQ(view.output()->text(), "");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(IdeCommands, CompileRunsTheCommandOfTheFilesName) {
+    ScratchDirectory dir;
+    dir.enter();
+    const char* function = "function y = prog(x)\ny = 2 * x;\n";
+    dir.file("prog.m", function);
+    struct Case {
+        const char* file;
+        const char* command;  // empty: refused with a message, the last command kept
+        const char* message;
+    } cases[] = {
+        {"prog", "_compile prog", nullptr},
+        {"prog.m", "_compile prog", nullptr},
+        {"filter.lib", "_lcompile filter", nullptr},
+        {"two.dots.m", "", "Invalid File Name, try again"},
+        {"9lives.m", "", "Invalid File Name, try again"},
+    };
+    for (const Case& c : cases) dir.file(c.file, function);
+    // The engine learns of files made after it started when its index is read again.
+    QalixValueRecord index{};
+    QalixGetValue(view.engine(), QalixInfoProgramFiles, nullptr, &index);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(view.openProgram(dir.path() + "/" + c.file), numora::ProgramWindow::Done);
+        boxes.clear();
+        const std::string before = view.commandText();
+        invoke(QalixView::ProgramMenu, 4);
+        EXPECT_EQ(view.commandText(), *c.command != '\0' ? std::string(c.command) : before);
+        if (c.message != nullptr) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.message);
+        }
+    }
+    // The function file was compiled by the engine.
+    ASSERT_EQ(view.runScript("c = iscompiled('prog');"), 0);
+    EXPECT_EQ(valueOf("c"), 1);
+}
+
+TEST_F(IdeCommands, CompileOfAnUnsavedProgramRefuses) {
+    ScratchDirectory dir;
+    dir.enter();
+    dir.file("prog.m", "function y = prog(x)\ny = 2 * x;\n");
+    dir.file("prog", "function y = prog(x)\ny = 2 * x;\n");
+    QalixValueRecord index{};
+    QalixGetValue(view.engine(), QalixInfoProgramFiles, nullptr, &index);
+    struct Case {
+        bool named, modified;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        if (c.named) {
+            ASSERT_EQ(view.openProgram(dir.path() + "/prog"), 0);
+        }
+        if (c.modified) QTest::keyClicks(view.program(), "y = 2;");
+        boxes.clear();
+        invoke(QalixView::ProgramMenu, 4);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Please save your program before compilation !");
+        EXPECT_EQ(captions[0], "");
+        EXPECT_EQ(view.commandText(), "");
+    }
+    ASSERT_EQ(view.runScript("c = iscompiled('prog');"), 0);
+    EXPECT_EQ(valueOf("c"), 0);
+}
+
+TEST_F(IdeCommands, SaveAsAddsTheExtensionOfTheItem) {
+    ScratchDirectory dir;
+    struct Case {
+        int item;
+        const char* name;
+        const char* pattern;
+        const char* written;
+    } cases[] = {
+        {5, "test", "*.l", "test.l"},
+        {3, "test", "*.m", "test.m"},
+        {3, "other.txt", "*.m", "other.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        view.program()->setText("a = 1;\n");
+        fileAsks.clear();
+        fileReply = dir.path() + "/" + c.name;
+        invoke(QalixView::FileMenu, c.item);
+        ASSERT_EQ(fileAsks.size(), 1u);
+        EXPECT_EQ(fileAsks[0].mode, numora::VFileDialog::Save);
+        EXPECT_EQ(fileAsks[0].title, "Select A Numora Program:");
+        EXPECT_EQ(fileAsks[0].pattern, c.pattern);
+        EXPECT_EQ(fileAsks[0].initial, c.pattern);
+        const std::string path = dir.path() + "/" + c.written;
+        EXPECT_EQ(ScratchDirectory::read(path), "a = 1;\n");
+        EXPECT_EQ(view.program()->fileName(), path);
+        EXPECT_EQ(programTitle(), "Program :  " + path);
+        EXPECT_FALSE(view.program()->modified());
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(IdeCommands, OpenLoadsTheChosenFileOrSaysWhy) {
+    ScratchDirectory dir;
+    const std::string good = dir.file("good.m", "g = 7;\n");
+    struct Case {
+        int item;
+        std::optional<std::string> chosen;
+        const char* pattern;
+        const char* caption;  // of the message; nullptr: none
+        std::string message;
+        std::string text;  // the Program window's text afterwards
+    } cases[] = {
+        {1, good, "*.m", nullptr, "", "g = 7;\n"},
+        {4, std::string(), "*.l", "Error", "Invalid File Name, try again", "g = 7;\n"},
+        {1, dir.path() + "/missing.m", "*.m", "Numora", "Error Loading File " + dir.path() + "/missing.m", "g = 7;\n"},
+        {4, std::nullopt, "*.l", nullptr, "", "g = 7;\n"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        captions.clear();
+        fileAsks.clear();
+        fileReply = c.chosen;
+        invoke(QalixView::FileMenu, c.item);
+        ASSERT_EQ(fileAsks.size(), 1u);
+        EXPECT_EQ(fileAsks[0].mode, numora::VFileDialog::Open);
+        EXPECT_EQ(fileAsks[0].pattern, c.pattern);
+        if (c.caption == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(captions[0], c.caption);
+            EXPECT_EQ(boxes[0], c.message);
+        }
+        EXPECT_EQ(view.program()->text(), c.text);
+        EXPECT_EQ(programTitle(), "Program :  " + good);
+    }
+}
+
+TEST_F(IdeCommands, NewAndOpenAskToSaveAChangedProgram) {
+    ScratchDirectory dir;
+    const std::string path = dir.file("p.m", "p = 1;\n");
+    ASSERT_EQ(view.openProgram(path), 0);
+    QTest::keyClick(view.program(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view.program(), "q = 2;");
+    yes = false;
+    invoke(QalixView::FileMenu, 0);
+    EXPECT_EQ(questions, std::vector<std::string>{"Save Changes?"});
+    EXPECT_EQ(ScratchDirectory::read(path), "p = 1;\n");
+    EXPECT_EQ(view.program()->text(), "");
+    EXPECT_EQ(programTitle(), "Program");
+    EXPECT_EQ(view.program()->fileName(), "");
+    // Yes saves first.
+    ASSERT_EQ(view.openProgram(path), 0);
+    QTest::keyClicks(view.program(), "r = 3; ");
+    yes = true;
+    fileReply.reset();
+    invoke(QalixView::FileMenu, 1);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(ScratchDirectory::read(path), "r = 3; p = 1;\n");
+}
+
+TEST_F(IdeCommands, ExitAsksToSaveAndClosesTheEngine) {
+    ScratchDirectory dir;
+    const std::string path = dir.file("e.m", "e = 1;\n");
+    ASSERT_EQ(view.openProgram(path), 0);
+    QTest::keyClicks(view.program(), "x");
+    yes = false;
+    invoke(QalixView::FileMenu, 6);
+    EXPECT_EQ(questions, std::vector<std::string>{"Save Changes?"});
+    EXPECT_EQ(ScratchDirectory::read(path), "e = 1;\n");
+    EXPECT_EQ(view.engine(), nullptr);
+}
+
+TEST_F(IdeCommands, ExitWaitsWhileAProgramRuns) {
+    view.program()->setText("for k = 1:10000000, z = k; end\n");
+    QalixProgram* during = nullptr;
+    whenRunningAwhile([&] {
+        view.exitApp(0);
+        during = view.engine();
+        view.abort();
+    });
+    view.runProgram(1);
+    EXPECT_NE(during, nullptr);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Cannot close - program still running !");
+    EXPECT_NE(view.engine(), nullptr);
+    view.program()->setModified(false);
+    view.exitApp(0);
+    EXPECT_EQ(view.engine(), nullptr);
+}
+
+TEST_F(IdeCommands, FormatItemsSetTheDisplay) {
+    struct Case {
+        int position;
+        int mode;
+        bool compact;
+    } cases[] = {{2, 2, false}, {5, 5, false}, {9, 5, true}, {7, 7, true}, {10, 7, false}, {1, 1, false}};
+    for (const Case& c : cases) {
+        invoke(QalixView::FormatMenu, c.position);
+        EXPECT_EQ(view.formatter().mode, c.mode) << c.position;
+        EXPECT_EQ(view.formatter().compact, c.compact) << c.position;
+        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.mode)->isChecked()) << c.position;
+        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.compact ? 9 : 10)->isChecked()) << c.position;
+    }
+}
+
+TEST_F(IdeCommands, FormatDialogSetsDigitsAndPrecision) {
+    struct Case {
+        std::optional<numora::InputDialog::Answers> reply;
+        int digits;
+        double precision;
+        int mode;
+    } cases[] = {
+        {std::nullopt, 6, 3e-16, 1},
+        {numora::InputDialog::Answers("0", "1e-10"), 6, 1e-10, 0},
+        {numora::InputDialog::Answers("9", "2.5e-5"), 9, 2.5e-5, 0},
+        {numora::InputDialog::Answers("-3", "0"), 6, 0, 0},
+        {numora::InputDialog::Answers("10", "1e-12"), 10, 1e-12, 0},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        char asked[128];
+        std::snprintf(asked, sizeof asked, "Numora Format|Digits :=%d|Precision :=%.10g", view.formatter().digits,
+                      view.formatter().precision);
+        twoReply = c.reply;
+        invoke(QalixView::FormatMenu, 0);
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0], asked);
+        EXPECT_EQ(view.formatter().digits, c.digits);
+        EXPECT_EQ(view.formatter().precision, c.precision);
+        EXPECT_EQ(view.formatter().mode, c.mode);
+        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.mode)->isChecked());
+    }
+    // The general mode shows the digits asked for.
+    ASSERT_EQ(view.runScript("v = pi"), 0);
+    EXPECT_NE(view.output()->text().find("3.141592654"), std::string::npos) << view.output()->text();
+}
+
+TEST_F(IdeCommands, SearchPathIsQuotedIntoItsCommand) {
+    struct Case {
+        std::string path;
+        std::string command;
+        std::string stored;
+    } cases[] = {
+        {"/tmp/lib", "_NUMOPATH = '/tmp/lib';", "/tmp/lib"},
+        {"/tmp/it's", "_NUMOPATH = '/tmp/it''s';", "/tmp/it's"},
+        {"x'; broke = 1; '", "_NUMOPATH = 'x''; broke = 1; ''';", "x'; broke = 1; '"},
+        {"a\nbroke = 2", "_NUMOPATH = 'abroke = 2';", "abroke = 2"},
+    };
+    std::string shown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        initials.clear();
+        replies = {c.path};
+        invoke(QalixView::OptionsMenu, 0);
+        // The dialog offers the path the engine holds.
+        ASSERT_EQ(initials.size(), 1u);
+        EXPECT_EQ(initials[0], shown);
+        EXPECT_EQ(prompts.back(), "Enter Search Path :");
+        EXPECT_EQ(view.commandText(), c.command);
+        EXPECT_EQ(stringOf("_NUMOPATH"), c.stored);
+        EXPECT_EQ(valueOf("broke"), -1);
+        shown = c.stored;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    // Cancel changes nothing.
+    replies = {std::nullopt};
+    invoke(QalixView::OptionsMenu, 0);
+    EXPECT_EQ(stringOf("_NUMOPATH"), shown);
+}
+
+TEST_F(IdeCommands, GotoLineSelectsTheLineOrSaysItIsMissing) {
+    view.program()->setText("one\ntwo\nthree\n");
+    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    struct Case {
+        const char* answer;
+        const char* selected;
+        const char* message;
+    } cases[] = {
+        {"2", "two\u2029", nullptr},
+        {"3", "three\u2029", nullptr},
+        {"9", nullptr, "Line Number 9 was not found !"},
+        {"0", nullptr, "Line Number 0 was not found !"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        replies = {std::string(c.answer)};
+        invoke(QalixView::EditMenu, 13);
+        EXPECT_EQ(prompts.back(), "Line Number :");
+        if (c.message != nullptr) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.message);
+        } else {
+            EXPECT_EQ(view.program()->textCursor().selectedText(), QString::fromUtf8(c.selected)) << c.answer;
+        }
+    }
+}
+
+TEST_F(IdeCommands, EditCommandsActOnTheActiveWindow) {
+    view.program()->setText("alpha beta alpha\n");
+    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    // Find, Find Next, Replace All.
+    replies = {std::string("alpha")};
+    invoke(QalixView::EditMenu, 9);
+    EXPECT_EQ(prompts.back(), " Search For:");
+    EXPECT_EQ(view.program()->textCursor().selectionStart(), 0);
+    invoke(QalixView::EditMenu, 10);
+    EXPECT_EQ(view.program()->textCursor().selectionStart(), 11);
+    replies = {std::string("alpha"), std::string("gamma")};
+    invoke(QalixView::EditMenu, 11);
+    EXPECT_EQ(view.program()->text(), "gamma beta gamma\n");
+    // Undo takes the whole replacement back.
+    invoke(QalixView::EditMenu, 2);
+    EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
+    // Select All, then Cut and Paste through the clipboard.
+    invoke(QalixView::EditMenu, 1);
+    invoke(QalixView::EditMenu, 4);
+    EXPECT_EQ(view.program()->text(), "");
+    invoke(QalixView::EditMenu, 6);
+    EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
+    // Clear empties the Output window and its line count.
+    ASSERT_EQ(view.runScript("w = 1"), 0);
+    EXPECT_GT(view.output()->lineCount(), 0);
+    view.setActiveWindow(view.output(), 2, 0, false, true, false);
+    invoke(QalixView::EditMenu, 0);
+    EXPECT_EQ(view.output()->text(), "");
+    EXPECT_EQ(view.output()->lineCount(), 0);
+    // Delete leaves the text to the editors' own Del key.
+    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    invoke(QalixView::EditMenu, 7);
+    EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
+}
+
+TEST_F(IdeCommands, WindowItemsToggleTheBarsAndShowTheWindows) {
+    invoke(QalixView::WindowMenu, 12);
+    EXPECT_TRUE(view.statusBar()->isHidden());
+    EXPECT_FALSE(view.popup(QalixView::WindowMenu)->item(12)->isChecked());
+    invoke(QalixView::WindowMenu, 13);
+    EXPECT_TRUE(view.toolBar()->isHidden());
+    invoke(QalixView::WindowMenu, 12);
+    invoke(QalixView::WindowMenu, 13);
+    EXPECT_FALSE(view.statusBar()->isHidden());
+    EXPECT_FALSE(view.toolBar()->isHidden());
+    EXPECT_TRUE(view.popup(QalixView::WindowMenu)->item(13)->isChecked());
+    view.programFrame()->hide();
+    invoke(QalixView::WindowMenu, 4);
+    EXPECT_FALSE(view.programFrame()->isHidden());
+}
+
+TEST_F(IdeCommands, HelpItemsShowTheirBoxes) {
+    invoke(QalixView::HelpMenu, 2);
+    ASSERT_EQ(abouts.size(), 1u);
+    EXPECT_EQ(aboutTimes[0], 0);
+    // Caption, then the about text ending in the engine's version text.
+    char version[96] = {};
+    QalixGetValue(view.engine(), QalixInfoVersion, version, nullptr);
+    EXPECT_EQ(abouts[0].substr(0, 7), "Numora|");
+    EXPECT_EQ(abouts[0].substr(abouts[0].size() - std::strlen(version)), version);
+    invoke(QalixView::HelpMenu, 3);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(captions[0], "Numora");
+    EXPECT_EQ(boxes[0], "Free Memory : 1048576 bytes\r\nFree Resources : 100 %");
+}
+
+TEST_F(IdeCommands, HelpOpensTheBrowserAndWaitsUntilItCloses) {
+    auto seen = std::make_shared<QString>();
+    qttest::post([seen] {
+        if (auto* d = dynamic_cast<numora::Numorahelp*>(QApplication::activeModalWidget())) {
+            *seen = d->windowTitle();
+            d->reject();
+        }
+    });
+    invoke(QalixView::HelpMenu, 0);
+    EXPECT_EQ(*seen, QStringLiteral("Numora Help"));
+}
+
+TEST_F(IdeCommands, CommandTextRunsAsAnInteractiveLine) {
+    QTest::keyClicks(view.interactive(), "partial");
+    view.runCommandText("rc = 5 * 3;");
+    EXPECT_EQ(valueOf("rc"), 15);
+    EXPECT_EQ(view.interactive()->text(), "partial\nrc = 5 * 3;\n");
+    EXPECT_FALSE(view.running());
+}
+
+TEST_F(IdeCommands, ResetPutsTheProgramCaretAtTheStart) {
+    view.program()->setText("a = 1;\nb = 2;\n");
+    view.program()->setCaret(9);
+    view.setActiveWindow(view.output(), 2, 0, false, true, false);
+    invoke(QalixView::ProgramMenu, 1);
+    EXPECT_EQ(view.program()->caret(), 0);
+    EXPECT_EQ(view.activeKind(), 2);
+}
