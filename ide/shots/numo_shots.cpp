@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::ofstream(program) << "n = 5;\nf = fact(n);\ndisp(f)\n";
     std::ofstream(work + "/fact.m") << "function y = fact(n)\n% fact(n): n factorial\ny = prod(1:n);\n";
     view.runScript("_NUMOPATH = '" + work + "';");
-    view.toggleDebugger(1);
+    if (!view.debugState().debuggerOn) view.toggleDebugger(1);
     view.loadProgramFile(program, false);
     numora::ProgramWindow* p = view.program();
     p->setCaret(p->document()->findBlockByNumber(1).position());
