@@ -105,6 +105,7 @@ void QalixView::endBusy(int code) {
     // not make the next run hold at every line.
     debug_.follow = false;
     debug_.breakRequest = false;
+    debug_.hold = false;
     running_ = false;
     onHostCommand(54, this, 0, 0, 0);
     interactive_->setInputEnabled(true);

@@ -107,7 +107,10 @@ protected:
         QalixValueRecord rec{};
         char n[64];
         std::snprintf(n, sizeof n, "%s", name);
-        if (QalixGetValue(view->engine(), QalixInfoVariable, n, &rec) != 0 || rec.data == nullptr) return -1;
+        // A name compiled but never assigned has a cell without a value.
+        if (QalixGetValue(view->engine(), QalixInfoVariable, n, &rec) != 0 || rec.type != QalixTypeReal ||
+            rec.data == nullptr)
+            return -1;
         return rec.data[0];
     }
     // Starts a run; at every hold notes the mark, then gives the next command
@@ -291,6 +294,36 @@ TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[1].second, "0");
     EXPECT_EQ(valueOf("z"), -1);
+}
+
+TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
+    view->loadProgramFile(scratch.file("lines.m", "v1 = 1;\nv2 = 2;\nv3 = 3;\n"), false);
+    view->program()->setCaret(0);
+    // A whole second's pause: the abort must end it, not the timer.
+    reply = "1";
+    int pauses = 0;
+    bool returned = false, watching = true;
+    std::function<void()> watch = [&] {
+        if (view->debugState().animationPause) {
+            ++pauses;
+            view->abortProgram(1);
+        }
+        if (returned && !view->running()) {
+            watching = false;
+            return;
+        }
+        qttest::post(watch);
+    };
+    qttest::post(watch);
+    view->animate(1);
+    returned = true;
+    qttest::pumpUntil([&] { return !watching; });
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(valueOf("v1"), -1);
+    EXPECT_FALSE(view->debugState().animating);
+    EXPECT_FALSE(view->debugState().hold);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << boxes[0];
 }
 
 TEST_F(Debugger, AbortWhileHeldEndsTheRun) {
