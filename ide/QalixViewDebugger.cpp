@@ -67,6 +67,8 @@ void QalixView::setStepMode(int value) {
 }
 
 int QalixView::onDebugLine(const char* file, int line) {
+    // Lines typed in a keyboard session are the user's, not the held program's.
+    if (debug_.keyboardSession) return 1;
     if (postedStepKey_ != 0) dispatchStepKey();
     if (file != nullptr && line >= 1) {
         // The engine entered a function that lives in a program file.
@@ -618,6 +620,11 @@ void QalixView::createDebugWindows() {
     breakpoints_->setShowLineHandler([this](const std::string& file, int line) {
         loadProgramFile(file, false);
         program_->selectLine(line);
+    });
+    // Taking the Interactive window while the program is held opens a keyboard
+    // session in the program's scope.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == interactive_) requestInspection();
     });
     breakpoints_->setActivationHandler([this] {
         if (mdiArea()->activeSubWindow() != breakpointsFrame_)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTest>
 #include <QMdiSubWindow>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,6 +25,7 @@
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
+#include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "ide/StackWindow.h"
@@ -294,6 +296,40 @@ TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[1].second, "0");
     EXPECT_EQ(valueOf("z"), -1);
+}
+
+TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
+    caretToLine(3);
+    view->setBreakpoint(1);
+    view->program()->setCaret(0);
+    numora::InteractiveWindow* w = view->interactive();
+    // Posts f for when the session waits for a typed line.
+    std::function<void(std::function<void()>)> whenWaiting = [&](std::function<void()> f) {
+        qttest::post([&, f] {
+            if (!(view->debugState().keyboardSession && w->waiting())) return whenWaiting(f);
+            f();
+        });
+    };
+    runHolding([this] { view->runProgram(1); }, {[&] {
+                   view->requestInspection();
+                   whenWaiting([&] {
+                       // A typed line's error leaves the session and the hold as they were.
+                       QTest::keyClicks(w, "q = nosuchname");
+                       QTest::keyClick(w, Qt::Key_Return);
+                       whenWaiting([&] {
+                           QTest::keyClicks(w, "q = b * 10");
+                           QTest::keyClick(w, Qt::Key_Return);
+                           // Continue ends the session, then releases the program.
+                           whenWaiting([&] { view->continueProgram(1); });
+                       });
+                   });
+               }});
+    EXPECT_EQ(marks, (Marks{{"prog", 3}}));
+    EXPECT_EQ(valueOf("q"), 20);
+    EXPECT_EQ(valueOf("d"), 4);
+    EXPECT_FALSE(view->debugState().keyboardSession);
+    EXPECT_FALSE(view->running());
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("Aborted"), std::string::npos) << b;
 }
 
 TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
