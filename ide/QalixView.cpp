@@ -62,6 +62,7 @@ QalixView::QalixView()
 }
 
 QalixView::~QalixView() {
+    disconnect(focusWatch_);
     if (engine_ != nullptr) CloseQalix(engine_);
 }
 

@@ -8,6 +8,7 @@
 // it is built; the first time the main loop dispatches it the about box
 // shows and the script "startup" runs, once.
 
+#include <QMetaObject>
 #include <QPoint>
 #include <QString>
 #include <chrono>
@@ -229,6 +230,9 @@ private:
     // A step key posted and not yet come back; the next line notice takes it
     // at the latest, so a step from idle holds at the program's first line.
     int postedStepKey_ = 0;
+    // Focus changes reach the view only while it is whole: the frame's own
+    // teardown changes the focus too.
+    QMetaObject::Connection focusWatch_;
     std::string lastDebugFile_;
     bool toolBarShown_ = true;               // kept when there is no tool bar to ask
     bool running_ = false;

@@ -623,7 +623,7 @@ void QalixView::createDebugWindows() {
     });
     // Taking the Interactive window while the program is held opens a keyboard
     // session in the program's scope.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == interactive_) requestInspection();
     });
     breakpoints_->setActivationHandler([this] {
