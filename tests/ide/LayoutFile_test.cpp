@@ -201,6 +201,36 @@ TEST_F(LayoutFile, RefusedFilesChangeNothing) {
     EXPECT_EQ(view.formatter().mode, 5);
 }
 
+TEST_F(LayoutFile, WindowStatesApplyAfterShowingOrHiding) {
+    const struct {
+        int visible, minimized, maximized;
+        bool hidden, isMinimized, isMaximized;
+    } cases[] = {
+        {1, 0, 0, false, false, false},
+        {0, 0, 0, true, false, false},
+        // Minimizing comes after hiding, so the window ends up shown minimized.
+        {0, 1, 0, false, true, false},
+        {1, 0, 1, false, false, true},
+    };
+    QalixView view;
+    for (const auto& c : cases) {
+        SetupFile f;
+        f.mainWidth = 600, f.mainHeight = 400;
+        f.stack = {40, 30, 250, 150, c.visible, c.minimized, c.maximized};
+        scratch.file("numora.cfg", f.encode());
+        ASSERT_TRUE(view.loadSetup(1));
+        const int row = int(&c - cases);
+        EXPECT_EQ(view.stackFrame()->isHidden(), c.hidden) << row;
+        EXPECT_EQ(view.stackFrame()->isMinimized(), c.isMinimized) << row;
+        EXPECT_EQ(view.stackFrame()->isMaximized(), c.isMaximized) << row;
+        EXPECT_EQ(view.debugState().stackShown, c.visible != 0) << row;
+        if (!c.isMinimized && !c.isMaximized) {
+            EXPECT_EQ(view.stackFrame()->geometry(), QRect(40, 30, 250, 150)) << row;
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LayoutFile, SeededDamageIsReadCleanly) {
     SetupFile good;
     good.mainWidth = 500, good.mainHeight = 300;
