@@ -194,16 +194,39 @@ int ProgramWindow::readCurrentLine(char* buf) const {
     return int(n);
 }
 
-bool ProgramWindow::selectLine(int n) {
-    const std::string t = text();
-    size_t start = 0;
+namespace {
+// Where line n (from 1) starts and ends (after its line feed); false past the text.
+bool lineBounds(const std::string& t, int n, size_t& start, size_t& end) {
+    start = 0;
     for (int line = 1; line < n && start != std::string::npos; ++line) {
         start = t.find('\n', start);
         if (start != std::string::npos) ++start;
     }
     if (start == std::string::npos || start > t.size()) return false;
-    size_t end = t.find('\n', start);
+    end = t.find('\n', start);
     end = end == std::string::npos ? t.size() : end + 1;
+    return true;
+}
+}  // namespace
+
+bool ProgramWindow::isLineSelected(int n) const {
+    size_t start = 0, end = 0;
+    if (n < 1 || !lineBounds(text(), n, start, end)) return false;
+    const QTextCursor c = textCursor();
+    return size_t(c.selectionStart()) == start && size_t(c.selectionEnd()) == end && start != end;
+}
+
+void ProgramWindow::setRunRange(const RunRange& r) {
+    runStart_ = r.start;
+    runEnd_ = r.end;
+    savedStart_ = r.savedStart;
+    savedEnd_ = r.savedEnd;
+}
+
+bool ProgramWindow::selectLine(int n) {
+    const std::string t = text();
+    size_t start = 0, end = 0;
+    if (!lineBounds(t, n, start, end)) return false;
     // Selecting scrolls; the window keeps its horizontal place.
     const int h = horizontalScrollBar()->value();
     QTextCursor c = textCursor();

@@ -46,6 +46,15 @@ public:
     int readCurrentLine(char* buf) const;
     // Selects line n (from 1) with its line feed.
     bool selectLine(int n);
+    // Whether the selection is exactly line n as selectLine(n) makes it.
+    bool isLineSelected(int n) const;
+    // The run range and the selection to restore, as the debugger keeps them
+    // across calls: run start, run end, saved start, saved end.
+    struct RunRange {
+        int start = 0, end = 0, savedStart = 0, savedEnd = 0;
+    };
+    RunRange runRange() const { return {runStart_, runEnd_, savedStart_, savedEnd_}; }
+    void setRunRange(const RunRange& r);
 
     // The right-button menu: Set and Reset a breakpoint at the caret's line,
     // the clipboard and the search. isBreakpoint tells whether that line (from

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,10 @@ QalixView::QalixView()
     interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
     interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
     output_->setAbortHandler([this] { abort(); });
+    createDebugWindows();
+    animateTimer_ = new QTimer(this);
+    animateTimer_->setSingleShot(true);
+    connect(animateTimer_, &QTimer::timeout, this, [this] { onAnimateTimer(); });
     setCloseGuard([this] { return allowClose(); });
 
     InitQalix(&engine_);
@@ -55,10 +60,14 @@ QalixView::QalixView()
     QalixSetCallBack(engine_, QalixKeyboardLine, this, reinterpret_cast<void*>(&QalixView::onKeyboardLine));
     QalixSetCallBack(engine_, QalixInputRequest, this, reinterpret_cast<void*>(&QalixView::onInputRequest));
     QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
+    QalixSetCallBack(engine_, QalixDebugLine, this, reinterpret_cast<void*>(&QalixView::debugLineEntry));
+    QalixSetCallBack(engine_, QalixPhaseNotice, this, reinterpret_cast<void*>(&QalixView::phaseEntry));
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
     buildMenus();
     interactive_->setFocus();
+    // A saved layout overrides the built-in one; a missing file is no error.
+    loadSetup(0);
     // Twice, as the start-up has always been posted; it runs once.
     startup_->post();
     startup_->post();
@@ -68,6 +77,7 @@ QalixView::~QalixView() {
     // Children going away must not activate the Variables window of a closed engine.
     disconnect(mdiArea(), nullptr, this, nullptr);
     dropMenus();
+    disconnect(focusWatch_);
     if (engine_ != nullptr) CloseQalix(engine_);
 }
 
@@ -85,13 +95,31 @@ bool QalixView::allowClose() {
 
 void QalixView::beginBusy() {
     outputAbort_ = false;
+    debug_.breakRequest = false;
+    debug_.hold = false;
+    lastDebugLine_ = 0;
     interactive_->setInputEnabled(false);
     onHostCommand(53, this, 0, 0, 0);
     running_ = true;
+    if (debug_.stackShown) refreshStackWindow();
     updateToolBar();
 }
 
 void QalixView::endBusy(int code) {
+    if (!debug_.animating) {
+        setStepMode(0);
+        debug_.runMode = 0;
+        debug_.compiling = false;
+        if (debug_.breakpointsEnabled) {
+            setStepMode(1);
+            debug_.runMode = 1;
+        }
+    }
+    // Following ends with the run: a break position shown for an error must
+    // not make the next run hold at every line.
+    debug_.follow = false;
+    debug_.breakRequest = false;
+    debug_.hold = false;
     running_ = false;
     onHostCommand(54, this, 0, 0, 0);
     interactive_->setInputEnabled(true);
@@ -155,11 +183,17 @@ const char* QalixView::aboutText() { return "Numora\r\nNumerical computing envir
 void QalixView::runStartup() {
     showAbout(10000);
     if (engine_ == nullptr) return;
-    // Only a script found on the search path runs: the bare word would
-    // otherwise show the value of an undefined name.
+    // The start-up script runs without the debugger, and only when one is
+    // found on the search path: the bare word would otherwise show the value
+    // of an undefined name.
+    const bool debugger = debug_.debuggerOn;
+    debug_.debuggerOn = false;
     runScript("if exist('startup') == 2, startup, end", 0);
+    debug_.debuggerOn = debugger;
     if (engine_ == nullptr) return;
     interactive_->setFocus();
+    debug_.debuggerOn = true;
+    setDebugMenuShown(true);
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
 }
 
@@ -270,11 +304,15 @@ int QalixView::onKeyboardLine(char* buf, void* view) {
             w->enterNested();
         else
             w->setKeyboardMode(true);
+        v->debug_.keyboardSession = true;
         v->interactiveFrame_->show();
         return 0;
     }
     if (buf[0] == 2 && buf[1] == 0) {
-        if (w->leaveNested() <= 0) w->setKeyboardMode(false);
+        if (w->leaveNested() <= 0) {
+            w->setKeyboardMode(false);
+            v->debug_.keyboardSession = false;
+        }
         return 0;
     }
     w->setFocus();

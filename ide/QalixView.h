@@ -8,14 +8,17 @@
 // it is built; the first time the main loop dispatches it the about box
 // shows and the script "startup" runs, once.
 
+#include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ide/DebuggerState.h"
+#include "ide/NumoStack.h"
 #include "ide/ResultFormatter.h"
 #include "numeng1.h"
 #include "platform/views/VMdiFrame.h"
@@ -23,14 +26,17 @@
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QTimer;
 class QWidget;
 
 namespace numora {
 
+class BPWindow;
 class InteractiveWindow;
 class OutputWindow;
 class ProgramWindow;
 class VarWindow;
+class StackWindow;
 class VDeferredStartup;
 struct MenuRow;
 class VMenu;
@@ -52,6 +58,13 @@ public:
     QalixProgram* engine() const { return engine_; }
     bool running() const { return running_; }
     ResultFormatter& formatter() { return format_; }
+    StackWindow* stackWindow() const { return stack_; }
+    QMdiSubWindow* stackFrame() const { return stackFrame_; }
+    BPWindow* breakpointsWindow() const { return breakpoints_; }
+    QMdiSubWindow* breakpointsFrame() const { return breakpointsFrame_; }
+    QMdiSubWindow* interactiveFrame() const { return interactiveFrame_; }
+    const NumoStack& callFrames() const { return frames_; }
+    double precision() const { return precision_; }
 
     // Evaluates what the Interactive window gives; answers the engine code
     // (-1 when refused because a run is in progress).
@@ -155,6 +168,11 @@ public:
     // file at line.
     bool isBreakpoint(int line) const;
     const DebuggerState& debugState() const { return debug_; }
+    // How many times a program has been held at a line so far.
+    int holdCount() const { return holdCount_; }
+    // Loads a program file into the Program window (keepRange: the run range
+    // stays as it was); a file that cannot be loaded is reported.
+    bool loadProgramFile(const std::string& file, bool keepRange);
     // The Interactive window took the focus: while the program is held and no
     // inspection has just run, a keyboard session starts inside the hold loop.
     void requestInspection();
@@ -189,6 +207,34 @@ private:
     void relistStack();
     bool chooseProgramFile(int item, bool save, std::string& path);
     void setProgramTitle(const std::string& path);
+
+    // The debugger's engine callbacks and hold loop (QalixViewDebugger.cpp).
+    static void debugLineEntry(const char* file, int line, void* view);
+    static void phaseEntry(const char* name, int phase, void* view);
+    int onDebugLine(const char* file, int line);
+    int onCompileNotice(const char* name, int phase);
+    int holdAtLine(const char* file, int line);
+    void enterFunction(const char* name);
+    void leaveFunction(const char* name);
+    void showBreakPosition();
+    void setRunMode(int key, int mode, int option);
+    void releaseHold(int key, int mode, int option);
+    void postStepKey();
+    // A posted step key reaches its command.
+    void dispatchStepKey();
+    void forwardToKeyboard(int key);
+    void onAnimateTimer();
+    void setStepMode(int value);
+    void refreshStackWindow();
+    void refreshVariablesWindow();
+    // Makes sub the active child again (nothing when it is null or gone).
+    void reactivate(QMdiSubWindow* sub);
+    // The file breakpoints are kept under for the current file.
+    std::string breakpointFile() const;
+    // Sets the Program window's run range as a break position does.
+    void takeBreakRange();
+    // Creates the Stack and Breakpoints windows hidden.
+    void createDebugWindows();
     QPoint programPosition() const;
 
     void beginBusy();
@@ -207,6 +253,26 @@ private:
     VDeferredStartup* startup_;
     ResultFormatter format_;
     DebuggerState debug_;
+    StackWindow* stack_ = nullptr;
+    QMdiSubWindow* stackFrame_ = nullptr;
+    BPWindow* breakpoints_ = nullptr;
+    QMdiSubWindow* breakpointsFrame_ = nullptr;
+    NumoStack frames_;
+    std::vector<std::string> compileNames_;  // program files being compiled, innermost last
+    QTimer* animateTimer_ = nullptr;
+    double precision_ = 3e-16;
+    // The last line the engine reported without a file: a statement is reported
+    // once compiled and again as it runs, and its breakpoint breaks once.
+    int lastDebugLine_ = 0;
+    int holdCount_ = 0;
+    // A step key posted and not yet come back; the next line notice takes it
+    // at the latest, so a step from idle holds at the program's first line.
+    int postedStepKey_ = 0;
+    // Focus changes reach the view only while it is whole: the frame's own
+    // teardown changes the focus too.
+    QMetaObject::Connection focusWatch_;
+    std::string lastDebugFile_;
+    bool toolBarShown_ = true;               // kept when there is no tool bar to ask
     bool running_ = false;
     bool outputAbort_ = false;
     int nesting_ = 0;

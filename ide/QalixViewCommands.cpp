@@ -95,8 +95,8 @@ void QalixView::setProgramTitle(const std::string& path) {
 }
 
 void QalixView::relistStack() {
-    // The Stack window lists the frames of the current file; it is the debugger's.
-    if (!running_ && debug_.stackShown) showStackWindow();
+    // The Stack window's last line names the current file.
+    if (!running_ && debug_.stackShown) refreshStackWindow();
 }
 
 // ---- File ----

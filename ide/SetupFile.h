@@ -50,7 +50,7 @@ public:
     // Appends an entry, growing the slots as the list's array grows (by half,
     // rounded down, when full).
     void addBreakpoint(const std::string& entry);
-    static std::int32_t grownSlots(std::int32_t slots) { return slots + slots / 2; }
+    static std::int32_t grownSlots(std::int32_t n) { return n + n / 2; }
 
     // Decodes bytes; out is changed only when the answer is Ok.
     static Status decode(const std::string& bytes, SetupFile& out);

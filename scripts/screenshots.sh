@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
-# session with a plot, on a virtual X display.
+# session with a plot and stopped in the debugger with the Stack window open, on a
+# virtual X display.
 # Usage: scripts/screenshots.sh [output folder]   (default: build/screenshots)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

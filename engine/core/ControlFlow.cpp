@@ -350,10 +350,12 @@ void QalixProgram::opCall(int) {
     char savedTrace[sizeof traceName];
     std::memcpy(savedTrace, traceName, sizeof traceName);
     setTraceName(this, function->name);
+    // The entry notice comes while the current line is still the caller's: a debugging host
+    // asks for it there to know where the call happened.
+    if (debug) notifyPhase(function->name, phaseEntering);
     currentLine = callee->source ? LineNumbers::advanced(callee->source->firstLine) : 1;
 
     if (debug) {
-        notifyPhase(function->name, phaseEntering);
         const std::string* path = symbolWord >= 0 ? globalTable->sourceFileAt(symbolWord) : nullptr;
         if (path == nullptr || path->empty()) {
             if (callee->source) notifyDebugLine(nullptr, currentLine);

@@ -1,7 +1,8 @@
 // numo_shots - takes pictures of the IDE after a short session with a plot,
 // for a person to look at: the main window as it draws itself (menus and
-// tool bar included), and the
-// whole screen. scripts/screenshots.sh runs it on a virtual display. The
+// tool bar included), and the whole screen; then the debugger stopped inside
+// a called function, with the Stack and Variables windows open.
+// scripts/screenshots.sh runs it on a virtual display. The
 // session is typed into the Interactive window as a user would.
 #include <QApplication>
 #include <QEventLoop>
@@ -10,12 +11,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMdiSubWindow>
+#include <QTextBlock>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "common/desktop/AboutBox.h"
 #include "ide/InteractiveWindow.h"
+#include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "platform/views/VMessageBox.h"
 
@@ -57,5 +64,41 @@ int main(int argc, char** argv) {
     QScreen* s = QGuiApplication::primaryScreen();
     if (s == nullptr || !s->grabWindow(0).save(QString::fromStdString(screen))) ++failures;
     std::printf("numo_shots: wrote %s and %s\n", main.c_str(), screen.c_str());
+
+    // The debugger: a breakpoint on the program's call, then a step into the
+    // function file, where the picture is taken with the call in the Stack window.
+    char pattern[] = "/tmp/numo-shots-XXXXXX";
+    const std::string work = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    const std::string program = work + "/demo.m";
+    std::ofstream(program) << "n = 5;\nf = fact(n);\ndisp(f)\n";
+    std::ofstream(work + "/fact.m") << "function y = fact(n)\n% fact(n): n factorial\ny = prod(1:n);\n";
+    view.runScript("_NUMOPATH = '" + work + "';");
+    if (!view.debugState().debuggerOn) view.toggleDebugger(1);
+    view.loadProgramFile(program, false);
+    numora::ProgramWindow* p = view.program();
+    p->setCaret(p->document()->findBlockByNumber(1).position());
+    view.setBreakpoint(1);
+    p->setCaret(0);
+    const std::string debugger = dir + "/numo-debugger.png";
+    int stage = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!view.debugState().hold) return;
+        if (stage == 0) {
+            stage = 1;
+            view.traceInto(1);
+        } else if (stage == 1 && view.callFrames().count() > 0) {
+            stage = 2;
+            view.showStackWindow();
+            settle(300);
+            if (!view.grab().save(QString::fromStdString(debugger))) ++failures;
+            view.continueProgram(1);
+        }
+    });
+    poll.start(20);
+    view.runProgram(1);
+    poll.stop();
+    if (stage != 2) ++failures;
+    std::printf("numo_shots: wrote %s\n", debugger.c_str());
     return failures == 0 ? 0 : 1;
 }

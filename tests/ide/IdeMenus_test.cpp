@@ -172,8 +172,10 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
         fired.clear();
         const auto [key, mods] = qtKey(r.key);
         QTest::keyClick(r.position % 2 == 0 ? static_cast<QWidget*>(view.interactive()) : view.program(), key, mods);
-        if (r.command == &V::abortProgram) {
-            // Abort is disabled while nothing runs: its key does nothing.
+        if (r.command == &V::abortProgram || r.command == &V::breakProgram || r.command == &V::continueProgram ||
+            r.command == &V::resetBreakpoint) {
+            // Disabled while nothing runs (or, Reset Breakpoint, where no
+            // breakpoint is): the key does nothing.
             EXPECT_TRUE(fired.empty());
             continue;
         }
@@ -190,20 +192,26 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
 }
 
 TEST_F(IdeMenus, DebugMenuIsInTheBarOnlyWhileTheDebuggerIsOn) {
+    // The start-up leaves the debugger on.
+    const QStringList on = {"&File", "&Edit", "&Program", "&Debug", "&Options", "&Window", "&Help"};
     const QStringList off = {"&File", "&Edit", "&Program", "&Options", "&Window", "&Help"};
-    EXPECT_EQ(barTitles(), off);
-    view.setDebugMenuShown(true);
-    EXPECT_EQ(barTitles(), QStringList({"&File", "&Edit", "&Program", "&Debug", "&Options", "&Window", "&Help"}));
+    EXPECT_EQ(barTitles(), on);
     EXPECT_TRUE(view.popup(V::OptionsMenu)->item(2)->isChecked());
     view.setDebugMenuShown(true);
     EXPECT_EQ(barTitles().size(), 7);
-    view.setDebugMenuShown(false);
+    QAction* debugger = view.popup(V::OptionsMenu)->item(2);
+    debugger->trigger();
     EXPECT_EQ(barTitles(), off);
-    EXPECT_FALSE(view.popup(V::OptionsMenu)->item(2)->isChecked());
+    EXPECT_FALSE(debugger->isChecked());
     // With the debugger off the debugger's windows cannot be opened.
     opening(V::WindowMenu);
     for (int i : {8, 9, 10}) EXPECT_FALSE(enabled(V::WindowMenu, i)) << i;
     for (int i : {4, 5, 6, 12, 13}) EXPECT_TRUE(enabled(V::WindowMenu, i)) << i;
+    debugger->trigger();
+    EXPECT_EQ(barTitles(), on);
+    EXPECT_TRUE(debugger->isChecked());
+    opening(V::WindowMenu);
+    for (int i : {8, 9, 10}) EXPECT_TRUE(enabled(V::WindowMenu, i)) << i;
 }
 
 TEST_F(IdeMenus, StartsShortLooseWithBothBars) {
@@ -374,9 +382,19 @@ TEST_F(IdeMenus, AbortKeyStopsARunningProgram) {
 }
 
 TEST_F(IdeMenus, StepButtonsNeedTheDebuggerAndText) {
-    // The debugger is the other developer's; the tool bar reads only its flag.
+    // Idle with the debugger on: Step and Trace need program text; Break
+    // needs a run.
+    view.updateToolBar();
+    EXPECT_FALSE(view.toolButton(10)->isEnabled());
+    EXPECT_FALSE(view.toolButton(11)->isEnabled());
     view.program()->setText("x = 1;\n");
     view.updateToolBar();
+    EXPECT_TRUE(view.toolButton(10)->isEnabled());
+    EXPECT_TRUE(view.toolButton(11)->isEnabled());
+    EXPECT_FALSE(view.toolButton(9)->isEnabled());
+    EXPECT_TRUE(view.toolButton(8)->isEnabled());
+    // With the debugger off only Run is left.
+    view.toggleDebugger(0);
     EXPECT_FALSE(view.toolButton(10)->isEnabled());
     EXPECT_FALSE(view.toolButton(11)->isEnabled());
     EXPECT_FALSE(view.toolButton(9)->isEnabled());

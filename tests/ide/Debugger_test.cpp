@@ -1,0 +1,408 @@
+// The IDE's debugger driven through its real windows: breakpoints, stepping,
+// tracing into a function file on the search path, the Stack window, animation
+// and abort. Commands reach a held program the way the user's do: from the
+// event loop that the hold runs inside the engine's callback.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTest>
+#include <QMdiSubWindow>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
+#include "ide/BPWindow.h"
+#include "ide/InteractiveWindow.h"
+#include "ide/ProgramWindow.h"
+#include "ide/QalixView.h"
+#include "ide/StackWindow.h"
+#include "platform/views/VMessageBox.h"
+#include "support/qt/QtTestApplication.h"
+
+using numora::QalixView;
+
+namespace {
+
+// A scratch directory made current while it lives: the view reads its layout
+// file from the working directory.
+class Scratch {
+public:
+    Scratch() {
+        char pattern[] = "/tmp/numora-dbg-XXXXXX";
+        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~Scratch() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name, const std::string& text) const {
+        const std::string p = path_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::filesystem::path old_;
+};
+
+// The program calls twice(), which lives in a file on the search path.
+const char* const programText = "a = 1;\nb = twice(a);\nc = b + 1;\nd = c + 1;\n";
+const char* const functionText = "function y = twice(x)\nz = x;\ny = 2 * z;\n";
+
+class Debugger : public ::testing::Test {
+protected:
+    void SetUp() override {
+        numora::VMessageBox::setHook([this](const std::string&, const std::string& text) { boxes.push_back(text); });
+        numora::VMessageBox::setQuestionHook([](const std::string&, const std::string&) { return false; });
+        numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
+        numora::InputDialog::setHook([this](const std::string& prompt, const std::string& initial) {
+            prompts.emplace_back(prompt, initial);
+            return reply;
+        });
+        view = std::make_unique<QalixView>();
+        programPath = scratch.file("prog.m", programText);
+        functionPath = scratch.file("twice.m", functionText);
+        ASSERT_EQ(view->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+        view->loadProgramFile(programPath, false);
+        view->program()->setCaret(0);
+        view->toggleDebugger(1);
+        ASSERT_TRUE(view->debugState().debuggerOn);
+    }
+    void TearDown() override {
+        view.reset();
+        numora::VMessageBox::setHook({});
+        numora::VMessageBox::setQuestionHook({});
+        numora::AboutBox::setModalHook({});
+        numora::InputDialog::setHook({});
+    }
+
+    // Where the Program window's mark stands: its file's base name and the
+    // line selected whole, or 0 when the selection is no whole line.
+    std::pair<std::string, int> mark() const {
+        numora::ProgramWindow* p = view->program();
+        const int line = p->textCursor().document()->findBlock(p->textCursor().selectionStart()).blockNumber() + 1;
+        return {numora::StackWindow::baseName(p->fileName()), p->isLineSelected(line) ? line : 0};
+    }
+    void caretToLine(int line) {
+        numora::ProgramWindow* p = view->program();
+        p->setCaret(p->document()->findBlockByNumber(line - 1).position());
+    }
+    double valueOf(const char* name) const {
+        QalixValueRecord rec{};
+        char n[64];
+        std::snprintf(n, sizeof n, "%s", name);
+        // A name compiled but never assigned has a cell without a value.
+        if (QalixGetValue(view->engine(), QalixInfoVariable, n, &rec) != 0 || rec.type != QalixTypeReal ||
+            rec.data == nullptr)
+            return -1;
+        return rec.data[0];
+    }
+    // Starts a run; at every hold notes the mark, then gives the next command
+    // of the list (a hold past the list aborts the run). Returns once the run
+    // has ended and the watcher with it.
+    void runHolding(const std::function<void()>& start, std::vector<std::function<void()>> commands) {
+        pending_ = std::move(commands);
+        next_ = 0;
+        returned_ = done_ = false;
+        seenHolds_ = view->holdCount();
+        armHold();
+        start();
+        returned_ = true;
+        qttest::pumpUntil([this] { return done_; });
+    }
+    void armHold() {
+        qttest::post([this] {
+            if (!view->running() && returned_) {
+                done_ = true;
+                return;
+            }
+            if (!view->debugState().hold || view->holdCount() == seenHolds_) return armHold();
+            seenHolds_ = view->holdCount();
+            marks.push_back(mark());
+            if (next_ < pending_.size()) {
+                auto command = pending_[next_++];
+                command();
+            } else {
+                view->abortProgram(1);
+            }
+            armHold();
+        });
+    }
+    std::function<void()> step() {
+        return [this] { view->stepOver(1); };
+    }
+    std::function<void()> trace() {
+        return [this] { view->traceInto(1); };
+    }
+    std::function<void()> go() {
+        return [this] { view->continueProgram(1); };
+    }
+
+    Scratch scratch;
+    std::unique_ptr<QalixView> view;
+    std::string programPath, functionPath;
+    std::vector<std::string> boxes;
+    std::vector<std::pair<std::string, std::string>> prompts;
+    std::optional<std::string> reply;
+    std::vector<std::pair<std::string, int>> marks;
+
+private:
+    std::vector<std::function<void()>> pending_;
+    size_t next_ = 0;
+    bool returned_ = false, done_ = false;
+    int seenHolds_ = 0;
+};
+
+using Marks = std::vector<std::pair<std::string, int>>;
+
+TEST_F(Debugger, BreakpointInTheProgramWindowStopsTheRunAtItsLine) {
+    caretToLine(3);
+    view->setBreakpoint(1);
+    ASSERT_EQ(view->breakpointsWindow()->entries(), std::vector<std::string>{programPath + " at line 3"});
+    EXPECT_TRUE(view->isBreakpoint(3));
+    EXPECT_TRUE(view->debugState().breakpointsEnabled);
+    view->program()->setCaret(0);
+
+    double cAtHold = 0;
+    bool breakpointsShown = false;
+    runHolding([this] { view->runProgram(1); }, {[&] {
+                   cAtHold = valueOf("c");
+                   breakpointsShown = !view->breakpointsFrame()->isHidden();
+                   view->continueProgram(1);
+               }});
+    EXPECT_EQ(marks, (Marks{{"prog", 3}}));
+    // Held before line 3 ran; the hit showed the Breakpoints window with its entry chosen.
+    EXPECT_EQ(cAtHold, -1);
+    EXPECT_TRUE(breakpointsShown);
+    EXPECT_EQ(view->breakpointsWindow()->listBox()->currentRow(), 0);
+    EXPECT_EQ(valueOf("d"), 4);
+    EXPECT_FALSE(view->running());
+    EXPECT_FALSE(view->debugState().hold);
+    EXPECT_TRUE(boxes.empty());
+
+    // With breakpoints off the same run does not hold.
+    view->toggleBreakpoints(1);
+    marks.clear();
+    runHolding([this] { view->runProgram(1); }, {});
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(valueOf("d"), 4);
+}
+
+TEST_F(Debugger, StepAndContinueMoveTheMark) {
+    const struct {
+        const char* name;
+        std::vector<int> steps;  // 1 step over, 0 continue
+        Marks expected;
+    } cases[] = {
+        // Step over runs the call on line 2 whole and holds again on line 3.
+        {"step over", {1, 1, 1, 0}, {{"prog", 1}, {"prog", 2}, {"prog", 3}, {"prog", 4}}},
+        {"continue at once", {0}, {{"prog", 1}}},
+        {"step then continue", {1, 0}, {{"prog", 1}, {"prog", 2}}},
+    };
+    for (const auto& c : cases) {
+        marks.clear();
+        std::vector<std::function<void()>> commands;
+        for (int s : c.steps) commands.push_back(s != 0 ? step() : go());
+        runHolding([this] { view->stepOver(1); }, commands);
+        EXPECT_EQ(marks, c.expected) << c.name;
+        EXPECT_EQ(valueOf("d"), 4) << c.name;
+        EXPECT_FALSE(view->running()) << c.name;
+        EXPECT_EQ(view->callFrames().count(), 0) << c.name;
+        EXPECT_EQ(view->program()->fileName(), programPath) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Debugger, TraceIntoLoadsTheFunctionFileAndReturningReloadsTheCaller) {
+    std::string stackText;
+    int framesInside = -1;
+    runHolding([this] { view->traceInto(1); }, {trace(), trace(),
+                                                 [&] {
+                                                     // Held on the function's first line: the caller is the one frame.
+                                                     framesInside = view->callFrames().count();
+                                                     view->showStackWindow();
+                                                     stackText = view->stackWindow()->text();
+                                                     view->traceInto(1);
+                                                 },
+                                                 trace(), trace(), go()});
+    EXPECT_EQ(marks, (Marks{{"prog", 1}, {"prog", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"prog", 3}}));
+    EXPECT_EQ(framesInside, 1);
+    EXPECT_EQ(stackText, "Function            \tLine  Trace  File\n"
+                         "prog            \t        2  Y\t" +
+                             programPath + "\ntwice            \t\t" + functionPath + "\n");
+    EXPECT_FALSE(view->stackFrame()->isHidden());
+    // Back in the caller's file, which ran to its end.
+    EXPECT_EQ(view->program()->fileName(), programPath);
+    EXPECT_EQ(view->programFrame()->windowTitle().toStdString(), "Program :  " + programPath);
+    EXPECT_EQ(valueOf("d"), 4);
+    EXPECT_EQ(view->callFrames().count(), 0);
+    // The Stack window, still shown, was refilled with no frames left.
+    EXPECT_EQ(view->stackWindow()->text(),
+              "Function            \tLine  Trace  File\nprog            \t\t" + programPath + "\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
+    view->loadProgramFile(scratch.file("lines.m", "x = 1;\ny = 2;\nz = 3;\n"), false);
+    view->program()->setCaret(0);
+    reply = "0";
+    // Each animation pause is seen at the pass that waits it out.
+    std::vector<int> paused;
+    bool returned = false, watching = true;
+    std::function<void()> watch = [&] {
+        if (view->debugState().animationPause) {
+            const int line = mark().second;
+            if (paused.empty() || paused.back() != line) paused.push_back(line);
+        }
+        if (returned && !view->running()) {
+            watching = false;
+            return;
+        }
+        qttest::post(watch);
+    };
+    qttest::post(watch);
+    view->animate(1);
+    returned = true;
+    qttest::pumpUntil([&] { return !watching; });
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], (std::pair<std::string, std::string>{"Animate Delay (sec.) :", "1"}));
+    EXPECT_EQ(view->debugState().animationDelay, 0);
+    EXPECT_EQ(paused, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(view->debugState().animating);
+    EXPECT_EQ(valueOf("z"), 3);
+
+    // Cancelling the question changes nothing and runs nothing.
+    reply.reset();
+    view->runScript("clear z");
+    view->animate(1);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].second, "0");
+    EXPECT_EQ(valueOf("z"), -1);
+}
+
+TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
+    caretToLine(3);
+    view->setBreakpoint(1);
+    view->program()->setCaret(0);
+    numora::InteractiveWindow* w = view->interactive();
+    // Posts f for when the session waits for a typed line.
+    std::function<void(std::function<void()>)> whenWaiting = [&](std::function<void()> f) {
+        qttest::post([&, f] {
+            if (!(view->debugState().keyboardSession && w->waiting())) return whenWaiting(f);
+            f();
+        });
+    };
+    runHolding([this] { view->runProgram(1); }, {[&] {
+                   view->requestInspection();
+                   whenWaiting([&] {
+                       // A typed line's error leaves the session and the hold as they were.
+                       QTest::keyClicks(w, "q = nosuchname");
+                       QTest::keyClick(w, Qt::Key_Return);
+                       whenWaiting([&] {
+                           QTest::keyClicks(w, "q = b * 10");
+                           QTest::keyClick(w, Qt::Key_Return);
+                           // Continue ends the session, then releases the program.
+                           whenWaiting([&] { view->continueProgram(1); });
+                       });
+                   });
+               }});
+    EXPECT_EQ(marks, (Marks{{"prog", 3}}));
+    EXPECT_EQ(valueOf("q"), 20);
+    EXPECT_EQ(valueOf("d"), 4);
+    EXPECT_FALSE(view->debugState().keyboardSession);
+    EXPECT_FALSE(view->running());
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("Aborted"), std::string::npos) << b;
+}
+
+TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
+    view->loadProgramFile(scratch.file("lines.m", "v1 = 1;\nv2 = 2;\nv3 = 3;\n"), false);
+    view->program()->setCaret(0);
+    // A whole second's pause: the abort must end it, not the timer.
+    reply = "1";
+    int pauses = 0;
+    bool returned = false, watching = true;
+    std::function<void()> watch = [&] {
+        if (view->debugState().animationPause) {
+            ++pauses;
+            view->abortProgram(1);
+        }
+        if (returned && !view->running()) {
+            watching = false;
+            return;
+        }
+        qttest::post(watch);
+    };
+    qttest::post(watch);
+    view->animate(1);
+    returned = true;
+    qttest::pumpUntil([&] { return !watching; });
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(valueOf("v1"), -1);
+    EXPECT_FALSE(view->debugState().animating);
+    EXPECT_FALSE(view->debugState().hold);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << boxes[0];
+}
+
+TEST_F(Debugger, AbortWhileHeldEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(QalixView&)> start;
+        int holdsBeforeAbort;
+    } cases[] = {
+        {"at a breakpoint", [](QalixView& v) { v.runProgram(1); }, 0},
+        {"inside the traced function", [](QalixView& v) { v.traceInto(1); }, 2},
+    };
+    caretToLine(2);
+    view->setBreakpoint(1);
+    view->program()->setCaret(0);
+    for (const Case& c : cases) {
+        boxes.clear();
+        marks.clear();
+        view->runScript("clear d");
+        std::vector<std::function<void()>> commands(size_t(c.holdsBeforeAbort), trace());
+        commands.push_back([this] { view->abortProgram(1); });
+        runHolding([&] { c.start(*view); }, commands);
+        EXPECT_FALSE(view->running()) << c.name;
+        EXPECT_FALSE(view->debugState().hold) << c.name;
+        EXPECT_EQ(valueOf("d"), -1) << c.name;
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << c.name << ": " << boxes[0];
+        // The caller's file is back in the Program window.
+        EXPECT_EQ(view->program()->fileName(), programPath) << c.name;
+    }
+}
+
+TEST_F(Debugger, SwitchingTheDebuggerOffHidesItsWindows) {
+    view->showStackWindow();
+    view->showBreakpointsWindow();
+    EXPECT_FALSE(view->stackFrame()->isHidden());
+    EXPECT_TRUE(view->debugState().stackShown);
+    view->toggleDebugger(1);
+    EXPECT_FALSE(view->debugState().debuggerOn);
+    EXPECT_TRUE(view->stackFrame()->isHidden());
+    EXPECT_TRUE(view->breakpointsFrame()->isHidden());
+    EXPECT_FALSE(view->debugState().stackShown);
+    EXPECT_FALSE(view->debugState().breakpointsShown);
+    EXPECT_FALSE(view->debugState().breakpointsEnabled);
+}
+
+}  // namespace
