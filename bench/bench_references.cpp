@@ -12,7 +12,8 @@
 // shared machine, waiting for a core is no part of either side's cost, while
 // page faults are, and count on both sides.
 //
-// Usage: bench_references [rounds]   (default 5)
+// Usage: bench_references [rounds] [rows]   (default 5 rounds; rows: any of
+// "calls", "memory", "fourier", "arrays", comma-separated; default all)
 #include <fftw3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -337,11 +338,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("numora_bench_references_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays";
+    auto wanted = [&rows](const char* name) { return rows.find(name) != std::string::npos; };
     std::printf("engine against references, %d rounds, thread CPU time, ratio of best times\n", rounds);
-    scalarLoopAndCalls(rounds, dir);
-    loopMemory();
-    fourier(rounds);
-    arrays(rounds);
+    if (wanted("calls")) scalarLoopAndCalls(rounds, dir);
+    if (wanted("memory")) loopMemory();
+    if (wanted("fourier")) fourier(rounds);
+    if (wanted("arrays")) arrays(rounds);
     std::filesystem::remove_all(dir);
     std::printf("%d row(s) not met\n", overTarget);
     return 0;

@@ -14,12 +14,6 @@
 #include "engine/core/SymbolTable.h"
 #include "platform/system/PathText.h"
 
-namespace {
-constexpr int requestAll = 1000;
-
-int requested(int nargout) { return nargout >= requestAll ? nargout - requestAll : nargout; }
-}  // namespace
-
 CallFrame::~CallFrame() {
     if (locals_ != nullptr) {
         dropReferencesToLocals();
@@ -33,15 +27,24 @@ void CallFrame::recycle() {
         // The pop's restore() has already dropped the engine's references into the locals.
         // Frees the cells the table holds, as its destruction would; the cells returned as
         // outputs are the caller's now and only their slots are forgotten.
-        locals_->clearAllSlots();
-        if (spareTable_ == nullptr) spareTable_ = locals_;
-        else delete locals_;
+        if (spareTable_ == nullptr) {
+            // The held cells stay, emptied, for the next call at this depth.
+            locals_->emptyHeldCells();
+            spareTable_ = locals_;
+        } else {
+            locals_->clearAllSlots();
+            delete locals_;
+        }
         locals_ = nullptr;
     }
     callee_ = nullptr;
     function_ = nullptr;
-    outputs_.clear();
-    inputs_.clear();
+    // The lists keep their length for the next call, which is most often of the same function.
+    // (The test spares a library call for the few entries of a list.)
+    for (SymbolEntry*& cell : outputs_)
+        if (cell != nullptr) cell = nullptr;
+    for (SymbolEntry*& cell : inputs_)
+        if (cell != nullptr) cell = nullptr;
 }
 
 void CallFrame::bind(SymbolEntry* callee, int nargin, int nargout) {
@@ -53,10 +56,10 @@ void CallFrame::bind(SymbolEntry* callee, int nargin, int nargout) {
     declaredOutputs_ = function_ != nullptr ? function_->declaredOutputs : 0;
 }
 
-void CallFrame::checkCounts() {
+void CallFrame::reportCounts() {
     const char* name = function_ != nullptr ? function_->name : "";
     char line[160];
-    const int n = requested(nargout_);
+    const int n = requestedOutputs();
     if (n > declaredOutputs_) {
         std::snprintf(line, sizeof line, "%s: arg_out=%d > MaxArgOut=%d\n", name, n, declaredOutputs_);
         engine_->printText(line, 1);
@@ -78,8 +81,9 @@ void CallFrame::enter() {
         locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
     }
     locals_->copyListsFrom(*prototype);
-    outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
-    inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
+    // Both lists hold no cell here (a new frame's are empty, a recycled frame's were emptied).
+    if (outputs_.size() != size_t(declaredOutputs_) + 1) outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
+    if (inputs_.size() != size_t(declaredInputs_) + 1) inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
 
     const int count = prototype->count();
@@ -96,21 +100,33 @@ void CallFrame::enter() {
         function_->countNamesFor = count;
     }
     const bool countNames = function_->countNames;
+    // A recycled table may hold emptied cells of an earlier call: each serves its position
+    // again as a fresh cell would, and one at a position that takes no cell of its own goes.
+    if (locals_->slotCount() > size_t(count)) locals_->releaseSlotsFrom(count);
     for (int k = 0; k < count; ++k) {
         const SymbolEntry* p = prototype->entryAt(k);
+        SymbolEntry* cell = locals_->entryAt(k);
+        const bool own = p != nullptr && !(p->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && p->argumentSlot < 0);
+        if (cell != nullptr && !own) {
+            locals_->placeEntry(k, nullptr);
+            engine_->freeCellValue(cell);
+        }
         if (p == nullptr) continue;
-        SymbolEntry* cell;
-        if (p->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && p->argumentSlot < 0) {
-            // Another name of a formal argument: it is that argument's cell.
-            cell = locals_->entryAt(-1 - p->argumentSlot);
+        if (!own) {
+            // Another name of a formal argument: it is that argument's cell, when an earlier
+            // position made it (a later one holds no cell of this call yet).
+            const int argument = -1 - p->argumentSlot;
+            cell = argument < k ? locals_->entryAt(argument) : nullptr;
             if (cell == nullptr) continue;
         } else {
-            cell = engine_->newCell();
-            if (cell == nullptr) continue;
+            if (cell == nullptr) {
+                cell = engine_->newCell();
+                if (cell == nullptr) continue;
+                locals_->placeEntry(k, cell);
+            }
             cell->kind = SymbolEntry::UNDEF;
             cell->index = -1 - k;
             cell->flags = SymbolEntry::HELD;
-            locals_->placeEntry(k, cell);
         }
         if (p->kind == SymbolEntry::ARG_OUT) {
             const intptr_t a = p->value.word;
@@ -138,7 +154,7 @@ void CallFrame::enter() {
     };
     if (countNames) {
         setCount("nargin", nargin_);
-        setCount("nargout", requested(nargout_));
+        setCount("nargout", requestedOutputs());
     }
 
     passInputs();
@@ -176,13 +192,17 @@ void CallFrame::passInputs() {
         }
         input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);
     }
-    for (int k = 0; k < available; ++k) engine_->releaseCell(stack->pop());
+    for (int k = 0; k < available; ++k) {
+        SymbolEntry* argument = stack->pop();
+        // A named variable stays with its table.
+        if (argument != nullptr && !argument->hasFlag(SymbolEntry::HELD)) engine_->releaseCell(argument);
+    }
 }
 
 void CallFrame::returnOutputs() {
     StackQalix* stack = engine_->currentStack;
     if (stack == nullptr) return;
-    const int n = requested(nargout_);
+    const int n = requestedOutputs();
     const int d = declaredOutputs_;
     // An output leaves the table: it becomes a temporary of the caller.
     auto pushOutput = [this, stack](int k) {
@@ -233,7 +253,10 @@ void CallFrame::dropReferencesToLocals() {
     for (int k = 0; k < locals_->count(); ++k) {
         const SymbolEntry* cell = locals_->entryAt(k);
         if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->array() == nullptr) continue;
-        if (cell->array()->data() == record.data) {
+        NumericArray* array = cell->array();
+        const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
+                                                           : array->data();
+        if (data == record.data) {
             record.type = QalixTypeUndefined;
             record.rows = 0;
             record.cols = 0;

@@ -23,14 +23,16 @@ public:
 
     void bind(SymbolEntry* callee, int nargin, int nargout);
     // Output and argument counts against the declaration; sets error 31 or 24.
-    void checkCounts();
+    void checkCounts() {
+        if (requestedOutputs() > declaredOutputs_ || nargin_ > declaredInputs_) reportCounts();
+    }
     // Builds the locals, passes the inputs and switches the engine to the callee.
     void enter();
     void passInputs();
     void returnOutputs();
     void restore() override;
-    // After the pop (restore() has run): frees the locals as the destructor would, but keeps the emptied table
-    // and the argument lists for the next call made with this frame object.
+    // After the pop (restore() has run): frees the locals' values as the destructor would, but keeps the table
+    // with its emptied cells and the argument lists for the next call made with this frame object.
     void recycle();
 
     FunctionFrame* function() const { return function_; }
@@ -38,6 +40,10 @@ public:
     SymbolEntry* callee() const { return callee_; }
 
 private:
+    static constexpr int requestAll = 1000;
+    // Outputs the caller asked for (a request for all of them is counted above requestAll).
+    int requestedOutputs() const { return nargout_ >= requestAll ? nargout_ - requestAll : nargout_; }
+    void reportCounts();
     // Forgets engine references into the locals (print list, value record) before they go.
     void dropReferencesToLocals();
 

@@ -75,7 +75,9 @@ void appendTraceLine(QalixProgram* e) {
 // The name (at most 50 characters) followed by ".m"; copied by hand, as every call does it.
 void setTraceName(QalixProgram* e, const char* name) {
     static_assert(sizeof e->traceName >= QalixProgram::nameBytes - 1 + 3, "room for the name, \".m\" and the end");
-    const size_t n = strnlen(name, QalixProgram::nameBytes - 1);
+    // Names are short: a plain loop beats the library call on every call of a function.
+    size_t n = 0;
+    while (n < size_t(QalixProgram::nameBytes - 1) && name[n] != 0) ++n;
     std::memcpy(e->traceName, name, n);
     std::memcpy(e->traceName + n, ".m", 3);
 }

@@ -841,8 +841,24 @@ NumericArray* DoubleArray::log() const {
 }
 
 NumericArray* DoubleArray::sqrt() const {
-    if (!anyNegative(*matrix_))
+    if (!storageOffered_) {
+        // A fresh result is written while the elements are checked, sparing a pass of its own;
+        // a negative element sends the whole to the complex result below.
+        DoubleArray* res = createUnfilled(rows(), cols());
+        if (!res)
+            return nullptr;
+        const double* s = matrix_->data();
+        double* d = res->matrix().data();
+        const std::int64_t n = matrix_->length();
+        std::int64_t k = 0;
+        for (; k < n && !(s[k] < 0); ++k)
+            d[k] = std::sqrt(s[k]);
+        if (k == n)
+            return res;
+        destroy(res);
+    } else if (!anyNegative(*matrix_)) {
         return mapElements(*this, [](double x) { return std::sqrt(x); });
+    }
     ComplexArray* res = ComplexArray::create(rows(), cols());
     if (!res)
         return nullptr;

@@ -8,10 +8,11 @@
 // the call depth (see QalixProgram::enterNesting).
 //
 // A popped call frame is not destroyed but kept for the next call at its
-// depth: its locals are freed as at destruction, while the frame object, its
-// emptied local table and its argument lists stay allocated, so a loop of
-// calls allocates nothing per call. A pushed frame always starts without
-// locals and arguments.
+// depth: the values of its locals are freed as at destruction, while the
+// frame object, its local table with the emptied cells and its argument lists
+// stay allocated, so a loop of calls allocates nothing and takes no cell per
+// call. A pushed frame always starts without locals and arguments: a kept
+// cell serves as a fresh one would.
 #pragma once
 
 class QalixProgram;

@@ -155,6 +155,25 @@ int QalixProgram::run(int start) {
         }
         const int32_t* words = runningCode->words();
         const uint8_t* forms = decoded->forms.data();
+        // The cells of both tables, as symbolCell reads them: none of the inline words stores
+        // a name, and a yield to the host, which might, is followed by a fresh read.
+        SymbolEntry* const* globalCells = nullptr;
+        SymbolEntry* const* localCells = nullptr;
+        uint32_t globalCount = 0;
+        uint32_t localCount = 0;
+        auto readTables = [&]() __attribute__((always_inline)) {
+            const SymbolTable* global = globalTable.get();
+            globalCells = global != nullptr ? global->slotData() : nullptr;
+            globalCount = global != nullptr ? uint32_t(global->slotCount()) : 0;
+            localCells = currentTable != nullptr ? currentTable->slotData() : nullptr;
+            localCount = currentTable != nullptr ? uint32_t(currentTable->slotCount()) : 0;
+        };
+        readTables();
+        auto cellOf = [&](int32_t word) __attribute__((always_inline)) -> SymbolEntry* {
+            if (word >= 0) return uint32_t(word) < globalCount ? globalCells[word] : nullptr;
+            const uint32_t position = uint32_t(-1 - word);
+            return position < localCount ? localCells[position] : nullptr;
+        };
         // The common cases of the inline words, each done whole or not begun: anything else
         // is left to runWord, which runs the word from its start. The pending count is kept
         // in a register meanwhile.
@@ -224,7 +243,7 @@ int QalixProgram::run(int start) {
             const int at = pc;
             const uint8_t form = forms[at];
             if (form == PushVariable) {
-                SymbolEntry* cell = symbolCell(words[at + 1]);
+                SymbolEntry* cell = cellOf(words[at + 1]);
                 if (cell == nullptr || depth == RunState::pendingLimit) break;
                 currentOperation = words[at];
                 st.pending[depth++].cell = cell;
@@ -237,7 +256,7 @@ int QalixProgram::run(int start) {
                 // An assignment opens with its target's relation word, then pushes the target
                 // and assigns: the three run here at once when the assignment takes its short way.
                 if (depth >= 1 && forms[pc] == PushVariable && forms[pc + 2] == AssignValue) {
-                    if (SymbolEntry* cell = symbolCell(words[pc + 1])) assignScalar(cell, depth - 1, pc + 2);
+                    if (SymbolEntry* cell = cellOf(words[pc + 1])) assignScalar(cell, depth - 1, pc + 2);
                 }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
@@ -291,8 +310,11 @@ int QalixProgram::run(int start) {
                 // The end of a pass of a loop this run runs: the next pass, when there is one.
                 if (op == BREAKWORD || op == RETURNWORD) break;
                 ForLoop& loop = st.loops[st.loopDepth - 1];
-                yieldAfterPass(loop.yields);
-                if (errorCode.load(std::memory_order_relaxed) != 0) break;
+                if (statementNotify != 0) {
+                    yieldAfterPass(loop.yields);
+                    if (errorCode.load(std::memory_order_relaxed) != 0) break;
+                    readTables();
+                }
                 if (uint32_t(loop.body) >= size || !startPassInPlace(loop)) break;
                 loop.yields = yieldCount;
                 pc = loop.body;

@@ -138,6 +138,15 @@ namespace runloop {
 // The scalar of an element-wise operation, computed as the arrays would; false
 // for a power whose result would be complex (the general path makes that one).
 [[gnu::always_inline]] inline bool scalarElementwise(int argument, double x, double y, double& z) {
+    // The two commonest first, by plain tests: an indirect jump costs more in a tight loop.
+    if (argument == 0) {
+        z = x + y;
+        return true;
+    }
+    if (argument == 2) {
+        z = x * y;
+        return true;
+    }
     switch (argument) {
     case 0: z = x + y; return true;
     case 1: z = x - y; return true;

@@ -119,17 +119,6 @@ void SymbolTable::bug(int line) const {
     numora::debugPrintf("BUG: %s - %d\r\n", __FILE__, line);
 }
 
-bool SymbolTable::copyListsFrom(const SymbolTable& prototype) {
-    if (!(listFlags_ & SHARES_LISTS)) return false;
-    if (!(listFlags_ & OWNS_KEYS)) keys_ = prototype.keys_;
-    if (!(listFlags_ & OWNS_DICTIONARY)) dictionary_ = prototype.dictionary_;
-    if (!(listFlags_ & OWNS_DIRECTORIES)) directories_ = prototype.directories_;
-    if (!(listFlags_ & OWNS_SOURCE_FILES)) sourceFiles_ = prototype.sourceFiles_;
-    count_ = prototype.count_;
-    ensureSlot(count_ - 1);
-    return true;
-}
-
 void SymbolTable::copyFrom(const SymbolTable& other) {
     // Drop what this table owned, then take the other's layout.
     clear();
@@ -206,11 +195,6 @@ void SymbolTable::rebuildDictionary() {
         if (kind_ == GLOBAL_TABLE) (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
         else dictionary_->emplace(*(*keys_)[p], int(p) + 1);
     }
-}
-
-void SymbolTable::ensureSlot(int position) {
-    if (position < 0) return;
-    if (slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1, nullptr);
 }
 
 std::string SymbolTable::makeKey(const char* name) const {
@@ -433,6 +417,43 @@ void SymbolTable::clearAllSlots() {
     lastPosition_ = -1;
     lastEntry_ = nullptr;
     lastKey_ = nullptr;
+}
+
+void SymbolTable::emptyHeldCells() {
+    for (SymbolEntry*& entry : slots_) {
+        if (entry == nullptr) continue;
+        if (!entry->hasFlag(SymbolEntry::HELD)) {
+            entry = nullptr;
+            continue;
+        }
+        // What freeCellValue and the pool's give would do, the cell itself kept.
+        if (engine_ != nullptr) engine_->freeMatrix(entry->takeSoleArray());
+        entry->releaseValue();
+        if ((entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT) &&
+            (entry->value.word != 0 || entry->previousAlias != nullptr || entry->nextAlias != nullptr))
+            entry->unlinkAlias();
+        entry->resetToInitial();
+        entry->flags = SymbolEntry::HELD;
+    }
+    count_ = 0;
+    lastPosition_ = -1;
+    lastEntry_ = nullptr;
+    lastKey_ = nullptr;
+}
+
+void SymbolTable::releaseSlotsFrom(int from) {
+    for (size_t p = size_t(std::max(from, 0)); p < slots_.size(); ++p) {
+        SymbolEntry* entry = slots_[p];
+        if (entry == nullptr) continue;
+        slots_[p] = nullptr;
+        if (!entry->hasFlag(SymbolEntry::HELD)) continue;
+        if (engine_ != nullptr) {
+            engine_->freeCellValue(entry);
+        } else {
+            entry->releaseValue();
+            delete entry;
+        }
+    }
 }
 
 // --- installing ---

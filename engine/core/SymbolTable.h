@@ -67,8 +67,17 @@ public:
     SymbolTable(const SymbolTable&) = delete;
     SymbolTable& operator=(const SymbolTable&) = delete;
 
-    // A call table takes the lists it does not own from its prototype.
-    bool copyListsFrom(const SymbolTable& prototype);
+    // A call table takes the lists it does not own from its prototype (inline: every call does it).
+    bool copyListsFrom(const SymbolTable& prototype) {
+        if (!(listFlags_ & SHARES_LISTS)) return false;
+        if (!(listFlags_ & OWNS_KEYS)) keys_ = prototype.keys_;
+        if (!(listFlags_ & OWNS_DICTIONARY)) dictionary_ = prototype.dictionary_;
+        if (!(listFlags_ & OWNS_DIRECTORIES)) directories_ = prototype.directories_;
+        if (!(listFlags_ & OWNS_SOURCE_FILES)) sourceFiles_ = prototype.sourceFiles_;
+        count_ = prototype.count_;
+        ensureSlot(count_ - 1);
+        return true;
+    }
     // Copies kind, list flags, the entry slots, keys and counters (a compiled function copied).
     void copyFrom(const SymbolTable& other);
     void rebuildDictionary();
@@ -113,6 +122,15 @@ public:
     // As clear(), and every slot is emptied, the entries not held (handed on elsewhere) too,
     // in one pass; the slots keep their storage for the next fill.
     void clearAllSlots();
+    // As clearAllSlots(), except that a held cell stays in its slot with its value let go and
+    // its fields as a fresh held cell's: a call table keeps its cells for the next call, which
+    // then takes none from the pool.
+    void emptyHeldCells();
+    // Frees the held cells at positions from `from` on and empties those slots.
+    void releaseSlotsFrom(int from);
+    size_t slotCount() const { return slots_.size(); }
+    // The slots themselves (slotCount() of them), valid until an entry is stored.
+    SymbolEntry* const* slotData() const { return slots_.data(); }
 
     // --- search path and program-file index ---
     // The text of _NUMOPATH (at most 512 characters) when it is a string variable; none
@@ -168,7 +186,9 @@ private:
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
     void bug(int line) const;
-    void ensureSlot(int position);
+    void ensureSlot(int position) {
+        if (position >= 0 && slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1, nullptr);
+    }
     // The file of that name in the search directories (case-blind), or "".
     std::string locateOnSearchList(const std::string& fileName) const;
 

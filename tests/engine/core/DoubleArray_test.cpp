@@ -428,6 +428,21 @@ TEST(DoubleArray, ElementFunctionsAndTheirRangeRules) {
     expectReal(Arr(realArray(1, 3, {0.5, 2, -1e300})->atan()).get(), 1, 3, {std::atan(0.5), std::atan(2.0), -M_PI_2});
     expectComplex(Arr(realArray(1, 2, {4, -9})->sqrt()).get(), 1, 2, {{2, 0}, {0, 3}}, 0);
     expectReal(Arr(realArray(1, 2, {4, 9})->sqrt()).get(), 1, 2, {2, 3});
+    // A negative element found after real roots were written still makes the whole complex;
+    // NaN and -0 are no negative elements.
+    expectComplex(Arr(realArray(1, 3, {4, 9, -1})->sqrt()).get(), 1, 3, {{2, 0}, {3, 0}, {0, 1}}, 0);
+    expectReal(Arr(realArray(1, 3, {NAN, -0.0, 16})->sqrt()).get(), 1, 3, {NAN, 0, 4});
+    // Offered storage takes the roots in place, unless the result is complex: then the
+    // operand keeps its elements.
+    Arr offered = realArray(1, 2, {4, 9});
+    static_cast<DoubleArray*>(offered.get())->offerStorage();
+    NumericArray* inPlace = offered->sqrt();
+    EXPECT_EQ(inPlace, offered.get());
+    expectReal(offered.get(), 1, 2, {2, 3});
+    Arr kept = realArray(1, 2, {4, -9});
+    static_cast<DoubleArray*>(kept.get())->offerStorage();
+    expectComplex(Arr(kept->sqrt()).get(), 1, 2, {{2, 0}, {0, 3}}, 0);
+    expectReal(kept.get(), 1, 2, {4, -9});
     expectComplex(Arr(realArray(1, 2, {1, -1})->log()).get(), 1, 2, {{0, 0}, {0, M_PI}}, 1e-15);
     expectReal(Arr(realArray(1, 2, {0, 1})->log()).get(), 1, 2, {-INFINITY, 0});
     expectReal(Arr(realArray(1, 4, {2.5, -2.5, -0.5, 1.5})->round()).get(), 1, 4, {3, -2, -0.0, 2});

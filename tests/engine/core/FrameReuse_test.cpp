@@ -4,11 +4,13 @@
 // set for the functions that use them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/DatumStack.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
@@ -28,6 +30,9 @@ protected:
         write("counts.m", "function [a, b] = counts(x, y, z)\na = nargin;\nb = nargout;\n");
         write("upper.m", "function a = upper(x, y)\na = NARGIN;\n");
         write("plain.m", "function y = plain(x)\ny = x * 2;\n");
+        write("same.m", "function x = same(x)\nx = x + 1;\n");
+        write("many.m", "function y = many(x)\na = 1; b = 2; c = 3;\ny = x + a + b + c;\n");
+        write("probe.m", "function y = probe(x)\nif x, q = 1; end\ny = q;\n");
         ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -89,6 +94,47 @@ TEST_F(FrameReuse, ArgumentsAndResultsOfManyCallsStayApart) {
     ASSERT_EQ(host.evaluate("a = 3; s = 0; for k = 1:200, s = s + plain(k) + plain(a); end"), 0) << host.errorText();
     EXPECT_EQ(value("s"), 2.0 * 200.0 * 201.0 / 2.0 + 200.0 * 6.0);
     EXPECT_EQ(value("a"), 3.0);
+}
+
+TEST_F(FrameReuse, FunctionsTakingTurnsAtOneDepthSeeOnlyTheirOwnLocals) {
+    // What probe leaves in a frame never used before, when q is not set.
+    EngineHost fresh;
+    ASSERT_EQ(fresh.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << fresh.errorText();
+    const int unset = fresh.evaluate("r = probe(0);");
+    QalixValueRecord first{};
+    const int firstFound = fresh.getRecord("r", &first);
+    // The frame at depth 1 serves functions of more and fewer locals, and one whose output is
+    // its argument too, in turn; none may see a value another left. A nan row is probe's unset q.
+    const double unsetQ = std::nan("");
+    struct Step {
+        const char* text;
+        double r;
+    } steps[] = {
+        {"r = many(1);", 7.0},  {"r = probe(0);", unsetQ}, {"r = same(4);", 5.0},
+        {"r = probe(1);", 1.0}, {"r = plain(3);", 6.0},    {"r = probe(0);", unsetQ},
+        {"r = same(-1);", 0.0}, {"r = many(0);", 6.0},     {"r = probe(0);", unsetQ},
+    };
+    auto pass = [&] {
+        for (const Step& step : steps) {
+            if (!std::isnan(step.r)) {
+                ASSERT_EQ(host.evaluate(step.text), 0) << step.text << ": " << host.errorText();
+                EXPECT_EQ(value("r"), step.r) << step.text;
+                continue;
+            }
+            EXPECT_EQ(host.evaluate(step.text), unset) << step.text;
+            QalixValueRecord again{};
+            EXPECT_EQ(host.getRecord("r", &again), firstFound) << step.text;
+            EXPECT_EQ(again.type, first.type) << step.text;
+            EXPECT_EQ(again.rows, first.rows) << step.text;
+            EXPECT_EQ(again.cols, first.cols) << step.text;
+        }
+    };
+    pass();
+    // A steady state: every cell a call took is either kept by its frame or given back.
+    const int freeCells = host.engine()->cellPool->freeCount();
+    for (int round = 0; round < 3; ++round) pass();
+    EXPECT_EQ(host.engine()->cellPool->freeCount(), freeCells);
+    EXPECT_EQ(host.engine()->frameStack->count(), 0);
 }
 
 }  // namespace
