@@ -217,6 +217,7 @@ private:
     void enterFunction(const char* name);
     void leaveFunction(const char* name);
     void showBreakPosition();
+    bool step(int item, int key, int mode);
     void setRunMode(int key, int mode, int option);
     void releaseHold(int key, int mode, int option);
     void postStepKey();

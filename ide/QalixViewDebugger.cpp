@@ -374,54 +374,31 @@ bool QalixView::runProgram(int item) {
     return true;
 }
 
-bool QalixView::stepOver(int item) {
-    debug_.lastCommand = 1;
-    if (debug_.keyboardSession) {
-        forwardToKeyboard(Key::F8);
-    } else if (debug_.hold) {
-        releaseHold(Key::F8, 1, 1);
-    } else if (debug_.animating) {
-        setRunMode(Key::F8, 1, 1);
-    } else if (running_) {
-        debug_.follow = true;
-        setStepMode(1);
-        debug_.runMode = 1;
-        debug_.hold = true;
-    } else {
-        debug_.stepKey = Key::F8;
-        postStepKey();
-        debug_.stepKey = 0;
-        debug_.follow = true;
-        debug_.runMode = 1;
-        setStepMode(1);
-        runProgram(item);
-        debug_.runMode = 0;
-        debug_.compiling = false;
-        setStepMode(debug_.breakpointsEnabled ? 1 : 0);
-    }
-    return true;
-}
+bool QalixView::stepOver(int item) { return step(item, Key::F8, 1); }
 
-bool QalixView::traceInto(int item) {
-    debug_.lastCommand = 2;
+bool QalixView::traceInto(int item) { return step(item, Key::F7, 2); }
+
+// Step over (key F8, mode 1) and Trace into (F7, mode 2) differ only in those.
+bool QalixView::step(int item, int key, int mode) {
+    debug_.lastCommand = mode;
     if (debug_.keyboardSession) {
-        forwardToKeyboard(Key::F7);
+        forwardToKeyboard(key);
     } else if (debug_.hold) {
-        releaseHold(Key::F7, 2, 2);
+        releaseHold(key, mode, mode);
     } else if (debug_.animating) {
-        setRunMode(Key::F7, 2, 2);
+        setRunMode(key, mode, mode);
     } else if (running_) {
         debug_.follow = true;
-        setStepMode(2);
-        debug_.runMode = 2;
+        setStepMode(mode);
+        debug_.runMode = mode;
         debug_.hold = true;
     } else {
-        debug_.stepKey = Key::F7;
+        debug_.stepKey = key;
         postStepKey();
         debug_.stepKey = 0;
         debug_.follow = true;
-        debug_.runMode = 2;
-        setStepMode(2);
+        debug_.runMode = mode;
+        setStepMode(mode);
         runProgram(item);
         debug_.runMode = 0;
         debug_.compiling = false;

@@ -31,36 +31,15 @@
 #include "ide/StackWindow.h"
 #include "platform/views/VMessageBox.h"
 #include "support/qt/QtTestApplication.h"
+#include "tests/ide/ScratchDirectory.h"
 
 using numora::QalixView;
 
 namespace {
 
-// A scratch directory made current while it lives: the view reads its layout
-// file from the working directory.
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/numora-dbg-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name, const std::string& text) const {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
+// The view reads and writes its layout file in the working directory.
+struct Scratch : idetest::ScratchDirectory {
+    Scratch() { enter(); }
 };
 
 // The program calls twice(), which lives in a file on the search path.

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "support/qt/QtTestApplication.h"
+#include "tests/ide/ScratchDirectory.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
@@ -307,40 +308,7 @@ TEST_F(IdeSession, PauseWaitsForOkWhileTheWindowsKeepWorking) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
-namespace {
-
-// A scratch directory, made current while it lives.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        char pattern[] = "/tmp/numora-ide-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-        old_ = std::filesystem::current_path();
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    void enter() { std::filesystem::current_path(path_); }
-    std::string file(const std::string& name, const std::string& bytes) const {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
-};
-
-}  // namespace
+using idetest::ScratchDirectory;
 
 TEST_F(IdeSession, ProgramIsOpenedEditedSavedAndRun) {
     ScratchDirectory dir;

@@ -28,40 +28,16 @@
 #include "ide/SetupFile.h"
 #include "platform/views/VMessageBox.h"
 #include "support/qt/QtTestApplication.h"
+#include "tests/ide/ScratchDirectory.h"
 
 using numora::QalixView;
 using numora::SetupFile;
 
 namespace {
 
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/numora-cfg-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name, const std::string& bytes) const {
-        const std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
+// The view reads and writes its layout file in the working directory.
+struct Scratch : idetest::ScratchDirectory {
+    Scratch() { enter(); }
 };
 
 class LayoutFile : public ::testing::Test {
