@@ -218,6 +218,7 @@ private:
     void leaveFunction(const char* name);
     void showBreakPosition();
     bool step(int item, int key, int mode);
+    bool changeBreakpoint(bool add);
     void setRunMode(int key, int mode, int option);
     void releaseHold(int key, int mode, int option);
     void postStepKey();

@@ -528,24 +528,19 @@ namespace {
 std::string programFileOf(const ProgramWindow& p) { return p.fileName().empty() ? "untitled" : p.fileName(); }
 }  // namespace
 
-bool QalixView::setBreakpoint(int) {
-    const int line = program_->caretLine();
-    if (line < 1) return true;
-    QMdiSubWindow* active = mdiArea()->activeSubWindow();
-    breakpoints_->addBreakpoint(programFileOf(*program_), line);
-    debug_.breakpointsEnabled = !breakpoints_->entries().empty();
-    debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
-    setStepMode(debug_.runMode);
-    if (debug_.runMode == 0) debug_.compiling = false;
-    reactivate(active);
-    return true;
-}
+bool QalixView::setBreakpoint(int) { return changeBreakpoint(true); }
 
-bool QalixView::resetBreakpoint(int) {
+bool QalixView::resetBreakpoint(int) { return changeBreakpoint(false); }
+
+// Adds or removes the caret line's breakpoint; breakpoints stay enabled while any is left.
+bool QalixView::changeBreakpoint(bool add) {
     const int line = program_->caretLine();
     if (line < 1) return true;
     QMdiSubWindow* active = mdiArea()->activeSubWindow();
-    breakpoints_->removeBreakpoint(programFileOf(*program_), line);
+    if (add)
+        breakpoints_->addBreakpoint(programFileOf(*program_), line);
+    else
+        breakpoints_->removeBreakpoint(programFileOf(*program_), line);
     debug_.breakpointsEnabled = !breakpoints_->entries().empty();
     debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
     setStepMode(debug_.runMode);

@@ -400,18 +400,23 @@ void SymbolTable::clear() {
     lastKey_ = nullptr;
 }
 
+// A cell the table holds goes back with its value; others belong elsewhere.
+void SymbolTable::releaseHeld(SymbolEntry* entry) {
+    if (!entry->hasFlag(SymbolEntry::HELD)) return;
+    if (engine_ != nullptr) {
+        engine_->freeCellValue(entry);
+    } else {
+        entry->releaseValue();
+        delete entry;
+    }
+}
+
 void SymbolTable::clearAllSlots() {
     for (size_t p = slots_.size(); p-- > 0;) {
         SymbolEntry* entry = slots_[p];
         if (entry == nullptr) continue;
         slots_[p] = nullptr;
-        if (!entry->hasFlag(SymbolEntry::HELD)) continue;
-        if (engine_ != nullptr) {
-            engine_->freeCellValue(entry);
-        } else {
-            entry->releaseValue();
-            delete entry;
-        }
+        releaseHeld(entry);
     }
     count_ = 0;
     lastPosition_ = -1;
@@ -446,13 +451,7 @@ void SymbolTable::releaseSlotsFrom(int from) {
         SymbolEntry* entry = slots_[p];
         if (entry == nullptr) continue;
         slots_[p] = nullptr;
-        if (!entry->hasFlag(SymbolEntry::HELD)) continue;
-        if (engine_ != nullptr) {
-            engine_->freeCellValue(entry);
-        } else {
-            entry->releaseValue();
-            delete entry;
-        }
+        releaseHeld(entry);
     }
 }
 

@@ -182,6 +182,7 @@ public:
     int indexOfPosition(int position) const { return kind_ == GLOBAL_TABLE ? position : -1 - position; }
 
 private:
+    void releaseHeld(SymbolEntry* entry);
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
