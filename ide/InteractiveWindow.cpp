@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/views/VNotifier.h"
@@ -57,6 +58,13 @@ int InteractiveWindow::lineReader(char* buf, void* window) {
 
 int InteractiveWindow::readLine(char* buf) {
     if (buf == nullptr) return 0;
+    if (!pending_.empty()) {
+        const size_t n = std::min(pending_.size(), size_t(lineChars));
+        std::memcpy(buf, pending_.data(), n);
+        buf[n] = 0;
+        pending_.clear();
+        return int(n);
+    }
     cancelled_ = false;
     endMark_ = false;
     if (keyboard_) waitForLine();

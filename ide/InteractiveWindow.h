@@ -30,6 +30,11 @@ public:
     // a 512-byte buffer; waits for the user when there is none yet.
     int readLine(char* buf);
 
+    // A line another part of the IDE gives (line feed included): the next
+    // read takes it before the window's own lines, without waiting.
+    void setPendingText(std::string text) { pending_ = std::move(text); }
+    bool hasPendingText() const { return !pending_.empty(); }
+
     void setInputEnabled(bool on) { inputEnabled_ = on; }
     bool waiting() const { return waiting_; }
     bool keyboardMode() const { return keyboard_; }
@@ -48,6 +53,7 @@ private:
 
     std::function<void()> run_, abort_;
     std::function<void(const QString&)> title_;
+    std::string pending_;
     bool waiting_ = false;
     bool inputEnabled_ = true;
     bool endMark_ = false;

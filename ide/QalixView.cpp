@@ -315,7 +315,8 @@ int QalixView::onKeyboardLine(char* buf, void* view) {
         }
         return 0;
     }
-    w->setFocus();
+    // A line the IDE gave runs where the user is; only a typed line needs the window.
+    if (!w->hasPendingText()) w->setFocus();
     return w->readLine(buf);
 }
 

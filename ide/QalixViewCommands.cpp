@@ -10,10 +10,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
@@ -499,13 +501,24 @@ bool QalixView::showMemory(int) {
 }
 
 void QalixView::runCommandText(const std::string& text) {
-    if (running_) return;
-    // The text becomes the last line of the Interactive window, run from its start.
-    const std::string t = interactive_->text();
-    const std::string lead = !t.empty() && t.back() != '\n' ? "\n" : "";
     std::string line = text.substr(0, InteractiveWindow::lineChars);
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
+    if (running_) {
+        // A held program takes the line in its own scope: the hold loop opens a
+        // keyboard session that reads it as the Interactive window's pending
+        // line, and the end mark (code 26) ends the session after it, so the
+        // program stays held. Any other run in progress is never re-entered.
+        if (!debug_.hold || debug_.keyboardSession || debug_.inspectionRequest) return;
+        // Room for the line feed and the end mark within the 511 characters.
+        line.resize(std::min(line.size(), size_t(InteractiveWindow::lineChars - 2)));
+        interactive_->setPendingText(line + "\n" + char(26));
+        debug_.inspectionRequest = true;
+        return;
+    }
+    // The text becomes the last line of the Interactive window, run from its start.
+    const std::string t = interactive_->text();
+    const std::string lead = !t.empty() && t.back() != '\n' ? "\n" : "";
     const int end = int(t.size());
     interactive_->replaceRange(end, end, lead + line + "\n");
     interactive_->setCaret(end + int(lead.size()));

@@ -146,6 +146,9 @@ int QalixView::holdAtLine(const char*, int) {
     ++holdCount_;
     while (debug_.hold) {
         if (debug_.inspectionRequest) {
+            // A line given to the Interactive window (a Variables window edit)
+            // is the whole session; the user stays where the edit was made.
+            const bool givenLine = interactive_->hasPendingText();
             debug_.stepKey = 0;
             const int mode = debug_.runMode;
             const bool held = debug_.hold;
@@ -153,6 +156,8 @@ int QalixView::holdAtLine(const char*, int) {
             debug_.compiling = false;
             setStepMode(debug_.breakpointsEnabled ? 1 : 0);
             QalixGetValue(engine_, QalixInfoKeyboard, nullptr, nullptr);
+            // A session that ended before reading the line leaves it to no one.
+            interactive_->setPendingText(std::string());
             if (engine_ != nullptr && QalixGetError(engine_, nullptr) != 0) {
                 char text[QALIX_ERROR_TEXT_BYTES] = {};
                 QalixGetError(engine_, text);
@@ -168,7 +173,10 @@ int QalixView::holdAtLine(const char*, int) {
                 debug_.stepKey = 0;
             }
             debug_.inspectionRequest = false;
-            program_->setFocus();
+            if (givenLine)
+                refreshVariablesWindow();
+            else
+                program_->setFocus();
             // The focus changes of the session's end pass while the request stays blocked.
             VNotifier::yield();
         }
@@ -176,6 +184,8 @@ int QalixView::holdAtLine(const char*, int) {
         updateToolBar();
         VNotifier::waitUntil([this] { return !debug_.hold || debug_.inspectionRequest; });
     }
+    // A line given for this hold and not yet read is not run at a later one.
+    interactive_->setPendingText(std::string());
     showStatus(QStringLiteral("Numora - Executing ..."));
     return 1;
 }

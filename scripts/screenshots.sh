@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
-# session with a plot and stopped in the debugger with the Stack window open, on a
+# session with a plot and stopped in the debugger with the Stack and Variables windows open, on a
 # virtual X display.
 # Usage: scripts/screenshots.sh [output folder]   (default: build/screenshots)
 set -euo pipefail

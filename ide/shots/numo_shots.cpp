@@ -11,7 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTextBlock>
 
 #include <clocale>
@@ -24,6 +27,7 @@
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
+#include "ide/VarWindow.h"
 #include "platform/views/VMessageBox.h"
 
 namespace {
@@ -66,7 +70,8 @@ int main(int argc, char** argv) {
     std::printf("numo_shots: wrote %s and %s\n", main.c_str(), screen.c_str());
 
     // The debugger: a breakpoint on the program's call, then a step into the
-    // function file, where the picture is taken with the call in the Stack window.
+    // function file, where the picture is taken with the call in the Stack
+    // window and the function's local in the Variables window.
     char pattern[] = "/tmp/numo-shots-XXXXXX";
     const std::string work = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
     const std::string program = work + "/demo.m";
@@ -90,6 +95,20 @@ int main(int argc, char** argv) {
         } else if (stage == 1 && view.callFrames().count() > 0) {
             stage = 2;
             view.showStackWindow();
+            view.showVariablesWindow();
+            // The Stack and Variables windows side by side under the Program
+            // window, the Variables window showing the function's local n; the
+            // Breakpoints window the hit opened clear of the Program window.
+            const QSize area = view.mdiArea()->viewport()->size();
+            const int half = area.width() / 2, top = area.height() / 2;
+            view.stackFrame()->setGeometry(0, top, half, area.height() - top);
+            view.variablesFrame()->setGeometry(half, top, area.width() - half, area.height() - top);
+            view.breakpointsFrame()->setGeometry(half, 0, area.width() - half, top / 2);
+            numora::VarWindow* vars = view.variables();
+            const auto local = vars->namesList()->findItems(QStringLiteral("n"), Qt::MatchExactly);
+            if (local.size() == 1) vars->namesList()->setCurrentItem(local.front());
+            else ++failures;
+            vars->table()->setCurrentIndex(vars->table()->model()->index(0, 0));
             settle(300);
             if (!view.grab().save(QString::fromStdString(debugger))) ++failures;
             view.continueProgram(1);

@@ -1,10 +1,12 @@
 // The IDE's debugger driven through its real windows: breakpoints, stepping,
-// tracing into a function file on the search path, the Stack window, animation
-// and abort. Commands reach a held program the way the user's do: from the
+// tracing into a function file on the search path, the Stack window, the
+// Variables window's edits in the held program's scope, animation and abort.
+// Commands reach a held program the way the user's do: from the
 // event loop that the hold runs inside the engine's callback.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
 #include <QMdiSubWindow>
 #include <QTextBlock>
@@ -29,6 +31,7 @@
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "ide/StackWindow.h"
+#include "ide/VarWindow.h"
 #include "platform/views/VMessageBox.h"
 #include "support/qt/QtTestApplication.h"
 #include "tests/ide/ScratchDirectory.h"
@@ -309,6 +312,152 @@ TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
     EXPECT_FALSE(view->debugState().keyboardSession);
     EXPECT_FALSE(view->running());
     for (const std::string& b : boxes) EXPECT_EQ(b.find("Aborted"), std::string::npos) << b;
+}
+
+// The Variables window's names, in list order.
+std::vector<std::string> listedNames(numora::VarWindow* w) {
+    std::vector<std::string> out;
+    for (int k = 0; k < w->namesList()->count(); ++k) out.push_back(w->namesList()->item(k)->text().toStdString());
+    return out;
+}
+
+// Chooses name in the Variables window and clicks its first cell, as the user does.
+void chooseFirstCell(numora::VarWindow* w, const char* name) {
+    const auto found = w->namesList()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    if (w->namesList()->currentItem() == found.front())
+        w->showVariable(false);
+    else
+        w->namesList()->setCurrentItem(found.front());
+    w->table()->setCurrentIndex(QModelIndex());
+    w->table()->setCurrentIndex(w->table()->model()->index(0, 0));
+}
+
+// Types text over the chosen cell's text in the edit line and presses Enter.
+void enterInCell(numora::VarWindow* w, const char* text) {
+    QTest::keyClicks(w->editLine(), QString::fromLatin1(text));
+    QTest::keyClick(w->editLine(), Qt::Key_Return);
+}
+
+TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
+    struct Case {
+        const char* name;
+        std::function<void(QalixView&)> start;
+        int breakpointLine;  // 0: none
+        Marks holds;         // the last one in twice(), where the edit is made
+    } cases[] = {
+        {"traced into from the first line", [](QalixView& v) { v.traceInto(1); }, 0,
+         {{"prog", 1}, {"prog", 2}, {"twice", 1}}},
+        {"traced into from a breakpoint on the call", [](QalixView& v) { v.runProgram(1); }, 2,
+         {{"prog", 2}, {"twice", 1}}},
+    };
+    numora::VarWindow* w = view->variables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        boxes.clear();
+        view->runScript("clear a b c d");
+        // Continue left the function's file in the Program window.
+        view->loadProgramFile(programPath, false);
+        view->program()->setCaret(0);
+        if (c.breakpointLine != 0) {
+            caretToLine(c.breakpointLine);
+            view->setBreakpoint(1);
+            view->program()->setCaret(0);
+        }
+        view->showVariablesWindow();
+        const std::string interactiveBefore = view->interactive()->text();
+
+        std::vector<std::string> namesAtStop;
+        std::string shownBefore, shownAfter;
+        bool heldAfter = false, runningAfter = false, sessionOpenAfter = true, leftPending = true;
+        double localAfter = -1;
+        std::pair<std::string, int> markAfter;
+        // The assignment runs in a keyboard session the hold loop opens; the
+        // first pass after it sees the program held again. (A session left
+        // waiting for a typed line is a fault; Continue ends it.)
+        std::function<void()> afterEdit = [&] {
+            const numora::DebuggerState& d = view->debugState();
+            if (view->running() && (d.inspectionRequest || (d.keyboardSession && !view->interactive()->waiting())))
+                return qttest::post(afterEdit);
+            heldAfter = view->debugState().hold;
+            runningAfter = view->running();
+            sessionOpenAfter = view->debugState().keyboardSession;
+            leftPending = view->interactive()->hasPendingText();
+            localAfter = valueOf("x");
+            shownAfter = w->model()->cellText(0, 0);
+            markAfter = mark();
+            view->continueProgram(1);
+        };
+        std::vector<std::function<void()>> commands(c.holds.size() - 1, trace());
+        commands.push_back([&] {
+            // Refilled at the stop: the function's own names, not the caller's.
+            namesAtStop = listedNames(w);
+            chooseFirstCell(w, "x");
+            shownBefore = w->editLine()->text().toStdString();
+            enterInCell(w, "5");
+            qttest::post(afterEdit);
+        });
+        runHolding([&] { c.start(*view); }, commands);
+        if (c.breakpointLine != 0) {
+            caretToLine(c.breakpointLine);
+            view->resetBreakpoint(1);
+        }
+
+        EXPECT_EQ(marks, c.holds);
+        EXPECT_EQ(namesAtStop, (std::vector<std::string>{"x", "y", "z"}));
+        EXPECT_EQ(shownBefore, "1");
+        EXPECT_TRUE(heldAfter);
+        EXPECT_TRUE(runningAfter);
+        EXPECT_FALSE(sessionOpenAfter);
+        EXPECT_FALSE(leftPending);
+        EXPECT_EQ(localAfter, 5);
+        EXPECT_EQ(shownAfter, "5");
+        EXPECT_EQ(markAfter, (std::pair<std::string, int>{"twice", 1}));
+        // The function ran on with the edited local: twice(5) is 10.
+        EXPECT_EQ(valueOf("b"), 10);
+        EXPECT_EQ(valueOf("d"), 12);
+        EXPECT_EQ(valueOf("x"), -1);
+        EXPECT_FALSE(view->running());
+        // The line ran where the program was held, not as a typed command.
+        EXPECT_EQ(view->interactive()->text(), interactiveBefore);
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
+    numora::VarWindow* w = view->variables();
+    numora::InteractiveWindow* in = view->interactive();
+    ASSERT_EQ(view->runScript("k = 3;"), 0);
+    view->showVariablesWindow();
+
+    // Idle: the assignment runs as a line of the Interactive window.
+    chooseFirstCell(w, "k");
+    enterInCell(w, "8");
+    EXPECT_EQ(valueOf("k"), 8);
+    EXPECT_EQ(w->model()->cellText(0, 0), "8");
+    EXPECT_NE(in->text().find("k(1,1)=8;"), std::string::npos) << in->text();
+    EXPECT_FALSE(view->running());
+
+    // A run that waits for the rest of a typed loop is not held: the edit is
+    // refused rather than run inside it.
+    bool refusedChecked = false;
+    std::function<void()> whenWaiting = [&] {
+        if (!(view->running() && in->waiting())) return qttest::post(whenWaiting);
+        chooseFirstCell(w, "k");
+        enterInCell(w, "9");
+        refusedChecked = valueOf("k") == 8 && !in->hasPendingText() && in->text().find("k(1,1)=9") == std::string::npos;
+        QTest::keyClicks(in, "end");
+        QTest::keyClick(in, Qt::Key_Return);
+    };
+    qttest::post(whenWaiting);
+    QTest::keyClicks(in, "for n = 1:2, k = k + 0;");
+    QTest::keyClick(in, Qt::Key_Return);
+    EXPECT_TRUE(refusedChecked);
+    EXPECT_FALSE(view->running());
+    EXPECT_EQ(valueOf("k"), 8);
+    EXPECT_EQ(valueOf("n"), 2);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
