@@ -72,7 +72,10 @@ int QalixView::onDebugLine(const char* file, int line) {
     if (debug_.keyboardSession) return 1;
     if (postedStepKey_ != 0) dispatchStepKey();
     if (file != nullptr && line >= 1) {
-        // The engine entered a function that lives in a program file.
+        // The engine entered a function that lives in a program file. Its
+        // statements are that file's lines: breakpoints and break positions
+        // are looked up under the file, not under the function's name.
+        if (frames_.count() > 0) debug_.currentFile = file;
         if (debug_.runMode != 2) {
             if (debug_.follow) {
                 debug_.pendingFile = file;

@@ -188,6 +188,29 @@ TEST_F(Debugger, BreakpointInTheProgramWindowStopsTheRunAtItsLine) {
     EXPECT_EQ(valueOf("d"), 4);
 }
 
+TEST_F(Debugger, BreakpointInAFunctionFileStopsARunThatWasNotTraced) {
+    // The breakpoint is set on line 3 of twice.m, then the caller is run.
+    view->loadProgramFile(functionPath, false);
+    caretToLine(3);
+    view->setBreakpoint(1);
+    view->loadProgramFile(programPath, false);
+    view->program()->setCaret(0);
+
+    double zAtHold = 0, yAtHold = 0;
+    runHolding([this] { view->runProgram(1); }, {[&] {
+                   zAtHold = valueOf("z");
+                   yAtHold = valueOf("y");
+                   view->continueProgram(1);
+               }});
+    // Held in the function's file before its line 3 ran, then the run went on to the end.
+    EXPECT_EQ(marks, (Marks{{"twice", 3}}));
+    EXPECT_EQ(zAtHold, 1);
+    EXPECT_EQ(yAtHold, -1);
+    EXPECT_EQ(valueOf("d"), 4);
+    EXPECT_FALSE(view->running());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(Debugger, StepAndContinueMoveTheMark) {
     const struct {
         const char* name;
