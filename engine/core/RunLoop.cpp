@@ -138,6 +138,17 @@ int QalixProgram::run(int start) {
             fillValueRecord(0);
         }
     };
+    // runWord takes its counter by address: a copy of pc goes to it, so that pc itself never
+    // escapes and stays in a register through the inline words instead of being stored at
+    // every step.
+    int32_t result = STOP;
+    auto runWordAt = [&](int& counter) __attribute__((always_inline)) {
+        int at = counter;
+        result = STOP;
+        const bool more = runWord(st, at, result);
+        counter = at;
+        return more;
+    };
     for (;;) {
         // The inline words keep the counter, the word array and its decoded form in registers.
         // A handler may switch the running code (calls restore theirs) or change it (feval
@@ -149,8 +160,7 @@ int QalixProgram::run(int start) {
         // words never read beyond it. Any other counter goes to runWord.
         const uint32_t size = decoded != nullptr ? uint32_t(runningCode->capacity()) : 0;
         if (decoded == nullptr || uint32_t(pc) >= size) {
-            int32_t result = STOP;
-            if (!runWord(st, pc, result)) return result;
+            if (!runWordAt(pc)) return result;
             continue;
         }
         const int32_t* words = runningCode->words();
@@ -174,6 +184,14 @@ int QalixProgram::run(int start) {
             const uint32_t position = uint32_t(-1 - word);
             return position < localCount ? localCells[position] : nullptr;
         };
+        // The word being run is named for an error's text, which nothing reads while the
+        // inline words run: they keep its position in a register and name it only before
+        // anything that could read it or set an error runs.
+        int opAt = -1;
+        auto nameOperation = [&]() __attribute__((always_inline)) {
+            if (opAt >= 0) currentOperation = words[opAt];
+            opAt = -1;
+        };
         // The common cases of the inline words, each done whole or not begun: anything else
         // is left to runWord, which runs the word from its start. The pending count is kept
         // in a register meanwhile.
@@ -189,7 +207,7 @@ int QalixProgram::run(int start) {
                 if (f < ScalarArithmetic || f >= NotARow || depth < 2 || !pendingScalar(st.pending[depth - 2], x, fx) ||
                     !runloop::scalarElementwise(f - ScalarArithmetic, x, z, r))
                     break;
-                currentOperation = words[pc];
+                opAt = pc;
                 z = r;
                 flags |= fx;
                 --depth;
@@ -218,7 +236,7 @@ int QalixProgram::run(int start) {
                 target->value.array = a;
                 to = a->matrix().data();
             }
-            currentOperation = words[assignAt];
+            opAt = assignAt;
             depth = valueSlot;
             // A temporary's index is 0.
             runloop::storeRealScalar(target, to, value.value, value.stringFlag, 0);
@@ -227,13 +245,14 @@ int QalixProgram::run(int start) {
             // variable queued alone, and the relation word. Both run here.
             if (printList->empty() && forms[pc] == DisplayPop) {
                 deferredRecord = target;
-                currentOperation = words[pc];
+                opAt = pc;
                 ++pc;
                 if (forms[pc] == StepOverOperand && !relationsLive) {
-                    currentOperation = words[pc];
+                    opAt = pc;
                     pc += 2;
                 }
             } else {
+                nameOperation();
                 if (deferredRecord != nullptr) fillDeferredRecord();
                 printList->push_back(target);
             }
@@ -245,13 +264,13 @@ int QalixProgram::run(int start) {
             if (form == PushVariable) {
                 SymbolEntry* cell = cellOf(words[at + 1]);
                 if (cell == nullptr || depth == RunState::pendingLimit) break;
-                currentOperation = words[at];
+                opAt = at;
                 st.pending[depth++].cell = cell;
                 pc = at + 2;
             } else if (form == StepOverOperand) {
                 // While relations exist the relation words act: their handler runs them.
                 if (relationsLive) break;
-                currentOperation = words[at];
+                opAt = at;
                 pc = at + 2;
                 // An assignment opens with its target's relation word, then pushes the target
                 // and assigns: the three run here at once when the assignment takes its short way.
@@ -260,7 +279,7 @@ int QalixProgram::run(int start) {
                 }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
-                currentOperation = words[at];
+                opAt = at;
                 const double x = realConstant(words[at + 1], words[at + 2]);
                 ++depth;
                 pc = at + 3;
@@ -272,7 +291,7 @@ int QalixProgram::run(int start) {
                 if (d < 2 || !pendingScalar(st.pending[d - 2], x, fx) || !pendingScalar(st.pending[d - 1], y, fy) ||
                     !runloop::scalarElementwise(form - ScalarArithmetic, x, y, z))
                     break;
-                currentOperation = words[at];
+                opAt = at;
                 depth = d - 1;
                 pc = at + 1;
                 foldArithmetic(z, fx | fy);
@@ -284,6 +303,7 @@ int QalixProgram::run(int start) {
                     // The value is on the operand stack already (a call's result, say): the
                     // target joins it there, as runWord would put it, for the assignment's own
                     // short way; outside that, runWord runs the assignment on that stack.
+                    nameOperation();
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     currentStack->push(st.pending[0].cell);
                     depth = 0;
@@ -294,15 +314,17 @@ int QalixProgram::run(int start) {
                     break;
                 }
             } else if (form == DisplayPop) {
+                nameOperation();
                 if (deferredRecord != nullptr) fillDeferredRecord();
                 if (!recordQueuedVariable()) break;
-                currentOperation = words[at];
+                opAt = at;
                 pc = at + 1;
             } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
                        errorCode.load(std::memory_order_relaxed) == 0) {
                 const int32_t op = words[at];
                 if (st.loopDepth == 0) {
                     // The end of the block: the control word goes to the level that consumes it.
+                    nameOperation();
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     programCounter = at + 1;
                     return op;
@@ -311,6 +333,7 @@ int QalixProgram::run(int start) {
                 if (op == BREAKWORD || op == RETURNWORD) break;
                 ForLoop& loop = st.loops[st.loopDepth - 1];
                 if (statementNotify != 0) {
+                    nameOperation();
                     yieldAfterPass(loop.yields);
                     if (errorCode.load(std::memory_order_relaxed) != 0) break;
                     readTables();
@@ -322,10 +345,10 @@ int QalixProgram::run(int start) {
                 break;
             }
         }
+        nameOperation();
         if (deferredRecord != nullptr) fillDeferredRecord();
         st.depth = depth;
-        int32_t result = STOP;
-        if (!runWord(st, pc, result)) return result;
+        if (!runWordAt(pc)) return result;
     }
 }
 

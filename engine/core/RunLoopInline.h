@@ -121,17 +121,23 @@ namespace runloop {
 // when the cell is not one (its kind, its array's class and its shape are
 // each checked once).
 [[gnu::always_inline]] inline double* realScalarOf(const SymbolEntry* c) {
-    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) return nullptr;
+    // The scalar case is laid out straight through: in a loop it is the only one taken.
+    if ((c->kind != SymbolEntry::DARRAY && c->kind != SymbolEntry::CONSTANT) || c->value.array == nullptr) [[unlikely]]
+        return nullptr;
     const NumericArray* a = c->value.array;
-    if (!DoubleArray::isExactly(a)) return nullptr;
+    if (!DoubleArray::isExactly(a)) [[unlikely]]
+        return nullptr;
     DoubleGenMat& m = static_cast<DoubleArray*>(const_cast<NumericArray*>(a))->matrix();
-    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
+    if (m.rows() != 1 || m.cols() != 1) [[unlikely]]
+        return nullptr;
+    return m.data();
 }
 
 // The element of a cell holding a real 1 x 1 array alone (no alias chain, no
 // source record), or null.
 [[gnu::always_inline]] inline double* soleRealScalar(SymbolEntry* c) {
-    if (c->previousAlias != nullptr || c->nextAlias != nullptr || c->source != nullptr) return nullptr;
+    if (c->previousAlias != nullptr || c->nextAlias != nullptr || c->source != nullptr) [[unlikely]]
+        return nullptr;
     return realScalarOf(c);
 }
 
