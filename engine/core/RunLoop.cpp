@@ -10,7 +10,8 @@
 // end of a pass) run in their common case in a short loop that keeps the
 // counter, the word array and the pending count in registers; anything else
 // goes to runWord, which runs one word the general way, through its row's
-// handler. Which rows have a short way is named in the opcode list beside
+// handler (a call of a user function runs its handler from the short loop,
+// sparing the call that detour). Which rows have a short way is named in the opcode list beside
 // each row's handler and argument. The short loop reads each word's form from
 // the decoded copy its code array keeps (DecodedCode), and the padding past
 // the end of every code array, which reads as STOP, spares it bounds tests.
@@ -239,6 +240,7 @@ int QalixProgram::run(int start) {
             }
             return true;
         };
+        bool called = false;
         for (;;) {
             const int at = pc;
             const uint8_t form = forms[at];
@@ -298,6 +300,26 @@ int QalixProgram::run(int start) {
                 if (!recordQueuedVariable()) break;
                 currentOperation = words[at];
                 pc = at + 1;
+            } else if (form == UserCall) {
+                // A call runs its handler from here, as runWord would with the operands settled;
+                // the callee's run leaves the code and the tables to be read again.
+                if (deferredRecord != nullptr) fillDeferredRecord();
+                st.depth = depth;
+                settle(st, false);
+                depth = 0;
+                if (errorCode.load(std::memory_order_relaxed) != 0) break;
+                const int32_t op = words[at];
+                currentOperation = op;
+                programCounter = at + 1;
+                (this->*opcodeTable[op].handler)(opcodeTable[op].argument);
+                pc = programCounter;
+                if (errorCode.load(std::memory_order_relaxed) != 0) {
+                    int32_t result = STOP;
+                    stopRun(st, result);
+                    return result;
+                }
+                called = true;
+                break;
             } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
                        errorCode.load(std::memory_order_relaxed) == 0) {
                 const int32_t op = words[at];
@@ -324,6 +346,7 @@ int QalixProgram::run(int start) {
         }
         if (deferredRecord != nullptr) fillDeferredRecord();
         st.depth = depth;
+        if (called) continue;
         int32_t result = STOP;
         if (!runWord(st, pc, result)) return result;
     }
