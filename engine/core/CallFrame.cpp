@@ -47,15 +47,6 @@ void CallFrame::recycle() {
         if (cell != nullptr) cell = nullptr;
 }
 
-void CallFrame::bind(SymbolEntry* callee, int nargin, int nargout) {
-    callee_ = callee;
-    nargin_ = nargin;
-    nargout_ = nargout;
-    function_ = callee != nullptr ? callee->value.function : nullptr;
-    declaredInputs_ = function_ != nullptr ? function_->declaredInputs : 0;
-    declaredOutputs_ = function_ != nullptr ? function_->declaredOutputs : 0;
-}
-
 void CallFrame::reportCounts() {
     const char* name = function_ != nullptr ? function_->name : "";
     char line[160];

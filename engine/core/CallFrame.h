@@ -12,16 +12,24 @@
 #include <vector>
 
 #include "engine/core/ExecFrame.h"
+#include "engine/core/FunctionFrame.h"
+#include "engine/core/SymbolEntry.h"
 
-class SymbolEntry;
-class FunctionFrame;
 
 class CallFrame : public ExecFrame {
 public:
     explicit CallFrame(QalixProgram* engine) : ExecFrame(engine, CALL_FRAME) {}
     ~CallFrame() override;
 
-    void bind(SymbolEntry* callee, int nargin, int nargout);
+    // Inline: every call makes it.
+    void bind(SymbolEntry* callee, int nargin, int nargout) {
+        callee_ = callee;
+        nargin_ = nargin;
+        nargout_ = nargout;
+        function_ = callee != nullptr ? callee->value.function : nullptr;
+        declaredInputs_ = function_ != nullptr ? function_->declaredInputs : 0;
+        declaredOutputs_ = function_ != nullptr ? function_->declaredOutputs : 0;
+    }
     // Output and argument counts against the declaration; sets error 31 or 24.
     void checkCounts() {
         if (requestedOutputs() > declaredOutputs_ || nargin_ > declaredInputs_) reportCounts();

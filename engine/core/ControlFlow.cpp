@@ -313,9 +313,12 @@ void QalixProgram::endFor(ForLoop& loop) {
 // --- calls ---
 
 void QalixProgram::opCall(int) {
-    const int symbolWord = codeWord(programCounter);
-    SymbolEntry* callee = nextCell();
-    if (callee == nullptr) return;
+    const int symbolWord = nextCodeWord();
+    SymbolEntry* callee = symbolCell(symbolWord);
+    if (callee == nullptr) {
+        setErrorCode(errorInvalidOperand);
+        return;
+    }
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
         const std::string* key = globalTable->keyAt(symbolWord);
         std::string name = key != nullptr ? *key : std::string();
@@ -351,7 +354,8 @@ void QalixProgram::opCall(int) {
     FunctionFrame* function = frame->function();
     char savedTrace[sizeof traceName];
     std::memcpy(savedTrace, traceName, sizeof traceName);
-    setTraceName(this, function->name);
+    static_assert(sizeof traceName == sizeof function->traceName, "the callee's trace name fills the engine's");
+    std::memcpy(traceName, function->traceName, sizeof traceName);
     // The entry notice comes while the current line is still the caller's: a debugging host
     // asks for it there to know where the call happened.
     if (debug) notifyPhase(function->name, phaseEntering);

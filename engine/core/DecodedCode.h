@@ -21,6 +21,7 @@ enum InlineWord : uint8_t {
     AssignValue,
     DisplayPop,
     ForBlock,
+    UserCall,              // a call of a user function
     ScalarArithmetic = 8,  // to 13
     NotARow = 14,          // control words and numbers without a row
 };

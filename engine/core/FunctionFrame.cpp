@@ -35,6 +35,7 @@ FunctionFrame::~FunctionFrame() {
 
 void FunctionFrame::setName(const char* text) {
     std::snprintf(name, sizeof name, "%s", text != nullptr ? text : "");
+    std::snprintf(traceName, sizeof traceName, "%s.m", name);
 }
 
 void FunctionFrame::copyFrom(const FunctionFrame& other) {

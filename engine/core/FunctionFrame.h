@@ -42,6 +42,8 @@ public:
     int32_t declaredOutputs = 0;
     int32_t declaredInputs = 0;
     char name[maxNameLength + 1] = {};
+    // The name followed by ".m", as error traces show it: made once here, copied whole by every call.
+    char traceName[maxNameLength + 3] = ".m";
     // Whether the table holds "nargin" or "nargout" (case-blind), worked out once for a
     // table of countNamesFor entries, so that a call looks for them only when they are there.
     int32_t countNamesFor = -1;

@@ -10,7 +10,8 @@
 // end of a pass) run in their common case in a short loop that keeps the
 // counter, the word array and the pending count in registers; anything else
 // goes to runWord, which runs one word the general way, through its row's
-// handler. Which rows have a short way is named in the opcode list beside
+// handler (a call of a user function runs its handler from the short loop,
+// sparing the call that detour). Which rows have a short way is named in the opcode list beside
 // each row's handler and argument. The short loop reads each word's form from
 // the decoded copy its code array keeps (DecodedCode), and the padding past
 // the end of every code array, which reads as STOP, spares it bounds tests.
@@ -258,6 +259,7 @@ int QalixProgram::run(int start) {
             }
             return true;
         };
+        bool called = false;
         for (;;) {
             const int at = pc;
             const uint8_t form = forms[at];
@@ -319,6 +321,27 @@ int QalixProgram::run(int start) {
                 if (!recordQueuedVariable()) break;
                 opAt = at;
                 pc = at + 1;
+            } else if (form == UserCall) {
+                // A call runs its handler from here, as runWord would with the operands settled;
+                // the callee's run leaves the code and the tables to be read again.
+                nameOperation();
+                if (deferredRecord != nullptr) fillDeferredRecord();
+                st.depth = depth;
+                settle(st, false);
+                depth = 0;
+                if (errorCode.load(std::memory_order_relaxed) != 0) break;
+                const int32_t op = words[at];
+                currentOperation = op;
+                programCounter = at + 1;
+                (this->*opcodeTable[op].handler)(opcodeTable[op].argument);
+                pc = programCounter;
+                if (errorCode.load(std::memory_order_relaxed) != 0) {
+                    result = STOP;
+                    stopRun(st, result);
+                    return result;
+                }
+                called = true;
+                break;
             } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
                        errorCode.load(std::memory_order_relaxed) == 0) {
                 const int32_t op = words[at];
@@ -348,6 +371,7 @@ int QalixProgram::run(int start) {
         nameOperation();
         if (deferredRecord != nullptr) fillDeferredRecord();
         st.depth = depth;
+        if (called) continue;
         if (!runWordAt(pc)) return result;
     }
 }

@@ -131,6 +131,37 @@ TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
     EXPECT_EQ(e()->currentStack->count(), 0);
 }
 
+// Calls made from a loop body's statements: the operands before the call (cells and
+// folded scalars alike) reach the callee, its result goes on into the statement, and an
+// error inside stops the loop with the callee's trace and the frames unwound.
+TEST_F(FunctionFiles, CallsInsideLoopStatements) {
+    struct Case {
+        const char* text;
+        const char* name;
+        double value;
+    } cases[] = {
+        {"s = 0; for k = 1:5, s = s + addone(k); end", "s", 20.0},
+        {"s = 0; for k = 1:4, s = addone(s) * 2; end", "s", 30.0},
+        {"y = 0; for k = 1:3, y = addone(k*2 + 1); end", "y", 8.0},
+        {"t = 0; for k = 1:3, for j = 1:2, t = t + addone(addone(j)); end, end", "t", 21.0},
+        {"n = 0; for k = 1:3, n = n + counts(k, k); end", "n", 6.0},
+        {"w = 0; for k = 1:3, w = 10 * k + addone(k) - addone(0); end", "w", 33.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(eval(c.text), 0) << c.text << ": " << host.errorText();
+        EXPECT_EQ(value(c.name), c.value) << c.text;
+        EXPECT_EQ(e()->currentStack->count(), 0) << c.text;
+        expectUnwound();
+    }
+    // Lines are counted while a debugging host listens.
+    ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+    ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
+    EXPECT_EQ(eval("q = 0; for k = 1:3, q = k + outer(k); end"), errorUndefinedVariable);
+    EXPECT_EQ(e()->traceText, "Error in inner.m  Line 4\r\ncalled by outer.m  Line 3\r\n");
+    EXPECT_EQ(value("q"), 0.0);
+    expectUnwound();
+}
+
 TEST_F(FunctionFiles, DuplicateOutputNameIsACompileError) {
     EXPECT_EQ(eval("p = dupout()"), errorSyntax);
     EXPECT_NE(host.errorText().find("Invalid return arguments!"), std::string::npos) << host.errorText();
