@@ -5,6 +5,7 @@
 // the length the command allows.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "platform/system/Collation.h"
 
 // Pops the parameter text and answers its words (none for an empty or missing text).
 inline std::vector<std::string> takeCommandWords(QalixProgram& engine, int limit) {
@@ -42,4 +44,24 @@ inline std::string takeCommandText(QalixProgram& engine, size_t limit) {
     }
     engine.releaseCell(cell);
     return out;
+}
+
+// A value cell's text when it is a string, at most limit characters.
+inline bool stringOf(const SymbolEntry* cell, size_t limit, std::string& out) {
+    out.clear();
+    const NumericArray* a = cell != nullptr ? cell->array() : nullptr;
+    if (a == nullptr || !cell->hasFlag(SymbolEntry::STRING)) return false;
+    const int n = a->rows() * a->cols();
+    for (int k = 0; k < n && out.size() < limit; ++k) out += char(int(a->realAt(-1, k)));
+    return true;
+}
+
+// Prints the lines of a name listing in collating order, each ended by CR LF, then the
+// listing's closing blank line.
+inline void printSortedLines(QalixProgram& engine, std::vector<std::string>& lines) {
+    std::sort(lines.begin(), lines.end(), numora::CollateLess());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    engine.printText(text.c_str());
+    engine.printText(" \r\n");
 }

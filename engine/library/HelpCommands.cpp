@@ -14,7 +14,6 @@
 #include "engine/library/HelpFile.h"
 #include "engine/library/SearchPathFile.h"
 #include "numeng1.h"
-#include "platform/system/Collation.h"
 
 namespace {
 
@@ -87,11 +86,7 @@ void listNames(QalixProgram& engine, bool underscore) {
             line += " \tDLL function";
         lines.push_back(std::move(line));
     }
-    std::sort(lines.begin(), lines.end(), numora::CollateLess());
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    engine.printText(text.c_str());
-    engine.printText(" \r\n");
+    printSortedLines(engine, lines);
 }
 
 }  // namespace

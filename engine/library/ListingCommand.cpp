@@ -14,6 +14,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/CommandWords.h"
 #include "engine/library/LibraryFiles.h"
 #include "engine/core/RelationManager.h"
 #include "engine/library/SearchPathFile.h"
@@ -26,16 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t nameLimit = 50;
 enum ListKind { relationsKind = 0, modulesKind = 1, librariesKind = 2 };
-
-// The text of a string cell, at most limit characters.
-bool stringOf(const SymbolEntry* cell, size_t limit, std::string& out) {
-    out.clear();
-    const NumericArray* a = cell != nullptr ? cell->array() : nullptr;
-    if (a == nullptr || !cell->hasFlag(SymbolEntry::STRING)) return false;
-    const int n = a->rows() * a->cols();
-    for (int k = 0; k < n && out.size() < limit; ++k) out += char(int(a->realAt(-1, k)));
-    return true;
-}
 
 // The listing kind a cell holds, or -1 for anything that is no small whole number.
 int kindOf(const SymbolEntry* cell) {

@@ -17,7 +17,6 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/library/CommandWords.h"
 #include "engine/library/SearchPathFile.h"
-#include "platform/system/Collation.h"
 
 namespace {
 
@@ -60,16 +59,6 @@ void pushScalar(QalixProgram& engine, double x) {
     SymbolEntry* result = engine.newScalarCell(SymbolEntry::DARRAY, x, false);
     if (result == nullptr) engine.setErrorCode(errorOperationFailed);
     engine.currentStack->push(result);
-}
-
-// A value cell's text when it is a string, at most limit characters.
-bool stringOf(const SymbolEntry* cell, size_t limit, std::string& out) {
-    out.clear();
-    const NumericArray* a = cell != nullptr ? cell->array() : nullptr;
-    if (a == nullptr || !cell->hasFlag(SymbolEntry::STRING)) return false;
-    const int n = a->rows() * a->cols();
-    for (int k = 0; k < n && out.size() < limit; ++k) out += char(int(a->realAt(-1, k)));
-    return true;
 }
 
 enum class ClearWhat { All, Functions, Variables, Name };
@@ -137,11 +126,7 @@ void opWhoList(QalixProgram& engine, int argument) {
         }
         lines.push_back(std::move(line));
     }
-    std::sort(lines.begin(), lines.end(), numora::CollateLess());
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    engine.printText(text.c_str());
-    engine.printText(" \r\n");
+    printSortedLines(engine, lines);
 }
 
 void opClear(QalixProgram& engine, int) {
