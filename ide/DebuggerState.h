@@ -22,8 +22,7 @@ struct DebuggerState {
     int animationDelay = 1;         // whole seconds
     int stepKey = 0;
     std::string currentFile;
-    std::string pendingFile;        // the file a step-over call entered
-    bool hasPendingFile = false;
+    std::string pendingFile;        // the file a step-over call entered; empty: none
     bool follow = false;            // the executing line is marked in the Program window
     bool compiling = false;
     bool inspectionRequest = false;

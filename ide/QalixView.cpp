@@ -186,10 +186,8 @@ void QalixView::runStartup() {
     // The start-up script runs without the debugger, and only when one is
     // found on the search path: the bare word would otherwise show the value
     // of an undefined name.
-    const bool debugger = debug_.debuggerOn;
     debug_.debuggerOn = false;
     runScript("if exist('startup') == 2, startup, end", 0);
-    debug_.debuggerOn = debugger;
     if (engine_ == nullptr) return;
     interactive_->setFocus();
     debug_.debuggerOn = true;

@@ -64,7 +64,6 @@ public:
     QMdiSubWindow* breakpointsFrame() const { return breakpointsFrame_; }
     QMdiSubWindow* interactiveFrame() const { return interactiveFrame_; }
     const NumoStack& callFrames() const { return frames_; }
-    double precision() const { return precision_; }
 
     // Evaluates what the Interactive window gives; answers the engine code
     // (-1 when refused because a run is in progress).
@@ -262,7 +261,6 @@ private:
     NumoStack frames_;
     std::vector<std::string> compileNames_;  // program files being compiled, innermost last
     QTimer* animateTimer_ = nullptr;
-    double precision_ = 3e-16;
     // The last line the engine reported without a file: a statement is reported
     // once compiled and again as it runs, and its breakpoint breaks once.
     int lastDebugLine_ = 0;

@@ -79,14 +79,12 @@ int QalixView::onDebugLine(const char* file, int line) {
         if (debug_.runMode != 2) {
             if (debug_.follow) {
                 debug_.pendingFile = file;
-                debug_.hasPendingFile = true;
             }
             debug_.follow = false;
             return 1;
         }
         if (program_->modified()) askSaveChanges(true);
         debug_.pendingFile.clear();
-        debug_.hasPendingFile = false;
         debug_.follow = true;
         loadProgramFile(file, false);
         program_->selectLine(1);
@@ -254,10 +252,9 @@ void QalixView::leaveFunction(const char* name) {
             takeBreakRange();
             program_->selectLine(line);
             if (debug_.variablesShown && debug_.lastCommand != 0) refreshVariablesWindow();
-        } else if (debug_.hasPendingFile && sameFile(debug_.pendingFile, name)) {
+        } else if (!debug_.pendingFile.empty() && sameFile(debug_.pendingFile, name)) {
             debug_.follow = true;
             debug_.pendingFile.clear();
-            debug_.hasPendingFile = false;
         }
     }
     if (debug_.stackShown) refreshStackWindow();

@@ -84,7 +84,7 @@ bool QalixView::loadSetup(int report) {
     onHostCommand(f.displayMode, this, 0, 0, 0);
     onHostCommand(f.compact != 0 ? 9 : 10, this, 0, 0, 0);
     format_.digits = f.digits;
-    precision_ = f.precision;
+    format_.precision = f.precision;
 
     move(f.mainX, f.mainY);
     resize(f.mainWidth, f.mainHeight);
@@ -118,7 +118,7 @@ bool QalixView::saveSetup(int) {
     f.displayMode = format_.mode >= 0 && format_.mode <= SetupFile::maxDisplayMode ? format_.mode : 0;
     f.compact = format_.compact ? 1 : 0;
     f.digits = std::clamp(format_.digits, 1, int(SetupFile::maxDigits));
-    f.precision = precision_;
+    f.precision = format_.precision;
     const std::int32_t c = SetupFile::maxCoordinate;
     f.mainX = std::clamp(pos().x(), -c, c);
     f.mainY = std::clamp(pos().y(), -c, c);

@@ -76,6 +76,7 @@ TEST_F(LayoutFile, SavedSetupIsReadBackAtTheNextStart) {
     SetupFile expected;
     expected.displayMode = 3;  // format long
     expected.compact = 1;
+    expected.precision = 1e-10;  // as the Format dialog sets it
     expected.mainX = 30, expected.mainY = 40, expected.mainWidth = 700, expected.mainHeight = 520;
     expected.program = record(0, 0, 330, 240, 1);
     expected.interactive = record(0, 240, 330, 200, 1);
@@ -103,6 +104,7 @@ TEST_F(LayoutFile, SavedSetupIsReadBackAtTheNextStart) {
         place(first.variablesFrame(), expected.variables);
         ASSERT_EQ(first.runScript("format long"), 0);
         ASSERT_EQ(first.runScript("format compact"), 0);
+        first.formatter().precision = expected.precision;
         ASSERT_EQ(first.openProgram(program), 0);
         caretToLine(first, 12);
         first.setBreakpoint(1);
@@ -131,6 +133,7 @@ TEST_F(LayoutFile, SavedSetupIsReadBackAtTheNextStart) {
     EXPECT_TRUE(next.debugState().variablesShown);
     EXPECT_EQ(next.formatter().mode, 3);
     EXPECT_TRUE(next.formatter().compact);
+    EXPECT_EQ(next.formatter().precision, expected.precision);
     EXPECT_EQ(next.breakpointsWindow()->entries(), expected.breakpointList);
     // Shown, the windows stay where the file put them; saved again, the bytes are the same.
     next.show();
