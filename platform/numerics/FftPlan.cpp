@@ -1,5 +1,9 @@
 #include "platform/numerics/FftPlan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <numbers>
@@ -40,26 +44,56 @@ DComplex unitRoot(std::uint64_t t, std::uint64_t n) {
 }
 
 inline DComplex mul(DComplex a, DComplex b) { return kitMultiply(a, b); }
-// −i·z
-inline DComplex minusI(DComplex z) { return DComplex(z.imag(), -z.real()); }
+
+// A complex value in one register where the platform has two-lane doubles.
+// Every operation is the same IEEE operation, in the same order, as the
+// scalar DComplex arithmetic (x − y is x + (−y) exactly), so the results are
+// identical bit for bit; the compiler does not pair the lanes by itself.
+struct Z {
+#if defined(__SSE2__)
+    __m128d v;
+    static Z load(const DComplex* p) { return {_mm_loadu_pd(reinterpret_cast<const double*>(p))}; }
+    void store(DComplex* p) const { _mm_storeu_pd(reinterpret_cast<double*>(p), v); }
+    friend Z operator+(Z a, Z b) { return {_mm_add_pd(a.v, b.v)}; }
+    friend Z operator-(Z a, Z b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend Z operator*(double c, Z a) { return {_mm_mul_pd(_mm_set1_pd(c), a.v)}; }
+    // −i·z = (im, −re)
+    Z minusI() const { return {_mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(-0.0, 0.0))}; }
+    // as kitMultiply: (ar·br − ai·bi, ar·bi + ai·br)
+    friend Z mul(Z a, Z b) {
+        const __m128d re = _mm_mul_pd(_mm_unpacklo_pd(a.v, a.v), b.v);
+        const __m128d im = _mm_mul_pd(_mm_unpackhi_pd(a.v, a.v), _mm_shuffle_pd(b.v, b.v, 1));
+        return {_mm_add_pd(re, _mm_xor_pd(im, _mm_set_pd(0.0, -0.0)))};
+    }
+#else
+    DComplex v;
+    static Z load(const DComplex* p) { return {*p}; }
+    void store(DComplex* p) const { *p = v; }
+    friend Z operator+(Z a, Z b) { return {a.v + b.v}; }
+    friend Z operator-(Z a, Z b) { return {a.v - b.v}; }
+    friend Z operator*(double c, Z a) { return {c * a.v}; }
+    Z minusI() const { return {DComplex(v.imag(), -v.real())}; }
+    friend Z mul(Z a, Z b) { return {kitMultiply(a.v, b.v)}; }
+#endif
+};
 
 struct Radix2 {
     static constexpr int P = 2;
-    void operator()(DComplex* a) const {
-        DComplex t = a[0] - a[1];
-        a[0] += a[1];
+    void operator()(Z* a) const {
+        Z t = a[0] - a[1];
+        a[0] = a[0] + a[1];
         a[1] = t;
     }
 };
 
 struct Radix3 {
     static constexpr int P = 3;
-    void operator()(DComplex* a) const {
+    void operator()(Z* a) const {
         constexpr double s3 = 0.86602540378443864676;  // sin(2π/3)
-        DComplex sum = a[1] + a[2];
-        DComplex t1 = a[0] - 0.5 * sum;
-        DComplex t2 = minusI(s3 * (a[1] - a[2]));
-        a[0] += sum;
+        Z sum = a[1] + a[2];
+        Z t1 = a[0] - 0.5 * sum;
+        Z t2 = (s3 * (a[1] - a[2])).minusI();
+        a[0] = a[0] + sum;
         a[1] = t1 + t2;
         a[2] = t1 - t2;
     }
@@ -67,9 +101,9 @@ struct Radix3 {
 
 struct Radix4 {
     static constexpr int P = 4;
-    void operator()(DComplex* a) const {
-        DComplex t0 = a[0] + a[2], t1 = a[0] - a[2];
-        DComplex t2 = a[1] + a[3], t3 = minusI(a[1] - a[3]);
+    void operator()(Z* a) const {
+        Z t0 = a[0] + a[2], t1 = a[0] - a[2];
+        Z t2 = a[1] + a[3], t3 = (a[1] - a[3]).minusI();
         a[0] = t0 + t2;
         a[2] = t0 - t2;
         a[1] = t1 + t3;
@@ -79,18 +113,18 @@ struct Radix4 {
 
 struct Radix5 {
     static constexpr int P = 5;
-    void operator()(DComplex* a) const {
+    void operator()(Z* a) const {
         constexpr double c1 = 0.30901699437494742410;   // cos(2π/5)
         constexpr double c2 = -0.80901699437494742410;  // cos(4π/5)
         constexpr double s1 = 0.95105651629515357212;   // sin(2π/5)
         constexpr double s2 = 0.58778525229247312917;   // sin(4π/5)
-        DComplex u1 = a[1] + a[4], u2 = a[2] + a[3];
-        DComplex v1 = a[1] - a[4], v2 = a[2] - a[3];
-        DComplex r1 = a[0] + c1 * u1 + c2 * u2;
-        DComplex r2 = a[0] + c2 * u1 + c1 * u2;
-        DComplex i1 = minusI(s1 * v1 + s2 * v2);
-        DComplex i2 = minusI(s2 * v1 - s1 * v2);
-        a[0] += u1 + u2;
+        Z u1 = a[1] + a[4], u2 = a[2] + a[3];
+        Z v1 = a[1] - a[4], v2 = a[2] - a[3];
+        Z r1 = a[0] + c1 * u1 + c2 * u2;
+        Z r2 = a[0] + c2 * u1 + c1 * u2;
+        Z i1 = (s1 * v1 + s2 * v2).minusI();
+        Z i2 = (s2 * v1 - s1 * v2).minusI();
+        a[0] = a[0] + (u1 + u2);
         a[1] = r1 + i1;
         a[4] = r1 - i1;
         a[2] = r2 + i2;
@@ -133,12 +167,14 @@ void runStage(KitIndex m, KitIndex s, const DComplex* tw, const DComplex* x, DCo
     for (KitIndex j = 0; j < m; ++j, tw += P - 1) {
         const DComplex* in = x + s * j;
         DComplex* out = y + s * P * j;
+        Z w[P];
+        for (int k = 1; k < P; ++k) w[k] = Z::load(tw + k - 1);
         for (KitIndex q = 0; q < s; ++q) {
-            DComplex a[P];
-            for (int r = 0; r < P; ++r) a[r] = in[q + r * stride];
+            Z a[P];
+            for (int r = 0; r < P; ++r) a[r] = Z::load(in + q + r * stride);
             bf(a);
-            out[q] = a[0];
-            for (int k = 1; k < P; ++k) out[q + s * k] = mul(a[k], tw[k - 1]);
+            a[0].store(out + q);
+            for (int k = 1; k < P; ++k) mul(a[k], w[k]).store(out + q + s * k);
         }
     }
 }
