@@ -1,5 +1,7 @@
 #include "platform/numerics/FftPlan.h"
 
+#include "platform/numerics/FftAvxStages.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,6 +46,16 @@ DComplex unitRoot(std::uint64_t t, std::uint64_t n) {
 }
 
 inline DComplex mul(DComplex a, DComplex b) { return kitMultiply(a, b); }
+
+// Whether the processor has the four-lane registers of fftAvxStage.
+bool hasAvx() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+#else
+    return false;
+#endif
+}
 
 // A complex value in one register where the platform has two-lane doubles.
 // Every operation is the same IEEE operation, in the same order, as the
@@ -177,6 +189,15 @@ void runStage(KitIndex m, KitIndex s, const DComplex* tw, const DComplex* x, DCo
             for (int k = 1; k < P; ++k) mul(a[k], w[k]).store(out + q + s * k);
         }
     }
+}
+
+// One radix-2, 3, 4 or 5 pass, on four-lane registers where there are some.
+template <class Butterfly>
+void runFixedStage(KitIndex m, KitIndex s, const DComplex* tw, const DComplex* x, DComplex* y) {
+    if (hasAvx() && fftAvxStage(Butterfly::P, m, s, reinterpret_cast<const double*>(tw),
+                                reinterpret_cast<const double*>(x), reinterpret_cast<double*>(y)))
+        return;
+    runStage<Butterfly>(m, s, tw, x, y);
 }
 
 // Generic odd radix: pairs r and p − r share cosines and sines, halving the
@@ -337,10 +358,10 @@ DComplex* FftPlan::forward(DComplex* a, DComplex* b, Workspace& ws) const {
     for (const Stage& st : stages_) {
         const DComplex* tw = st.twiddles.data();
         switch (st.radix) {
-            case 2: runStage<Radix2>(st.m, st.s, tw, x, y); break;
-            case 3: runStage<Radix3>(st.m, st.s, tw, x, y); break;
-            case 4: runStage<Radix4>(st.m, st.s, tw, x, y); break;
-            case 5: runStage<Radix5>(st.m, st.s, tw, x, y); break;
+            case 2: runFixedStage<Radix2>(st.m, st.s, tw, x, y); break;
+            case 3: runFixedStage<Radix3>(st.m, st.s, tw, x, y); break;
+            case 4: runFixedStage<Radix4>(st.m, st.s, tw, x, y); break;
+            case 5: runFixedStage<Radix5>(st.m, st.s, tw, x, y); break;
             default:
                 if (st.bluestein)
                     runBluestein(st, x, y, ws);
