@@ -352,9 +352,10 @@ void FftPlan::runBluestein(const Stage& st, const DComplex* x, DComplex* y, Work
     }
 }
 
-DComplex* FftPlan::forward(DComplex* a, DComplex* b, Workspace& ws) const {
-    DComplex* x = a;
-    DComplex* y = b;
+DComplex* FftPlan::forward(const DComplex* src, DComplex* a, DComplex* b, Workspace& ws) const {
+    const DComplex* x = src;
+    DComplex* y = a;
+    DComplex* other = b;
     for (const Stage& st : stages_) {
         const DComplex* tw = st.twiddles.data();
         switch (st.radix) {
@@ -369,14 +370,23 @@ DComplex* FftPlan::forward(DComplex* a, DComplex* b, Workspace& ws) const {
                     runGenericStage(st.radix, st.m, st.s, tw, st.roots.data(), x, y);
                 break;
         }
-        std::swap(x, y);
+        x = y;
+        std::swap(y, other);
     }
-    return x;
+    return other;  // the buffer the last stage wrote
 }
 
 void FftPlan::execute(const DComplex* in, DComplex* out, bool inverse, Workspace& ws) const {
     const std::size_t n = static_cast<std::size_t>(n_);
     ws.work.resize(n);
+    const std::size_t passes = stages_.size();
+    // The forward transform's first stage reads in itself, sparing a copy,
+    // unless the stages would then have to write in while reading it.
+    if (!inverse && passes > 0 && (passes % 2 == 0 || in != out)) {
+        DComplex* first = passes % 2 == 1 ? out : ws.work.data();
+        forward(in, first, first == out ? ws.work.data() : out, ws);
+        return;
+    }
     // Put the data where the ping-pong of the stages ends in out.
     DComplex* start = stages_.size() % 2 == 0 ? out : ws.work.data();
     DComplex* other = start == out ? ws.work.data() : out;

@@ -46,7 +46,12 @@ private:
     struct Bluestein;
     // Runs the forward stages on the data in a, using b as the other buffer
     // of the ping-pong; answers the buffer that holds the result.
-    DComplex* forward(DComplex* a, DComplex* b, Workspace& ws) const;
+    DComplex* forward(DComplex* a, DComplex* b, Workspace& ws) const {
+        return stages_.empty() ? a : forward(a, b, a, ws);
+    }
+    // The same with the first stage reading src and writing a, the next
+    // writing b, and so on alternately (src may be b); needs a stage.
+    DComplex* forward(const DComplex* src, DComplex* a, DComplex* b, Workspace& ws) const;
     void runBluestein(const Stage& st, const DComplex* x, DComplex* y, Workspace& ws) const;
 
     KitIndex n_;
