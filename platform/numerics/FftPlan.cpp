@@ -47,6 +47,7 @@ DComplex unitRoot(std::uint64_t t, std::uint64_t n) {
 
 inline DComplex mul(DComplex a, DComplex b) { return kitMultiply(a, b); }
 
+
 // Whether the processor has the four-lane registers of fftAvxStage.
 bool hasAvx() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -265,8 +266,9 @@ std::vector<KitIndex> factorise(KitIndex n) {
 }  // namespace
 
 FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
+    const std::vector<KitIndex> factors = factorise(n_);
     KitIndex ncur = n_, s = 1;
-    for (KitIndex p : factorise(n_)) {
+    for (KitIndex p : factors) {
         Stage st;
         st.radix = static_cast<int>(p);
         st.m = ncur / p;
@@ -292,10 +294,15 @@ FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
             b->sub = std::make_unique<FftPlan>(b->m);
             b->chirp.resize(static_cast<std::size_t>(p));
             const std::uint64_t twoP = 2 * static_cast<std::uint64_t>(p);
-            for (KitIndex k = 0; k < p; ++k) {
+            // p is odd, so (p − k)² ≡ k² + p (mod 2p): the second half is
+            // the first negated, the half turn that unitRoot's reduction
+            // folds onto the same angle.
+            for (KitIndex k = 0; k <= p / 2; ++k) {
                 std::uint64_t kk = static_cast<std::uint64_t>(k);
                 b->chirp[static_cast<std::size_t>(k)] = unitRoot((kk * kk) % twoP, twoP);
             }
+            for (KitIndex k = p / 2 + 1; k < p; ++k)
+                b->chirp[static_cast<std::size_t>(k)] = -b->chirp[static_cast<std::size_t>(p - k)];
             Buffer filt(static_cast<std::size_t>(b->m));
             const double scale = 1.0 / static_cast<double>(b->m);
             filt[0] = std::conj(b->chirp[0]);
