@@ -8,6 +8,11 @@
 // a power-of-two sub-plan. Every length therefore costs O(n log n). Twiddle
 // factors are computed once per plan from exactly reduced angles. A plan is
 // immutable once made, so one plan may serve several threads.
+//
+// The passes are compute-bound, so the fixed-radix ones run on vector
+// registers: two lanes here, four in FftAvxStages where the processor has
+// them, doing the scalar arithmetic's operations in its order so that results
+// do not depend on which runs.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -101,6 +102,45 @@ TEST(FftPlan, LargeLengthsMatchTheDirectTransform) {
         EXPECT_LT(binError(x, fx, sampledBins(n), false), tol) << "n = " << n;
         DComplexVec ix = DComplexFFTServer().ifourier(x);
         EXPECT_LT(binError(x, ix, sampledBins(n), true), tol) << "inverse, n = " << n;
+    }
+}
+
+// 10^6 = 4·4·4·5·5·5·5·5·5: nine passes, each pairing neighbouring sequences
+// (the first one neighbouring rows) on four-lane registers where there are some.
+TEST(FftPlan, TheMillionPointTransformMatchesTheDirectOneAndInvertsBack) {
+    const KitIndex n = 1000000;
+    DComplexVec x = randomSignal(n, 99);
+    FftPlan plan(n);
+    DComplexVec fx(n), ix(n);
+    plan.execute(x.data(), fx.data(), false);
+    plan.execute(x.data(), ix.data(), true);
+    const std::vector<KitIndex> bins{0, 1, 2, 3, 4096, 65536, 123457, n / 2, 654321, n - 2, n - 1};
+    const double tol = 2e-16 * std::log2(static_cast<double>(n)) * 4;
+    EXPECT_LT(binError(x, fx, bins, false), tol);
+    EXPECT_LT(binError(x, ix, bins, true), tol);
+    plan.execute(fx.data(), fx.data(), true);
+    double worst = 0;
+    for (KitIndex k = 0; k < n; ++k) worst = std::max(worst, std::abs(fx[k] / static_cast<double>(n) - x[k]));
+    EXPECT_LT(worst, 1e-14);
+}
+
+// The forward transform reads its input in place of a copy when it can (an
+// even number of passes, or a separate output); every way gives the same bits.
+TEST(FftPlan, SeparateAndInPlaceOutputsAgreeBitForBit) {
+    // 0 to 4 passes; Bluestein's method alone and after other passes.
+    for (KitIndex n : {1, 7, 12, 60, 240, 10007, 4 * 10007, 3 * 5 * 10007}) {
+        DComplexVec x = randomSignal(n, 3 * n);
+        FftPlan plan(n);
+        FftPlan::Workspace ws;
+        for (bool inverse : {false, true}) {
+            DComplexVec apart(n), inPlace = x;
+            plan.execute(x.data(), apart.data(), inverse, ws);
+            plan.execute(inPlace.data(), inPlace.data(), inverse, ws);
+            EXPECT_EQ(std::memcmp(apart.data(), inPlace.data(), static_cast<std::size_t>(n) * sizeof(DComplex)), 0)
+                << "n = " << n << (inverse ? ", inverse" : "");
+            EXPECT_LT(binError(x, apart, n <= 64 ? allBins(n) : sampledBins(n), inverse), 2e-16 * std::log2(n + 1.0) * 4)
+                << "n = " << n << (inverse ? ", inverse" : "");
+        }
     }
 }
 
