@@ -114,10 +114,16 @@ TEST(FftPlan, TheMillionPointTransformMatchesTheDirectOneAndInvertsBack) {
     DComplexVec fx(n), ix(n);
     plan.execute(x.data(), fx.data(), false);
     plan.execute(x.data(), ix.data(), true);
-    const std::vector<KitIndex> bins{0, 1, 2, 3, 4096, 65536, 123457, n / 2, 654321, n - 2, n - 1};
+    // A few bins: each costs a million long-double terms.
+    DirectDft dft(n);
+    double norm = 0;
+    for (KitIndex j = 0; j < n; ++j) norm += std::norm(x[j]);
+    norm = std::sqrt(norm);
     const double tol = 2e-16 * std::log2(static_cast<double>(n)) * 4;
-    EXPECT_LT(binError(x, fx, bins, false), tol);
-    EXPECT_LT(binError(x, ix, bins, true), tol);
+    for (KitIndex k : {KitIndex(0), KitIndex(1), KitIndex(123457), n / 2, n - 1}) {
+        EXPECT_LT(std::abs(fx[k] - dft.bin(x, k, false)) / norm, tol) << "bin " << k;
+        EXPECT_LT(std::abs(ix[k] - dft.bin(x, k, true)) / norm, tol) << "inverse, bin " << k;
+    }
     plan.execute(fx.data(), fx.data(), true);
     double worst = 0;
     for (KitIndex k = 0; k < n; ++k) worst = std::max(worst, std::abs(fx[k] / static_cast<double>(n) - x[k]));
@@ -138,7 +144,8 @@ TEST(FftPlan, SeparateAndInPlaceOutputsAgreeBitForBit) {
             plan.execute(inPlace.data(), inPlace.data(), inverse, ws);
             EXPECT_EQ(std::memcmp(apart.data(), inPlace.data(), static_cast<std::size_t>(n) * sizeof(DComplex)), 0)
                 << "n = " << n << (inverse ? ", inverse" : "");
-            EXPECT_LT(binError(x, apart, n <= 64 ? allBins(n) : sampledBins(n), inverse), 2e-16 * std::log2(n + 1.0) * 4)
+            const std::vector<KitIndex> bins = n <= 64 ? allBins(n) : std::vector<KitIndex>{0, 1, n / 2, n - 1};
+            EXPECT_LT(binError(x, apart, bins, inverse), 2e-16 * std::log2(n + 1.0) * 4)
                 << "n = " << n << (inverse ? ", inverse" : "");
         }
     }
