@@ -47,7 +47,6 @@ DComplex unitRoot(std::uint64_t t, std::uint64_t n) {
 
 inline DComplex mul(DComplex a, DComplex b) { return kitMultiply(a, b); }
 
-
 // Whether the processor has the four-lane registers of fftAvxStage.
 bool hasAvx() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -266,9 +265,8 @@ std::vector<KitIndex> factorise(KitIndex n) {
 }  // namespace
 
 FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
-    const std::vector<KitIndex> factors = factorise(n_);
     KitIndex ncur = n_, s = 1;
-    for (KitIndex p : factors) {
+    for (KitIndex p : factorise(n_)) {
         Stage st;
         st.radix = static_cast<int>(p);
         st.m = ncur / p;
