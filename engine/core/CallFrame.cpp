@@ -66,7 +66,8 @@ void CallFrame::reportCounts() {
     }
 }
 
-void CallFrame::enter() {
+// Flattened: a call runs every piece of it once, and each piece alone is short.
+__attribute__((flatten)) void CallFrame::enter() {
     if (function_ == nullptr || function_->table == nullptr) return;
     SymbolTable* prototype = function_->table;
     if (spareTable_ != nullptr) {
