@@ -17,7 +17,6 @@
 
 class SymbolTable;
 
-
 class CallFrame final : public ExecFrame {
 public:
     explicit CallFrame(QalixProgram* engine) : ExecFrame(engine, CALL_FRAME) {}
