@@ -22,21 +22,25 @@ CallFrame::~CallFrame() {
     delete spareTable_;
 }
 
-void CallFrame::recycle() {
+void CallFrame::restoreAndRecycle() {
     if (locals_ != nullptr) {
-        // The pop's restore() has already dropped the engine's references into the locals.
+        dropQueuedLocals();
         // Frees the cells the table holds, as its destruction would; the cells returned as
-        // outputs are the caller's now and only their slots are forgotten.
+        // outputs are the caller's now and only their slots are forgotten. A value record
+        // filled from a local would point into freed storage once its array goes.
+        QalixValueRecord& record = engine_->valueRecord;
         if (spareTable_ == nullptr) {
             // The held cells stay, emptied, for the next call at this depth.
-            locals_->emptyHeldCells();
+            if (locals_->emptyHeldCells(record.data)) forgetValueRecord();
             spareTable_ = locals_;
         } else {
+            dropReferencesToLocals();
             locals_->clearAllSlots();
             delete locals_;
         }
         locals_ = nullptr;
     }
+    ExecFrame::restore();
     callee_ = nullptr;
     function_ = nullptr;
     // The lists keep their length for the next call, which is most often of the same function.
@@ -62,7 +66,8 @@ void CallFrame::reportCounts() {
     }
 }
 
-void CallFrame::enter() {
+// Flattened: a call runs every piece of it once, and each piece alone is short.
+__attribute__((flatten)) void CallFrame::enter() {
     if (function_ == nullptr || function_->table == nullptr) return;
     SymbolTable* prototype = function_->table;
     if (spareTable_ != nullptr) {
@@ -78,24 +83,114 @@ void CallFrame::enter() {
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
 
     const int count = prototype->count();
-    if (function_->countNamesFor != count) {
-        // Whether some name could be "nargin" or "nargout" (a lookup matches no other key), so
-        // that the lookups below are made only for functions that use them.
-        bool found = false;
-        for (int k = 0; k < count && !found; ++k) {
-            const std::string* key = prototype->keyAt(k);
-            found = key != nullptr && (key->size() == 6 || key->size() == 7) &&
-                    (numora::equalsCaseBlind(*key, "nargin") || numora::equalsCaseBlind(*key, "nargout"));
-        }
-        function_->countNames = found;
-        function_->countNamesFor = count;
-    }
+    if (function_->countNamesFor != count || function_->planTable != prototype) makePlan(*prototype, count);
     const bool countNames = function_->countNames;
     // A recycled table may hold emptied cells of an earlier call: each serves its position
     // again as a fresh cell would, and one at a position that takes no cell of its own goes.
     if (locals_->slotCount() > size_t(count)) locals_->releaseSlotsFrom(count);
+    if (function_->plainCall && locals_->slotCount() == size_t(count) && function_->roles.size() == size_t(count))
+        fillPlainLocals(*prototype, count);
+    else
+        fillLocals(*prototype, count);
+
+    auto setCount = [this](const char* name, int value) {
+        SymbolEntry* cell = locals_->find(name, 0);
+        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) return;
+        NumericArray* array = engine_->newRealScalar(value);
+        if (array == nullptr) return;
+        cell->releaseValue();
+        cell->kind = SymbolEntry::DARRAY;
+        cell->value.array = array;
+        cell->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::STRING);
+    };
+    if (countNames) {
+        setCount("nargin", nargin_);
+        setCount("nargout", requestedOutputs());
+    }
+
+    passInputs();
+
+    engine_->runningCode = function_->code;
+    engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
+    engine_->currentStack = savedStack_;
+    engine_->currentTable = locals_;
+}
+
+void CallFrame::makePlan(const SymbolTable& prototype, int count) {
+    // Whether some name could be "nargin" or "nargout" (a lookup matches no other key), so
+    // that the lookups for them are made only for functions that use them.
+    bool found = false;
+    for (int k = 0; k < count && !found; ++k) {
+        const std::string* key = prototype.keyAt(k);
+        found = key != nullptr && (key->size() == 6 || key->size() == 7) &&
+                (numora::equalsCaseBlind(*key, "nargin") || numora::equalsCaseBlind(*key, "nargout"));
+    }
+    FunctionFrame& f = *function_;
+    f.countNames = found;
+    f.countNamesFor = count;
+    f.planTable = &prototype;
+    // Plain when every position holds an entry of its own (no other name of an argument, no
+    // position without an entry) and every output and input is within the declared counts.
+    bool plain = true;
+    f.roles.assign(size_t(count), 0);
+    for (int k = 0; k < count && plain; ++k) {
+        const SymbolEntry* p = prototype.entryAt(k);
+        if (p == nullptr || (p->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && p->argumentSlot < 0)) {
+            plain = false;
+        } else if (p->kind == SymbolEntry::ARG_OUT) {
+            const intptr_t a = p->value.word;
+            if ((a >= 1 && a <= f.declaredOutputs) || (-a >= 1 && -a <= f.declaredInputs))
+                f.roles[size_t(k)] = int32_t(a);
+            else
+                plain = false;
+        }
+    }
+    f.plainCall = plain;
+    if (!plain) f.roles.clear();
+}
+
+void CallFrame::fillPlainLocals(const SymbolTable& prototype, int count) {
+    // What fillLocals does for a plain function, led by the plan: every cell is a fresh one
+    // or an emptied one of an earlier call, which is in a fresh cell's state.
+    SymbolEntry** slots = locals_->mutableSlots();
+    SymbolEntry* const* entries = prototype.slotData();
+    const int32_t* roles = function_->roles.data();
     for (int k = 0; k < count; ++k) {
-        const SymbolEntry* p = prototype->entryAt(k);
+        SymbolEntry* cell = slots[k];
+        if (cell == nullptr) {
+            cell = engine_->newCell();
+            if (cell == nullptr) continue;
+            slots[k] = cell;
+        }
+        cell->index = -1 - k;
+        const int32_t role = roles[k];
+        if (role > 0) {
+            cell->kind = SymbolEntry::EMPTY;
+            cell->flags = SymbolEntry::HELD;
+            outputs_[size_t(role)] = cell;
+        } else if (role < 0) {
+            cell->kind = SymbolEntry::UNDEF;
+            cell->flags = SymbolEntry::HELD;
+            inputs_[size_t(-role)] = cell;
+        } else if (const SymbolEntry* p = entries[k]; p->kind != SymbolEntry::DARRAY && p->kind != SymbolEntry::CONSTANT) {
+            // assignFrom's copy of an entry without an array into a fresh cell.
+            cell->kind = p->kind;
+            cell->value.word = p->value.word;
+            cell->flags = p->flags;
+            if (!p->hasFlag(SymbolEntry::HELD)) cell->index = p->index;
+            cell->flags |= SymbolEntry::HELD;
+        } else {
+            cell->kind = SymbolEntry::UNDEF;
+            cell->flags = SymbolEntry::HELD;
+            cell->assignFrom(p);
+            cell->flags |= SymbolEntry::HELD;
+        }
+    }
+}
+
+void CallFrame::fillLocals(const SymbolTable& prototype, int count) {
+    for (int k = 0; k < count; ++k) {
+        const SymbolEntry* p = prototype.entryAt(k);
         SymbolEntry* cell = locals_->entryAt(k);
         const bool own = p != nullptr && !(p->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && p->argumentSlot < 0);
         if (cell != nullptr && !own) {
@@ -132,28 +227,6 @@ void CallFrame::enter() {
             cell->flags |= SymbolEntry::HELD;
         }
     }
-
-    auto setCount = [this](const char* name, int value) {
-        SymbolEntry* cell = locals_->find(name, 0);
-        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) return;
-        NumericArray* array = engine_->newRealScalar(value);
-        if (array == nullptr) return;
-        cell->releaseValue();
-        cell->kind = SymbolEntry::DARRAY;
-        cell->value.array = array;
-        cell->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::STRING);
-    };
-    if (countNames) {
-        setCount("nargin", nargin_);
-        setCount("nargout", requestedOutputs());
-    }
-
-    passInputs();
-
-    engine_->runningCode = function_->code;
-    engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
-    engine_->currentStack = savedStack_;
-    engine_->currentTable = locals_;
 }
 
 void CallFrame::passInputs() {
@@ -226,8 +299,7 @@ void CallFrame::restore() {
     ExecFrame::restore();
 }
 
-void CallFrame::dropReferencesToLocals() {
-    if (locals_ == nullptr) return;
+void CallFrame::dropQueuedLocals() {
     // Cells queued for display by the callee die with its table.
     std::vector<SymbolEntry*>* list = engine_->printList.get();
     if (list != nullptr && list->size() > printListMark_) {
@@ -238,6 +310,19 @@ void CallFrame::dropReferencesToLocals() {
                                    }),
                     list->end());
     }
+}
+
+void CallFrame::forgetValueRecord() {
+    QalixValueRecord& record = engine_->valueRecord;
+    record.type = QalixTypeUndefined;
+    record.rows = 0;
+    record.cols = 0;
+    record.data = nullptr;
+}
+
+void CallFrame::dropReferencesToLocals() {
+    if (locals_ == nullptr) return;
+    dropQueuedLocals();
     // A value record filled from a local would point into freed storage once the table goes.
     QalixValueRecord& record = engine_->valueRecord;
     if (record.data == nullptr) return;
@@ -248,10 +333,7 @@ void CallFrame::dropReferencesToLocals() {
         const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
                                                            : array->data();
         if (data == record.data) {
-            record.type = QalixTypeUndefined;
-            record.rows = 0;
-            record.cols = 0;
-            record.data = nullptr;
+            forgetValueRecord();
             break;
         }
     }

@@ -15,8 +15,9 @@
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/SymbolEntry.h"
 
+class SymbolTable;
 
-class CallFrame : public ExecFrame {
+class CallFrame final : public ExecFrame {
 public:
     explicit CallFrame(QalixProgram* engine) : ExecFrame(engine, CALL_FRAME) {}
     ~CallFrame() override;
@@ -39,9 +40,11 @@ public:
     void passInputs();
     void returnOutputs();
     void restore() override;
-    // After the pop (restore() has run): frees the locals' values as the destructor would, but keeps the table
-    // with its emptied cells and the argument lists for the next call made with this frame object.
-    void recycle();
+    // restore() for a frame kept for the next call made with this frame object: the locals'
+    // values are freed as the destructor would free them, in the same pass that forgets the
+    // value record's reference into them, but the table stays with its emptied cells, and
+    // the argument lists stay too.
+    void restoreAndRecycle();
 
     FunctionFrame* function() const { return function_; }
     SymbolTable* locals() const { return locals_; }
@@ -54,6 +57,15 @@ private:
     void reportCounts();
     // Forgets engine references into the locals (print list, value record) before they go.
     void dropReferencesToLocals();
+    // The print list's part of dropReferencesToLocals.
+    void dropQueuedLocals();
+    void forgetValueRecord();
+    // Works out the function's call plan for its table of count entries.
+    void makePlan(const SymbolTable& prototype, int count);
+    // Gives each position of the locals its cell for this call, an output or input its place
+    // in the lists: by the plan for a plain function, position by position otherwise.
+    void fillPlainLocals(const SymbolTable& prototype, int count);
+    void fillLocals(const SymbolTable& prototype, int count);
 
     SymbolEntry* callee_ = nullptr;
     int nargin_ = 0;

@@ -60,6 +60,18 @@ public:
         ASAN_POISON_MEMORY_REGION(cell, sizeof(SymbolEntry));
     }
 
+    // give() for a cell taken off the shelf whose array was taken: it is in the initial state
+    // but for its kind.
+    void giveUnshelved(SymbolEntry* cell) {
+        if (free_.size() >= free_.capacity()) {
+            give(cell);
+            return;
+        }
+        cell->kind = SymbolEntry::UNDEF;
+        free_.push_back(cell);
+        ASAN_POISON_MEMORY_REGION(cell, sizeof(SymbolEntry));
+    }
+
     // A shelved temporary (kind 270, a real 1 x 1 array of its own, otherwise as fresh), or null.
     SymbolEntry* takeScalar() { return scalarCount_ > 0 ? scalars_[--scalarCount_] : nullptr; }
     // Shelves a temporary that holds a real 1 x 1 array alone (no chain, no source record,

@@ -42,12 +42,12 @@ void FrameStack::pop() {
     if (count_ == 0) return;
     ExecFrame* frame = frames_[--count_];
     frames_[count_] = nullptr;
-    frame->restore();
     if (frame->type() == ExecFrame::CALL_FRAME && spare_[count_] == nullptr) {
         auto* call = static_cast<CallFrame*>(frame);
-        call->recycle();
+        call->restoreAndRecycle();
         spare_[count_] = call;
     } else {
+        frame->restore();
         delete frame;
     }
     if (engine_->callDepth > 0) --engine_->callDepth;

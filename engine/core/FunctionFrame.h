@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/classlib/VObject.h"
 
@@ -48,4 +49,11 @@ public:
     // table of countNamesFor entries, so that a call looks for them only when they are there.
     int32_t countNamesFor = -1;
     bool countNames = false;
+    // The call plan, worked out with countNames for that table: when every position takes a
+    // cell of its own that the plan alone fills (an output, an input, or a local that starts
+    // as its prototype entry without a value), a call fills each by its role: 0 a local,
+    // k > 0 output k, -k input k.
+    const SymbolTable* planTable = nullptr;
+    bool plainCall = false;
+    std::vector<int32_t> roles;
 };

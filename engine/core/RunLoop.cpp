@@ -326,8 +326,17 @@ int QalixProgram::run(int start) {
                 // the callee's run leaves the code and the tables to be read again.
                 nameOperation();
                 if (deferredRecord != nullptr) fillDeferredRecord();
-                st.depth = depth;
-                settle(st, false);
+                // The arguments are most often variables: their cells go onto the stack as
+                // settle would put them, without the call.
+                int cells = 0;
+                while (cells < depth && st.pending[cells].cell != nullptr) ++cells;
+                if (cells == depth) {
+                    for (int k = 0; k < depth; ++k) currentStack->push(st.pending[k].cell);
+                    st.depth = 0;
+                } else {
+                    st.depth = depth;
+                    settle(st, false);
+                }
                 depth = 0;
                 if (errorCode.load(std::memory_order_relaxed) != 0) break;
                 const int32_t op = words[at];
@@ -347,7 +356,9 @@ int QalixProgram::run(int start) {
                 const int32_t op = words[at];
                 if (st.loopDepth == 0) {
                     // The end of the block: the control word goes to the level that consumes it.
+                    // (The end of every call's body: its record takes the short way here.)
                     nameOperation();
+                    if (deferredRecord != nullptr && recordVariable(deferredRecord)) deferredRecord = nullptr;
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     programCounter = at + 1;
                     return op;

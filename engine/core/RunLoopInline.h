@@ -108,7 +108,7 @@ inline DoubleArray* QalixProgram::newScalarArray() {
         if (SymbolEntry* shelved = cellPool->takeScalar()) {
             auto* a = static_cast<DoubleArray*>(shelved->value.array);
             shelved->value.word = 0;
-            cellPool->give(shelved);
+            cellPool->giveUnshelved(shelved);
             return a;
         }
     }

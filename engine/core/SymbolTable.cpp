@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/system/DebugOutput.h"
+#include "engine/core/DoubleArray.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/LineNumbers.h"
 #include "engine/core/NumericArray.h"
@@ -424,19 +425,38 @@ void SymbolTable::clearAllSlots() {
     lastKey_ = nullptr;
 }
 
-void SymbolTable::emptyHeldCells() {
+bool SymbolTable::emptyHeldCells(const double* watched) {
+    bool seen = false;
     for (SymbolEntry*& entry : slots_) {
         if (entry == nullptr) continue;
         if (!entry->hasFlag(SymbolEntry::HELD)) {
             entry = nullptr;
             continue;
         }
-        // What freeCellValue and the pool's give would do, the cell itself kept.
-        if (engine_ != nullptr) engine_->freeMatrix(entry->takeSoleArray());
-        entry->releaseValue();
-        if ((entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT) &&
-            (entry->value.word != 0 || entry->previousAlias != nullptr || entry->nextAlias != nullptr))
-            entry->unlinkAlias();
+        const int32_t kind = entry->kind;
+        const bool arrayKind = kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT;
+        if (watched != nullptr && arrayKind && entry->value.array != nullptr && !seen) {
+            NumericArray* array = entry->value.array;
+            const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
+                                                               : array->data();
+            seen = data == watched;
+        }
+        const bool linked = entry->previousAlias != nullptr || entry->nextAlias != nullptr;
+        if (entry->source == nullptr &&
+            ((!arrayKind && (kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 &&
+              !linked) ||
+             (arrayKind && linked))) {
+            // The common locals of a call: one that never took a value, or an argument
+            // sharing its caller's array, which only leaves the chain.
+            if (linked) entry->unlinkAlias();
+        } else {
+            // What freeCellValue and the pool's give would do, the cell itself kept.
+            if (engine_ != nullptr) engine_->freeMatrix(entry->takeSoleArray());
+            entry->releaseValue();
+            if ((entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT) &&
+                (entry->value.word != 0 || entry->previousAlias != nullptr || entry->nextAlias != nullptr))
+                entry->unlinkAlias();
+        }
         entry->resetToInitial();
         entry->flags = SymbolEntry::HELD;
     }
@@ -444,6 +464,7 @@ void SymbolTable::emptyHeldCells() {
     lastPosition_ = -1;
     lastEntry_ = nullptr;
     lastKey_ = nullptr;
+    return seen;
 }
 
 void SymbolTable::releaseSlotsFrom(int from) {

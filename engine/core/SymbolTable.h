@@ -124,13 +124,15 @@ public:
     void clearAllSlots();
     // As clearAllSlots(), except that a held cell stays in its slot with its value let go and
     // its fields as a fresh held cell's: a call table keeps its cells for the next call, which
-    // then takes none from the pool.
-    void emptyHeldCells();
+    // then takes none from the pool. True when a held cell's array had its data at watched
+    // (looked at before the array goes; null: no look).
+    bool emptyHeldCells(const double* watched = nullptr);
     // Frees the held cells at positions from `from` on and empties those slots.
     void releaseSlotsFrom(int from);
     size_t slotCount() const { return slots_.size(); }
     // The slots themselves (slotCount() of them), valid until an entry is stored.
     SymbolEntry* const* slotData() const { return slots_.data(); }
+    SymbolEntry** mutableSlots() { return slots_.data(); }
 
     // --- search path and program-file index ---
     // The text of _NUMOPATH (at most 512 characters) when it is a string variable; none

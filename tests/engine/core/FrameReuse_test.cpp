@@ -33,6 +33,8 @@ protected:
         write("same.m", "function x = same(x)\nx = x + 1;\n");
         write("many.m", "function y = many(x)\na = 1; b = 2; c = 3;\ny = x + a + b + c;\n");
         write("probe.m", "function y = probe(x)\nif x, q = 1; end\ny = q;\n");
+        write("lastw.m", "function y = lastw(x)\ny = x;\nw = [x x x];\n");
+        write("lastsame.m", "function x = lastsame(x)\nw = [x x];\n");
         ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -135,6 +137,25 @@ TEST_F(FrameReuse, FunctionsTakingTurnsAtOneDepthSeeOnlyTheirOwnLocals) {
     for (int round = 0; round < 3; ++round) pass();
     EXPECT_EQ(host.engine()->cellPool->freeCount(), freeCells);
     EXPECT_EQ(host.engine()->frameStack->count(), 0);
+}
+
+TEST_F(FrameReuse, ARecordFilledFromALocalIsForgottenWhenItsCallEnds) {
+    // The last statement of each fills the value record from a local array that goes with
+    // the call; nothing after the call fills it again. The second function's output is its
+    // argument too, so its locals are not filled by the plan.
+    for (const char* text : {"if lastw(2), end", "if lastsame(3), end"}) {
+        // A frame made for the call, then the same frame kept and used again.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(host.evaluate(text), 0) << text << ": " << host.errorText();
+            EXPECT_EQ(host.lastRecord.type, QalixTypeUndefined) << text;
+            const double* data = host.lastRecord.data;  // a packed field: read, never bound
+            EXPECT_EQ(data, nullptr) << text;
+        }
+    }
+    // A record of the caller's own variable is kept.
+    ASSERT_EQ(host.evaluate("v = [1 2]; if lastw(2), end"), 0) << host.errorText();
+    ASSERT_EQ(host.evaluate("v = [1 2 3 4]"), 0) << host.errorText();
+    EXPECT_EQ(host.elementsOf(host.lastRecord), (std::vector<double>{1, 2, 3, 4}));
 }
 
 }  // namespace
