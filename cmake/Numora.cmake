@@ -16,6 +16,22 @@ function(numora_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
+# numora_unity(TARGET [SKIP files...]): compiles the target's files in batches
+# (unity build) when NUMORA_UNITY is on. For libraries whose files spend most of
+# their compile time on the same large headers (Qt); numerical code keeps one
+# file per object, as the optimiser sees it. SKIP names files (relative to the
+# project root) that cannot share a batch.
+function(numora_unity target)
+  cmake_parse_arguments(U "" "" "SKIP" ${ARGN})
+  if(NOT NUMORA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  foreach(f ${U_SKIP})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # numora_gtest(NAME DIR SHARDS): registers a GoogleTest program with CTest as
 # SHARDS pieces (GoogleTest's own sharding), each a process running its share of
 # the cases. One process per case would cost a program start for every case;
@@ -52,6 +68,18 @@ function(numora_tests name dir)
   # optimised libraries, and optimising the many assertion templates would cost
   # more build time than the tests spend running.
   target_compile_options(${name} PRIVATE -O0)
+  # Test files are compiled in batches (unity build): each file alone spends
+  # most of its compile time on the same GoogleTest and engine headers, so
+  # merging a few files cuts the suite's build time by far more than the
+  # larger recompile costs when one test file changes.
+  if(NUMORA_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${NUMORA_UNITY_TEST_BATCH})
+    # A test class deriving from a fixture in its file's anonymous namespace is
+    # fine in a file of its own; merged, the compiler sees an included file and
+    # warns about the same code.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()

@@ -41,8 +41,8 @@ using numora::QalixView;
 namespace {
 
 // The view reads and writes its layout file in the working directory.
-struct Scratch : idetest::ScratchDirectory {
-    Scratch() { enter(); }
+struct DebuggerScratch : idetest::ScratchDirectory {
+    DebuggerScratch() { enter(); }
 };
 
 // The program calls twice(), which lives in a file on the search path.
@@ -138,7 +138,7 @@ protected:
         return [this] { view->continueProgram(1); };
     }
 
-    Scratch scratch;
+    DebuggerScratch scratch;
     std::unique_ptr<QalixView> view;
     std::string programPath, functionPath;
     std::vector<std::string> boxes;

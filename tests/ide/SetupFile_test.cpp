@@ -102,12 +102,12 @@ TEST(SetupFile, EmptyListIsTheBareArrayOfTenSlots) {
 TEST(SetupFile, SlotsGrowByHalfWhenFullAndKeepWhatWasRead) {
     struct Case {
         int entries;
-        std::int32_t slots;
+        std::int32_t expectedSlots;
     } cases[] = {{0, 10}, {10, 10}, {11, 15}, {15, 15}, {16, 22}, {23, 33}, {34, 49}};
     for (const Case& c : cases) {
         SetupFile f;
         for (int k = 0; k < c.entries; ++k) f.addBreakpoint("f.m at line " + std::to_string(k + 1));
-        EXPECT_EQ(f.slotCount, c.slots) << c.entries;
+        EXPECT_EQ(f.slotCount, c.expectedSlots) << c.entries;
         SetupFile back;
         ASSERT_EQ(SetupFile::decode(f.encode(), back), SetupFile::Status::Ok) << c.entries;
         EXPECT_EQ(back, f);

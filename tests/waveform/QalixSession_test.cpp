@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<DataPointList> listOf(const std::vector<double>& v) {
+std::unique_ptr<DataPointList> pointListOf(const std::vector<double>& v) {
     auto l = DataPointList::make(static_cast<std::int64_t>(v.size()));
     for (std::size_t i = 0; i < v.size(); ++i)
         l->set(static_cast<int>(i), v[i]);
@@ -78,7 +78,7 @@ TEST_F(Session, TimeVectorFollowsTheBlock) {
 }
 
 TEST_F(Session, StoresAndFetchesWaveforms) {
-    auto list = listOf({1.5, -2.0, 3.25, 0.0});
+    auto list = pointListOf({1.5, -2.0, 3.25, 0.0});
     ASSERT_EQ(session.putVariable(*list, "sig"), nullptr);
     EXPECT_EQ(fetch(session, "sig"), (std::vector<double>{1.5, -2.0, 3.25, 0.0}));
 
@@ -86,7 +86,7 @@ TEST_F(Session, StoresAndFetchesWaveforms) {
     ASSERT_EQ(session.evaluate("[1; 2; 3]", "col"), nullptr) << session.errorText();
     EXPECT_EQ(fetch(session, "col"), (std::vector<double>{1}));
 
-    std::unique_ptr<DataPointList> out = listOf({9});
+    std::unique_ptr<DataPointList> out = pointListOf({9});
     DataPointList* before = out.get();
     const char* err = session.getVariable("missing", &out);
     ASSERT_NE(err, nullptr);
@@ -109,7 +109,7 @@ TEST_F(Session, CommandTextsAndRefusedNames) {
     EXPECT_EQ(session.commandText(), "z = y * 2");
     EXPECT_FALSE(session.busy());
 
-    auto list = listOf({1});
+    auto list = pointListOf({1});
     const char* refused[] = {"", "1abc", "_x", "a b", "x;y=5", "a'", "y=7;q", std::string(33, 'a').c_str()};
     std::string longName(33, 'a');
     refused[7] = longName.c_str();
@@ -153,7 +153,7 @@ TEST_F(Session, TransformsThroughTheProgramFiles) {
     const std::vector<double> x = {1, 2, 3, 4, 0, -1, 2, 5};
     const std::size_t n = x.size();
     auto spectrum = dft(x);
-    ASSERT_EQ(session.putVariable(*listOf(x), "x"), nullptr);
+    ASSERT_EQ(session.putVariable(*pointListOf(x), "x"), nullptr);
 
     ASSERT_EQ(session.evaluate("wnorm(wfft(x))", "ri"), nullptr) << session.errorText();
     std::vector<double> ri = fetch(session, "ri");

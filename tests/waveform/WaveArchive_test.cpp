@@ -12,7 +12,7 @@ using wavetest::fixture;
 
 namespace {
 
-std::string i32(std::int32_t v) {
+std::string int32Bytes(std::int32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i)
         s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
@@ -31,7 +31,7 @@ TEST(ArchiveLayout, EmptyCollectionIsThirtyTwoBytes) {
     WaveformList list;
     ArchiveWriter out;
     list.putTo(out);
-    std::string expected = i32(0) + "Bc" + "VObjArray\r\n" + "o" + i32(10) + std::string(10, '0');
+    std::string expected = int32Bytes(0) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + std::string(10, '0');
     EXPECT_EQ(out.bytes(), expected);
     EXPECT_EQ(out.bytes().size(), 32u);
 }
@@ -47,8 +47,8 @@ TEST(ArchiveLayout, TwoWaveformsNumberTheirClasses) {
     list.add(std::move(b));
     ArchiveWriter out;
     list.putTo(out);
-    std::string expected = i32(2) + "Bc" + "VObjArray\r\n" + "o" + i32(10) + "Bc" + "Waveform\r\n" + "o" + ra +
-                           "BC" + i32(1) + "o" + rb + std::string(8, '0');
+    std::string expected = int32Bytes(2) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + "Bc" + "Waveform\r\n" + "o" + ra +
+                           "BC" + int32Bytes(1) + "o" + rb + std::string(8, '0');
     EXPECT_EQ(out.bytes(), expected);
 }
 
@@ -72,8 +72,8 @@ TEST(ArchiveLayout, ReaderTakesTheFirstNSlotsOnly) {
     w.setName("first");
     Waveform extra;
     extra.setName("ignored");
-    std::string bytes = i32(1) + "Bc" + "VObjArray\r\n" + "o" + i32(12) + "Bc" + "Waveform\r\n" + "o" +
-                        recordOf(w) + "00" + "BC" + i32(1) + "o" + recordOf(extra) + std::string(8, '0');
+    std::string bytes = int32Bytes(1) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(12) + "Bc" + "Waveform\r\n" + "o" +
+                        recordOf(w) + "00" + "BC" + int32Bytes(1) + "o" + recordOf(extra) + std::string(8, '0');
     ArchiveReader in(bytes);
     WaveformList list;
     ASSERT_TRUE(list.readFrom(in));
@@ -86,23 +86,23 @@ TEST(ArchiveLayout, ReaderTakesTheFirstNSlotsOnly) {
 TEST(ArchiveLayout, DamagedEntriesGiveNoObject) {
     Waveform w;
     const std::string rec = recordOf(w);
-    const std::string head = i32(1) + "Bc" + "VObjArray\r\n" + "o" + i32(10);
+    const std::string head = int32Bytes(1) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10);
     struct Case {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"back-reference in an owned slot", head + "BO" + i32(0) + std::string(9, '0')},
+        {"back-reference in an owned slot", head + "BO" + int32Bytes(0) + std::string(9, '0')},
         {"class not allowed here", head + "Bc" + "Setup\r\n" + "o" + rec + std::string(9, '0')},
-        {"class number never defined", head + "BC" + i32(7) + "o" + rec + std::string(9, '0')},
-        {"negative class number", head + "BC" + i32(-1) + "o" + rec + std::string(9, '0')},
+        {"class number never defined", head + "BC" + int32Bytes(7) + "o" + rec + std::string(9, '0')},
+        {"negative class number", head + "BC" + int32Bytes(-1) + "o" + rec + std::string(9, '0')},
         {"text-mode entry", head + "Ac" + "Waveform\r\n" + "o" + rec + std::string(9, '0')},
         {"unknown first byte", head + "Z" + std::string(9, '0')},
         {"bad tracking byte", head + "Bc" + "Waveform\r\n" + "x" + rec + std::string(9, '0')},
         {"class-name line without its end", head + "Bc" + std::string(60, 'W') + "\r\no"},
-        {"array of the wrong class", i32(0) + "Bc" + "Waveform\r\n" + "o" + i32(10) + std::string(10, '0')},
-        {"fewer slots than items", i32(3) + "Bc" + "VObjArray\r\n" + "o" + i32(2) + "00"},
-        {"negative item count", i32(-1) + "Bc" + "VObjArray\r\n" + "o" + i32(10) + std::string(10, '0')},
-        {"slot count beyond the bytes", i32(0) + "Bc" + "VObjArray\r\n" + "o" + i32(1000000) + "00"},
+        {"array of the wrong class", int32Bytes(0) + "Bc" + "Waveform\r\n" + "o" + int32Bytes(10) + std::string(10, '0')},
+        {"fewer slots than items", int32Bytes(3) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(2) + "00"},
+        {"negative item count", int32Bytes(-1) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + std::string(10, '0')},
+        {"slot count beyond the bytes", int32Bytes(0) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(1000000) + "00"},
         {"truncated record", head + "Bc" + "Waveform\r\n" + "o" + rec.substr(0, rec.size() - 1)},
         {"truncated after the items", head + "Bc" + "Waveform\r\n" + "o" + rec + std::string(8, '0')},
     };
@@ -117,7 +117,7 @@ TEST(ArchiveLayout, DamagedEntriesGiveNoObject) {
 }
 
 TEST(ArchiveLayout, ClassNameWithoutTheLibraryPrefixIsFound) {
-    std::string bytes = i32(0) + "Bc" + "ObjArray\r\n" + "o" + i32(10) + std::string(10, '0');
+    std::string bytes = int32Bytes(0) + "Bc" + "ObjArray\r\n" + "o" + int32Bytes(10) + std::string(10, '0');
     ArchiveReader in(bytes);
     WaveformList list;
     EXPECT_TRUE(list.readFrom(in));
@@ -129,7 +129,7 @@ TEST(ArchiveStrings, LengthIncludesTheTerminator) {
     out.putString(text);
     out.putString(nullptr);
     out.putString(std::string());
-    EXPECT_EQ(out.bytes(), i32(4) + std::string("abc\0", 4) + i32(0) + i32(1) + std::string(1, '\0'));
+    EXPECT_EQ(out.bytes(), int32Bytes(4) + std::string("abc\0", 4) + int32Bytes(0) + int32Bytes(1) + std::string(1, '\0'));
     ArchiveReader in(out.bytes());
     bool present = false;
     EXPECT_EQ(in.getString(&present), "abc");
@@ -142,11 +142,11 @@ TEST(ArchiveStrings, LengthIncludesTheTerminator) {
 
     // A length beyond the bytes left fails instead of reading past them; a text with no
     // NUL inside its length still ends there.
-    const std::string pastBytes = i32(100) + "abc";
+    const std::string pastBytes = int32Bytes(100) + "abc";
     ArchiveReader past(pastBytes);
     past.getString();
     EXPECT_TRUE(past.failed());
-    const std::string unterminatedBytes = i32(3) + "xyz" + i32(5);
+    const std::string unterminatedBytes = int32Bytes(3) + "xyz" + int32Bytes(5);
     ArchiveReader unterminated(unterminatedBytes);
     EXPECT_EQ(unterminated.getString(), "xyz");
     EXPECT_EQ(unterminated.getInt32(), 5);
@@ -172,9 +172,9 @@ TEST(ClipboardArchive, RefusesWhatIsNotOneSampleList) {
         {"empty", ""},
         {"no object", "0"},
         {"another class", "Bc" + std::string("Waveform\r\n") + "o" + good.substr(18)},
-        {"element size 4", good.substr(0, 22) + i32(4) + good.substr(26)},
-        {"count beyond the bytes", good.substr(0, 18) + i32(4) + good.substr(22)},
-        {"negative count", good.substr(0, 18) + i32(-2) + good.substr(22)},
+        {"element size 4", good.substr(0, 22) + int32Bytes(4) + good.substr(26)},
+        {"count beyond the bytes", good.substr(0, 18) + int32Bytes(4) + good.substr(22)},
+        {"negative count", good.substr(0, 18) + int32Bytes(-2) + good.substr(22)},
         {"short by one byte", good.substr(0, good.size() - 1)},
     };
     for (const Case& c : cases)

@@ -32,7 +32,7 @@ namespace {
 constexpr int engineCount = 3;
 constexpr int maxNesting = 2;          // calls from callbacks from calls from callbacks
 constexpr int stepsPerSequence = 150;  // invariants are checked after each sequence
-constexpr int lineBufferBytes = 512;
+constexpr int hostLineBufferBytes = 512;
 
 const char* const programs[] = {
     "x = 1",
@@ -457,7 +457,7 @@ private:
         s.source.pop_front();
         ++s.nextLine;
         s.fuzz->maybeNested(s);
-        line.resize(std::min(line.size(), size_t(lineBufferBytes - 1)));
+        line.resize(std::min(line.size(), size_t(hostLineBufferBytes - 1)));
         if (line.empty()) line = " ";
         std::memcpy(buf, line.c_str(), line.size() + 1);
         return int(line.size());

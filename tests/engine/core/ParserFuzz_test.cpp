@@ -21,7 +21,7 @@ const char* const pieces[] = {
     "\x01", "\xE9", "\t", "\r", "\x1a",
 };
 
-const char* const programs[] = {
+const char* const seedPrograms[] = {
     "x = [1 2; 3 4]\ny = x'\n",
     "if a, b = 1, elseif c, b = 2, else b = 3, end\n",
     "for i = 1:3\n s = i;\nend\n",
@@ -41,7 +41,7 @@ std::string soup(std::mt19937& rng) {
 }
 
 std::string mutate(std::mt19937& rng) {
-    std::string s = programs[std::uniform_int_distribution<size_t>(0, sizeof programs / sizeof programs[0] - 1)(rng)];
+    std::string s = seedPrograms[std::uniform_int_distribution<size_t>(0, sizeof seedPrograms / sizeof seedPrograms[0] - 1)(rng)];
     int edits = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int k = 0; k < edits && !s.empty(); ++k) {
         size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const green = "00ff00";
+const char* const contourGreen = "00ff00";
 
 // What a contour command left in its slot.
 struct Kept {
@@ -162,9 +162,9 @@ TEST_F(ContourCommandsTest, ColumnsRunAlongXAndRowsAlongY) {
             ASSERT_EQ(rc, 0) << command << " " << c.data;
             ASSERT_NE(window(win), nullptr);
             const PictureLines p = readPicture(window(win)->data()->pictures().back());
-            ASSERT_TRUE(p.lines.count(green)) << command << " " << c.data;
+            ASSERT_TRUE(p.lines.count(contourGreen)) << command << " " << c.data;
             long lowX = 1L << 40, highX = -(1L << 40), lowY = lowX, highY = highX;
-            for (const auto& line : p.lines.at(green))
+            for (const auto& line : p.lines.at(contourGreen))
                 for (const auto& [x, y] : line) {
                     lowX = std::min(lowX, x), highX = std::max(highX, x);
                     lowY = std::min(lowY, y), highY = std::max(highY, y);
@@ -240,8 +240,8 @@ TEST_F(ContourCommandsTest, LabelledContoursWriteTheirLevels) {
         script.run();
         ASSERT_NE(window(win), nullptr);
         const PictureLines p = readPicture(window(win)->data()->pictures().back());
-        ASSERT_TRUE(p.lines.count(green)) << command;
-        for (const auto& line : p.lines.at(green)) strokes[command] += line.size();
+        ASSERT_TRUE(p.lines.count(contourGreen)) << command;
+        for (const auto& line : p.lines.at(contourGreen)) strokes[command] += line.size();
     }
     EXPECT_GT(strokes["cntrlb"], strokes["contour"] + 20);
 }

@@ -18,7 +18,7 @@ const GraphSlot& currentOf(EngineHost& h) {
     const GraphCommands& c = commandsOf(h);
     return c.slot(c.currentSlot());
 }
-std::vector<double> valueOf(EngineHost& h, const char* name) { return h.elementsOf(h.record(name)); }
+std::vector<double> elementsNamed(EngineHost& h, const char* name) { return h.elementsOf(h.record(name)); }
 
 // The caption of a graph window as the MDI area shows it.
 std::string captionOf(int32_t id) {
@@ -130,22 +130,22 @@ TEST_F(GraphWindowCommandsTest, AxisAndPinqAnswerTheSlotState) {
     script.steps.push_back([&](EngineHost& h) {
         h.evaluate("plot([1 2 3], [4 5 6])");
         h.evaluate("v = axis");
-        before = valueOf(h, "v");
+        before = elementsNamed(h, "v");
         autoscaleAfterRead = currentOf(h).autoscale;
         h.evaluate("f = _pinq('axis')");
-        freeFlag = valueOf(h, "f");
+        freeFlag = elementsNamed(h, "f");
         h.evaluate("axis([0 10 -1 1])");
         h.evaluate("[f, l] = _pinq('which axis')");
-        fixedFlag = valueOf(h, "f");
-        limits = valueOf(h, "l");
+        fixedFlag = elementsNamed(h, "f");
+        limits = elementsNamed(h, "l");
         h.evaluate("axis('square')");
         square = currentOf(h).square;
         h.evaluate("subplot(223); plot(1:3); s = _pinq('subplot')");
-        sub = valueOf(h, "s");
+        sub = elementsNamed(h, "s");
         h.evaluate("hold on; k = _pinq('hold')");
-        held = valueOf(h, "k");
+        held = elementsNamed(h, "k");
         rc = h.evaluate("n = _pinq('nothing')");
-        none = valueOf(h, "n");
+        none = elementsNamed(h, "n");
     });
     script.run();
     EXPECT_EQ(before, (std::vector<double>{1, 3, 4, 6}));

@@ -50,7 +50,7 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 // Runs an outside reader by its full path; its exit status, -1 when it could not run.
-int runProgram(const std::vector<std::string>& args, const std::string& output = "") {
+int runPictureProgram(const std::vector<std::string>& args, const std::string& output = "") {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -95,16 +95,16 @@ std::vector<uint8_t> words(std::initializer_list<int> list) {
 }
 
 // Sets XDG_CONFIG_HOME for one test and puts it back afterwards.
-struct ConfigHome {
+struct PictureConfigHome {
     std::string saved;
     bool had = false;
-    explicit ConfigHome(const std::string& dir) {
+    explicit PictureConfigHome(const std::string& dir) {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         had = old != nullptr;
         if (had) saved = old;
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     }
-    ~ConfigHome() {
+    ~PictureConfigHome() {
         if (had)
             setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
         else
@@ -208,7 +208,7 @@ TEST_F(PictureCommandsTest, MetaWritesAMetafileThatPlayLoadsBack) {
     EXPECT_GT(countColor(shown(win), QColor(0, 255, 0)), 10);
 
     if (access("/usr/bin/wmf2svg", X_OK) != 0) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
-    ASSERT_EQ(runProgram({"/usr/bin/wmf2svg", "-o", dir / "plot1.svg", dir / "plot1.WMF"}), 0);
+    ASSERT_EQ(runPictureProgram({"/usr/bin/wmf2svg", "-o", dir / "plot1.svg", dir / "plot1.WMF"}), 0);
     const std::string svg = readText(dir / "plot1.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("polyline"), std::string::npos);
@@ -298,7 +298,7 @@ TEST_F(PictureCommandsTest, PrintWritesThePictureToAPdfFile) {
         std::ofstream ini(dir / "numora/profile.ini");
         ini << "[windows]\r\ndevice=PDF,pdf," << pdf << "\r\n";
     }
-    ConfigHome home(dir.path.string());
+    PictureConfigHome home(dir.path.string());
     EngineScript script;
     int rc = -1;
     script.steps.push_back([&](EngineHost& h) {
@@ -310,12 +310,12 @@ TEST_F(PictureCommandsTest, PrintWritesThePictureToAPdfFile) {
     ASSERT_TRUE(fs::exists(pdf));
     if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0)
         GTEST_SKIP() << "pdfinfo/pdftoppm (poppler-utils) are not installed";
-    ASSERT_EQ(runProgram({"/usr/bin/pdfinfo", pdf}, dir / "info.txt"), 0);
+    ASSERT_EQ(runPictureProgram({"/usr/bin/pdfinfo", pdf}, dir / "info.txt"), 0);
     const std::string info = readText(dir / "info.txt");
     const size_t pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
-    ASSERT_EQ(runProgram({"/usr/bin/pdftoppm", "-png", "-r", "30", "-singlefile", pdf, dir / "page"}), 0);
+    ASSERT_EQ(runPictureProgram({"/usr/bin/pdftoppm", "-png", "-r", "30", "-singlefile", pdf, dir / "page"}), 0);
     QImage page(QString::fromStdString(dir / "page.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(darkPixels(page), 50) << "the frame and its labels are on the page";
@@ -323,7 +323,7 @@ TEST_F(PictureCommandsTest, PrintWritesThePictureToAPdfFile) {
 
 TEST_F(PictureCommandsTest, PrintWithoutAPrinterDoesNothing) {
     TempDir dir;
-    ConfigHome home(dir.path.string());
+    PictureConfigHome home(dir.path.string());
     EngineScript script;
     int rc = -1;
     script.steps.push_back([&](EngineHost& h) {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,41 @@
 #include "numeng1.h"
 
 namespace builtin_checks {
+
+// Value classes and special numbers as the tables of expected results write them.
+inline constexpr int R = QalixTypeReal;
+inline constexpr int C = QalixTypeComplex;
+inline constexpr int S = QalixTypeString;
+inline constexpr int E = QalixTypeEmpty;
+inline const double inf = std::numeric_limits<double>::infinity();
+inline const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+inline void setEnginePrint(QalixProgram* engine, bool on) {
+    QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), on ? "1" : "0");
+}
+
+// The character codes of a text, as a string value holds them.
+inline std::vector<double> codesOf(const std::string& text) {
+    std::vector<double> v;
+    for (char c : text) v.push_back(double((unsigned char)c));
+    return v;
+}
+
+// The little-endian bytes of a double, as the engine's files store it.
+inline std::string dbl(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    std::string s(8, '\0');
+    for (int k = 0; k < 8; ++k) s[size_t(k)] = char(bits >> (8 * k));
+    return s;
+}
+
+// The little-endian 32-bit word at a byte offset.
+inline int32_t wordAt(const std::string& bytes, size_t at) {
+    uint32_t u = 0;
+    for (int k = 0; k < 4; ++k) u |= uint32_t((unsigned char)bytes[at + size_t(k)]) << (8 * k);
+    return int32_t(u);
+}
 
 struct Value {
     int type = 0;  // QalixTypeReal, ...; 0 when the variable does not exist

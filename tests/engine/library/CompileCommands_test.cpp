@@ -21,8 +21,6 @@ using namespace builtin_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-
 class CompileCommands : public ::testing::Test {
 protected:
     ScratchDirectory dir;

@@ -16,12 +16,6 @@ using namespace builtin_checks;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr int R = QalixTypeReal;
-constexpr int S = QalixTypeString;
-constexpr int E = QalixTypeEmpty;
-
 class ConstructorsTest : public ::testing::Test {
 protected:
     void SetUp() override {

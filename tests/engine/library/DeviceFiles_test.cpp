@@ -13,9 +13,6 @@ using namespace device_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-constexpr int S = QalixTypeString;
-
 class DeviceFilesTest : public ::testing::Test {
 protected:
     std::string open(const std::string& name, const std::string& mode) {

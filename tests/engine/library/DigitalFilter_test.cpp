@@ -24,7 +24,7 @@ struct FilterCase {
 
 // Stable filters of several shapes: FIR only, feedback longer than feed-forward and the other
 // way round, an a(0) that must be ignored, an order-8 low-pass, and complex coefficients.
-const std::vector<FilterCase>& realCases() {
+const std::vector<FilterCase>& realFilterCases() {
     static const std::vector<FilterCase> cases = {
         {"moving sum", {1.0}, {1.0, 1.0, 1.0}, 0},
         {"one pole", {1.0, -0.5}, {1.0}, 0},
@@ -41,7 +41,7 @@ const std::vector<FilterCase>& realCases() {
     return cases;
 }
 
-const std::vector<FilterCase>& complexCases() {
+const std::vector<FilterCase>& complexFilterCases() {
     static const std::vector<FilterCase> cases = {
         {"complex pole", {1.0, cplx(-0.6, 0.5)}, {1.0, cplx(0.0, 1.0)}, 0},
         {"complex both", {cplx(2.0, 1.0), cplx(0.3, -0.2), cplx(0.1, 0.4)}, {cplx(0.5, 0.5), -0.25, cplx(0, 2)}, 2},
@@ -50,7 +50,7 @@ const std::vector<FilterCase>& complexCases() {
     return cases;
 }
 
-std::vector<cplx> testSignal(int n, bool complex) {
+std::vector<cplx> filterInput(int n, bool complex) {
     std::vector<cplx> x(static_cast<size_t>(n));
     uint64_t s = 12345;
     auto next = [&] {
@@ -64,7 +64,7 @@ std::vector<cplx> testSignal(int n, bool complex) {
     return x;
 }
 
-std::vector<cplx> differenceEquation(const std::vector<cplx>& x, const FilterCase& c) {
+std::vector<cplx> directRecursion(const std::vector<cplx>& x, const FilterCase& c) {
     std::vector<cplx> y(x.size());
     for (size_t n = 0; n < x.size(); ++n) {
         cplx acc = 0.0;
@@ -93,7 +93,7 @@ std::vector<double> interleaved(const std::vector<cplx>& v) {
 
 // Runs the real recursion over x from state w (changed in place); y is written with stride 2
 // to show that strides are honoured.
-std::vector<double> runReal(const FilterCase& c, const std::vector<double>& x, std::vector<double>& w) {
+std::vector<double> runRealFilter(const FilterCase& c, const std::vector<double>& x, std::vector<double>& w) {
     const std::vector<double> a = reals(c.a), b = reals(c.b);
     std::vector<double> y(2 * x.size(), -7.0);
     DigitalFilter::runReal(x.data(), 1, x.size(), a.data(), int(a.size()), b.data(), int(b.size()), w.data(),
@@ -106,7 +106,7 @@ std::vector<double> runReal(const FilterCase& c, const std::vector<double>& x, s
     return out;
 }
 
-std::vector<double> runComplex(const FilterCase& c, const std::vector<double>& x, std::vector<double>& w) {
+std::vector<double> runComplexFilter(const FilterCase& c, const std::vector<double>& x, std::vector<double>& w) {
     const std::vector<double> a = interleaved(c.a), b = interleaved(c.b);
     std::vector<double> y(x.size());
     DigitalFilter::runComplex(x.data(), 1, x.size() / 2, a.data(), int(c.a.size()), b.data(), int(c.b.size()),
@@ -115,11 +115,11 @@ std::vector<double> runComplex(const FilterCase& c, const std::vector<double>& x
 }
 
 TEST(DigitalFilter, RealCasesFollowTheDifferenceEquation) {
-    const std::vector<cplx> x = testSignal(300, false);
-    for (const FilterCase& c : realCases()) {
-        const std::vector<cplx> expected = differenceEquation(x, c);
+    const std::vector<cplx> x = filterInput(300, false);
+    for (const FilterCase& c : realFilterCases()) {
+        const std::vector<cplx> expected = directRecursion(x, c);
         std::vector<double> w(size_t(stateLength(c)), 0.0);
-        const std::vector<double> y = runReal(c, reals(x), w);
+        const std::vector<double> y = runRealFilter(c, reals(x), w);
         for (size_t n = 0; n < y.size(); ++n)
             ASSERT_NEAR(y[n], expected[n].real(), 1e-11 * (1.0 + std::abs(expected[n]))) << c.name << " n=" << n;
         // The state holds the last intermediate values; with a zero state from the start, the
@@ -132,11 +132,11 @@ TEST(DigitalFilter, RealCasesFollowTheDifferenceEquation) {
 
 TEST(DigitalFilter, ComplexCasesFollowTheDifferenceEquation) {
     for (bool complexSignal : {false, true}) {
-        const std::vector<cplx> x = testSignal(300, complexSignal);
-        for (const FilterCase& c : complexCases()) {
-            const std::vector<cplx> expected = differenceEquation(x, c);
+        const std::vector<cplx> x = filterInput(300, complexSignal);
+        for (const FilterCase& c : complexFilterCases()) {
+            const std::vector<cplx> expected = directRecursion(x, c);
             std::vector<double> w(2 * size_t(stateLength(c)), 0.0);
-            const std::vector<double> y = runComplex(c, interleaved(x), w);
+            const std::vector<double> y = runComplexFilter(c, interleaved(x), w);
             for (size_t n = 0; n < expected.size(); ++n) {
                 const double tol = 1e-11 * (1.0 + std::abs(expected[n]));
                 ASSERT_NEAR(y[2 * n], expected[n].real(), tol) << c.name << " n=" << n;
@@ -150,13 +150,13 @@ TEST(DigitalFilter, ComplexCasesFollowTheDifferenceEquation) {
 const std::vector<std::vector<size_t>> cuts = {{1}, {17, 18, 100}, {150}, {299}};
 
 TEST(DigitalFilter, PiecesWithTheReturnedStateEqualOnePassExactly) {
-    const std::vector<double> x = reals(testSignal(300, false));
-    for (const FilterCase& c : realCases()) {
+    const std::vector<double> x = reals(filterInput(300, false));
+    for (const FilterCase& c : realFilterCases()) {
         std::vector<double> start(size_t(stateLength(c)), 0.0);
         start[0] = 0.3;
         start.back() = -0.7;
         std::vector<double> wholeState = start;
-        const std::vector<double> whole = runReal(c, x, wholeState);
+        const std::vector<double> whole = runRealFilter(c, x, wholeState);
         for (const std::vector<size_t>& at : cuts) {
             std::vector<double> state = start, joined;
             size_t from = 0;
@@ -164,7 +164,7 @@ TEST(DigitalFilter, PiecesWithTheReturnedStateEqualOnePassExactly) {
             bounds.push_back(x.size());
             for (size_t to : bounds) {
                 const std::vector<double> piece(x.begin() + long(from), x.begin() + long(to));
-                const std::vector<double> y = runReal(c, piece, state);
+                const std::vector<double> y = runRealFilter(c, piece, state);
                 joined.insert(joined.end(), y.begin(), y.end());
                 from = to;
             }
@@ -175,11 +175,11 @@ TEST(DigitalFilter, PiecesWithTheReturnedStateEqualOnePassExactly) {
 }
 
 TEST(DigitalFilter, ComplexPiecesWithTheReturnedStateEqualOnePassExactly) {
-    const std::vector<double> x = interleaved(testSignal(300, true));
-    for (const FilterCase& c : complexCases()) {
+    const std::vector<double> x = interleaved(filterInput(300, true));
+    for (const FilterCase& c : complexFilterCases()) {
         std::vector<double> start(2 * size_t(stateLength(c)), 0.25);
         std::vector<double> wholeState = start;
-        const std::vector<double> whole = runComplex(c, x, wholeState);
+        const std::vector<double> whole = runComplexFilter(c, x, wholeState);
         for (const std::vector<size_t>& at : cuts) {
             std::vector<double> state = start, joined;
             size_t from = 0;
@@ -187,7 +187,7 @@ TEST(DigitalFilter, ComplexPiecesWithTheReturnedStateEqualOnePassExactly) {
             bounds.push_back(x.size() / 2);
             for (size_t to : bounds) {
                 const std::vector<double> piece(x.begin() + long(2 * from), x.begin() + long(2 * to));
-                const std::vector<double> y = runComplex(c, piece, state);
+                const std::vector<double> y = runComplexFilter(c, piece, state);
                 joined.insert(joined.end(), y.begin(), y.end());
                 from = to;
             }

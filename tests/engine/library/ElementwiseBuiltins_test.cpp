@@ -12,13 +12,6 @@ using namespace builtin_checks;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr int R = QalixTypeReal;
-constexpr int C = QalixTypeComplex;
-constexpr int S = QalixTypeString;
-constexpr int E = QalixTypeEmpty;
-
 class ElementwiseTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -25,7 +25,7 @@ using namespace eigtest;
 namespace {
 
 // A value as the host sees it: shape, type and elements as complex numbers.
-struct Value {
+struct Variable {
     int rows = 0, cols = 0, type = 0;
     CMat z;
     RMat re() const {
@@ -94,9 +94,9 @@ protected:
         host.evaluate(text);
         return host.engine()->errorCode.load();
     }
-    Value get(const char* name) {
+    Variable get(const char* name) {
         QalixValueRecord rec{};
-        Value v;
+        Variable v;
         if (host.getRecord(name, &rec) != 0) return v;
         v.rows = rec.rows;
         v.cols = rec.cols;
@@ -123,7 +123,7 @@ protected:
 TEST_F(BuiltinTest, CholOfTwoByTwoKeepsTheInputBelowTheDiagonal) {
     setRows("A", 2, 2, {4, 2, 2, 3});
     ASSERT_EQ(run("R = _chol(A)"), 0);
-    Value r = get("R");
+    Variable r = get("R");
     ASSERT_EQ(r.type, QalixTypeReal);
     EXPECT_EQ(r.re(), (RMat{2, 2, 1, std::sqrt(2.0)}));
 }
@@ -142,7 +142,7 @@ TEST_F(BuiltinTest, CholFactorSatisfiesRtREqualsAForRealAndComplexInput) {
     for (int i = 0; i < n; ++i) h[size_t(i) * n + i] += double(n);
     setComplex("H", n, n, h);
     ASSERT_EQ(run("S = _chol(H)"), 0);
-    Value s = get("S");
+    Variable s = get("S");
     ASSERT_EQ(s.type, QalixTypeComplex);
     CMat su = upperPart(s.z, n, n);
     EXPECT_LT(maxDiff(product(adjointOf(su, n, n), n, n, su, n), h), 1e-12);
@@ -193,7 +193,7 @@ TEST_F(BuiltinTest, LuFactorsRebuildTheMatrixWithPivotsAsColumnOrRow) {
     RMat a = randomMatrix(n, 21);
     setColumnMajor("A", n, n, a);
     ASSERT_EQ(run("[F, P] = _lu(A)"), 0);
-    Value f = get("F"), p = get("P");
+    Variable f = get("F"), p = get("P");
     EXPECT_EQ(p.rows, n);
     EXPECT_EQ(p.cols, 1);
     EXPECT_LT(maxDiff(rebuildFromLinpack(f.z, p.re(), n), toComplex(a)), 1e-13);
@@ -201,7 +201,7 @@ TEST_F(BuiltinTest, LuFactorsRebuildTheMatrixWithPivotsAsColumnOrRow) {
     CMat c = randomComplexMatrix(n, 22);
     setComplex("C", n, n, c);
     ASSERT_EQ(run("[G, Q] = _lu(C)"), 0);
-    Value g = get("G"), q = get("Q");
+    Variable g = get("G"), q = get("Q");
     EXPECT_EQ(q.rows, 1);
     EXPECT_EQ(q.cols, n);
     EXPECT_LT(maxDiff(rebuildFromLinpack(g.z, q.re(), n), c), 1e-13);
@@ -212,7 +212,7 @@ TEST_F(BuiltinTest, LuSmallCaseExactlyAndOneOutput) {
     ASSERT_EQ(run("[F, P] = _lu(A)"), 0);
     // Row 2 is the pivot; the multiplier 1/3 is stored negated.
     EXPECT_EQ(get("P").re(), (RMat{2, 2}));
-    Value f = get("F");
+    Variable f = get("F");
     EXPECT_EQ(f.re()[0], 3.0);
     EXPECT_DOUBLE_EQ(f.re()[1], -1.0 / 3.0);
     EXPECT_EQ(f.re()[2], 4.0);
@@ -242,7 +242,7 @@ TEST_F(BuiltinTest, QrWithoutPivotingGivesOrthonormalQAndQRA) {
         for (double& v : a) v = g.next();
         setColumnMajor("A", s.m, s.n, a);
         ASSERT_EQ(run("[Q, R] = _qr(A)"), 0);
-        Value q = get("Q"), r = get("R");
+        Variable q = get("Q"), r = get("R");
         ASSERT_EQ(q.rows, s.m);
         ASSERT_EQ(q.cols, s.m);
         ASSERT_EQ(r.rows, s.m);
@@ -259,7 +259,7 @@ TEST_F(BuiltinTest, QrPivotsOnlyWhenThreeOutputsAreAsked) {
     for (int i = 0; i < n; ++i) at(a, n, i, 3) *= 100.0;  // the largest column goes first
     setColumnMajor("A", n, n, a);
     ASSERT_EQ(run("[Q, R, E] = _qr(A)"), 0);
-    Value q = get("Q"), r = get("R"), e = get("E");
+    Variable q = get("Q"), r = get("R"), e = get("E");
     EXPECT_NE(e.z, identity(n));
     EXPECT_EQ(e.z[size_t(3) * n + 0], cplx(1.0));  // E(0, 3): column 3 was taken first
     // The permutation output is defined so that Q·R·E rebuilds A.
@@ -281,7 +281,7 @@ TEST_F(BuiltinTest, QrOfComplexInput) {
     CMat c = randomComplexMatrix(n, 43);
     setComplex("C", n, n, c);
     ASSERT_EQ(run("[Q, R] = _qr(C)"), 0);
-    Value q = get("Q"), r = get("R");
+    Variable q = get("Q"), r = get("R");
     EXPECT_LT(orthonormalityError(q.z, n), 1e-13);
     EXPECT_LT(maxDiff(product(q.z, n, n, upperPart(r.z, n, n), n), c), 1e-13);
     EXPECT_EQ(run("Q = _qr(missing)"), errorUndefinedVariable);
@@ -300,7 +300,7 @@ TEST_F(BuiltinTest, SvdFactorsRebuildTheMatrix) {
         for (double& v : a) v = g.next();
         setColumnMajor("A", s.m, s.n, a);
         ASSERT_EQ(run("[S, U, V] = _svd(A)"), 0);
-        Value sv = get("S"), u = get("U"), v = get("V");
+        Variable sv = get("S"), u = get("U"), v = get("V");
         const int k = std::min(s.m, s.n);
         ASSERT_EQ(sv.rows, k);
         ASSERT_EQ(sv.cols, 1);
@@ -328,7 +328,7 @@ TEST_F(BuiltinTest, SvdComputesOnlyWhatTheCountAsksFor) {
     CMat c = randomComplexMatrix(3, 57);
     setComplex("C", 3, 3, c);
     ASSERT_EQ(run("[S, U, V] = _svd(C)"), 0);
-    Value sv = get("S"), u = get("U"), v = get("V");
+    Variable sv = get("S"), u = get("U"), v = get("V");
     CMat sigma(9, 0.0);
     for (int i = 0; i < 3; ++i) sigma[size_t(i) * 3 + i] = sv.z[i];
     EXPECT_LT(maxDiff(product(product(u.z, 3, 3, sigma, 3), 3, 3, adjointOf(v.z, 3, 3), 3), c), 1e-13);
@@ -342,7 +342,7 @@ TEST_F(BuiltinTest, HessAndSchurFormsReproduceTheMatrix) {
     setColumnMajor("A", n, n, a);
     for (const char* fn : {"_hess", "_schur"}) {
         ASSERT_EQ(run(std::string("[H, P] = ") + fn + "(A)"), 0) << fn;
-        Value h = get("H"), p = get("P");
+        Variable h = get("H"), p = get("P");
         RMat form = hessenbergPart(h.re(), n);
         if (std::string(fn) == "_schur") {
             // Quasi-triangular: no two non-negligible subdiagonal entries in a row (the
@@ -398,7 +398,7 @@ TEST_F(BuiltinTest, HessAndSchurErrors) {
 TEST_F(BuiltinTest, EigOfSmallIntegerMatricesIsExact) {
     setRows("D", 2, 2, {2, 0, 0, 3});
     ASSERT_EQ(run("[v, al, be, X] = _eig(D)"), 0);
-    Value v = get("v");
+    Variable v = get("v");
     EXPECT_EQ(v.type, QalixTypeReal);
     EXPECT_EQ(v.re(), (RMat{2, 3}));
     EXPECT_EQ(get("be").re(), (RMat{1, 1}));
@@ -406,7 +406,7 @@ TEST_F(BuiltinTest, EigOfSmallIntegerMatricesIsExact) {
 
     setRows("R", 2, 2, {0, 1, -1, 0});
     ASSERT_EQ(run("w = _eig(R)"), 0);
-    Value w = get("w");
+    Variable w = get("w");
     EXPECT_EQ(w.type, QalixTypeComplex);
     EXPECT_EQ(w.z, (CMat{cplx(0, 1), cplx(0, -1)}));
 
@@ -448,13 +448,13 @@ TEST_F(BuiltinTest, EigVectorsSatisfyAVEqualsVDForEveryKindOfInput) {
     for (const Case& c : cases) {
         bool isReal = std::all_of(c.a.begin(), c.a.end(), [](cplx v) { return v.imag() == 0.0; });
         if (isReal) {
-            setColumnMajor("A", c.n, c.n, Value{0, 0, 0, c.a}.re());
+            setColumnMajor("A", c.n, c.n, Variable{0, 0, 0, c.a}.re());
         } else {
             setComplex("A", c.n, c.n, c.a);
         }
         for (const char* text : {"[d, al, be, V] = _eig(A)", "[d, al, be, V] = _eig(A, 'nobalance')"}) {
             ASSERT_EQ(run(text), 0) << c.name << text;
-            Value d = get("d"), al = get("al"), be = get("be"), vec = get("V");
+            Variable d = get("d"), al = get("al"), be = get("be"), vec = get("V");
             ASSERT_EQ(d.rows, c.n);
             ASSERT_EQ(d.cols, 1);
             EXPECT_EQ(al.z.size(), size_t(c.n));
@@ -470,7 +470,7 @@ TEST_F(BuiltinTest, EigGeneralizedProblem) {
     setColumnMajor("A", n, n, a);
     setColumnMajor("B", n, n, b);
     ASSERT_EQ(run("[d, al, be, V] = _eig(A, B)"), 0);
-    Value d = get("d"), al = get("al"), be = get("be"), v = get("V");
+    Variable d = get("d"), al = get("al"), be = get("be"), v = get("V");
     EXPECT_LT(generalizedResidual(toComplex(a), toComplex(b), v.z, al.z, be.re(), n), 1e-12);
     for (int k = 0; k < n; ++k) EXPECT_LT(std::abs(d.z[k] - al.z[k] / be.re()[k]), 1e-12);
 
@@ -521,7 +521,7 @@ TEST_F(BuiltinTest, EigErrors) {
 TEST_F(BuiltinTest, FftShapesAndInverse) {
     setRows("x", 1, 4, {1, 2, 3, 4});
     ASSERT_EQ(run("y = _fft(x)"), 0);
-    Value y = get("y");
+    Variable y = get("y");
     EXPECT_EQ(y.rows, 1);
     EXPECT_EQ(y.cols, 4);
     EXPECT_LT(maxDiff(y.z, (CMat{10.0, cplx(-2, 2), -2.0, cplx(-2, -2)})), 1e-14);
@@ -531,7 +531,7 @@ TEST_F(BuiltinTest, FftShapesAndInverse) {
     // A matrix is one sequence in column order, shape kept.
     setRows("M", 2, 2, {1, 3, 2, 4});
     ASSERT_EQ(run("m = _fft(M)"), 0);
-    Value m = get("m");
+    Variable m = get("m");
     EXPECT_EQ(m.rows, 2);
     EXPECT_EQ(m.cols, 2);
     EXPECT_EQ(m.z, y.z);
@@ -550,7 +550,7 @@ TEST_F(BuiltinTest, FftOfEmptyUndefinedAndString) {
     EXPECT_EQ(run("e = _fft(nothing)"), errorUndefinedVariable);
     // Character codes transform to numbers, not to a string.
     ASSERT_EQ(run("s = _fft('ab')"), 0);
-    Value s = get("s");
+    Variable s = get("s");
     EXPECT_NE(s.type, QalixTypeString);
     EXPECT_EQ(s.re(), (RMat{195, -1}));
     ASSERT_EQ(run("t = _fft('abc')"), 0);

@@ -15,9 +15,6 @@ using namespace device_checks;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 struct PrintRow {
     const char* call;  // arguments of sprintf
     std::string expected;

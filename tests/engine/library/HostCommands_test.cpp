@@ -22,10 +22,6 @@ using namespace builtin_checks;
 
 namespace {
 
-void setEnginePrint(QalixProgram* engine, bool on) {
-    QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), on ? "1" : "0");
-}
-
 // Everything a reader gets from a FIFO until its writer closes it; the open waits for the writer.
 std::string readFifo(const std::filesystem::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY);

@@ -29,30 +29,6 @@ using namespace builtin_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-constexpr int C = QalixTypeComplex;
-constexpr int S = QalixTypeString;
-
-std::string dbl(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    std::string s(8, '\0');
-    for (int k = 0; k < 8; ++k) s[size_t(k)] = char(bits >> (8 * k));
-    return s;
-}
-
-int32_t wordAt(const std::string& bytes, size_t at) {
-    uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= uint32_t((unsigned char)bytes[at + size_t(k)]) << (8 * k);
-    return int32_t(u);
-}
-
-std::vector<double> codesOf(const std::string& text) {
-    std::vector<double> v;
-    for (char c : text) v.push_back(double((unsigned char)c));
-    return v;
-}
-
 const char* const programFiles[][2] = {
     {"sq.m", "function y = sq(x)\n  y = helper(x) + 1;\n"},
     {"helper.m", "function r = helper(a)\n  r = a .* a;\n"},

@@ -18,8 +18,6 @@ using namespace builtin_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-
 class ListingCommand : public ::testing::Test {
 protected:
     ScratchDirectory dir;

@@ -38,12 +38,12 @@ protected:
     EngineHost host;
 };
 
-constexpr int real = QalixTypeReal;
-constexpr int cplx = QalixTypeComplex;
-constexpr int str = QalixTypeString;
-constexpr int empty = QalixTypeEmpty;
+using builtin_checks::C;
+using builtin_checks::E;
+using builtin_checks::R;
+using builtin_checks::S;
 
-struct Case {
+struct OperatorCase {
     const char* setup;
     const char* expr;
     int type;
@@ -52,7 +52,7 @@ struct Case {
     std::vector<double> data;  // column order; complex as (re, im) pairs
 };
 
-struct ErrorCase {
+struct OperatorErrorCase {
     const char* setup;
     const char* expr;
     int code;
@@ -62,107 +62,107 @@ struct ErrorCase {
 }  // namespace
 
 TEST_F(OperatorsTest, ResultsOverOperandClasses) {
-    const Case cases[] = {
+    const OperatorCase cases[] = {
         // element-wise family
-        {"", "[1 2 3] + 1", real, 1, 3, {2, 3, 4}},
-        {"", "[1 2; 3 4] - [1 1; 1 1]", real, 2, 2, {0, 2, 1, 3}},
-        {"", "[1 2] .* [3 4]", real, 1, 2, {3, 8}},
-        {"", "[1 2] ./ [4 8]", real, 1, 2, {0.25, 0.25}},
-        {"", "[2 4] .\\ [4 8]", real, 1, 2, {2, 2}},
-        {"", "2 .\\ [4 8]", real, 1, 2, {2, 4}},
-        {"", "[1 2 3] .^ 2", real, 1, 3, {1, 4, 9}},
-        {"", "2 .^ [1 2]", real, 1, 2, {2, 4}},
-        {"", "-[1 -2]", real, 1, 2, {-1, 2}},
-        {"", "[1 2] + []", empty, 0, 0, {}},
-        {"", "[] .* 3", empty, 0, 0, {}},
-        {"", "-[]", empty, 0, 0, {}},
+        {"", "[1 2 3] + 1", R, 1, 3, {2, 3, 4}},
+        {"", "[1 2; 3 4] - [1 1; 1 1]", R, 2, 2, {0, 2, 1, 3}},
+        {"", "[1 2] .* [3 4]", R, 1, 2, {3, 8}},
+        {"", "[1 2] ./ [4 8]", R, 1, 2, {0.25, 0.25}},
+        {"", "[2 4] .\\ [4 8]", R, 1, 2, {2, 2}},
+        {"", "2 .\\ [4 8]", R, 1, 2, {2, 4}},
+        {"", "[1 2 3] .^ 2", R, 1, 3, {1, 4, 9}},
+        {"", "2 .^ [1 2]", R, 1, 2, {2, 4}},
+        {"", "-[1 -2]", R, 1, 2, {-1, 2}},
+        {"", "[1 2] + []", E, 0, 0, {}},
+        {"", "[] .* 3", E, 0, 0, {}},
+        {"", "-[]", E, 0, 0, {}},
         // products
-        {"", "2 * [1 2]", real, 1, 2, {2, 4}},
-        {"", "[1 2] * 2", real, 1, 2, {2, 4}},
-        {"", "[1 2 3] * [4; 5; 6]", real, 1, 1, {32}},
-        {"", "[1 2; 3 4] * [5; 6]", real, 2, 1, {17, 39}},
-        {"", "[] * [1 2]", empty, 0, 0, {}},
+        {"", "2 * [1 2]", R, 1, 2, {2, 4}},
+        {"", "[1 2] * 2", R, 1, 2, {2, 4}},
+        {"", "[1 2 3] * [4; 5; 6]", R, 1, 1, {32}},
+        {"", "[1 2; 3 4] * [5; 6]", R, 2, 1, {17, 39}},
+        {"", "[] * [1 2]", E, 0, 0, {}},
         // divisions with a scalar
-        {"", "1 / [1 2 4]", real, 1, 3, {1, 0.5, 0.25}},
-        {"", "[2 4] / 2", real, 1, 2, {1, 2}},
-        {"", "[1 2] \\ 2", real, 1, 2, {2, 1}},
-        {"", "2 \\ [2 4]", real, 1, 2, {1, 2}},
+        {"", "1 / [1 2 4]", R, 1, 3, {1, 0.5, 0.25}},
+        {"", "[2 4] / 2", R, 1, 2, {1, 2}},
+        {"", "[1 2] \\ 2", R, 1, 2, {2, 1}},
+        {"", "2 \\ [2 4]", R, 1, 2, {1, 2}},
         // powers
-        {"", "[1 2 3]^2", real, 1, 3, {1, 4, 9}},
-        {"", "2^[1 2]", real, 1, 2, {2, 4}},
-        {"", "[4 0; 0 9]^0.5", real, 2, 2, {2, 0, 0, 3}},
-        {"", "[1 1; 0 1]^3", real, 2, 2, {1, 0, 3, 1}},
-        {"", "[1 2; 3 4]^1", real, 2, 2, {1, 3, 2, 4}},
-        {"", "[1 2; 3 4]^0", real, 2, 2, {1, 0, 0, 1}},
-        {"", "[1i 0; 0 1i]^0", real, 2, 2, {1, 0, 0, 1}},
-        {"", "[2 0; 0 4]^-1", real, 2, 2, {0.5, 0, 0, 0.25}},
-        {"", "[2 0; 0 4]^-2", real, 2, 2, {0.25, 0, 0, 0.0625}},
-        {"", "2^3", real, 1, 1, {8}},
+        {"", "[1 2 3]^2", R, 1, 3, {1, 4, 9}},
+        {"", "2^[1 2]", R, 1, 2, {2, 4}},
+        {"", "[4 0; 0 9]^0.5", R, 2, 2, {2, 0, 0, 3}},
+        {"", "[1 1; 0 1]^3", R, 2, 2, {1, 0, 3, 1}},
+        {"", "[1 2; 3 4]^1", R, 2, 2, {1, 3, 2, 4}},
+        {"", "[1 2; 3 4]^0", R, 2, 2, {1, 0, 0, 1}},
+        {"", "[1i 0; 0 1i]^0", R, 2, 2, {1, 0, 0, 1}},
+        {"", "[2 0; 0 4]^-1", R, 2, 2, {0.5, 0, 0, 0.25}},
+        {"", "[2 0; 0 4]^-2", R, 2, 2, {0.25, 0, 0, 0.0625}},
+        {"", "2^3", R, 1, 1, {8}},
         // complex operands
-        {"", "(1+2i) + 1", cplx, 1, 1, {2, 2}},
-        {"", "[1+1i 2] .* 1i", cplx, 1, 2, {-1, 1, 0, 2}},
-        {"", "-(1+2i)", cplx, 1, 1, {-1, -2}},
-        {"", "[1i 0; 0 1i] * [1; 1]", cplx, 2, 1, {0, 1, 0, 1}},
-        {"", "[1i 0; 0 2] \\ [1; 2]", cplx, 2, 1, {0, -1, 1, 0}},
+        {"", "(1+2i) + 1", C, 1, 1, {2, 2}},
+        {"", "[1+1i 2] .* 1i", C, 1, 2, {-1, 1, 0, 2}},
+        {"", "-(1+2i)", C, 1, 1, {-1, -2}},
+        {"", "[1i 0; 0 1i] * [1; 1]", C, 2, 1, {0, 1, 0, 1}},
+        {"", "[1i 0; 0 2] \\ [1; 2]", C, 2, 1, {0, -1, 1, 0}},
         // == and != look at both parts whichever side is complex
-        {"", "(1+2i) == 1", real, 1, 1, {0}},
-        {"", "1 == (1+2i)", real, 1, 1, {0}},
-        {"", "(1+2i) ~= 1", real, 1, 1, {1}},
-        {"", "1 ~= (1+2i)", real, 1, 1, {1}},
-        {"", "[1 2] == [1+1i 2]", real, 1, 2, {0, 1}},
-        {"", "(1+2i) > 0.5", real, 1, 1, {1}},
-        {"", "(1+2i) <= 1", real, 1, 1, {1}},
+        {"", "(1+2i) == 1", R, 1, 1, {0}},
+        {"", "1 == (1+2i)", R, 1, 1, {0}},
+        {"", "(1+2i) ~= 1", R, 1, 1, {1}},
+        {"", "1 ~= (1+2i)", R, 1, 1, {1}},
+        {"", "[1 2] == [1+1i 2]", R, 1, 2, {0, 1}},
+        {"", "(1+2i) > 0.5", R, 1, 1, {1}},
+        {"", "(1+2i) <= 1", R, 1, 1, {1}},
         // relations and logical operators
-        {"", "[1 2 3] > 2", real, 1, 3, {0, 0, 1}},
-        {"", "[1 2 3] >= 2", real, 1, 3, {0, 1, 1}},
-        {"", "[1 2 3] < 2", real, 1, 3, {1, 0, 0}},
-        {"", "[1 2 3] <= 2", real, 1, 3, {1, 1, 0}},
-        {"", "[0 1 2] & [1 1 0]", real, 1, 3, {0, 1, 0}},
-        {"", "[0 1 0] | [0 0 -0]", real, 1, 3, {0, 1, 0}},
-        {"", "[1 2] == []", empty, 0, 0, {}},
-        {"", "~[0 2; -0 5]", real, 2, 2, {1, 1, 0, 0}},
-        {"", "~pi", real, 1, 1, {0}},
-        {"", "~[]", empty, 0, 0, {}},
-        {"", "~(0+1i)", real, 1, 1, {0}},
+        {"", "[1 2 3] > 2", R, 1, 3, {0, 0, 1}},
+        {"", "[1 2 3] >= 2", R, 1, 3, {0, 1, 1}},
+        {"", "[1 2 3] < 2", R, 1, 3, {1, 0, 0}},
+        {"", "[1 2 3] <= 2", R, 1, 3, {1, 1, 0}},
+        {"", "[0 1 2] & [1 1 0]", R, 1, 3, {0, 1, 0}},
+        {"", "[0 1 0] | [0 0 -0]", R, 1, 3, {0, 1, 0}},
+        {"", "[1 2] == []", E, 0, 0, {}},
+        {"", "~[0 2; -0 5]", R, 2, 2, {1, 1, 0, 0}},
+        {"", "~pi", R, 1, 1, {0}},
+        {"", "~[]", E, 0, 0, {}},
+        {"", "~(0+1i)", R, 1, 1, {0}},
         // strings: arithmetic and concatenation keep the flag, relations and not drop it
-        {"", "'ab' + 1", str, 1, 2, {98, 99}},
-        {"", "-'ab'", str, 1, 2, {-97, -98}},
-        {"", "'ab' == 'ab'", real, 1, 2, {1, 1}},
-        {"", "'ab' & 'ab'", str, 1, 2, {1, 1}},
-        {"", "~'a'", real, 1, 1, {0}},
-        {"", "['ab' 'cd']", str, 1, 4, {'a', 'b', 'c', 'd'}},
-        {"", "['ab'; 'cd']", str, 2, 2, {'a', 'c', 'b', 'd'}},
-        {"", "[65 'b']", str, 1, 2, {65, 'b'}},
-        {"", "'ab'.'", str, 2, 1, {'a', 'b'}},
+        {"", "'ab' + 1", S, 1, 2, {98, 99}},
+        {"", "-'ab'", S, 1, 2, {-97, -98}},
+        {"", "'ab' == 'ab'", R, 1, 2, {1, 1}},
+        {"", "'ab' & 'ab'", S, 1, 2, {1, 1}},
+        {"", "~'a'", R, 1, 1, {0}},
+        {"", "['ab' 'cd']", S, 1, 4, {'a', 'b', 'c', 'd'}},
+        {"", "['ab'; 'cd']", S, 2, 2, {'a', 'c', 'b', 'd'}},
+        {"", "[65 'b']", S, 1, 2, {65, 'b'}},
+        {"", "'ab'.'", S, 2, 1, {'a', 'b'}},
         // concatenation
-        {"", "[1 2 3]", real, 1, 3, {1, 2, 3}},
-        {"", "[1 2; 3 4]", real, 2, 2, {1, 3, 2, 4}},
-        {"", "[[] 1 []]", real, 1, 1, {1}},
-        {"", "[[] []]", empty, 0, 0, {}},
-        {"", "[1 1i]", cplx, 1, 2, {1, 0, 0, 1}},
-        {"", "[[1; 2] [3; 4]]", real, 2, 2, {1, 2, 3, 4}},
+        {"", "[1 2 3]", R, 1, 3, {1, 2, 3}},
+        {"", "[1 2; 3 4]", R, 2, 2, {1, 3, 2, 4}},
+        {"", "[[] 1 []]", R, 1, 1, {1}},
+        {"", "[[] []]", E, 0, 0, {}},
+        {"", "[1 1i]", C, 1, 2, {1, 0, 0, 1}},
+        {"", "[[1; 2] [3; 4]]", R, 2, 2, {1, 2, 3, 4}},
         // transpose and inverse
-        {"", "[1 2; 3 4].'", real, 2, 2, {1, 2, 3, 4}},
-        {"", "[1+1i 2].'", cplx, 2, 1, {1, 1, 2, 0}},
-        {"", "inv([2 0; 0 4])", real, 2, 2, {0.5, 0, 0, 0.25}},
-        {"", "inv([])", empty, 0, 0, {}},
+        {"", "[1 2; 3 4].'", R, 2, 2, {1, 2, 3, 4}},
+        {"", "[1+1i 2].'", C, 2, 1, {1, 1, 2, 0}},
+        {"", "inv([2 0; 0 4])", R, 2, 2, {0.5, 0, 0, 0.25}},
+        {"", "inv([])", E, 0, 0, {}},
         // strcmp and expr_sel
-        {"", "strcmp('abc', 'abc')", real, 1, 1, {1}},
-        {"", "strcmp('abc', 'abd')", real, 1, 1, {0}},
-        {"", "strcmp('ab', 'abc')", real, 1, 1, {0}},
-        {"", "strcmp([], [])", real, 1, 1, {1}},
-        {"", "strcmp([], 'a')", real, 1, 1, {0}},
-        {"", "strcmp('a', 97)", real, 1, 1, {1}},
-        {"", "expr_sel(1, 'yes', 'no')", str, 1, 3, {'y', 'e', 's'}},
-        {"", "expr_sel([1 0], 1, 2)", real, 1, 1, {2}},
-        {"", "expr_sel([], 1, 2)", real, 1, 1, {2}},
-        {"v = [7 8];", "expr_sel(1, v, 2)", real, 1, 2, {7, 8}},
+        {"", "strcmp('abc', 'abc')", R, 1, 1, {1}},
+        {"", "strcmp('abc', 'abd')", R, 1, 1, {0}},
+        {"", "strcmp('ab', 'abc')", R, 1, 1, {0}},
+        {"", "strcmp([], [])", R, 1, 1, {1}},
+        {"", "strcmp([], 'a')", R, 1, 1, {0}},
+        {"", "strcmp('a', 97)", R, 1, 1, {1}},
+        {"", "expr_sel(1, 'yes', 'no')", S, 1, 3, {'y', 'e', 's'}},
+        {"", "expr_sel([1 0], 1, 2)", R, 1, 1, {2}},
+        {"", "expr_sel([], 1, 2)", R, 1, 1, {2}},
+        {"v = [7 8];", "expr_sel(1, v, 2)", R, 1, 2, {7, 8}},
         // compound assignments: x *= e is x * e, x /= e is x / e
-        {"r = [1 2; 3 4]; r *= [0 1; 1 0];", "r", real, 2, 2, {2, 4, 1, 3}},
-        {"r = [2 4]; r /= 2;", "r", real, 1, 2, {1, 2}},
-        {"r = [4 6; 8 10]; r /= [2 0; 0 2];", "r", real, 2, 2, {2, 4, 3, 5}},
+        {"r = [1 2; 3 4]; r *= [0 1; 1 0];", "r", R, 2, 2, {2, 4, 1, 3}},
+        {"r = [2 4]; r /= 2;", "r", R, 1, 2, {1, 2}},
+        {"r = [4 6; 8 10]; r /= [2 0; 0 2];", "r", R, 2, 2, {2, 4, 3, 5}},
     };
-    for (const Case& c : cases) {
+    for (const OperatorCase& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " r = " + c.expr);
         ASSERT_EQ(eval(c.setup, c.expr), 0) << host.errorText();
         Value v = get("r");
@@ -175,7 +175,7 @@ TEST_F(OperatorsTest, ResultsOverOperandClasses) {
 }
 
 TEST_F(OperatorsTest, ErrorCodesAndTexts) {
-    const ErrorCase cases[] = {
+    const OperatorErrorCase cases[] = {
         {"", "[1 2 3] * [4 5 6]", errorDimensions, "Matrix dimensions must agree !"},
         {"", "[1 2; 3 4] * [1 2 3 4]", errorDimensions, "Matrix dimensions must agree !"},
         {"", "[1 2] + [1; 2]", errorDimensions, "Matrix dimensions must agree !"},
@@ -200,7 +200,7 @@ TEST_F(OperatorsTest, ErrorCodesAndTexts) {
         {"y = [];", "y++", errorInvalidOperand, "Invalid operand !"},
         {"", "zz++", errorUndefinedVariable, "zz :  Undefined variable !"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const OperatorErrorCase& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " r = " + c.expr);
         EXPECT_EQ(eval(c.setup, c.expr), c.code);
         EXPECT_NE(host.errorText().find(c.message), std::string::npos) << host.errorText();
@@ -273,11 +273,11 @@ TEST_F(OperatorsTest, IncrementAndDecrementChangeTheVariableInPlace) {
     EXPECT_EQ(get("x").data, std::vector<double>{4});
     ASSERT_EQ(host.evaluate("s = 'ab'; s++;"), 0);
     Value s = get("s");
-    EXPECT_EQ(s.type, str);
+    EXPECT_EQ(s.type, S);
     EXPECT_EQ(s.data, (std::vector<double>{'b', 'c'}));
     ASSERT_EQ(host.evaluate("z = [1+1i 2]; z++;"), 0);
     Value z = get("z");
-    EXPECT_EQ(z.type, cplx);
+    EXPECT_EQ(z.type, C);
     EXPECT_EQ(z.data, (std::vector<double>{2, 1, 3, 0}));
 }
 
@@ -322,7 +322,7 @@ TEST_F(OperatorsTest, LargeTemporariesLendTheirStorageWithoutChangingVariables) 
         SCOPED_TRACE(c.expr);
         ASSERT_EQ(eval("", c.expr), 0) << host.errorText();
         const Value r = get("r");
-        ASSERT_EQ(r.type, c.im ? cplx : real);
+        ASSERT_EQ(r.type, c.im ? C : R);
         ASSERT_EQ(r.rows * r.cols, n);
         const size_t step = c.im ? 2 : 1;
         for (int k = 0; k < n; ++k) {

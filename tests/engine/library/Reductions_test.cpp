@@ -12,12 +12,6 @@ using namespace builtin_checks;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr int R = QalixTypeReal;
-constexpr int C = QalixTypeComplex;
-constexpr int S = QalixTypeString;
-constexpr int E = QalixTypeEmpty;
-
 class ReductionsTest : public ::testing::Test {
 protected:
     void SetUp() override {

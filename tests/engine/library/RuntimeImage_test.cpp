@@ -19,12 +19,6 @@ using namespace builtin_checks;
 
 namespace {
 
-int32_t wordAt(const std::string& bytes, size_t at) {
-    uint32_t u = 0;
-    for (int k = 0; k < 4; ++k) u |= uint32_t((unsigned char)bytes[at + size_t(k)]) << (8 * k);
-    return int32_t(u);
-}
-
 std::string block(const char* text) {
     std::string b(16, '\0');
     for (size_t k = 0; text[k] != 0; ++k) b[k] = text[k];

@@ -20,18 +20,14 @@
 #include "common/NumoFile.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/library/BuiltinChecks.h"
 #include "engine/library/ValueDisplay.h"
 #include "engine/support/EngineHost.h"
 #include "numeng1.h"
 
+using namespace builtin_checks;
+
 namespace {
-
-const double inf = std::numeric_limits<double>::infinity();
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-void setEnginePrint(QalixProgram* engine, bool on) {
-    QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), on ? "1" : "0");
-}
 
 QalixValueRecord recordOf(int type, int rows, int cols, std::vector<double>& data, const char* name = "") {
     QalixValueRecord rec{};
@@ -41,19 +37,6 @@ QalixValueRecord recordOf(int type, int rows, int cols, std::vector<double>& dat
     std::snprintf(rec.name, sizeof rec.name, "%s", name);
     rec.data = data.empty() ? nullptr : data.data();
     return rec;
-}
-
-std::vector<double> codesOf(const std::string& text) {
-    std::vector<double> codes;
-    for (unsigned char c : text) codes.push_back(double(c));
-    return codes;
-}
-
-// Runs the lines one evaluation each; answers the error text of the first failing one, or "".
-std::string run(EngineHost& host, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        if (host.evaluate(line) != 0) return host.errorText();
-    return "";
 }
 
 class ValueDisplayTest : public ::testing::Test {

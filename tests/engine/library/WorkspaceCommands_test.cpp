@@ -18,8 +18,6 @@ using namespace builtin_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-
 std::string listing(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) s += l + "\r\n";

@@ -20,22 +20,9 @@ using namespace builtin_checks;
 
 namespace {
 
-constexpr int R = QalixTypeReal;
-constexpr int C = QalixTypeComplex;
-constexpr int S = QalixTypeString;
-constexpr int E = QalixTypeEmpty;
-
 std::string word(int32_t v) {
     std::string s(4, '\0');
     for (int k = 0; k < 4; ++k) s[size_t(k)] = char(uint32_t(v) >> (8 * k));
-    return s;
-}
-
-std::string dbl(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    std::string s(8, '\0');
-    for (int k = 0; k < 8; ++k) s[size_t(k)] = char(bits >> (8 * k));
     return s;
 }
 

@@ -17,13 +17,13 @@ M sigmaMatrix(const DoubleVec& s, KitIndex m, KitIndex n) {
     return d;
 }
 
-struct Shape {
+struct SvdShape {
     KitIndex m, n;
 };
-const Shape kShapes[] = {{1, 1}, {4, 3}, {3, 4}, {6, 6}, {1, 4}, {5, 1}};
+const SvdShape kSvdShapes[] = {{1, 1}, {4, 3}, {3, 4}, {6, 6}, {1, 4}, {5, 1}};
 
 TEST(DoubleSVD, FactorsReproduceTheInput) {
-    for (auto s : kShapes) {
+    for (auto s : kSvdShapes) {
         DoubleGenMat a = randomReal(s.m, s.n, 300 + s.m * 10 + s.n);
         DoubleSVD svd(a, true, true);
         ASSERT_TRUE(svd.converged());
@@ -70,7 +70,7 @@ TEST(DoubleSVD, NonFiniteInputGivesNaNInsteadOfIterating) {
 }
 
 TEST(DComplexSVD, FactorsReproduceTheInput) {
-    for (auto s : kShapes) {
+    for (auto s : kSvdShapes) {
         DComplexGenMat a = randomComplex(s.m, s.n, 400 + s.m * 10 + s.n);
         DComplexSVD svd(a, true, true);
         ASSERT_TRUE(svd.converged());
