@@ -1,6 +1,7 @@
 #include "platform/numerics/FftPlan.h"
 
 #include "platform/numerics/FftAvxStages.h"
+#include "platform/numerics/FftButterflies.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,7 +71,7 @@ struct Z {
     friend Z operator-(Z a, Z b) { return {_mm_sub_pd(a.v, b.v)}; }
     friend Z operator*(double c, Z a) { return {_mm_mul_pd(_mm_set1_pd(c), a.v)}; }
     // −i·z = (im, −re)
-    Z minusI() const { return {_mm_xor_pd(_mm_shuffle_pd(v, v, 1), _mm_set_pd(-0.0, 0.0))}; }
+    friend Z minusI(Z a) { return {_mm_xor_pd(_mm_shuffle_pd(a.v, a.v, 1), _mm_set_pd(-0.0, 0.0))}; }
     // as kitMultiply: (ar·br − ai·bi, ar·bi + ai·br)
     friend Z mul(Z a, Z b) {
         const __m128d re = _mm_mul_pd(_mm_unpacklo_pd(a.v, a.v), b.v);
@@ -84,65 +85,15 @@ struct Z {
     friend Z operator+(Z a, Z b) { return {a.v + b.v}; }
     friend Z operator-(Z a, Z b) { return {a.v - b.v}; }
     friend Z operator*(double c, Z a) { return {c * a.v}; }
-    Z minusI() const { return {DComplex(v.imag(), -v.real())}; }
+    friend Z minusI(Z a) { return {DComplex(a.v.imag(), -a.v.real())}; }
     friend Z mul(Z a, Z b) { return {kitMultiply(a.v, b.v)}; }
 #endif
 };
 
-struct Radix2 {
-    static constexpr int P = 2;
-    void operator()(Z* a) const {
-        Z t = a[0] - a[1];
-        a[0] = a[0] + a[1];
-        a[1] = t;
-    }
-};
-
-struct Radix3 {
-    static constexpr int P = 3;
-    void operator()(Z* a) const {
-        constexpr double s3 = 0.86602540378443864676;  // sin(2π/3)
-        Z sum = a[1] + a[2];
-        Z t1 = a[0] - 0.5 * sum;
-        Z t2 = (s3 * (a[1] - a[2])).minusI();
-        a[0] = a[0] + sum;
-        a[1] = t1 + t2;
-        a[2] = t1 - t2;
-    }
-};
-
-struct Radix4 {
-    static constexpr int P = 4;
-    void operator()(Z* a) const {
-        Z t0 = a[0] + a[2], t1 = a[0] - a[2];
-        Z t2 = a[1] + a[3], t3 = (a[1] - a[3]).minusI();
-        a[0] = t0 + t2;
-        a[2] = t0 - t2;
-        a[1] = t1 + t3;
-        a[3] = t1 - t3;
-    }
-};
-
-struct Radix5 {
-    static constexpr int P = 5;
-    void operator()(Z* a) const {
-        constexpr double c1 = 0.30901699437494742410;   // cos(2π/5)
-        constexpr double c2 = -0.80901699437494742410;  // cos(4π/5)
-        constexpr double s1 = 0.95105651629515357212;   // sin(2π/5)
-        constexpr double s2 = 0.58778525229247312917;   // sin(4π/5)
-        Z u1 = a[1] + a[4], u2 = a[2] + a[3];
-        Z v1 = a[1] - a[4], v2 = a[2] - a[3];
-        Z r1 = a[0] + c1 * u1 + c2 * u2;
-        Z r2 = a[0] + c2 * u1 + c1 * u2;
-        Z i1 = (s1 * v1 + s2 * v2).minusI();
-        Z i2 = (s2 * v1 - s1 * v2).minusI();
-        a[0] = a[0] + (u1 + u2);
-        a[1] = r1 + i1;
-        a[4] = r1 - i1;
-        a[2] = r2 + i2;
-        a[3] = r2 - i2;
-    }
-};
+using Radix2 = fftbutterfly::Radix2<Z>;
+using Radix3 = fftbutterfly::Radix3<Z>;
+using Radix4 = fftbutterfly::Radix4<Z>;
+using Radix5 = fftbutterfly::Radix5<Z>;
 
 }  // namespace
 
