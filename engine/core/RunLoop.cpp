@@ -310,8 +310,20 @@ int QalixProgram::run(int start) {
                     currentStack->push(st.pending[0].cell);
                     depth = 0;
                     currentOperation = words[at];
-                    if (!assignRealScalar(0)) break;
+                    // Followed by the display pop, which would find the variable queued alone,
+                    // it is not queued: its record is deferred as for a scalar's assignment.
+                    SymbolEntry* unqueued = nullptr;
+                    if (!assignRealScalar(0, forms[at + 1] == DisplayPop ? &unqueued : nullptr)) break;
                     pc = at + 1;
+                    if (unqueued != nullptr) {
+                        deferredRecord = unqueued;
+                        opAt = pc;
+                        ++pc;
+                        if (forms[pc] == StepOverOperand && !relationsLive) {
+                            opAt = pc;
+                            pc += 2;
+                        }
+                    }
                 } else {
                     break;
                 }

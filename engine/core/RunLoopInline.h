@@ -245,7 +245,7 @@ namespace runloop {
 // top): the element is copied into the target's array, the target is queued
 // for display and the temporary goes back to the shelf. False, with nothing
 // touched, outside that case.
-[[gnu::always_inline]] inline bool QalixProgram::assignRealScalar(int argument) {
+[[gnu::always_inline]] inline bool QalixProgram::assignRealScalar(int argument, SymbolEntry** unqueued) {
     using namespace runloop;
     StackQalix* stack = currentStack;
     SymbolEntry* target = stack->peek(argument == 0 ? 1 : 2);
@@ -261,6 +261,8 @@ namespace runloop {
     // A temporary target goes at once, as in opAssign.
     if (!target->hasFlag(SymbolEntry::HELD))
         releaseTemporary(target);
+    else if (unqueued != nullptr && printList != nullptr && printList->empty())
+        *unqueued = target;
     else if (printList != nullptr)
         printList->push_back(target);
     // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.
