@@ -169,6 +169,10 @@ TEST_F(FrameReuse, ACallsResultAssignedToAVariableGivesThatVariablesRecord) {
         {"r = plain(2); s = 1;", "s", {1}},
         {"for k = 1:3, r = plain(k); q = [k k]; end", "q", {3, 3}},
         {"for k = 1:3, q = [k k]; r = plain(k); end", "r", {6}},
+        // The run goes on past the call in the caller's code.
+        {"for k = 1:3, r = plain(k); t = r + k; end", "t", {9}},
+        {"for k = 1:3, r = plain(k) + plain(1); end", "r", {8}},
+        {"for k = 1:3, r = depth(k); end", "r", {6}},
         // The caller's name, not the output's, whichever was recorded before.
         {"y = 1; w = plain(5);", "w", {10}},
         {"global g; for k = 1:2, g = plain(k); end", "g", {4}},
