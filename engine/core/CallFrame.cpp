@@ -24,7 +24,9 @@ CallFrame::~CallFrame() {
 
 void CallFrame::restoreAndRecycle() {
     if (locals_ != nullptr) {
-        dropQueuedLocals();
+        // Most calls queue nothing for display past the mark: the test spares the call.
+        const std::vector<SymbolEntry*>* list = engine_->printList.get();
+        if (list != nullptr && list->size() > printListMark_) dropQueuedLocals();
         // Frees the cells the table holds, as its destruction would; the cells returned as
         // outputs are the caller's now and only their slots are forgotten. A value record
         // filled from a local would point into freed storage once its array goes.
@@ -233,9 +235,14 @@ void CallFrame::passInputs() {
     StackQalix* stack = savedStack_;
     if (stack == nullptr) return;
     const int available = std::min(nargin_, stack->count());
-    for (int k = 1; k <= available; ++k) {
-        SymbolEntry* argument = stack->peek(available - k + 1);
-        SymbolEntry* input = k <= declaredInputs_ ? inputs_[size_t(k)] : nullptr;
+    if (available <= 0) return;
+    // The arguments, oldest first; those past the declared inputs take no cell.
+    SymbolEntry* const* arguments = stack->topCells(available);
+    const int bound = std::min(available, declaredInputs_);
+    SymbolEntry* const* inputs = inputs_.data();
+    for (int k = 1; k <= bound; ++k) {
+        SymbolEntry* argument = arguments[k - 1];
+        SymbolEntry* input = inputs[k];
         if (argument == nullptr || input == nullptr) continue;
         const bool share = !argument->hasFlag(SymbolEntry::GLOBAL);
         if (share && argument != input && argument->hasFlag(SymbolEntry::HELD) && argument->holdsArray() &&
@@ -249,12 +256,13 @@ void CallFrame::passInputs() {
             input->nextAlias = argument->nextAlias;
             if (input->nextAlias != nullptr) input->nextAlias->previousAlias = input;
             argument->nextAlias = input;
-            input->flags = (input->flags & ~uint32_t(SymbolEntry::STRING)) | (argument->flags & SymbolEntry::STRING);
+            input->flags = (input->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED)) |
+                           (argument->flags & SymbolEntry::STRING);
             if (!input->hasFlag(SymbolEntry::HELD)) input->index = argument->index;
         } else {
             input->moveOrShare(argument, share);
+            input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);
         }
-        input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);
     }
     for (int k = 0; k < available; ++k) {
         SymbolEntry* argument = stack->pop();

@@ -392,7 +392,10 @@ public:
     // The common cases of the constant, arithmetic and assign rows; false outside them.
     inline bool pushRealConstant(const int32_t* words, uint32_t size, int& pc);
     inline bool scalarArithmetic(int argument);
-    inline bool assignRealScalar(int argument);
+    // With unqueued given and the print list empty, a held target is not queued but handed
+    // back there, for a caller that will record it itself.
+    inline bool assignRealScalar(int argument, SymbolEntry** unqueued = nullptr);
+    inline bool assignRealScalarCells(SymbolEntry* target, SymbolEntry* value, int operands, SymbolEntry** unqueued);
     // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
     inline bool recordQueuedVariable();
     inline bool recordVariable(const SymbolEntry* cell);

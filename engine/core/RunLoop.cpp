@@ -307,11 +307,28 @@ int QalixProgram::run(int start) {
                     // short way; outside that, runWord runs the assignment on that stack.
                     nameOperation();
                     if (deferredRecord != nullptr) fillDeferredRecord();
-                    currentStack->push(st.pending[0].cell);
+                    SymbolEntry* target = st.pending[0].cell;
                     depth = 0;
                     currentOperation = words[at];
-                    if (!assignRealScalar(0)) break;
+                    // Followed by the display pop, which would find the variable queued alone,
+                    // it is not queued: its record is deferred as for a scalar's assignment.
+                    // The target goes onto the stack only for runWord's way.
+                    SymbolEntry* unqueued = nullptr;
+                    if (!assignRealScalarCells(target, currentStack->peek(1), 1,
+                                               forms[at + 1] == DisplayPop ? &unqueued : nullptr)) {
+                        currentStack->push(target);
+                        break;
+                    }
                     pc = at + 1;
+                    if (unqueued != nullptr) {
+                        deferredRecord = unqueued;
+                        opAt = pc;
+                        ++pc;
+                        if (forms[pc] == StepOverOperand && !relationsLive) {
+                            opAt = pc;
+                            pc += 2;
+                        }
+                    }
                 } else {
                     break;
                 }
@@ -348,6 +365,14 @@ int QalixProgram::run(int start) {
                     result = STOP;
                     stopRun(st, result);
                     return result;
+                }
+                // Most often the caller's code comes back as it was: the run goes on in it, the
+                // tables read again (the callee may have stored names).
+                if (runningCode != nullptr && static_cast<const DecodedCode*>(runningCode->decoded()) == decoded &&
+                    decoded->formTable == inlineWords && runningCode->words() == words &&
+                    uint32_t(runningCode->capacity()) == size && uint32_t(pc) < size) {
+                    readTables();
+                    continue;
                 }
                 called = true;
                 break;

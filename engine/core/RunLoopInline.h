@@ -245,22 +245,30 @@ namespace runloop {
 // top): the element is copied into the target's array, the target is queued
 // for display and the temporary goes back to the shelf. False, with nothing
 // touched, outside that case.
-[[gnu::always_inline]] inline bool QalixProgram::assignRealScalar(int argument) {
+[[gnu::always_inline]] inline bool QalixProgram::assignRealScalar(int argument, SymbolEntry** unqueued) {
+    StackQalix* stack = currentStack;
+    return assignRealScalarCells(stack->peek(argument == 0 ? 1 : 2), stack->peek(argument == 0 ? 2 : 1), 2, unqueued);
+}
+
+// assignRealScalar's work for its two cells, the operands (the top `operands` cells of the
+// stack) popped once it is sure to succeed.
+[[gnu::always_inline]] inline bool QalixProgram::assignRealScalarCells(SymbolEntry* target, SymbolEntry* value,
+                                                                      int operands, SymbolEntry** unqueued) {
     using namespace runloop;
     StackQalix* stack = currentStack;
-    SymbolEntry* target = stack->peek(argument == 0 ? 1 : 2);
-    SymbolEntry* value = stack->peek(argument == 0 ? 2 : 1);
     if (target == nullptr || value == nullptr || target == value || value->hasFlag(SymbolEntry::HELD)) return false;
     double* to = soleRealScalar(target);
     const double* from = to != nullptr ? soleRealScalar(value) : nullptr;
     if (from == nullptr) return false;
     stack->pop();
-    stack->pop();
+    if (operands == 2) stack->pop();
     storeRealScalar(target, to, *from, value->flags & SymbolEntry::STRING, value->index);
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     // A temporary target goes at once, as in opAssign.
     if (!target->hasFlag(SymbolEntry::HELD))
         releaseTemporary(target);
+    else if (unqueued != nullptr && printList != nullptr && printList->empty())
+        *unqueued = target;
     else if (printList != nullptr)
         printList->push_back(target);
     // The temporary is known to hold a real 1 x 1 array alone: it goes to the shelf directly.

@@ -39,6 +39,8 @@ public:
         cells_[--count_] = nullptr;
         cells_[count_ - 1] = cell;
     }
+    // The n top cells, oldest first, in place (0 <= n <= count).
+    SymbolEntry* const* topCells(int n) const { return cells_ + (count_ - n); }
     // The cell at depth n (1 is the top), null outside 1..count.
     SymbolEntry* peek(int n) const { return n < 1 || n > count_ ? nullptr : cells_[count_ - n]; }
     // Removes the cell at depth n (0 and 1 both the top) for 0 <= n <= count.

@@ -427,36 +427,61 @@ void SymbolTable::clearAllSlots() {
 
 bool SymbolTable::emptyHeldCells(const double* watched) {
     bool seen = false;
-    for (SymbolEntry*& entry : slots_) {
+    // A held cell without a source record back in a fresh held cell's state (the record is
+    // known to be null, so its reset is spared).
+    auto resetHeld = [](SymbolEntry* entry) __attribute__((always_inline)) {
+        entry->index = 0;
+        entry->kind = SymbolEntry::UNDEF;
+        entry->argumentSlot = 0;
+        entry->flags = SymbolEntry::HELD;
+        entry->previousAlias = nullptr;
+        entry->nextAlias = nullptr;
+        entry->value.word = 0;
+        entry->secondWord = 0;
+    };
+    SymbolEntry** const end = slots_.data() + slots_.size();
+    for (SymbolEntry** slot = slots_.data(); slot != end; ++slot) {
+        SymbolEntry* entry = *slot;
         if (entry == nullptr) continue;
         if (!entry->hasFlag(SymbolEntry::HELD)) {
-            entry = nullptr;
+            *slot = nullptr;
             continue;
         }
         const int32_t kind = entry->kind;
         const bool arrayKind = kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT;
-        if (watched != nullptr && arrayKind && entry->value.array != nullptr && !seen) {
+        SymbolEntry* const previous = entry->previousAlias;
+        SymbolEntry* const next = entry->nextAlias;
+        const bool linked = previous != nullptr || next != nullptr;
+        if (arrayKind) {
             NumericArray* array = entry->value.array;
-            const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
-                                                               : array->data();
-            seen = data == watched;
+            if (watched != nullptr && array != nullptr && !seen) {
+                const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
+                                                                   : array->data();
+                seen = data == watched;
+            }
+            if (linked && entry->source == nullptr) {
+                // An argument sharing its caller's array only leaves the chain.
+                if (previous != nullptr) {
+                    previous->nextAlias = next;
+                    if (next != nullptr) next->previousAlias = previous;
+                } else {
+                    next->previousAlias = nullptr;
+                }
+                resetHeld(entry);
+                continue;
+            }
+        } else if ((kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 && !linked &&
+                   entry->source == nullptr) {
+            // A local that never took a value.
+            resetHeld(entry);
+            continue;
         }
-        const bool linked = entry->previousAlias != nullptr || entry->nextAlias != nullptr;
-        if (entry->source == nullptr &&
-            ((!arrayKind && (kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 &&
-              !linked) ||
-             (arrayKind && linked))) {
-            // The common locals of a call: one that never took a value, or an argument
-            // sharing its caller's array, which only leaves the chain.
-            if (linked) entry->unlinkAlias();
-        } else {
-            // What freeCellValue and the pool's give would do, the cell itself kept.
-            if (engine_ != nullptr) engine_->freeMatrix(entry->takeSoleArray());
-            entry->releaseValue();
-            if ((entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT) &&
-                (entry->value.word != 0 || entry->previousAlias != nullptr || entry->nextAlias != nullptr))
-                entry->unlinkAlias();
-        }
+        // What freeCellValue and the pool's give would do, the cell itself kept.
+        if (engine_ != nullptr) engine_->freeMatrix(entry->takeSoleArray());
+        entry->releaseValue();
+        if ((entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT) &&
+            (entry->value.word != 0 || entry->previousAlias != nullptr || entry->nextAlias != nullptr))
+            entry->unlinkAlias();
         entry->resetToInitial();
         entry->flags = SymbolEntry::HELD;
     }

@@ -158,4 +158,41 @@ TEST_F(FrameReuse, ARecordFilledFromALocalIsForgottenWhenItsCallEnds) {
     EXPECT_EQ(host.elementsOf(host.lastRecord), (std::vector<double>{1, 2, 3, 4}));
 }
 
+TEST_F(FrameReuse, ACallsResultAssignedToAVariableGivesThatVariablesRecord) {
+    struct Case {
+        const char* text;
+        const char* name;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"for k = 1:3, r = plain(k); end", "r", {6}},
+        {"r = plain(2); s = 1;", "s", {1}},
+        {"for k = 1:3, r = plain(k); q = [k k]; end", "q", {3, 3}},
+        {"for k = 1:3, q = [k k]; r = plain(k); end", "r", {6}},
+        // The run goes on past the call in the caller's code.
+        {"for k = 1:3, r = plain(k); t = r + k; end", "t", {9}},
+        {"for k = 1:3, r = plain(k) + plain(1); end", "r", {8}},
+        {"for k = 1:3, r = depth(k); end", "r", {6}},
+        // The caller's name, not the output's, whichever was recorded before.
+        {"y = 1; w = plain(5);", "w", {10}},
+        {"global g; for k = 1:2, g = plain(k); end", "g", {4}},
+        // The target is the argument too.
+        {"x = 1; for k = 1:2, x = same(x); end", "x", {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(host.evaluate(c.text), 0) << host.errorText();
+        EXPECT_EQ(std::string(host.lastRecord.name), c.name);
+        EXPECT_EQ(host.lastRecord.type, QalixTypeReal);
+        EXPECT_EQ(host.elementsOf(host.lastRecord), c.values);
+    }
+    // A shown result is shown on every pass.
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("for k = 1:2, r = plain(k), end"), 0) << host.errorText();
+    std::vector<std::string> shown;
+    for (const auto& p : host.printed)
+        if (p.hasRecord && !p.data.empty()) shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
+    EXPECT_EQ(shown, (std::vector<std::string>{"r=2", "r=4"}));
+}
+
 }  // namespace
