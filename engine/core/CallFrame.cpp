@@ -22,37 +22,6 @@ CallFrame::~CallFrame() {
     delete spareTable_;
 }
 
-void CallFrame::restoreAndRecycle() {
-    if (locals_ != nullptr) {
-        // Most calls queue nothing for display past the mark: the test spares the call.
-        const std::vector<SymbolEntry*>* list = engine_->printList.get();
-        if (list != nullptr && list->size() > printListMark_) dropQueuedLocals();
-        // Frees the cells the table holds, as its destruction would; the cells returned as
-        // outputs are the caller's now and only their slots are forgotten. A value record
-        // filled from a local would point into freed storage once its array goes.
-        QalixValueRecord& record = engine_->valueRecord;
-        if (spareTable_ == nullptr) {
-            // The held cells stay, emptied, for the next call at this depth.
-            if (locals_->emptyHeldCells(record.data)) forgetValueRecord();
-            spareTable_ = locals_;
-        } else {
-            dropReferencesToLocals();
-            locals_->clearAllSlots();
-            delete locals_;
-        }
-        locals_ = nullptr;
-    }
-    ExecFrame::restore();
-    callee_ = nullptr;
-    function_ = nullptr;
-    // The lists keep their length for the next call, which is most often of the same function.
-    // (The test spares a library call for the few entries of a list.)
-    for (SymbolEntry*& cell : outputs_)
-        if (cell != nullptr) cell = nullptr;
-    for (SymbolEntry*& cell : inputs_)
-        if (cell != nullptr) cell = nullptr;
-}
-
 void CallFrame::reportCounts() {
     const char* name = function_ != nullptr ? function_->name : "";
     char line[160];
@@ -271,34 +240,23 @@ void CallFrame::passInputs() {
     }
 }
 
-void CallFrame::returnOutputs() {
-    StackQalix* stack = engine_->currentStack;
-    if (stack == nullptr) return;
-    const int n = requestedOutputs();
+void CallFrame::releaseLocals() {
+    dropReferencesToLocals();
+    locals_->clearAllSlots();
+    delete locals_;
+}
+
+void CallFrame::returnListedOutputs(StackQalix* stack) {
     const int d = declaredOutputs_;
-    // An output leaves the table: it becomes a temporary of the caller.
-    auto pushOutput = [this, stack](int k) {
-        SymbolEntry* cell = k >= 1 && k < int(outputs_.size()) ? outputs_[size_t(k)] : nullptr;
-        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) {
-            cell = engine_->newCell();
-            if (cell != nullptr) cell->kind = SymbolEntry::EMPTY;
-        } else {
-            cell->flags &= ~uint32_t(SymbolEntry::HELD);
-            cell->index = 0;
-        }
-        stack->push(cell);
-    };
-    if (d == 1 || (d >= 2 && n == 0)) {
-        pushOutput(1);
-    } else if (nargout_ >= requestAll) {
-        for (int k = d; k >= 1; --k) pushOutput(k);
+    if (nargout_ >= requestAll) {
+        for (int k = d; k >= 1; --k) pushOutput(stack, k);
     } else {
         int wanted = nargout_;
         while (d < wanted) {
-            pushOutput(0);
+            pushOutput(stack, 0);
             --wanted;
         }
-        for (int k = wanted; k >= 1; --k) pushOutput(k);
+        for (int k = wanted; k >= 1; --k) pushOutput(stack, k);
     }
 }
 

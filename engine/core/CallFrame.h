@@ -13,9 +13,10 @@
 
 #include "engine/core/ExecFrame.h"
 #include "engine/core/FunctionFrame.h"
+#include "engine/core/QalixProgram.h"
+#include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
-
-class SymbolTable;
+#include "engine/core/SymbolTable.h"
 
 class CallFrame final : public ExecFrame {
 public:
@@ -38,13 +39,48 @@ public:
     // Builds the locals, passes the inputs and switches the engine to the callee.
     void enter();
     void passInputs();
-    void returnOutputs();
+    // Inline, as restoreAndRecycle: every call runs each once.
+    void returnOutputs() {
+        StackQalix* stack = engine_->currentStack;
+        if (stack == nullptr) return;
+        const int d = declaredOutputs_;
+        if (d == 1 || (d >= 2 && requestedOutputs() == 0))
+            pushOutput(stack, 1);
+        else
+            returnListedOutputs(stack);
+    }
     void restore() override;
     // restore() for a frame kept for the next call made with this frame object: the locals'
     // values are freed as the destructor would free them, in the same pass that forgets the
     // value record's reference into them, but the table stays with its emptied cells, and
     // the argument lists stay too.
-    void restoreAndRecycle();
+    void restoreAndRecycle() {
+        if (locals_ != nullptr) {
+            // Most calls queue nothing for display past the mark: the test spares the call.
+            const std::vector<SymbolEntry*>* list = engine_->printList.get();
+            if (list != nullptr && list->size() > printListMark_) dropQueuedLocals();
+            // Frees the cells the table holds, as its destruction would; the cells returned as
+            // outputs are the caller's now and only their slots are forgotten. A value record
+            // filled from a local would point into freed storage once its array goes.
+            if (spareTable_ == nullptr) {
+                // The held cells stay, emptied, for the next call at this depth.
+                if (locals_->emptyHeldCells(engine_->valueRecord.data)) forgetValueRecord();
+                spareTable_ = locals_;
+            } else {
+                releaseLocals();
+            }
+            locals_ = nullptr;
+        }
+        ExecFrame::restore();
+        callee_ = nullptr;
+        function_ = nullptr;
+        // The lists keep their length for the next call, which is most often of the same function.
+        // (The test spares a library call for the few entries of a list.)
+        for (SymbolEntry*& cell : outputs_)
+            if (cell != nullptr) cell = nullptr;
+        for (SymbolEntry*& cell : inputs_)
+            if (cell != nullptr) cell = nullptr;
+    }
 
     FunctionFrame* function() const { return function_; }
     SymbolTable* locals() const { return locals_; }
@@ -55,6 +91,23 @@ private:
     // Outputs the caller asked for (a request for all of them is counted above requestAll).
     int requestedOutputs() const { return nargout_ >= requestAll ? nargout_ - requestAll : nargout_; }
     void reportCounts();
+    // Output k onto the stack: it leaves the table and becomes a temporary of the caller (a
+    // fresh empty cell when the output has none).
+    void pushOutput(StackQalix* stack, int k) {
+        SymbolEntry* cell = k >= 1 && k < int(outputs_.size()) ? outputs_[size_t(k)] : nullptr;
+        if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) {
+            cell = engine_->newCell();
+            if (cell != nullptr) cell->kind = SymbolEntry::EMPTY;
+        } else {
+            cell->flags &= ~uint32_t(SymbolEntry::HELD);
+            cell->index = 0;
+        }
+        stack->push(cell);
+    }
+    // returnOutputs for a request other than output 1 alone.
+    void returnListedOutputs(StackQalix* stack);
+    // A recycled frame's locals when a spare table is kept already: they go whole.
+    void releaseLocals();
     // Forgets engine references into the locals (print list, value record) before they go.
     void dropReferencesToLocals();
     // The print list's part of dropReferencesToLocals.

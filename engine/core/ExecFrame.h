@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-class QalixProgram;
-class MachineContainr;
+#include "engine/core/MachineContainr.h"
+#include "engine/core/QalixProgram.h"
+
 class StackQalix;
 class SymbolTable;
 
@@ -23,8 +24,25 @@ public:
     ExecFrame(const ExecFrame&) = delete;
     ExecFrame& operator=(const ExecFrame&) = delete;
 
-    virtual void restore();
-    virtual void save();
+    // Inline: every call of a user function saves and restores the state once.
+    virtual void restore() {
+        engine_->programCounter = savedCounter_;
+        engine_->currentLine = savedLine_;
+        engine_->runningCode = savedCode_;
+        engine_->runningWords = savedCode_ != nullptr ? savedCode_->words() : nullptr;
+        engine_->currentStack = savedStack_;
+        engine_->currentTable = savedTable_;
+        // A step mode that the callee switched off comes back when the caller had it.
+        engine_->stepMode |= savedStepMode_;
+    }
+    virtual void save() {
+        savedCounter_ = engine_->programCounter;
+        savedLine_ = engine_->currentLine;
+        savedStepMode_ = engine_->stepMode;
+        savedCode_ = engine_->runningCode;
+        savedStack_ = engine_->currentStack;
+        savedTable_ = engine_->currentTable;
+    }
 
     int type() const { return type_; }
     QalixProgram* engine() const { return engine_; }

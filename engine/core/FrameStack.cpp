@@ -5,28 +5,9 @@
 #include "engine/core/KeyboardFrame.h"
 #include "engine/core/QalixProgram.h"
 
-namespace {
-}
-
-bool FrameStack::full() {
-    // Scripts and evaluated text raise the call depth without a frame of their own.
-    if (count_ < capacity && engine_->callDepth < capacity) return false;
+bool FrameStack::reportFull() {
     engine_->setErrorCode(errorStackTooDeep);
     return true;
-}
-
-CallFrame* FrameStack::pushCall(SymbolEntry* callee, int nargin, int nargout) {
-    if (full()) return nullptr;
-    CallFrame* frame = spare_[count_];
-    spare_[count_] = nullptr;
-    if (frame == nullptr) frame = new CallFrame(engine_);
-    frames_[count_++] = frame;
-    frame->save();
-    frame->bind(callee, nargin, nargout);
-    ++engine_->callDepth;
-    frame->checkCounts();
-    if (engine_->errorCode == 0) frame->enter();
-    return frame;
 }
 
 KeyboardFrame* FrameStack::pushKeyboard() {
@@ -36,21 +17,6 @@ KeyboardFrame* FrameStack::pushKeyboard() {
     frame->save();
     ++engine_->callDepth;
     return frame;
-}
-
-void FrameStack::pop() {
-    if (count_ == 0) return;
-    ExecFrame* frame = frames_[--count_];
-    frames_[count_] = nullptr;
-    if (frame->type() == ExecFrame::CALL_FRAME && spare_[count_] == nullptr) {
-        auto* call = static_cast<CallFrame*>(frame);
-        call->restoreAndRecycle();
-        spare_[count_] = call;
-    } else {
-        frame->restore();
-        delete frame;
-    }
-    if (engine_->callDepth > 0) --engine_->callDepth;
 }
 
 void FrameStack::clear() {

@@ -15,10 +15,11 @@
 // cell serves as a fresh one would.
 #pragma once
 
-class QalixProgram;
+#include "engine/core/CallFrame.h"
+#include "engine/core/QalixProgram.h"
+
 class SymbolEntry;
 class ExecFrame;
-class CallFrame;
 class KeyboardFrame;
 
 class FrameStack {
@@ -32,10 +33,36 @@ public:
 
     // Null (error 30 set, nothing pushed) when the stack is full. A frame whose
     // count check failed is returned too: the caller runs no body and pops it.
-    CallFrame* pushCall(SymbolEntry* callee, int nargin, int nargout);
+    // Inline, as pop: a call of a user function runs each once.
+    CallFrame* pushCall(SymbolEntry* callee, int nargin, int nargout) {
+        if (full()) return nullptr;
+        CallFrame* frame = spare_[count_];
+        spare_[count_] = nullptr;
+        if (frame == nullptr) frame = new CallFrame(engine_);
+        frames_[count_++] = frame;
+        frame->save();
+        frame->bind(callee, nargin, nargout);
+        ++engine_->callDepth;
+        frame->checkCounts();
+        if (engine_->errorCode == 0) frame->enter();
+        return frame;
+    }
     KeyboardFrame* pushKeyboard();
     // The top frame puts the engine's state back and is destroyed.
-    void pop();
+    void pop() {
+        if (count_ == 0) return;
+        ExecFrame* frame = frames_[--count_];
+        frames_[count_] = nullptr;
+        if (frame->type() == ExecFrame::CALL_FRAME && spare_[count_] == nullptr) {
+            auto* call = static_cast<CallFrame*>(frame);
+            call->restoreAndRecycle();
+            spare_[count_] = call;
+        } else {
+            frame->restore();
+            delete frame;
+        }
+        if (engine_->callDepth > 0) --engine_->callDepth;
+    }
     // Destroys every frame without restoring anything (the engine is going away).
     void clear();
     // Call frames kept for reuse.
@@ -46,7 +73,12 @@ public:
     ExecFrame* at(int k) const { return k >= 0 && k < count_ ? frames_[k] : nullptr; }
 
 private:
-    bool full();
+    bool full() {
+        // Scripts and evaluated text raise the call depth without a frame of their own.
+        return (count_ < capacity && engine_->callDepth < capacity) ? false : reportFull();
+    }
+    // Sets error 30; true.
+    bool reportFull();
 
     QalixProgram* engine_;
     int count_ = 0;
