@@ -39,7 +39,10 @@ void CallFrame::reportCounts() {
 
 // Flattened: a call runs every piece of it once, and each piece alone is short.
 __attribute__((flatten)) void CallFrame::enter() {
-    if (function_ == nullptr || function_->table == nullptr) return;
+    if (function_ == nullptr || function_->table == nullptr) {
+        clearLists();
+        return;
+    }
     SymbolTable* prototype = function_->table;
     if (spareTable_ != nullptr) {
         locals_ = spareTable_;
@@ -48,7 +51,8 @@ __attribute__((flatten)) void CallFrame::enter() {
         locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
     }
     locals_->copyListsFrom(*prototype);
-    // Both lists hold no cell here (a new frame's are empty, a recycled frame's were emptied).
+    // A new frame's lists are empty; a recycled frame's still hold the cells of its last call
+    // until they are emptied below or filled whole by the plan.
     if (outputs_.size() != size_t(declaredOutputs_) + 1) outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
     if (inputs_.size() != size_t(declaredInputs_) + 1) inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
@@ -59,10 +63,13 @@ __attribute__((flatten)) void CallFrame::enter() {
     // A recycled table may hold emptied cells of an earlier call: each serves its position
     // again as a fresh cell would, and one at a position that takes no cell of its own goes.
     if (locals_->slotCount() > size_t(count)) locals_->releaseSlotsFrom(count);
-    if (function_->plainCall && locals_->slotCount() == size_t(count) && function_->roles.size() == size_t(count))
+    if (function_->plainCall && locals_->slotCount() == size_t(count) && function_->roles.size() == size_t(count)) {
+        if (!function_->rolesFillLists) clearLists();
         fillPlainLocals(*prototype, count);
-    else
+    } else {
+        clearLists();
         fillLocals(*prototype, count);
+    }
 
     auto setCount = [this](const char* name, int value) {
         SymbolEntry* cell = locals_->find(name, 0);
@@ -118,6 +125,17 @@ void CallFrame::makePlan(const SymbolTable& prototype, int count) {
     }
     f.plainCall = plain;
     if (!plain) f.roles.clear();
+    // Each declared output and input named by some role.
+    std::vector<char> named(size_t(f.declaredOutputs + f.declaredInputs) + 2, 0);
+    int namedCount = 0;
+    for (const int32_t role : f.roles) {
+        const size_t slot = role > 0 ? size_t(role) : size_t(f.declaredOutputs + 1 - role);
+        if (role != 0 && named[slot] == 0) {
+            named[slot] = 1;
+            ++namedCount;
+        }
+    }
+    f.rolesFillLists = plain && namedCount == f.declaredOutputs + f.declaredInputs;
 }
 
 void CallFrame::fillPlainLocals(const SymbolTable& prototype, int count) {
@@ -128,13 +146,18 @@ void CallFrame::fillPlainLocals(const SymbolTable& prototype, int count) {
     const int32_t* roles = function_->roles.data();
     for (int k = 0; k < count; ++k) {
         SymbolEntry* cell = slots[k];
+        const int32_t role = roles[k];
         if (cell == nullptr) {
             cell = engine_->newCell();
-            if (cell == nullptr) continue;
+            if (cell == nullptr) {
+                // Out of cells: the role's entry of a list not emptied before holds nothing either.
+                if (role > 0) outputs_[size_t(role)] = nullptr;
+                if (role < 0) inputs_[size_t(-role)] = nullptr;
+                continue;
+            }
             slots[k] = cell;
         }
         cell->index = -1 - k;
-        const int32_t role = roles[k];
         if (role > 0) {
             cell->kind = SymbolEntry::EMPTY;
             cell->flags = SymbolEntry::HELD;

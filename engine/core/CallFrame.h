@@ -74,12 +74,8 @@ public:
         ExecFrame::restore();
         callee_ = nullptr;
         function_ = nullptr;
-        // The lists keep their length for the next call, which is most often of the same function.
-        // (The test spares a library call for the few entries of a list.)
-        for (SymbolEntry*& cell : outputs_)
-            if (cell != nullptr) cell = nullptr;
-        for (SymbolEntry*& cell : inputs_)
-            if (cell != nullptr) cell = nullptr;
+        // The lists keep their length and cells for the next call, which is most often of the
+        // same function: enter() empties them unless the plan fills them whole.
     }
 
     FunctionFrame* function() const { return function_; }
@@ -103,6 +99,14 @@ private:
             cell->index = 0;
         }
         stack->push(cell);
+    }
+    // Empties both argument lists, keeping their length. (The test spares a library call
+    // for the few entries of a list.)
+    void clearLists() {
+        for (SymbolEntry*& cell : outputs_)
+            if (cell != nullptr) cell = nullptr;
+        for (SymbolEntry*& cell : inputs_)
+            if (cell != nullptr) cell = nullptr;
     }
     // returnOutputs for a request other than output 1 alone.
     void returnListedOutputs(StackQalix* stack);

@@ -55,5 +55,8 @@ public:
     // k > 0 output k, -k input k.
     const SymbolTable* planTable = nullptr;
     bool plainCall = false;
+    // Whether the roles name every declared output and input: a plain call then fills both
+    // argument lists whole, and the lists need no emptying between calls.
+    bool rolesFillLists = false;
     std::vector<int32_t> roles;
 };

@@ -139,6 +139,30 @@ TEST_F(FrameReuse, FunctionsTakingTurnsAtOneDepthSeeOnlyTheirOwnLocals) {
     EXPECT_EQ(host.engine()->frameStack->count(), 0);
 }
 
+TEST_F(FrameReuse, AnOutputLeftUnsetStaysUnsetAfterAnotherFunctionSetItInTheSameFrame) {
+    write("twoset.m", "function [a, b] = twoset(x)\na = x;\nb = x + 1;\n");
+    write("oneset.m", "function [a, b] = oneset(x)\na = x;\n");
+    // The path is read again so that the new files are found.
+    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+    // What oneset gives for its unset b in a frame never used before.
+    EngineHost fresh;
+    ASSERT_EQ(fresh.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << fresh.errorText();
+    const int unset = fresh.evaluate("[p, q] = oneset(1);");
+    QalixValueRecord first{};
+    const int firstFound = fresh.getRecord("q", &first);
+    // The frame at depth 1 takes turns between twoset, which sets b, and oneset, which does not.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(host.evaluate("[p, q] = twoset(2);"), 0) << host.errorText();
+        EXPECT_EQ(value("q"), 3.0);
+        EXPECT_EQ(host.evaluate("q = -1; [p, q] = oneset(1);"), unset) << round;
+        QalixValueRecord again{};
+        EXPECT_EQ(host.getRecord("q", &again), firstFound) << round;
+        EXPECT_EQ(again.type, first.type) << round;
+        EXPECT_EQ(again.rows, first.rows) << round;
+        EXPECT_EQ(again.cols, first.cols) << round;
+    }
+}
+
 TEST_F(FrameReuse, ARecordFilledFromALocalIsForgottenWhenItsCallEnds) {
     // The last statement of each fills the value record from a local array that goes with
     // the call; nothing after the call fills it again. The second function's output is its
