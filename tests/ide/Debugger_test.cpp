@@ -35,6 +35,7 @@
 #include "platform/views/VMessageBox.h"
 #include "support/qt/QtTestApplication.h"
 #include "tests/ide/ScratchDirectory.h"
+#include "tests/ide/VarWindowClicks.h"
 
 using numora::QalixView;
 
@@ -127,6 +128,22 @@ protected:
             }
             armHold();
         });
+    }
+    // Runs Animate from the menu and calls onPass at every event pass until the run is over.
+    void animateWatching(const std::function<void()>& onPass) {
+        bool returned = false, watching = true;
+        std::function<void()> watch = [&] {
+            onPass();
+            if (returned && !view->running()) {
+                watching = false;
+                return;
+            }
+            qttest::post(watch);
+        };
+        qttest::post(watch);
+        view->animate(1);
+        returned = true;
+        qttest::pumpUntil([&] { return !watching; });
     }
     std::function<void()> step() {
         return [this] { view->stepOver(1); };
@@ -271,22 +288,12 @@ TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
     reply = "0";
     // Each animation pause is seen at the pass that waits it out.
     std::vector<int> paused;
-    bool returned = false, watching = true;
-    std::function<void()> watch = [&] {
+    animateWatching([&] {
         if (view->debugState().animationPause) {
             const int line = mark().second;
             if (paused.empty() || paused.back() != line) paused.push_back(line);
         }
-        if (returned && !view->running()) {
-            watching = false;
-            return;
-        }
-        qttest::post(watch);
-    };
-    qttest::post(watch);
-    view->animate(1);
-    returned = true;
-    qttest::pumpUntil([&] { return !watching; });
+    });
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], (std::pair<std::string, std::string>{"Animate Delay (sec.) :", "1"}));
     EXPECT_EQ(view->debugState().animationDelay, 0);
@@ -337,21 +344,9 @@ TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
     for (const std::string& b : boxes) EXPECT_EQ(b.find("Aborted"), std::string::npos) << b;
 }
 
-// The Variables window's names, in list order.
-std::vector<std::string> listedNames(numora::VarWindow* w) {
-    std::vector<std::string> out;
-    for (int k = 0; k < w->namesList()->count(); ++k) out.push_back(w->namesList()->item(k)->text().toStdString());
-    return out;
-}
-
 // Chooses name in the Variables window and clicks its first cell, as the user does.
 void chooseFirstCell(numora::VarWindow* w, const char* name) {
-    const auto found = w->namesList()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name;
-    if (w->namesList()->currentItem() == found.front())
-        w->showVariable(false);
-    else
-        w->namesList()->setCurrentItem(found.front());
+    idetest::chooseName(w, name);
     w->table()->setCurrentIndex(QModelIndex());
     w->table()->setCurrentIndex(w->table()->model()->index(0, 0));
 }
@@ -415,7 +410,7 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         std::vector<std::function<void()>> commands(c.holds.size() - 1, trace());
         commands.push_back([&] {
             // Refilled at the stop: the function's own names, not the caller's.
-            namesAtStop = listedNames(w);
+            namesAtStop = idetest::listedNames(w);
             chooseFirstCell(w, "x");
             shownBefore = w->editLine()->text().toStdString();
             enterInCell(w, "5");
@@ -489,22 +484,12 @@ TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
     // A whole second's pause: the abort must end it, not the timer.
     reply = "1";
     int pauses = 0;
-    bool returned = false, watching = true;
-    std::function<void()> watch = [&] {
+    animateWatching([&] {
         if (view->debugState().animationPause) {
             ++pauses;
             view->abortProgram(1);
         }
-        if (returned && !view->running()) {
-            watching = false;
-            return;
-        }
-        qttest::post(watch);
-    };
-    qttest::post(watch);
-    view->animate(1);
-    returned = true;
-    qttest::pumpUntil([&] { return !watching; });
+    });
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(valueOf("v1"), -1);
     EXPECT_FALSE(view->debugState().animating);

@@ -26,6 +26,7 @@
 #include "ide/QalixView.h"
 #include "ide/VarWindow.h"
 #include "platform/views/VMessageBox.h"
+#include "tests/ide/VarWindowClicks.h"
 
 using numora::QalixView;
 using numora::VarWindow;
@@ -48,22 +49,8 @@ protected:
         numora::AboutBox::setModalHook({});
     }
     void run(const char* text) { ASSERT_EQ(view.runScript(text), 0) << text; }
-    std::vector<std::string> listed() const {
-        std::vector<std::string> out;
-        for (int k = 0; k < w->namesList()->count(); ++k)
-            out.push_back(w->namesList()->item(k)->text().toStdString());
-        return out;
-    }
-    // Chooses name in the list as a click would.
-    void choose(const char* name) {
-        const auto found = w->namesList()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name;
-        // A click on the chosen name shows it again, as a double click does.
-        if (w->namesList()->currentItem() == found.front())
-            w->showVariable(false);
-        else
-            w->namesList()->setCurrentItem(found.front());
-    }
+    std::vector<std::string> listed() const { return idetest::listedNames(w); }
+    void choose(const char* name) { idetest::chooseName(w, name); }
     // Clicks cell (row, column), one-based.
     void select(int row, int column) {
         w->table()->setCurrentIndex(QModelIndex());

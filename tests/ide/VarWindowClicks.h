@@ -1,0 +1,35 @@
+#pragma once
+// VarWindowClicks - what a user does to the Variables window's list of
+// names, for the tests that drive the window: read the list, choose a name.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "ide/VarWindow.h"
+
+namespace idetest {
+
+// The Variables window's names, in list order.
+inline std::vector<std::string> listedNames(numora::VarWindow* w) {
+    std::vector<std::string> out;
+    for (int k = 0; k < w->namesList()->count(); ++k) out.push_back(w->namesList()->item(k)->text().toStdString());
+    return out;
+}
+
+// Chooses name in the list as a click would; a click on the chosen name
+// shows it again, as a double click does.
+inline void chooseName(numora::VarWindow* w, const char* name) {
+    const auto found = w->namesList()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    if (w->namesList()->currentItem() == found.front())
+        w->showVariable(false);
+    else
+        w->namesList()->setCurrentItem(found.front());
+}
+
+}  // namespace idetest
