@@ -313,49 +313,65 @@ void QalixProgram::endFor(ForLoop& loop) {
 // --- calls ---
 
 void QalixProgram::opCall(int) {
+    bool debug = false;
+    char savedTrace[sizeof traceName];
+    CallFrame* frame = beginCall(debug, savedTrace);
+    if (frame == nullptr) return;
+    if (callDepth <= FrameStack::capacity)
+        run(0);
+    else
+        setErrorCode(errorStackTooDeep);
+    finishCall(frame, debug, savedTrace);
+}
+
+CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
     const int symbolWord = nextCodeWord();
     SymbolEntry* callee = symbolCell(symbolWord);
     if (callee == nullptr) {
         setErrorCode(errorInvalidOperand);
-        return;
+        return nullptr;
     }
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
         const std::string* key = globalTable->keyAt(symbolWord);
         std::string name = key != nullptr ? *key : std::string();
         SymbolEntry* compiled = nullptr;
         parser->loadFunctionFile(name.c_str(), &compiled);
-        if (errorCode != 0) return;
+        if (errorCode != 0) return nullptr;
         callee = globalTable->entryAt(symbolWord);
-        if (callee == nullptr) return;
+        if (callee == nullptr) return nullptr;
     }
     const int nargout = nextCodeWord();
     const int nargin = nextCodeWord();
     if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION)) {
         callModuleFunction(callee, nargout, nargin, nullptr);
-        return;
+        return nullptr;
     }
     if (callee->kind < SymbolEntry::FUNCTION_MPAR || callee->kind > SymbolEntry::FUNCTION_0PAR ||
         callee->value.function == nullptr) {
         noteCellName(callee);
         setErrorCode(errorInvalidOperand);
-        return;
+        return nullptr;
     }
-    const bool debug = statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
+    return enterBody(callee, symbolWord, nargout, nargin, debug, savedTrace);
+}
+
+CallFrame* QalixProgram::enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug,
+                                   char* savedTrace) {
+    debug = statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
 
     CallFrame* frame = frameStack != nullptr ? frameStack->pushCall(callee, nargin, nargout) : nullptr;
     if (frame == nullptr) {
         if (frameStack == nullptr) setErrorCode(errorStackTooDeep);
-        return;
+        return nullptr;
     }
     if (errorCode != 0) {
         frameStack->pop();
-        return;
+        return nullptr;
     }
     FunctionFrame* function = frame->function();
-    char savedTrace[sizeof traceName];
-    std::memcpy(savedTrace, traceName, sizeof traceName);
+    copyTraceName(savedTrace, traceName);
     static_assert(sizeof traceName == sizeof function->traceName, "the callee's trace name fills the engine's");
-    std::memcpy(traceName, function->traceName, sizeof traceName);
+    copyTraceName(traceName, function->traceName);
     // The entry notice comes while the current line is still the caller's: a debugging host
     // asks for it there to know where the call happened.
     if (debug) notifyPhase(function->name, phaseEntering);
@@ -381,21 +397,21 @@ void QalixProgram::opCall(int) {
             }
         }
     }
+    return frame;
+}
 
-    if (callDepth <= FrameStack::capacity)
-        run(0);
-    else
-        setErrorCode(errorStackTooDeep);
-
+void QalixProgram::finishCall(CallFrame* frame, bool debug, const char* savedTrace) {
     if (errorCode == 0) {
         frame->returnOutputs();
-        std::memcpy(traceName, savedTrace, sizeof traceName);
+        copyTraceName(traceName, savedTrace);
     } else {
+        // The traceback line names the line of the callee that failed.
+
         appendTrace(this, "Error in ", "called by ");
-        std::memcpy(traceName, savedTrace, sizeof traceName);
+        copyTraceName(traceName, savedTrace);
         appendTraceLine(this);
     }
-    if (debug) notifyPhase(function->name, phaseLeaving);
+    if (debug) notifyPhase(frame->function()->name, phaseLeaving);
     frameStack->pop();
 }
 
@@ -454,7 +470,7 @@ void QalixProgram::opProcedureFile(int argument) {
     SymbolTable* savedTable = currentTable;
     const int savedLine = currentLine;
     char savedTrace[sizeof traceName];
-    std::memcpy(savedTrace, traceName, sizeof traceName);
+    copyTraceName(savedTrace, traceName);
     setTraceName(this, name.c_str());
     currentLine = 1;
 
@@ -463,10 +479,10 @@ void QalixProgram::opProcedureFile(int argument) {
     if (!isBlankText(leading)) runFile(leading.c_str(), path.c_str(), 0);
 
     if (errorCode == 0) {
-        std::memcpy(traceName, savedTrace, sizeof traceName);
+        copyTraceName(traceName, savedTrace);
     } else {
         appendTrace(this, "Error in ", "Called by ");
-        std::memcpy(traceName, savedTrace, sizeof traceName);
+        copyTraceName(traceName, savedTrace);
         appendTraceLine(this);
     }
     leaveNesting();

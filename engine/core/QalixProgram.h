@@ -35,6 +35,7 @@ class DoubleVec;
 class DComplexGenMat;
 class DoubleGenMat;
 class IntVec;
+class CallFrame;
 class FrameStack;
 class DatumStack;
 class DoubleArrayStack;
@@ -399,6 +400,10 @@ public:
     // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
     inline bool recordQueuedVariable();
     inline bool recordVariable(const SymbolEntry* cell);
+    inline bool recordVariable(const SymbolEntry* cell, const SymbolTable* locals);
+    // Whether a call of callee runs a compiled user function's body (no module function, no
+    // function file still to compile).
+    inline bool runsCompiledBody(const SymbolEntry* callee) const;
     // startPass for a real loop variable of its own; false, nothing touched, otherwise.
     inline bool startPassInPlace(ForLoop& loop);
     // scalarArithmetic's result when both operands are held (RunLoop.cpp).
@@ -412,9 +417,25 @@ public:
     // One word of the running code at pc, run the general way (everything the run loop's
     // inline cases leave): false, with the result to return, when the run ends.
     bool runWord(RunState& st, int& pc, int32_t& result);
+    // A call of a user function in two halves around the run of its body, so that the run loop
+    // may run the body itself (ControlFlow.cpp). beginCall reads the call's words, pushes the
+    // callee's frame and switches to it, keeping the caller's error-trace name in savedTrace
+    // (sizeof traceName bytes); null when no body is to run (a module function ran, or an
+    // error is set). finishCall hands the outputs back, or appends the traceback line on an
+    // error, and pops the frame.
+    CallFrame* beginCall(bool& debug, char* savedTrace);
+    // beginCall's second half, for a callee that runsCompiledBody, its call words read.
+    CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
+    void finishCall(CallFrame* frame, bool debug, const char* savedTrace);
     // Puts the pending operands on the operand stack (on an error the scalars are dropped).
     void settle(RunState& st, bool dropScalars);
-    // The end of a run stopped by an error, its own loops ended in order; answers false.
+    // The end of the body of the innermost call a run runs itself: the call finishes and the
+    // caller's code comes back; false (the run stopped) on an error. endCallAfterWord is the
+    // same after runWord ended a level, with pc set to the caller's counter; false when the
+    // run itself ends.
+    bool endCall(RunState& st, int32_t& result);
+    bool endCallAfterWord(RunState& st, int& pc, int32_t& result);
+    // The end of a run stopped by an error, its own loops and calls ended in order; answers false.
     bool stopRun(RunState& st, int32_t& result);
     // The innermost loop of the run takes its next pass (when another is wanted and there is
     // one), or ends, the counter going to the body or past the loop.

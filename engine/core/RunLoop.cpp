@@ -2,6 +2,10 @@
 // loop again, so a control word (STOP, BREAK, RETURN) travels to the level that
 // consumes it; for loops (a few deep) the loop runs itself, a pass ending at
 // the first control word its body reaches, as a run of the body would end.
+// So does the body of a called user function (a few calls deep): the callee's
+// frame is pushed and the loop goes on in its code until the first control
+// word at its level, or an error, finishes the call as a nested run's end
+// would; the traceback, the loops ended and the value record are the same.
 // Words read from code are never trusted to index the table: numbers without
 // a row are refused, as are symbol words outside their table.
 //
@@ -31,6 +35,7 @@
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ForLoop.h"
+#include "engine/core/FrameStack.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/OpcodeTable.h"
@@ -123,20 +128,44 @@ void QalixProgram::classifyInlineWords() {
     for (int op = 0; op < n; ++op) inlineWords[op] = uint8_t(opcodeTable[op].shortWay);
 }
 
+// Inline: every call whose body a run runs ends here once.
+[[gnu::always_inline]] inline bool QalixProgram::endCall(RunState& st, int32_t& result) {
+    RunState::Call& call = st.calls[--st.callDepth];
+    st.loopBase = call.loopBase;
+    if (!call.debug && errorCode.load(std::memory_order_relaxed) == 0) {
+        // finishCall's way without an error or a debugging host.
+        call.frame->returnOutputs();
+        copyTraceName(traceName, call.savedTrace);
+        frameStack->pop();
+    } else {
+        finishCall(call.frame, call.debug, call.savedTrace);
+    }
+    if (errorCode.load(std::memory_order_relaxed) == 0) return true;
+    result = CodeWords::STOP;
+    return stopRun(st, result);
+}
+
 int QalixProgram::run(int start) {
     RunState st;
     int pc = start;
     // The value record of a statement that assigned one variable and ended with the display
     // pop is filled when this run next leaves its inline words or touches the print list:
     // until then nothing can read the record or let the variable go, and a later statement's
-    // fill would overwrite it. A loop of such statements fills it once.
+    // fill would overwrite it. A loop of such statements fills it once. It stays deferred into
+    // the body of a call this run runs (a callee's first statement overwrites it most often),
+    // so it keeps the table its variable belongs to.
     SymbolEntry* deferredRecord = nullptr;
+    SymbolTable* deferredTable = nullptr;
     auto fillDeferredRecord = [&]() {
         SymbolEntry* cell = deferredRecord;
         deferredRecord = nullptr;
-        if (!recordVariable(cell)) {
+        if (!recordVariable(cell, deferredTable)) {
+            // fillValueRecord names a local by the current table: for a moment, the variable's.
+            SymbolTable* running = currentTable;
+            currentTable = deferredTable;
             printList->push_back(cell);
             fillValueRecord(0);
+            currentTable = running;
         }
     };
     // runWord takes its counter by address: a copy of pc goes to it, so that pc itself never
@@ -161,7 +190,7 @@ int QalixProgram::run(int start) {
         // words never read beyond it. Any other counter goes to runWord.
         const uint32_t size = decoded != nullptr ? uint32_t(runningCode->capacity()) : 0;
         if (decoded == nullptr || uint32_t(pc) >= size) {
-            if (!runWordAt(pc)) return result;
+            if (!runWordAt(pc) && !endCallAfterWord(st, pc, result)) return result;
             continue;
         }
         const int32_t* words = runningCode->words();
@@ -246,6 +275,7 @@ int QalixProgram::run(int start) {
             // variable queued alone, and the relation word. Both run here.
             if (printList->empty() && forms[pc] == DisplayPop) {
                 deferredRecord = target;
+                deferredTable = currentTable;
                 opAt = pc;
                 ++pc;
                 if (forms[pc] == StepOverOperand && !relationsLive) {
@@ -322,6 +352,7 @@ int QalixProgram::run(int start) {
                     pc = at + 1;
                     if (unqueued != nullptr) {
                         deferredRecord = unqueued;
+                        deferredTable = currentTable;
                         opAt = pc;
                         ++pc;
                         if (forms[pc] == StepOverOperand && !relationsLive) {
@@ -339,10 +370,16 @@ int QalixProgram::run(int start) {
                 opAt = at;
                 pc = at + 1;
             } else if (form == UserCall) {
-                // A call runs its handler from here, as runWord would with the operands settled;
-                // the callee's run leaves the code and the tables to be read again.
+                // A call runs from here, as runWord would run its handler with the operands
+                // settled; the callee's body leaves the code and the tables to be read again.
                 nameOperation();
-                if (deferredRecord != nullptr) fillDeferredRecord();
+                // A deferred record goes into a compiled function's body unfilled; anything else
+                // the call may run (a module function, a function file compiled, a debugging
+                // host) sees it filled, as before any other general word.
+                SymbolEntry* callee = cellOf(words[at + 1]);
+                const bool inlineBody =
+                    st.callDepth < RunState::callLimit && statementNotify == 0 && runsCompiledBody(callee);
+                if (deferredRecord != nullptr && !inlineBody) fillDeferredRecord();
                 // The arguments are most often variables: their cells go onto the stack as
                 // settle would put them, without the call.
                 int cells = 0;
@@ -359,6 +396,38 @@ int QalixProgram::run(int start) {
                 const int32_t op = words[at];
                 currentOperation = op;
                 programCounter = at + 1;
+                static_assert(sizeof RunState::Call::savedTrace >= sizeof traceName, "room for a trace name");
+                if (inlineBody) {
+                    // The callee's body runs here, from its first word, as a nested run would run
+                    // it; its end (or an error) finishes the call.
+                    RunState::Call& call = st.calls[st.callDepth];
+                    programCounter = at + 4;
+                    CallFrame* frame = enterBody(callee, words[at + 1], words[at + 2], words[at + 3], call.debug,
+                                                 call.savedTrace);
+                    if (frame != nullptr && callDepth > FrameStack::capacity) {
+                        setErrorCode(errorStackTooDeep);
+                        finishCall(frame, call.debug, call.savedTrace);
+                        frame = nullptr;
+                    }
+                    if (frame == nullptr) {
+                        // The call failed before its body: the record as the general way leaves it.
+                        if (deferredRecord != nullptr) fillDeferredRecord();
+                        pc = programCounter;
+                        if (errorCode.load(std::memory_order_relaxed) != 0) {
+                            result = STOP;
+                            stopRun(st, result);
+                            return result;
+                        }
+                    } else {
+                        call.frame = frame;
+                        call.loopBase = st.loopBase;
+                        st.loopBase = st.loopDepth;
+                        ++st.callDepth;
+                        pc = 0;
+                    }
+                    called = true;
+                    break;
+                }
                 (this->*opcodeTable[op].handler)(opcodeTable[op].argument);
                 pc = programCounter;
                 if (errorCode.load(std::memory_order_relaxed) != 0) {
@@ -379,14 +448,19 @@ int QalixProgram::run(int start) {
             } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
                        errorCode.load(std::memory_order_relaxed) == 0) {
                 const int32_t op = words[at];
-                if (st.loopDepth == 0) {
-                    // The end of the block: the control word goes to the level that consumes it.
-                    // (The end of every call's body: its record takes the short way here.)
+                if (st.loopDepth == st.loopBase) {
+                    // The end of the block: the control word goes to the level that consumes it,
+                    // or ends the call whose body this run runs. (The end of every call's body:
+                    // its record takes the short way here, before the caller's table is back.)
                     nameOperation();
-                    if (deferredRecord != nullptr && recordVariable(deferredRecord)) deferredRecord = nullptr;
+                    if (deferredRecord != nullptr && recordVariable(deferredRecord, deferredTable)) deferredRecord = nullptr;
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     programCounter = at + 1;
-                    return op;
+                    if (st.callDepth == 0) return op;
+                    if (!endCall(st, result)) return result;
+                    pc = programCounter;
+                    called = true;
+                    break;
                 }
                 // The end of a pass of a loop this run runs: the next pass, when there is one.
                 if (op == BREAKWORD || op == RETURNWORD) break;
@@ -405,11 +479,22 @@ int QalixProgram::run(int start) {
             }
         }
         nameOperation();
-        if (deferredRecord != nullptr) fillDeferredRecord();
         st.depth = depth;
+        // Into or out of a call's body: a record still deferred goes into the callee's body.
         if (called) continue;
-        if (!runWordAt(pc)) return result;
+        if (deferredRecord != nullptr) fillDeferredRecord();
+        if (!runWordAt(pc) && !endCallAfterWord(st, pc, result)) return result;
     }
+}
+
+
+bool QalixProgram::endCallAfterWord(RunState& st, int& pc, int32_t& result) {
+    // runWord ended the level: a run's own end, or the end of a body this run runs (an error
+    // has finished every such call already).
+    if (st.callDepth == 0 || errorCode.load(std::memory_order_relaxed) != 0) return false;
+    if (!endCall(st, result)) return false;
+    pc = programCounter;
+    return true;
 }
 
 void QalixProgram::settle(RunState& st, bool dropScalars) {
@@ -484,13 +569,13 @@ bool QalixProgram::runWord(RunState& st, int& pc, int32_t& result) {
             return stopRun(st, result);
         }
         if (errorCode.load(std::memory_order_relaxed) != 0) return stopRun(st, result);
-        if (st.loopDepth == 0) {
+        if (st.loopDepth == st.loopBase) {
             result = op;
             return false;
         }
         if (op == RETURNWORD) {
-            // Handed on through every loop, as each loop's handler hands it on.
-            while (st.loopDepth > 0) endFor(st.loops[--st.loopDepth]);
+            // Handed on through every loop of the level, as each loop's handler hands it on.
+            while (st.loopDepth > st.loopBase) endFor(st.loops[--st.loopDepth]);
             result = op;
             return false;
         }
@@ -531,14 +616,22 @@ void QalixProgram::passOrEnd(RunState& st, bool another) {
 bool QalixProgram::stopRun(RunState& st, int32_t& result) {
     // The level the error stopped stops; then, as each loop's handler would end its loop and
     // hand the error to the level around it, so does each loop still running.
+    // A call whose body this run runs ends after its own loops, with its traceback line, and
+    // the error goes on to its caller's level, as a nested run's would.
     settle(st, true);
-    notifyPhase(nullptr, phaseStoppedOnError);
-    if (currentStack != nullptr) currentStack->clear();
-    while (st.loopDepth > 0) {
-        endFor(st.loops[--st.loopDepth]);
-        programCounter = st.loops[st.loopDepth].after;
+    for (;;) {
         notifyPhase(nullptr, phaseStoppedOnError);
         if (currentStack != nullptr) currentStack->clear();
+        while (st.loopDepth > st.loopBase) {
+            endFor(st.loops[--st.loopDepth]);
+            programCounter = st.loops[st.loopDepth].after;
+            notifyPhase(nullptr, phaseStoppedOnError);
+            if (currentStack != nullptr) currentStack->clear();
+        }
+        if (st.callDepth == 0) break;
+        RunState::Call& call = st.calls[--st.callDepth];
+        st.loopBase = call.loopBase;
+        finishCall(call.frame, call.debug, call.savedTrace);
     }
     result = STOP;
     return false;

@@ -290,10 +290,15 @@ namespace runloop {
 // What fillValueRecord does for a variable of a table holding a real array when
 // the record already holds its name; false, with nothing touched, otherwise.
 [[gnu::always_inline]] inline bool QalixProgram::recordVariable(const SymbolEntry* cell) {
+    return recordVariable(cell, currentTable);
+}
+
+// recordVariable for a variable of locals (or of the global table).
+[[gnu::always_inline]] inline bool QalixProgram::recordVariable(const SymbolEntry* cell, const SymbolTable* locals) {
     if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->kind != SymbolEntry::DARRAY ||
         cell->value.array == nullptr || !DoubleArray::isExactly(cell->value.array))
         return false;
-    SymbolTable* table = cell->index >= 0 ? globalTable.get() : currentTable;
+    const SymbolTable* table = cell->index >= 0 ? globalTable.get() : locals;
     const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
     if (key == nullptr) return false;
     const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));
@@ -332,4 +337,22 @@ namespace runloop {
     const double* from = loop.columns + loop.columnDoubles * size_t(k);
     for (int i = 0; i < loop.rows; ++i) to[i] = from[i];
     return true;
+}
+
+inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee) const {
+    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+           callee->kind >= SymbolEntry::FUNCTION_MPAR && callee->kind <= SymbolEntry::FUNCTION_0PAR &&
+           callee->value.function != nullptr;
+}
+
+// A copy of an error-trace name (QalixProgram::traceName, FunctionFrame::traceName): two
+// overlapping 32-byte moves, where a copy of the odd length would go byte by byte.
+[[gnu::always_inline]] inline void copyTraceName(char* to, const char* from) {
+    static_assert(sizeof QalixProgram::traceName >= 32 && sizeof QalixProgram::traceName <= 64, "two moves cover it");
+    constexpr size_t tail = sizeof QalixProgram::traceName - 32;
+    char head[32], rest[32];
+    std::memcpy(head, from, 32);
+    std::memcpy(rest, from + tail, 32);
+    std::memcpy(to, head, 32);
+    std::memcpy(to + tail, rest, 32);
 }

@@ -1,13 +1,15 @@
 // RunState - what one call of the run loop keeps besides its program counter:
 // the operands its inline words have pushed that the operand stack does not
-// hold yet, and the for loops it runs itself. It lives on the C++ stack of
-// that call, so nested runs (blocks, calls) each have their own.
+// hold yet, the for loops it runs itself, and the calls of user functions
+// whose bodies it runs itself. It lives on the C++ stack of that call, so
+// nested runs (blocks, deeper calls) each have their own.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/ForLoop.h"
 
+class CallFrame;
 class SymbolEntry;
 
 struct RunState {
@@ -27,4 +29,21 @@ struct RunState {
     // Innermost last: a pass ends at the first control word its body reaches in this run.
     ForLoop loops[loopLimit];
     int loopDepth = 0;
+
+    // A call whose body runs in this run, as a nested run would run it: its frame, what its
+    // end gives back (the caller's error-trace name), and the caller's loops, which the
+    // callee's own loops follow. The callee's level ends at the first control word it
+    // reaches with no loop of its own running, as a nested run would end.
+    struct Call {
+        CallFrame* frame;
+        int loopBase;
+        bool debug;
+        char savedTrace[64];
+    };
+    // Deeper calls (recursion) each take a nested run.
+    static constexpr int callLimit = 8;
+    Call calls[callLimit];
+    int callDepth = 0;
+    // The loops below it belong to the callers of the running body.
+    int loopBase = 0;
 };
