@@ -152,17 +152,21 @@ int QalixProgram::run(int start) {
     // pop is filled when this run next leaves its inline words or touches the print list:
     // until then nothing can read the record or let the variable go, and a later statement's
     // fill would overwrite it. A loop of such statements fills it once. It stays deferred into
-    // the body of a call this run runs (a callee's first statement overwrites it most often),
-    // so it keeps the table its variable belongs to.
+    // the body of a call this run runs (a callee's first statement overwrites it most often):
+    // carriedCell is that variable and carriedTable its table while the record is unfilled.
     SymbolEntry* deferredRecord = nullptr;
-    SymbolTable* deferredTable = nullptr;
+    const SymbolEntry* carriedCell = nullptr;
+    SymbolTable* carriedTable = nullptr;
+    auto deferredTable = [&]() { return deferredRecord == carriedCell ? carriedTable : currentTable; };
     auto fillDeferredRecord = [&]() {
         SymbolEntry* cell = deferredRecord;
+        SymbolTable* table = deferredTable();
         deferredRecord = nullptr;
-        if (!recordVariable(cell, deferredTable)) {
+        carriedCell = nullptr;
+        if (!recordVariable(cell, table)) {
             // fillValueRecord names a local by the current table: for a moment, the variable's.
             SymbolTable* running = currentTable;
-            currentTable = deferredTable;
+            currentTable = table;
             printList->push_back(cell);
             fillValueRecord(0);
             currentTable = running;
@@ -275,7 +279,6 @@ int QalixProgram::run(int start) {
             // variable queued alone, and the relation word. Both run here.
             if (printList->empty() && forms[pc] == DisplayPop) {
                 deferredRecord = target;
-                deferredTable = currentTable;
                 opAt = pc;
                 ++pc;
                 if (forms[pc] == StepOverOperand && !relationsLive) {
@@ -352,7 +355,6 @@ int QalixProgram::run(int start) {
                     pc = at + 1;
                     if (unqueued != nullptr) {
                         deferredRecord = unqueued;
-                        deferredTable = currentTable;
                         opAt = pc;
                         ++pc;
                         if (forms[pc] == StepOverOperand && !relationsLive) {
@@ -401,6 +403,10 @@ int QalixProgram::run(int start) {
                     // The callee's body runs here, from its first word, as a nested run would run
                     // it; its end (or an error) finishes the call.
                     RunState::Call& call = st.calls[st.callDepth];
+                    if (deferredRecord != nullptr && deferredRecord != carriedCell) {
+                        carriedCell = deferredRecord;
+                        carriedTable = currentTable;
+                    }
                     programCounter = at + 4;
                     CallFrame* frame = enterBody(callee, words[at + 1], words[at + 2], words[at + 3], call.debug,
                                                  call.savedTrace);
@@ -453,7 +459,10 @@ int QalixProgram::run(int start) {
                     // or ends the call whose body this run runs. (The end of every call's body:
                     // its record takes the short way here, before the caller's table is back.)
                     nameOperation();
-                    if (deferredRecord != nullptr && recordVariable(deferredRecord, deferredTable)) deferredRecord = nullptr;
+                    if (deferredRecord != nullptr && recordVariable(deferredRecord, deferredTable())) {
+                        deferredRecord = nullptr;
+                        carriedCell = nullptr;
+                    }
                     if (deferredRecord != nullptr) fillDeferredRecord();
                     programCounter = at + 1;
                     if (st.callDepth == 0) return op;
