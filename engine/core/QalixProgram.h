@@ -430,11 +430,11 @@ public:
     // Puts the pending operands on the operand stack (on an error the scalars are dropped).
     void settle(RunState& st, bool dropScalars);
     // The end of the body of the innermost call a run runs itself: the call finishes and the
-    // caller's code comes back; false (the run stopped) on an error. endCallAfterWord is the
-    // same after runWord ended a level, with pc set to the caller's counter; false when the
-    // run itself ends.
+    // caller's code comes back, its counter in programCounter; false (the run stopped) on an
+    // error. endCallAfterWord is the same after runWord ended a level; false also when the
+    // level was the run's own.
     bool endCall(RunState& st, int32_t& result);
-    bool endCallAfterWord(RunState& st, int& pc, int32_t& result);
+    bool endCallAfterWord(RunState& st, int32_t& result);
     // The end of a run stopped by an error, its own loops and calls ended in order; answers false.
     bool stopRun(RunState& st, int32_t& result);
     // The innermost loop of the run takes its next pass (when another is wanted and there is

@@ -194,7 +194,10 @@ int QalixProgram::run(int start) {
         // words never read beyond it. Any other counter goes to runWord.
         const uint32_t size = decoded != nullptr ? uint32_t(runningCode->capacity()) : 0;
         if (decoded == nullptr || uint32_t(pc) >= size) {
-            if (!runWordAt(pc) && !endCallAfterWord(st, pc, result)) return result;
+            if (!runWordAt(pc)) {
+                if (!endCallAfterWord(st, result)) return result;
+                pc = programCounter;
+            }
             continue;
         }
         const int32_t* words = runningCode->words();
@@ -492,18 +495,18 @@ int QalixProgram::run(int start) {
         // Into or out of a call's body: a record still deferred goes into the callee's body.
         if (called) continue;
         if (deferredRecord != nullptr) fillDeferredRecord();
-        if (!runWordAt(pc) && !endCallAfterWord(st, pc, result)) return result;
+        if (!runWordAt(pc)) {
+            if (!endCallAfterWord(st, result)) return result;
+            pc = programCounter;
+        }
     }
 }
 
-
-bool QalixProgram::endCallAfterWord(RunState& st, int& pc, int32_t& result) {
+bool QalixProgram::endCallAfterWord(RunState& st, int32_t& result) {
     // runWord ended the level: a run's own end, or the end of a body this run runs (an error
     // has finished every such call already).
     if (st.callDepth == 0 || errorCode.load(std::memory_order_relaxed) != 0) return false;
-    if (!endCall(st, result)) return false;
-    pc = programCounter;
-    return true;
+    return endCall(st, result);
 }
 
 void QalixProgram::settle(RunState& st, bool dropScalars) {
