@@ -1,8 +1,10 @@
 #include "engine/core/CallFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
+#include "engine/core/DatumStack.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/FunctionFrame.h"
@@ -39,32 +41,44 @@ void CallFrame::reportCounts() {
 
 // Flattened: a call runs every piece of it once, and each piece alone is short.
 __attribute__((flatten)) void CallFrame::enter() {
-    if (function_ == nullptr || function_->table == nullptr) {
+    FunctionFrame* const f = function_;
+    if (f == nullptr || f->table == nullptr) {
         clearLists();
+        keptStamp_ = 0;
         return;
     }
-    SymbolTable* prototype = function_->table;
-    if (spareTable_ != nullptr) {
-        locals_ = spareTable_;
+    SymbolTable* prototype = f->table;
+    const int count = prototype->count();
+    if (f->countNamesFor != count || f->planTable != prototype) makePlan(*prototype, count);
+    SymbolTable* const kept = spareTable_;
+    if (kept != nullptr && keptStamp_ == f->planStamp && kept->slotCount() == size_t(count)) {
+        // The kept table and lists were set up for this very plan by the last call: the table
+        // shares the prototype's lists and the lists have the declared lengths.
         spareTable_ = nullptr;
+        locals_ = kept;
+        kept->reopenFor(count);
     } else {
-        locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
+        if (kept != nullptr) {
+            locals_ = kept;
+            spareTable_ = nullptr;
+        } else {
+            locals_ = new SymbolTable(engine_, SymbolTable::CALL_TABLE);
+        }
+        locals_->copyListsFrom(*prototype);
+        // A new frame's lists are empty; a recycled frame's still hold the cells of its last call
+        // until they are emptied below or filled whole by the plan.
+        if (outputs_.size() != size_t(declaredOutputs_) + 1) outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
+        if (inputs_.size() != size_t(declaredInputs_) + 1) inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
+        // A recycled table may hold emptied cells of an earlier call: each serves its position
+        // again as a fresh cell would, and one at a position that takes no cell of its own goes.
+        if (locals_->slotCount() > size_t(count)) locals_->releaseSlotsFrom(count);
+        const bool plain = f->plainCall && locals_->slotCount() == size_t(count) && f->roles.size() == size_t(count);
+        keptStamp_ = plain ? f->planStamp : 0;
     }
-    locals_->copyListsFrom(*prototype);
-    // A new frame's lists are empty; a recycled frame's still hold the cells of its last call
-    // until they are emptied below or filled whole by the plan.
-    if (outputs_.size() != size_t(declaredOutputs_) + 1) outputs_.assign(size_t(declaredOutputs_) + 1, nullptr);
-    if (inputs_.size() != size_t(declaredInputs_) + 1) inputs_.assign(size_t(declaredInputs_) + 1, nullptr);
     printListMark_ = engine_->printList != nullptr ? engine_->printList->size() : 0;
 
-    const int count = prototype->count();
-    if (function_->countNamesFor != count || function_->planTable != prototype) makePlan(*prototype, count);
-    const bool countNames = function_->countNames;
-    // A recycled table may hold emptied cells of an earlier call: each serves its position
-    // again as a fresh cell would, and one at a position that takes no cell of its own goes.
-    if (locals_->slotCount() > size_t(count)) locals_->releaseSlotsFrom(count);
-    if (function_->plainCall && locals_->slotCount() == size_t(count) && function_->roles.size() == size_t(count)) {
-        if (!function_->rolesFillLists) clearLists();
+    if (keptStamp_ != 0) {
+        if (!f->rolesFillLists) clearLists();
         fillPlainLocals(*prototype, count);
     } else {
         clearLists();
@@ -81,12 +95,13 @@ __attribute__((flatten)) void CallFrame::enter() {
         cell->value.array = array;
         cell->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::STRING);
     };
-    if (countNames) {
+    if (f->countNames) {
         setCount("nargin", nargin_);
         setCount("nargout", requestedOutputs());
     }
 
-    passInputs();
+    // A plain function's inputs are all fresh held cells now.
+    passInputs(keptStamp_ != 0);
 
     engine_->runningCode = function_->code;
     engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
@@ -125,6 +140,8 @@ void CallFrame::makePlan(const SymbolTable& prototype, int count) {
     }
     f.plainCall = plain;
     if (!plain) f.roles.clear();
+    static std::atomic<uint64_t> lastStamp{0};
+    f.planStamp = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
     // Each declared output and input named by some role.
     std::vector<char> named(size_t(f.declaredOutputs + f.declaredInputs) + 2, 0);
     int namedCount = 0;
@@ -144,11 +161,13 @@ void CallFrame::fillPlainLocals(const SymbolTable& prototype, int count) {
     SymbolEntry** slots = locals_->mutableSlots();
     SymbolEntry* const* entries = prototype.slotData();
     const int32_t* roles = function_->roles.data();
+    DatumStack* const pool = engine_->cellPool.get();
     for (int k = 0; k < count; ++k) {
         SymbolEntry* cell = slots[k];
         const int32_t role = roles[k];
         if (cell == nullptr) {
-            cell = engine_->newCell();
+            // Most often the output the last call handed out: straight from the pool.
+            cell = pool != nullptr ? pool->take() : nullptr;
             if (cell == nullptr) {
                 // Out of cells: the role's entry of a list not emptied before holds nothing either.
                 if (role > 0) outputs_[size_t(role)] = nullptr;
@@ -223,7 +242,7 @@ void CallFrame::fillLocals(const SymbolTable& prototype, int count) {
     }
 }
 
-void CallFrame::passInputs() {
+void CallFrame::passInputs(bool freshInputs) {
     StackQalix* stack = savedStack_;
     if (stack == nullptr) return;
     const int available = std::min(nargin_, stack->count());
@@ -238,8 +257,8 @@ void CallFrame::passInputs() {
         if (argument == nullptr || input == nullptr) continue;
         const bool share = !argument->hasFlag(SymbolEntry::GLOBAL);
         if (share && argument != input && argument->hasFlag(SymbolEntry::HELD) && argument->holdsArray() &&
-            input->kind == SymbolEntry::UNDEF && input->value.word == 0 && input->source == nullptr &&
-            input->previousAlias == nullptr && input->nextAlias == nullptr) {
+            (freshInputs || (input->kind == SymbolEntry::UNDEF && input->value.word == 0 && input->source == nullptr &&
+                             input->previousAlias == nullptr && input->nextAlias == nullptr))) {
             // moveOrShare's share of a named variable's array with a fresh input: linked in right
             // after the argument; only the string flag follows (the input is held, so it keeps its index).
             input->kind = argument->kind == SymbolEntry::CONSTANT ? int32_t(SymbolEntry::DARRAY) : argument->kind;
@@ -250,7 +269,7 @@ void CallFrame::passInputs() {
             argument->nextAlias = input;
             input->flags = (input->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED)) |
                            (argument->flags & SymbolEntry::STRING);
-            if (!input->hasFlag(SymbolEntry::HELD)) input->index = argument->index;
+            if (!freshInputs && !input->hasFlag(SymbolEntry::HELD)) input->index = argument->index;
         } else {
             input->moveOrShare(argument, share);
             input->flags &= ~uint32_t(SymbolEntry::UNASSIGNED);

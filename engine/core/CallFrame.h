@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/DoubleArray.h"
 #include "engine/core/ExecFrame.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/QalixProgram.h"
@@ -38,7 +39,8 @@ public:
     }
     // Builds the locals, passes the inputs and switches the engine to the callee.
     void enter();
-    void passInputs();
+    // freshInputs: every input in the list is a fresh held cell (as fillPlainLocals leaves them).
+    void passInputs(bool freshInputs);
     // Inline, as restoreAndRecycle: every call runs each once.
     void returnOutputs() {
         StackQalix* stack = engine_->currentStack;
@@ -64,7 +66,14 @@ public:
             // filled from a local would point into freed storage once its array goes.
             if (spareTable_ == nullptr) {
                 // The held cells stay, emptied, for the next call at this depth.
-                if (locals_->emptyHeldCells(engine_->valueRecord.data)) forgetValueRecord();
+                const double* watched = engine_->valueRecord.data;
+                if (locals_->emptyHeldCells(watched, [watched](const SymbolEntry* cell) {
+                        NumericArray* array = cell->value.array;
+                        if (array == nullptr) return false;
+                        return (DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
+                                                              : array->data()) == watched;
+                    }))
+                    forgetValueRecord();
                 spareTable_ = locals_;
             } else {
                 releaseLocals();
@@ -136,4 +145,7 @@ private:
     size_t printListMark_ = 0;
     // The local table of an earlier call, emptied, ready to serve the next one.
     SymbolTable* spareTable_ = nullptr;
+    // The plan (FunctionFrame::planStamp) of a plain function that the last entry set the local
+    // table and the argument lists up for, 0 when it set them up for no plain function.
+    uint64_t keptStamp_ = 0;
 };

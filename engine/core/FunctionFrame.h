@@ -59,4 +59,7 @@ public:
     // argument lists whole, and the lists need no emptying between calls.
     bool rolesFillLists = false;
     std::vector<int32_t> roles;
+    // Names the plan, never 0 and never reused: a call frame that set up its kept table and
+    // argument lists under this plan may serve the next call of it without setting them up again.
+    uint64_t planStamp = 0;
 };

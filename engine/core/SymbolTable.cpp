@@ -425,22 +425,17 @@ void SymbolTable::clearAllSlots() {
     lastKey_ = nullptr;
 }
 
-bool SymbolTable::emptyHeldCells(const double* watched) {
-    bool seen = false;
-    // A held cell without a source record back in a fresh held cell's state (the record is
-    // known to be null, so its reset is spared).
-    auto resetHeld = [](SymbolEntry* entry) __attribute__((always_inline)) {
-        entry->index = 0;
-        entry->kind = SymbolEntry::UNDEF;
-        entry->argumentSlot = 0;
-        entry->flags = SymbolEntry::HELD;
-        entry->previousAlias = nullptr;
-        entry->nextAlias = nullptr;
-        entry->value.word = 0;
-        entry->secondWord = 0;
-    };
+bool SymbolTable::holdsData(const SymbolEntry* entry, const double* watched) {
+    NumericArray* array = entry->array();
+    if (array == nullptr) return false;
+    const double* data =
+        DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data() : array->data();
+    return data == watched;
+}
+
+bool SymbolTable::emptyHeldCellsFrom(SymbolEntry** slot, const double* watched, bool seen) {
     SymbolEntry** const end = slots_.data() + slots_.size();
-    for (SymbolEntry** slot = slots_.data(); slot != end; ++slot) {
+    for (; slot != end; ++slot) {
         SymbolEntry* entry = *slot;
         if (entry == nullptr) continue;
         if (!entry->hasFlag(SymbolEntry::HELD)) {
@@ -453,12 +448,7 @@ bool SymbolTable::emptyHeldCells(const double* watched) {
         SymbolEntry* const next = entry->nextAlias;
         const bool linked = previous != nullptr || next != nullptr;
         if (arrayKind) {
-            NumericArray* array = entry->value.array;
-            if (watched != nullptr && array != nullptr && !seen) {
-                const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
-                                                                   : array->data();
-                seen = data == watched;
-            }
+            if (watched != nullptr && !seen) seen = holdsData(entry, watched);
             if (linked && entry->source == nullptr) {
                 // An argument sharing its caller's array only leaves the chain.
                 if (previous != nullptr) {
@@ -467,13 +457,13 @@ bool SymbolTable::emptyHeldCells(const double* watched) {
                 } else {
                     next->previousAlias = nullptr;
                 }
-                resetHeld(entry);
+                resetHeldCell(entry);
                 continue;
             }
         } else if ((kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 && !linked &&
                    entry->source == nullptr) {
             // A local that never took a value.
-            resetHeld(entry);
+            resetHeldCell(entry);
             continue;
         }
         // What freeCellValue and the pool's give would do, the cell itself kept.
@@ -485,10 +475,6 @@ bool SymbolTable::emptyHeldCells(const double* watched) {
         entry->resetToInitial();
         entry->flags = SymbolEntry::HELD;
     }
-    count_ = 0;
-    lastPosition_ = -1;
-    lastEntry_ = nullptr;
-    lastKey_ = nullptr;
     return seen;
 }
 

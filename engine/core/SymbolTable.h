@@ -78,6 +78,9 @@ public:
         ensureSlot(count_ - 1);
         return true;
     }
+    // copyListsFrom for a call table that shares that prototype's lists already (it served the
+    // prototype's last call and nothing changed them since), with a slot for every entry.
+    void reopenFor(int prototypeCount) { count_ = prototypeCount; }
     // Copies kind, list flags, the entry slots, keys and counters (a compiled function copied).
     void copyFrom(const SymbolTable& other);
     void rebuildDictionary();
@@ -126,7 +129,51 @@ public:
     // its fields as a fresh held cell's: a call table keeps its cells for the next call, which
     // then takes none from the pool. True when a held cell's array had its data at watched
     // (looked at before the array goes; null: no look).
-    bool emptyHeldCells(const double* watched = nullptr);
+    // Inline for the cells a call most often leaves (an output handed on, no longer held; an
+    // argument that only shared its caller's array; a local that never took a value); the first
+    // other cell and the rest go the general way.
+    // dataIsWatched(cell) answers for a cell of an array kind whether its array (perhaps null)
+    // has its data at watched, inline where the array classes are known.
+    template <class DataIsWatched>
+    bool emptyHeldCells(const double* watched, DataIsWatched dataIsWatched) {
+        bool seen = false;
+        SymbolEntry** slot = slots_.data();
+        SymbolEntry** const end = slot + slots_.size();
+        for (; slot != end; ++slot) {
+            SymbolEntry* const entry = *slot;
+            if (entry == nullptr) continue;
+            if (!entry->hasFlag(SymbolEntry::HELD)) {
+                *slot = nullptr;
+                continue;
+            }
+            if (entry->source != nullptr) break;
+            const int32_t kind = entry->kind;
+            SymbolEntry* const previous = entry->previousAlias;
+            SymbolEntry* const next = entry->nextAlias;
+            const bool linked = previous != nullptr || next != nullptr;
+            if (kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT) {
+                if (!linked) break;
+                if (watched != nullptr && !seen) seen = dataIsWatched(entry);
+                // It leaves the chain.
+                if (previous != nullptr) {
+                    previous->nextAlias = next;
+                    if (next != nullptr) next->previousAlias = previous;
+                } else {
+                    next->previousAlias = nullptr;
+                }
+            } else if (!((kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 &&
+                         !linked)) {
+                break;
+            }
+            resetHeldCell(entry);
+        }
+        if (slot != end) seen = emptyHeldCellsFrom(slot, watched, seen);
+        count_ = 0;
+        lastPosition_ = -1;
+        lastEntry_ = nullptr;
+        lastKey_ = nullptr;
+        return seen;
+    }
     // Frees the held cells at positions from `from` on and empties those slots.
     void releaseSlotsFrom(int from);
     size_t slotCount() const { return slots_.size(); }
@@ -184,6 +231,22 @@ public:
     int indexOfPosition(int position) const { return kind_ == GLOBAL_TABLE ? position : -1 - position; }
 
 private:
+    // A held cell without a source record back in a fresh held cell's state (the record is
+    // known to be null, so its reset is spared).
+    static void resetHeldCell(SymbolEntry* entry) {
+        entry->index = 0;
+        entry->kind = SymbolEntry::UNDEF;
+        entry->argumentSlot = 0;
+        entry->flags = SymbolEntry::HELD;
+        entry->previousAlias = nullptr;
+        entry->nextAlias = nullptr;
+        entry->value.word = 0;
+        entry->secondWord = 0;
+    }
+    // Whether the cell's array (if any) has its data at watched.
+    static bool holdsData(const SymbolEntry* entry, const double* watched);
+    // emptyHeldCells' general way from slot to the end (seen: what the slots before found).
+    bool emptyHeldCellsFrom(SymbolEntry** slot, const double* watched, bool seen);
     void releaseHeld(SymbolEntry* entry);
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);

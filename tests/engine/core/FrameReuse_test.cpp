@@ -219,4 +219,46 @@ TEST_F(FrameReuse, ACallsResultAssignedToAVariableGivesThatVariablesRecord) {
     EXPECT_EQ(shown, (std::vector<std::string>{"r=2", "r=4"}));
 }
 
+TEST_F(FrameReuse, AFunctionReadAgainIsCalledWithItsNewLocals) {
+    // Each version runs many times at one depth; after "clear functions" the next call reads
+    // the file again and must see only the new version's names and values.
+    struct Version {
+        const char* text;
+        double sum;
+    } versions[] = {
+        {"function y = shift(x)\ny = x + 1;\n", 55.0 + 10.0},
+        {"function y = shift(x)\nt = 10; u = 20;\ny = x + t + u;\n", 55.0 + 300.0},
+        {"function y = shift(x)\ny = x + 1;\n", 55.0 + 10.0},
+        {"function y = shift(z)\nif z > 5, y = z; else y = -z; end\n", 40.0 - 15.0},
+    };
+    for (const Version& v : versions) {
+        SCOPED_TRACE(v.text);
+        write("shift.m", v.text);
+        ASSERT_EQ(host.evaluate("clear functions"), 0) << host.errorText();
+        ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+        ASSERT_EQ(host.evaluate("s = 0; for k = 1:10, s = s + shift(k); end"), 0) << host.errorText();
+        EXPECT_EQ(value("s"), v.sum);
+    }
+}
+
+TEST_F(FrameReuse, FewerArgumentsOrOutputsThanDeclaredLeaveTheRestUnset) {
+    write("pick.m", "function [a, b] = pick(x, y)\na = x;\nif x > 1, a = y; end\nb = a + 1;\n");
+    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+    // One frame at depth 1 serves every call, each with as many arguments and outputs as it asks.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(host.evaluate("[p, q] = pick(2, 5);"), 0) << host.errorText();
+        EXPECT_EQ(value("p"), 5.0);
+        EXPECT_EQ(value("q"), 6.0);
+        ASSERT_EQ(host.evaluate("p = pick(1);"), 0) << host.errorText();
+        EXPECT_EQ(value("p"), 1.0);
+        // The y of the call before is not this call's.
+        EXPECT_EQ(host.evaluate("p = pick(2);"), errorUndefinedVariable);
+        ASSERT_EQ(host.evaluate("p = pick(3, 4);"), 0) << host.errorText();
+        EXPECT_EQ(value("p"), 4.0);
+    }
+    EXPECT_EQ(host.engine()->frameStack->count(), 0);
+    EXPECT_EQ(host.engine()->callDepth, 0);
+}
+
 }  // namespace
