@@ -295,6 +295,37 @@ int QalixProgram::run(int start) {
             }
             return true;
         };
+        // The value on the operand stack already (a call's result, say) into target by the
+        // assign word at assignAt: the target joins it there, as runWord would put it, for the
+        // assignment's own short way; outside that (false), runWord runs the assignment on that
+        // stack from assignAt.
+        auto assignFromStack = [&](SymbolEntry* target, int assignAt) __attribute__((always_inline)) {
+            nameOperation();
+            if (deferredRecord != nullptr) fillDeferredRecord();
+            depth = 0;
+            currentOperation = words[assignAt];
+            // Followed by the display pop, which would find the variable queued alone, it is
+            // not queued: its record is deferred as for a scalar's assignment. The target goes
+            // onto the stack only for runWord's way.
+            SymbolEntry* unqueued = nullptr;
+            if (!assignRealScalarCells(target, currentStack->peek(1), 1,
+                                       forms[assignAt + 1] == DisplayPop ? &unqueued : nullptr)) {
+                currentStack->push(target);
+                pc = assignAt;
+                return false;
+            }
+            pc = assignAt + 1;
+            if (unqueued != nullptr) {
+                deferredRecord = unqueued;
+                opAt = pc;
+                ++pc;
+                if (forms[pc] == StepOverOperand && !relationsLive) {
+                    opAt = pc;
+                    pc += 2;
+                }
+            }
+            return true;
+        };
         bool called = false;
         for (;;) {
             const int at = pc;
@@ -314,6 +345,11 @@ int QalixProgram::run(int start) {
                 // and assigns: the three run here at once when the assignment takes its short way.
                 if (depth >= 1 && forms[pc] == PushVariable && forms[pc + 2] == AssignValue) {
                     if (SymbolEntry* cell = cellOf(words[pc + 1])) assignScalar(cell, depth - 1, pc + 2);
+                } else if (depth == 0 && forms[pc] == PushVariable && forms[pc + 2] == AssignValue) {
+                    // The value is on the operand stack (a call's result, say).
+                    SymbolEntry* cell = cellOf(words[pc + 1]);
+                    if (cell != nullptr && !cell->hasFlag(SymbolEntry::RESCANS_PATH) && !assignFromStack(cell, pc + 2))
+                        break;
                 }
             } else if (form == PushRealConstant) {
                 if (int64_t(at) + 3 > int64_t(size) || depth == RunState::pendingLimit) break;
@@ -338,33 +374,7 @@ int QalixProgram::run(int start) {
                     assignScalar(st.pending[depth - 1].cell, depth - 2, at)) {
                 } else if (depth == 1 && st.pending[0].cell != nullptr &&
                            !st.pending[0].cell->hasFlag(SymbolEntry::RESCANS_PATH)) {
-                    // The value is on the operand stack already (a call's result, say): the
-                    // target joins it there, as runWord would put it, for the assignment's own
-                    // short way; outside that, runWord runs the assignment on that stack.
-                    nameOperation();
-                    if (deferredRecord != nullptr) fillDeferredRecord();
-                    SymbolEntry* target = st.pending[0].cell;
-                    depth = 0;
-                    currentOperation = words[at];
-                    // Followed by the display pop, which would find the variable queued alone,
-                    // it is not queued: its record is deferred as for a scalar's assignment.
-                    // The target goes onto the stack only for runWord's way.
-                    SymbolEntry* unqueued = nullptr;
-                    if (!assignRealScalarCells(target, currentStack->peek(1), 1,
-                                               forms[at + 1] == DisplayPop ? &unqueued : nullptr)) {
-                        currentStack->push(target);
-                        break;
-                    }
-                    pc = at + 1;
-                    if (unqueued != nullptr) {
-                        deferredRecord = unqueued;
-                        opAt = pc;
-                        ++pc;
-                        if (forms[pc] == StepOverOperand && !relationsLive) {
-                            opAt = pc;
-                            pc += 2;
-                        }
-                    }
+                    if (!assignFromStack(st.pending[0].cell, at)) break;
                 } else {
                     break;
                 }
