@@ -330,7 +330,40 @@ int QalixProgram::run(int start) {
         for (;;) {
             const int at = pc;
             const uint8_t form = forms[at];
-            if (form == PushVariable) {
+            // Control words first: every pass of a loop and the end of every body reaches one.
+            if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
+                errorCode.load(std::memory_order_relaxed) == 0) {
+                const int32_t op = words[at];
+                if (st.loopDepth == st.loopBase) {
+                    // The end of the block: the control word goes to the level that consumes it,
+                    // or ends the call whose body this run runs. (The end of every call's body:
+                    // its record takes the short way here, before the caller's table is back.)
+                    nameOperation();
+                    if (deferredRecord != nullptr && recordVariable(deferredRecord, deferredTable())) {
+                        deferredRecord = nullptr;
+                        carriedCell = nullptr;
+                    }
+                    if (deferredRecord != nullptr) fillDeferredRecord();
+                    programCounter = at + 1;
+                    if (st.callDepth == 0) return op;
+                    if (!endCall(st, result)) return result;
+                    pc = programCounter;
+                    called = true;
+                    break;
+                }
+                // The end of a pass of a loop this run runs: the next pass, when there is one.
+                if (op == BREAKWORD || op == RETURNWORD) break;
+                ForLoop& loop = st.loops[st.loopDepth - 1];
+                if (statementNotify != 0) {
+                    nameOperation();
+                    yieldAfterPass(loop.yields);
+                    if (errorCode.load(std::memory_order_relaxed) != 0) break;
+                    readTables();
+                }
+                if (uint32_t(loop.body) >= size || !startPassInPlace(loop)) break;
+                loop.yields = yieldCount;
+                pc = loop.body;
+            } else if (form == PushVariable) {
                 SymbolEntry* cell = cellOf(words[at + 1]);
                 if (cell == nullptr || depth == RunState::pendingLimit) break;
                 opAt = at;
@@ -464,38 +497,6 @@ int QalixProgram::run(int start) {
                 }
                 called = true;
                 break;
-            } else if (form == NotARow && depth == 0 && isControlWord(words[at]) &&
-                       errorCode.load(std::memory_order_relaxed) == 0) {
-                const int32_t op = words[at];
-                if (st.loopDepth == st.loopBase) {
-                    // The end of the block: the control word goes to the level that consumes it,
-                    // or ends the call whose body this run runs. (The end of every call's body:
-                    // its record takes the short way here, before the caller's table is back.)
-                    nameOperation();
-                    if (deferredRecord != nullptr && recordVariable(deferredRecord, deferredTable())) {
-                        deferredRecord = nullptr;
-                        carriedCell = nullptr;
-                    }
-                    if (deferredRecord != nullptr) fillDeferredRecord();
-                    programCounter = at + 1;
-                    if (st.callDepth == 0) return op;
-                    if (!endCall(st, result)) return result;
-                    pc = programCounter;
-                    called = true;
-                    break;
-                }
-                // The end of a pass of a loop this run runs: the next pass, when there is one.
-                if (op == BREAKWORD || op == RETURNWORD) break;
-                ForLoop& loop = st.loops[st.loopDepth - 1];
-                if (statementNotify != 0) {
-                    nameOperation();
-                    yieldAfterPass(loop.yields);
-                    if (errorCode.load(std::memory_order_relaxed) != 0) break;
-                    readTables();
-                }
-                if (uint32_t(loop.body) >= size || !startPassInPlace(loop)) break;
-                loop.yields = yieldCount;
-                pc = loop.body;
             } else {
                 break;
             }
