@@ -6,11 +6,7 @@
 // level and the value record.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,16 +14,13 @@
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class CallBodies : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("numora_call_bodies_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         write("inner.m", "function y = inner(x)\nfor k = 1:2\n  if k == x, y = missing + 1; end\nend\ny = x;\n");
         write("firstover.m", "function y = firstover(v, t)\nfor k = 1:3\n  if v(k) > t, y = k; return, end\nend\ny = 0;\n");
         write("plain.m", "function y = plain(x)\ny = x * 2;\n");
@@ -48,24 +41,18 @@ protected:
         write("errloop.m",
               "function y = errloop(x)\nfor a = 1:2, for b = 1:2, y = a + b + (a == 2) * missing; end, end\n");
         write("countio.m", "function [a, b] = countio(x, y)\na = nargin;\nb = nargout;\n");
-        ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+        ASSERT_EQ(host.evaluate(files.searchPath()), 0) << host.errorText();
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const char* name, const char* text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    void write(const char* name, const char* text) { files.write(name, text); }
     int stoppedNotices() const {
         int n = 0;
         for (const EngineHost::Phase& p : host.phases) n += p.phase == QalixPhaseStoppedOnError ? 1 : 0;
         return n;
     }
-    double value(const char* name) {
-        QalixValueRecord rec{};
-        if (host.getRecord(name, &rec) != 0) return -999.0;
-        std::vector<double> d = host.elementsOf(rec);
-        return d.empty() ? -998.0 : d[0];
-    }
+    double value(const char* name) { return firstElement(host, name); }
 
+    MFileFolder files{"numora_call_bodies_"};
     EngineHost host;
-    fs::path dir;
 };
 
 TEST_F(CallBodies, RunsAndEndsAsARunOfItsOwnWould) {

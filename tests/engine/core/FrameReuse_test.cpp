@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,16 +13,13 @@
 #include "engine/core/FrameStack.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class FrameReuse : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("numora_frame_reuse_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         write("maybe.m", "function y = maybe(x)\nif x, w = 7; end\ny = w;\n");
         write("depth.m", "function y = depth(n)\nt = n;\nif n > 0, y = depth(n - 1) + t; else y = 0; end\n");
         write("counts.m", "function [a, b] = counts(x, y, z)\na = nargin;\nb = nargout;\n");
@@ -35,19 +30,13 @@ protected:
         write("probe.m", "function y = probe(x)\nif x, q = 1; end\ny = q;\n");
         write("lastw.m", "function y = lastw(x)\ny = x;\nw = [x x x];\n");
         write("lastsame.m", "function x = lastsame(x)\nw = [x x];\n");
-        ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+        ASSERT_EQ(host.evaluate(files.searchPath()), 0) << host.errorText();
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const char* name, const char* text) { std::ofstream(dir / name, std::ios::binary) << text; }
-    double value(const char* name) {
-        QalixValueRecord rec{};
-        if (host.getRecord(name, &rec) != 0) return -999.0;
-        std::vector<double> d = host.elementsOf(rec);
-        return d.empty() ? -998.0 : d[0];
-    }
+    void write(const char* name, const char* text) { files.write(name, text); }
+    double value(const char* name) { return firstElement(host, name); }
 
+    MFileFolder files{"numora_frame_reuse_"};
     EngineHost host;
-    fs::path dir;
 };
 
 TEST_F(FrameReuse, ReusedFrameStartsWithoutTheLocalsOfTheCallBefore) {
@@ -101,7 +90,7 @@ TEST_F(FrameReuse, ArgumentsAndResultsOfManyCallsStayApart) {
 TEST_F(FrameReuse, FunctionsTakingTurnsAtOneDepthSeeOnlyTheirOwnLocals) {
     // What probe leaves in a frame never used before, when q is not set.
     EngineHost fresh;
-    ASSERT_EQ(fresh.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << fresh.errorText();
+    ASSERT_EQ(fresh.evaluate(files.searchPath()), 0) << fresh.errorText();
     const int unset = fresh.evaluate("r = probe(0);");
     QalixValueRecord first{};
     const int firstFound = fresh.getRecord("r", &first);
@@ -143,10 +132,10 @@ TEST_F(FrameReuse, AnOutputLeftUnsetStaysUnsetAfterAnotherFunctionSetItInTheSame
     write("twoset.m", "function [a, b] = twoset(x)\na = x;\nb = x + 1;\n");
     write("oneset.m", "function [a, b] = oneset(x)\na = x;\n");
     // The path is read again so that the new files are found.
-    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+    ASSERT_EQ(host.evaluate(files.searchPath()), 0) << host.errorText();
     // What oneset gives for its unset b in a frame never used before.
     EngineHost fresh;
-    ASSERT_EQ(fresh.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << fresh.errorText();
+    ASSERT_EQ(fresh.evaluate(files.searchPath()), 0) << fresh.errorText();
     const int unset = fresh.evaluate("[p, q] = oneset(1);");
     QalixValueRecord first{};
     const int firstFound = fresh.getRecord("q", &first);
@@ -235,7 +224,7 @@ TEST_F(FrameReuse, AFunctionReadAgainIsCalledWithItsNewLocals) {
         SCOPED_TRACE(v.text);
         write("shift.m", v.text);
         ASSERT_EQ(host.evaluate("clear functions"), 0) << host.errorText();
-        ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+        ASSERT_EQ(host.evaluate(files.searchPath()), 0) << host.errorText();
         ASSERT_EQ(host.evaluate("s = 0; for k = 1:10, s = s + shift(k); end"), 0) << host.errorText();
         EXPECT_EQ(value("s"), v.sum);
     }
@@ -243,7 +232,7 @@ TEST_F(FrameReuse, AFunctionReadAgainIsCalledWithItsNewLocals) {
 
 TEST_F(FrameReuse, FewerArgumentsOrOutputsThanDeclaredLeaveTheRestUnset) {
     write("pick.m", "function [a, b] = pick(x, y)\na = x;\nif x > 1, a = y; end\nb = a + 1;\n");
-    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + dir.string() + "';"), 0) << host.errorText();
+    ASSERT_EQ(host.evaluate(files.searchPath()), 0) << host.errorText();
     // One frame at depth 1 serves every call, each with as many arguments and outputs as it asks.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
