@@ -42,7 +42,7 @@ public:
     // freshInputs: every input in the list is a fresh held cell (as fillPlainLocals leaves them).
     void passInputs(bool freshInputs);
     // Inline, as restoreAndRecycle: every call runs each once.
-    void returnOutputs() {
+    [[gnu::always_inline]] void returnOutputs() {
         StackQalix* stack = engine_->currentStack;
         if (stack == nullptr) return;
         const int d = declaredOutputs_;

@@ -34,7 +34,7 @@ public:
     // Null (error 30 set, nothing pushed) when the stack is full. A frame whose
     // count check failed is returned too: the caller runs no body and pops it.
     // Inline, as pop: a call of a user function runs each once.
-    CallFrame* pushCall(SymbolEntry* callee, int nargin, int nargout) {
+    [[gnu::always_inline]] CallFrame* pushCall(SymbolEntry* callee, int nargin, int nargout) {
         if (full()) return nullptr;
         CallFrame* frame = spare_[count_];
         spare_[count_] = nullptr;
