@@ -337,10 +337,7 @@ void CallFrame::dropReferencesToLocals() {
     for (int k = 0; k < locals_->count(); ++k) {
         const SymbolEntry* cell = locals_->entryAt(k);
         if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD) || cell->array() == nullptr) continue;
-        NumericArray* array = cell->array();
-        const double* data = DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
-                                                           : array->data();
-        if (data == record.data) {
+        if (DoubleArray::dataOf(cell->array()) == record.data) {
             forgetValueRecord();
             break;
         }

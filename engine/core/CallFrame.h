@@ -69,9 +69,7 @@ public:
                 const double* watched = engine_->valueRecord.data;
                 if (locals_->emptyHeldCells(watched, [watched](const SymbolEntry* cell) {
                         NumericArray* array = cell->value.array;
-                        if (array == nullptr) return false;
-                        return (DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data()
-                                                              : array->data()) == watched;
+                        return array != nullptr && DoubleArray::dataOf(array) == watched;
                     }))
                     forgetValueRecord();
                 spareTable_ = locals_;

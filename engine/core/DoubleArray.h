@@ -31,6 +31,10 @@ public:
     // True when a is of this class itself (not null, no other class): the shortcut test of
     // the hot paths.
     static bool isExactly(const NumericArray* a) { return a != nullptr && a->isRealArrayItself(); }
+    // The data of any array (not null), a real array's read without the virtual call.
+    static double* dataOf(NumericArray* a) {
+        return isExactly(a) ? static_cast<DoubleArray*>(a)->matrix().data() : a->data();
+    }
 
     ~DoubleArray() override;
 

@@ -427,10 +427,7 @@ void SymbolTable::clearAllSlots() {
 
 bool SymbolTable::holdsData(const SymbolEntry* entry, const double* watched) {
     NumericArray* array = entry->array();
-    if (array == nullptr) return false;
-    const double* data =
-        DoubleArray::isExactly(array) ? static_cast<DoubleArray*>(array)->matrix().data() : array->data();
-    return data == watched;
+    return array != nullptr && DoubleArray::dataOf(array) == watched;
 }
 
 bool SymbolTable::emptyHeldCellsFrom(SymbolEntry** slot, const double* watched, bool seen) {
@@ -451,12 +448,7 @@ bool SymbolTable::emptyHeldCellsFrom(SymbolEntry** slot, const double* watched, 
             if (watched != nullptr && !seen) seen = holdsData(entry, watched);
             if (linked && entry->source == nullptr) {
                 // An argument sharing its caller's array only leaves the chain.
-                if (previous != nullptr) {
-                    previous->nextAlias = next;
-                    if (next != nullptr) next->previousAlias = previous;
-                } else {
-                    next->previousAlias = nullptr;
-                }
+                leaveChain(previous, next);
                 resetHeldCell(entry);
                 continue;
             }

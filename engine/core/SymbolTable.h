@@ -154,13 +154,7 @@ public:
             if (kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT) {
                 if (!linked) break;
                 if (watched != nullptr && !seen) seen = dataIsWatched(entry);
-                // It leaves the chain.
-                if (previous != nullptr) {
-                    previous->nextAlias = next;
-                    if (next != nullptr) next->previousAlias = previous;
-                } else {
-                    next->previousAlias = nullptr;
-                }
+                leaveChain(previous, next);
             } else if (!((kind == SymbolEntry::UNDEF || kind == SymbolEntry::EMPTY) && entry->value.word == 0 &&
                          !linked)) {
                 break;
@@ -242,6 +236,16 @@ private:
         entry->nextAlias = nullptr;
         entry->value.word = 0;
         entry->secondWord = 0;
+    }
+    // A cell between previous and next (not both null) leaves their alias chain; its own links
+    // are reset with the cell.
+    static void leaveChain(SymbolEntry* previous, SymbolEntry* next) {
+        if (previous != nullptr) {
+            previous->nextAlias = next;
+            if (next != nullptr) next->previousAlias = previous;
+        } else {
+            next->previousAlias = nullptr;
+        }
     }
     // Whether the cell's array (if any) has its data at watched.
     static bool holdsData(const SymbolEntry* entry, const double* watched);
