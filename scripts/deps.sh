@@ -7,6 +7,7 @@ bash "$here/install-missing.sh" cmake ninja-build g++ pkg-config libgtest-dev li
   libopenblas-dev liblapacke-dev bison qt6-base-dev libasound2-dev
 # Independent readers the tests check our files with (Python's wave module for WAVE, SciPy for
 # MAT files, libwmf's wmf2svg for WMF, poppler's pdftoppm for PDF).
-bash "$here/install-missing.sh" python3 python3-scipy libwmf-bin poppler-utils
+# wmf2svg needs the URW fonts it only recommends.
+bash "$here/install-missing.sh" python3 python3-scipy libwmf-bin fonts-urw-base35 poppler-utils
 # The default build tree includes the benchmarks.
 bash "$here/bench-deps.sh"
