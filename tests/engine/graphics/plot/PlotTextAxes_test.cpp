@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,6 +40,51 @@ TEST_F(PlotTextTest, GlyphsAreStrokedFromTheCharacterOrigin) {
     plotMoveTo(s, 2, 2);
     plotText(s, "1");
     expectStrokes({{opMove, 2.5, 5}, {opDraw, 3.5, 6}, {opDraw, 3.5, 2}, {opMove, 2.5, 2}, {opDraw, 4.5, 2}}, "1");
+}
+
+// Lower-case letters have glyphs of their own on the same grid: each draws other strokes
+// than its capital, stays within x 0..6 and y -4..8 with its body lower than a capital's,
+// and starts from the character origin only for b, h, k, m, n, r and x.
+TEST_F(PlotTextTest, LowerCaseLettersHaveTheirOwnGlyphs) {
+    auto strokesOf = [&](char c) {
+        dev.ops.clear();
+        plotSetTextSizeAngle(s, 12, 0);  // one glyph unit is one page unit
+        plotMoveTo(s, 1, 1);
+        plotText(s, std::string(1, c).c_str());
+        std::vector<Issued> st = dev.strokes();
+        for (Issued& i : st) i.x -= 1, i.y -= 1;  // glyph coordinates
+        return st;
+    };
+    auto same = [](const std::vector<Issued>& a, const std::vector<Issued>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].op != b[k].op || a[k].x != b[k].x || a[k].y != b[k].y) return false;
+        return true;
+    };
+    const std::string fromOrigin = "bhkmnrx";
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const std::vector<Issued> lower = strokesOf(c), upper = strokesOf(char(c - 'a' + 'A'));
+        EXPECT_FALSE(same(lower, upper)) << c;
+        double top = -1e9, bottom = 1e9;
+        size_t firstDraw = lower.size();
+        for (size_t k = 0; k < lower.size(); ++k) {
+            EXPECT_GE(lower[k].x, 0) << c;
+            EXPECT_LE(lower[k].x, 6) << c;
+            top = std::max(top, lower[k].y);
+            bottom = std::min(bottom, lower[k].y);
+            if (lower[k].op == opDraw && firstDraw == lower.size()) firstDraw = k;
+        }
+        ASSERT_LT(firstDraw, lower.size()) << c << " draws nothing";
+        EXPECT_GE(bottom, -4) << c;
+        EXPECT_LE(top, 8) << c;
+        // The first line is drawn from where the pen stood: the origin exactly for the
+        // letters that begin there.
+        const Issued& from = lower[firstDraw - 1];
+        EXPECT_EQ(from.x == 0 && from.y == 0, fromOrigin.find(c) != std::string::npos) << c;
+        // Every letter's body is lower than a capital; only ascenders reach the capitals' height.
+        if (std::string("acemnorsuvwxz").find(c) != std::string::npos) EXPECT_LE(top, 5) << c;
+        if (std::string("gjpqy").find(c) != std::string::npos) EXPECT_LT(bottom, 0) << c;
+    }
 }
 
 TEST_F(PlotTextTest, TextAdvancesAlongItsAngleAndBlanksDrawNothing) {
