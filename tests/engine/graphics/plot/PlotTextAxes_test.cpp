@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -82,8 +85,12 @@ TEST_F(PlotTextTest, LowerCaseLettersHaveTheirOwnGlyphs) {
         const Issued& from = lower[firstDraw - 1];
         EXPECT_EQ(from.x == 0 && from.y == 0, fromOrigin.find(c) != std::string::npos) << c;
         // Every letter's body is lower than a capital; only ascenders reach the capitals' height.
-        if (std::string("acemnorsuvwxz").find(c) != std::string::npos) EXPECT_LE(top, 5) << c;
-        if (std::string("gjpqy").find(c) != std::string::npos) EXPECT_LT(bottom, 0) << c;
+        if (std::string("acemnorsuvwxz").find(c) != std::string::npos) {
+            EXPECT_LE(top, 5) << c;
+        }
+        if (std::string("gjpqy").find(c) != std::string::npos) {
+            EXPECT_LT(bottom, 0) << c;
+        }
     }
 }
 
@@ -199,6 +206,56 @@ TEST(PlotTicks, LinearTicksChooseRoundSteps) {
         EXPECT_NEAR(last, c.last, 1e-9) << what;
         EXPECT_NEAR(step, c.step, 1e-12) << what;
         EXPECT_EQ(e, c.exponent) << what;
+    }
+}
+
+// Limits near the largest double: the range overflows, half of it does not. The axis
+// still holds both limits, its ends and ticks are finite, and world points map inside the
+// viewport.
+TEST_F(PlotTextTest, RangesWiderThanADoubleStillHoldTheirData) {
+    const double top = std::numeric_limits<double>::max();
+    const struct {
+        double a, b;
+    } cases[] = {{-1e308, 1e308}, {-top, top}, {-1.7e308, 1.7e308}, {top, -top}, {1e308, 1.5e308},
+                 {top, top},      {-top, -top}, {0, top},          {-top, 1},   {5e-324, 2e-323}};
+    plotSetViewport(s, 2, 8, 1, 4);  // page x 2..10, y 1..5
+    for (const auto& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%g..%g", c.a, c.b);
+        const double low = std::min(c.a, c.b), high = std::max(c.a, c.b);
+        for (int tight = 0; tight <= 1; ++tight) {
+            double lo = 0, hi = 0, first = 0, last = 0, step = 0;
+            int e = 0;
+            plotLinearTicks(c.a, c.b, 8, tight, 0, &lo, &hi, &first, &last, &step, &e);
+            ASSERT_TRUE(std::isfinite(lo) && std::isfinite(hi)) << what;
+            if (c.b < c.a) std::swap(lo, hi), std::swap(first, last), step = -step;
+            // An end on a tick may fall short of the data by a thousandth of the tick unit.
+            const double p = std::pow(10.0, e);
+            EXPECT_LE(lo, low + 0.001 * p) << what << " tight " << tight;
+            EXPECT_GE(hi, high - 0.001 * p) << what << " tight " << tight;
+            EXPECT_TRUE(std::isfinite(first * p) && std::isfinite(last * p) && step > 0) << what;
+            EXPECT_GE(first * p, lo) << what;
+            EXPECT_LE(last * p, hi) << what;
+            const double ticks = (last - first) / step + 1;
+            EXPECT_GE(ticks, 1) << what;
+            EXPECT_LE(ticks, 9) << what;
+        }
+        // The world window maps both limits onto the viewport's edges and values between them
+        // inside it.
+        plotSetWorld(s, 0, 1, low, high, 0, 0);
+        double px = 0, lowY = 0, highY = 0, midY = 0;
+        plotWorldToPage(s, 0, low, &px, &lowY);
+        plotWorldToPage(s, 0, high, &px, &highY);
+        plotWorldToPage(s, 0, std::midpoint(low, high), &px, &midY);
+        if (low < high) {
+            EXPECT_NEAR(lowY, 1, 1e-9) << what;
+            EXPECT_NEAR(highY, 5, 1e-9) << what;
+            EXPECT_GT(midY, 1) << what;
+            EXPECT_LT(midY, 5) << what;
+            double back = 0, unused = 0;
+            plotPageToWorld(s, 2, 5, &unused, &back);
+            EXPECT_NEAR(back, high, 1e-15 * std::max(std::fabs(low), std::fabs(high))) << what;
+        }
     }
 }
 
