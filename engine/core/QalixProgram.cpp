@@ -88,7 +88,6 @@ QalixProgram::QalixProgram() {
     printList.reset(make<std::vector<SymbolEntry*>>());
 
     diaryOn = 0;
-    std::snprintf(diaryName, sizeof diaryName, "%s", "numora.dry");
     diaryFile.reset(make<NumoFile>());
     displayMode = 1;
     compactFlag = 0;

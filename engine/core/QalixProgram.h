@@ -72,7 +72,6 @@ public:
     static constexpr int detailBytes = 1025;
     static constexpr int nameBytes = 51;
     static constexpr int lineTextBytes = 513;
-    static constexpr int diaryNameBytes = 185;
 
     QalixProgram();
     ~QalixProgram() override;
@@ -212,8 +211,8 @@ public:
     int displayMode = 1;
     int compactFlag = 0;
     int diaryOn = 0;
-    // The diary's default file name.
-    char diaryName[diaryNameBytes] = {};
+    // The diary's file name, a path as the diary command gave it.
+    std::string diaryName = "numora.dry";
 
     // --- host callbacks, by kind (see callback()) ---
     CallbackSlot callbacks[callbackSlots];

@@ -99,15 +99,12 @@ int truncated(double v) {
 }
 
 // Limits a frame can be drawn with: a pair that is not finite falls back to 0..1
-// (1..10 on a logarithmic axis); a span too wide for a double is narrowed.
+// (1..10 on a logarithmic axis). Any finite pair is kept whole, however wide: the axes
+// measure a span too wide for a double in halves.
 void frameLimits(double* lo, double* hi, bool log) {
     if (!std::isfinite(*lo) || !std::isfinite(*hi)) {
         *lo = log ? 1 : 0;
         *hi = log ? 10 : 1;
-    }
-    if (!std::isfinite(*hi - *lo)) {
-        *lo = std::clamp(*lo, -1e307, 1e307);
-        *hi = std::clamp(*hi, -1e307, 1e307);
     }
 }
 
@@ -635,11 +632,6 @@ bool GraphCommands::range(const Arg& a, bool positiveOnly, double* lo, double* h
     if (!any) {
         *lo = positiveOnly ? 1 : 0;
         *hi = positiveOnly ? 10 : 1;
-    }
-    // A span too wide for a double is narrowed so the ticks can be counted.
-    if (!std::isfinite(*hi - *lo)) {
-        *lo = std::max(*lo, -1e307);
-        *hi = std::min(*hi, 1e307);
     }
     return any;
 }

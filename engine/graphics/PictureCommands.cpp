@@ -11,8 +11,9 @@
 
 namespace {
 
-// Characters of a name the commands read.
+// Characters of a mode text the commands read; a file name is read as long as a path may be.
 constexpr int nameLimit = 89;
+constexpr int pathLimit = int(numora::pathTextLimit);
 // Plot kind of a window that shows played pictures, and the frame kind that draws nothing.
 constexpr int kindPictures = 5;
 constexpr int frameNone = 6;
@@ -25,11 +26,8 @@ std::string PictureCommands::fileName(const std::string& text) {
     // Rows of a string matrix come padded with blanks; a file name does not end in one.
     size_t last = text.size();
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-    std::string name = numora::mapPath(std::string_view(text).substr(first, last - first));
-    if (name.empty()) return defaultFile;
-    const size_t slash = name.rfind('/');
-    if (name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) name += ".WMF";
-    return name;
+    if (last == first) return defaultFile;
+    return numora::withDefaultExtension(std::string_view(text).substr(first, last - first), ".WMF");
 }
 
 void PictureCommands::meta(int inCount, SymbolEntry** ins) {
@@ -41,7 +39,7 @@ void PictureCommands::meta(int inCount, SymbolEntry** ins) {
     if (inCount == 1) {
         const CommandCells::Arg a = cells_.arg(ins[0]);
         if (!a.isString) return;
-        name = fileName(a.row(0, nameLimit));
+        name = fileName(a.row(0, pathLimit));
     }
     // A failed write is not reported: the program goes on without the file.
     if (graphs_.window_ != 0) graphs_.windows_.writePictures(graphs_.window_, name);
@@ -70,7 +68,7 @@ void PictureCommands::play(int inCount, SymbolEntry** ins) {
         return;
     }
     // Files that cannot be read as pictures are passed over.
-    for (int r = 0; r < a.rows && window != 0; ++r) graphs_.windows_.addPicture(window, fileName(a.row(r, nameLimit)));
+    for (int r = 0; r < a.rows && window != 0; ++r) graphs_.windows_.addPicture(window, fileName(a.row(r, pathLimit)));
 }
 
 void PictureCommands::input(int inCount, SymbolEntry** ins) {

@@ -2,7 +2,7 @@
 //
 // A command statement leaves its parameter text on the operand stack as a string; the
 // command handlers take it off and split it with the engine's word reader, each word cut to
-// the length the command allows.
+// the length the command allows. A file word is a path and is never cut to a shorter one.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "platform/system/Collation.h"
+#include "platform/system/PathText.h"
 
 // Pops the parameter text and answers its words (none for an empty or missing text).
 inline std::vector<std::string> takeCommandWords(QalixProgram& engine, int limit) {
@@ -29,6 +30,12 @@ inline std::vector<std::string> takeCommandWords(QalixProgram& engine, int limit
     }
     engine.releaseCell(cell);
     return words;
+}
+
+// Pops the parameter text and answers its words read as file words: each as long as a path
+// may be (numora::withDefaultExtension gives the file a word names).
+inline std::vector<std::string> takeFileWords(QalixProgram& engine) {
+    return takeCommandWords(engine, int(numora::pathTextLimit));
 }
 
 // The whole parameter text (its character codes up to limit), popped from the stack.

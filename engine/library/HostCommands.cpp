@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int wordLimit = 50;
-constexpr int firstWordLimit = 512;
 constexpr size_t commandTextLimit = 512;
 constexpr size_t errorTextLimit = 1024;
 constexpr int lineBytes = 513;
@@ -61,7 +60,7 @@ void printEchoLine(QalixProgram& engine) {
 
 bool openDiary(QalixProgram& engine) {
     NumoFile& file = *engine.diaryFile;
-    file.setName(engine.diaryName);
+    file.setName(engine.diaryName.c_str());
     file.setMode("r+b");
     if (file.open() != nullptr) {
         file.seek(file.size());
@@ -135,8 +134,8 @@ bool startProgram(const std::vector<std::string>& words) {
     return middle > 0 && job.result == 0;
 }
 
-void typeFile(QalixProgram& engine, std::string name) {
-    if (name.find('.') == std::string::npos) name += ".m";
+void typeFile(QalixProgram& engine, const std::string& word) {
+    const std::string name = numora::withDefaultExtension(word, ".m");
     NumoFile file;
     file.setName(SearchPathFile::locate(engine, name).c_str());
     file.setMode("rb");
@@ -209,7 +208,7 @@ std::vector<std::string> splitProgramText(const std::string& text) {
 }
 
 void opDiary(QalixProgram& engine, int) {
-    const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
+    const std::vector<std::string> words = takeFileWords(engine);
     if (words.empty()) {
         setDiary(engine, engine.diaryOn == 0);
         return;
@@ -220,7 +219,7 @@ void opDiary(QalixProgram& engine, int) {
         return;
     }
     if (engine.diaryFile != nullptr) engine.diaryFile->close();
-    std::snprintf(engine.diaryName, sizeof engine.diaryName, "%s", slashes(words[0]).c_str());
+    engine.diaryName = slashes(words[0]);
     setDiary(engine, true);
 }
 
@@ -272,9 +271,7 @@ void opSystemCall(QalixProgram& engine, int argument) {
 }
 
 void opFileCommand(QalixProgram& engine, int argument) {
-    std::vector<std::string> words = takeCommandWords(engine, firstWordLimit);
-    for (size_t k = 1; k < words.size(); ++k)
-        if (words[k].size() > size_t(wordLimit)) words[k].resize(size_t(wordLimit));
+    const std::vector<std::string> words = takeFileWords(engine);
     printEchoLine(engine);
     if (argument == 0 && words.empty()) {
         listFiles(engine, "");

@@ -22,6 +22,7 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/library/CommandWords.h"
 #include "engine/library/SearchPathFile.h"
 #include "engine/library/VariableRecords.h"
 #include "platform/classlib/VArchiver.h"
@@ -35,7 +36,6 @@ namespace {
 
 using Kind = SymbolEntry::Kind;
 
-constexpr int wordLimit = 50;
 // A flag of functions and scripts that came from a library.
 constexpr uint32_t fromLibrary = 0x1;
 // The flags a file may set; the rest (held, system variable, rescans the path, implicit
@@ -757,17 +757,7 @@ void LibraryFiles::listLibrary(QalixProgram& engine, const std::string& name) {
 }
 
 void opLibraryFile(QalixProgram& engine, int argument) {
-    SymbolEntry* cell = engine.currentStack->pop();
-    const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
-    const int end = text != nullptr ? text->rows() * text->cols() : 0;
-    std::vector<std::string> names;
-    char buf[wordLimit + 2];
-    for (int at = 0; text != nullptr && at < end;) {
-        at = engine.commandWord(text, at, end, buf, wordLimit);
-        if (buf[0] == 0) break;
-        names.emplace_back(buf);
-    }
-    engine.releaseCell(cell);
+    std::vector<std::string> names = takeFileWords(engine);
     if (names.empty()) names.emplace_back();
     switch (argument) {
     case 0: LibraryFiles::saveLibrary(engine, names[0]); break;

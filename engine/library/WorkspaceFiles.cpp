@@ -10,13 +10,11 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
+#include "engine/library/CommandWords.h"
 #include "engine/library/SearchPathFile.h"
 #include "engine/library/VariableRecords.h"
 
 namespace {
-
-constexpr int wordLimit = 50;
-constexpr size_t extensionLimit = 4;
 
 bool isSwitch(const std::string& w) {
     return !w.empty() && (w[0] == '/' || w[0] == '-');
@@ -32,17 +30,10 @@ void fileError(QalixProgram& engine, const std::string& name, int code) {
 }  // namespace
 
 void opWorkspaceFile(QalixProgram& engine, int argument) {
-    SymbolEntry* cell = engine.currentStack->pop();
-    const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
-    const int end = text != nullptr ? text->rows() * text->cols() : 0;
-    std::vector<std::string> words;
-    char buf[wordLimit + 2];
-    for (int at = 0; text != nullptr && at < end;) {
-        at = engine.commandWord(text, at, end, buf, wordLimit);
-        if (buf[0] == 0) break;
-        words.emplace_back(buf);
-    }
-    engine.releaseCell(cell);
+    // The first word is the file; the others are variable names and switches.
+    std::vector<std::string> words = takeFileWords(engine);
+    for (size_t k = 1; k < words.size(); ++k)
+        if (words[k].size() > size_t(SymbolTable::maxNameLength)) words[k].resize(SymbolTable::maxNameLength);
 
     bool ascii = false, wide = false;
     for (size_t k = 1; k < words.size(); ++k)
@@ -50,14 +41,8 @@ void opWorkspaceFile(QalixProgram& engine, int argument) {
             ascii = ascii || words[k].compare(1, std::string::npos, "ascii") == 0;
             wide = wide || words[k].compare(1, std::string::npos, "double") == 0;
         }
-    std::string name = words.empty() ? std::string("numora") : words[0];
-    std::string extension = ascii ? "" : ".mat";
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos) {
-        extension = name.substr(dot, extensionLimit);
-        name.resize(dot);
-    }
-    const std::string fileName = name + extension;
+    const std::string fileName =
+        numora::withDefaultExtension(words.empty() ? std::string("numora") : words[0], ascii ? "" : ".mat");
     const bool saving = argument == 0;
 
     NumoFile file;

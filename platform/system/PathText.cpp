@@ -14,6 +14,14 @@ bool isAbsolutePath(std::string_view path) {
     return !path.empty() && (path[0] == '/' || path[0] == '\\');
 }
 
+std::string withDefaultExtension(std::string_view word, std::string_view extension) {
+    std::string path = mapPath(word);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('.', nameStart) == std::string::npos) path += extension;
+    return path;
+}
+
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -25,13 +25,19 @@ int toInt(double v) {
 
 constexpr double dashRows[3][4] = {{0.5, 0.5, 0.5, 0.5}, {0.25, 0.25, 0.25, 0.25}, {0.5, 0.25, 0.25, 0.25}};
 
-double axisToPage(double v, int log, double origin, double span, double viewOrigin, double viewSize) {
+// Where v lies on an axis, as a page coordinate. A linear window wider than the largest
+// double has an infinite span; it is measured in halves from its limits, so every finite
+// value of it lands inside the viewport.
+double axisToPage(double v, int log, double origin, double span, double max, double viewOrigin, double viewSize) {
     if (log) v = v > 0 ? std::log10(v) : -100;
-    return (v - origin) / span * viewSize + viewOrigin;
+    if (std::isfinite(span)) return (v - origin) / span * viewSize + viewOrigin;
+    return (v / 2 - origin / 2) / (max / 2 - origin / 2) * viewSize + viewOrigin;
 }
 
-double pageToAxis(double p, int log, double origin, double span, double viewOrigin, double viewSize) {
-    const double v = (p - viewOrigin) / viewSize * span + origin;
+double pageToAxis(double p, int log, double origin, double span, double max, double viewOrigin, double viewSize) {
+    const double f = (p - viewOrigin) / viewSize;
+    double v = f * span + origin;
+    if (!std::isfinite(span)) v = 2 * (f * (max / 2 - origin / 2) + origin / 2);
     if (!log) return v;
     return v < 38.53184 ? std::pow(10.0, v) : 3.402823e38;
 }
@@ -196,13 +202,13 @@ void plotGetWorldX(const PlotState& s, double* xmin, double* xmax) {
 }
 
 void plotWorldToPage(const PlotState& s, double x, double y, double* px, double* py) {
-    *px = axisToPage(x, s.xLog, s.worldX, s.worldXSpan, s.viewX, s.viewWidth);
-    *py = axisToPage(y, s.yLog, s.worldY, s.worldYSpan, s.viewY, s.viewHeight);
+    *px = axisToPage(x, s.xLog, s.worldX, s.worldXSpan, s.worldXMax, s.viewX, s.viewWidth);
+    *py = axisToPage(y, s.yLog, s.worldY, s.worldYSpan, s.worldYMax, s.viewY, s.viewHeight);
 }
 
 void plotPageToWorld(const PlotState& s, double px, double py, double* x, double* y) {
-    *x = pageToAxis(px, s.xLog, s.worldX, s.worldXSpan, s.viewX, s.viewWidth);
-    *y = pageToAxis(py, s.yLog, s.worldY, s.worldYSpan, s.viewY, s.viewHeight);
+    *x = pageToAxis(px, s.xLog, s.worldX, s.worldXSpan, s.worldXMax, s.viewX, s.viewWidth);
+    *y = pageToAxis(py, s.yLog, s.worldY, s.worldYSpan, s.worldYMax, s.viewY, s.viewHeight);
 }
 
 void plotMoveTo(PlotState& s, double x, double y) {

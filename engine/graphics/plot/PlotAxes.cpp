@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <utility>
 
 #include "engine/graphics/plot/Plot2D.h"
@@ -92,11 +94,14 @@ void plotLinearTicks(double a, double b, int maxCount, int tight, int keep, doub
     const bool reversed = b < a;
     double mag = std::max(std::fabs(low), std::fabs(high));
     if (mag == 0) mag = 10;
-    if ((high - low) / mag < 0.005) {
-        low -= 0.005 * mag;
-        high += 0.005 * mag;
+    // Half the range is finite for any finite limits; the range itself may overflow.
+    if ((high / 2 - low / 2) / mag < 0.0025) {
+        low = std::max(low - 0.005 * mag, -std::numeric_limits<double>::max());
+        high = std::min(high + 0.005 * mag, std::numeric_limits<double>::max());
     }
-    int e = static_cast<int>(std::trunc(std::log10(high - low))) - 2;
+    const double range = high - low;
+    const double decades = std::isfinite(range) ? std::log10(range) : std::log10(high / 2 - low / 2) + std::log10(2.0);
+    int e = static_cast<int>(std::trunc(decades)) - 2;
     double p = 1, L = 0, H = 0;
     // Each pass widens the unit tenfold; a finite range settles within a few.
     for (int pass = 0; pass < 700; ++pass) {
@@ -130,14 +135,22 @@ void plotLinearTicks(double a, double b, int maxCount, int tight, int keep, doub
     double l = std::trunc(high / S) * m;
     if (l * p > high) l -= m;
     const double k = std::trunc((l - f) / m);
+    // A limit widens to the tick beyond it unless that tick lies past the largest double;
+    // then the axis ends at the data's own limit, which holds every value.
     if (!keep) {
         if (!tight || k < 1 || (f - low / p) / m > 0.8) {
-            if (f - low / p > 0.001) f -= m;
-            low = f * p;
+            const bool widen = f - low / p > 0.001;
+            if (!widen || std::isfinite((f - m) * p)) {
+                if (widen) f -= m;
+                low = f * p;
+            }
         }
         if (!tight || k < 1 || (high / p - l) / m > 0.8) {
-            if (high / p - l > 0.001) l += m;
-            high = l * p;
+            const bool widen = high / p - l > 0.001;
+            if (!widen || std::isfinite((l + m) * p)) {
+                if (widen) l += m;
+                high = l * p;
+            }
         }
     }
     if (reversed) {
@@ -372,7 +385,7 @@ void plotXTitle(PlotState& s, double xlo, double xhi, double y, const char* text
     if (text == nullptr) return;
     const double h = s.labelHeight, cw = s.labelWidth, lh = std::max(h / 2, s.tickLength);
     double px = 0, py = 0;
-    plotWorldToPage(s, (xlo + xhi) / 2, y, &px, &py);
+    plotWorldToPage(s, std::midpoint(xlo, xhi), y, &px, &py);
     const double length = static_cast<double>(std::strlen(text));
     plotSetTextSizeAngle(s, h, 0);
     useColor(s, s.axisColors[0][titleColor]);
@@ -387,7 +400,7 @@ void plotYTitle(PlotState& s, double x, double ylo, double yhi, const char* text
     if (text == nullptr) return;
     const double h = s.labelHeight, cw = s.labelWidth, tp = std::max(s.tickLength, 0.0);
     double px = 0, py = 0;
-    plotWorldToPage(s, x, (ylo + yhi) / 2, &px, &py);
+    plotWorldToPage(s, x, std::midpoint(ylo, yhi), &px, &py);
     const double length = static_cast<double>(std::strlen(text));
     const double at = (labelFlags & labelsOtherSide) ? px + (widest + 0.5) * cw + tp
                                                     : px - (3.0 * h + (widest + 0.25) * cw + tp);
@@ -476,7 +489,7 @@ void plotAxes2D(PlotState& s, double xmin, double xmax, double ymin, double ymax
     }
     if (flags & axesBottomAgain) xTicks(ylo, -t, 0);
     if (flags & axesTopTicks) xTicks(yhi, t, 0);
-    if (!(flags & axesNoTitle)) plotPlotTitle(s, (xlo + xhi) / 2, yhi, title, flags & axesTopTicks);
+    if (!(flags & axesNoTitle)) plotPlotTitle(s, std::midpoint(xlo, xhi), yhi, title, flags & axesTopTicks);
     if (xlog) plotSetWorldX(s, std::pow(10.0, xlo), std::pow(10.0, xhi), 1);
     if (ylog) plotSetWorldY(s, std::pow(10.0, ylo), std::pow(10.0, yhi), 1);
 }
@@ -496,7 +509,8 @@ void plotPolarGrid(PlotState& s, double, double xmax, double, double ymax) {
     int status = 0;
     plotSelectColor(s, 6, &status);
     for (int k = 1; k <= 10; ++k) {
-        const double radius = k * r * 0.1;
+        // The fraction first: k * r would overflow for radii near the largest double.
+        const double radius = r * (k / 10.0);
         for (int i = 0; i < points; ++i) {
             x[i] = radius * cosines[i];
             y[i] = radius * sines[i];

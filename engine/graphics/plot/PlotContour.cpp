@@ -258,7 +258,8 @@ void plotContourAdd(PlotState& s, double px, double py) {
     const double straight = C == 0 || S == 0 ? 1 : std::sqrt(std::fabs(cx * sx + cy * sy) / (C * S));
     // The run keeps only its last segment until the path is long enough for a label, and
     // never more points than the ring holds.
-    if ((b.count == ContourLabelBuffer::capacity || b.path <= b.spacing) && b.count > 1) {
+    const bool tooShort = b.path <= b.spacing;
+    if ((b.count == ContourLabelBuffer::capacity || tooShort) && b.count > 1) {
         plotLineTo(s, b.x[b.head], b.y[b.head]);
         b.head = b.at(1);
         --b.count;
@@ -268,23 +269,25 @@ void plotContourAdd(PlotState& s, double px, double py) {
     b.x[slot] = px;
     b.y[slot] = py;
     ++b.count;
-    if (straight >= b.straightness) {
-        if (C > b.labelLength) {
-            // The chord from the head to the old tail carries the label; the line goes on
-            // from the old tail, so the step to p stays in the new run.
-            const double hx = b.x[b.head], hy = b.y[b.head];
-            const double tx = b.x[t], ty = b.y[t];
-            plotContourLabel(s, hx, hy, tx, ty, b.text, b.size);
-            b.count = 0;
-            plotContourStart(s, tx, ty);
-            b.x[1] = px;
-            b.y[1] = py;
-            b.count = 2;
-            b.path = S;
-        }
+    if (straight < b.straightness) {
+        plotContourStart(s, px, py);
         return;
     }
-    plotContourStart(s, px, py);
+    // A label waits until the line has run the spacing since the last one; it goes on the
+    // chord from the head as it stands now to the old tail, once that chord holds it.
+    if (tooShort) return;
+    const double hx = b.x[b.head], hy = b.y[b.head];
+    const double tx = b.x[t], ty = b.y[t];
+    if (length(tx - hx, ty - hy) <= b.labelLength) return;
+    // The line goes on from the old tail, so the step to p stays in the new run and counts
+    // towards the next label.
+    plotContourLabel(s, hx, hy, tx, ty, b.text, b.size);
+    b.count = 0;
+    plotContourStart(s, tx, ty);
+    b.x[1] = px;
+    b.y[1] = py;
+    b.count = 2;
+    b.path = S;
 }
 
 void plotContourLabel(PlotState& s, double x0, double y0, double x1, double y1, const char* text, double size) {

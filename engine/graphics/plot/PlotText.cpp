@@ -17,7 +17,8 @@ constexpr int penUp = -64;
 
 // Glyph outlines on the 0..6 by -4..8 grid: "U" lifts the pen, "x,y" is a point. An outline
 // that does not start with "U" is drawn from the character origin with the pen down.
-// Lower-case letters share the capitals' outlines.
+// Lower-case letters stand 5 units high with ascenders to 8 and descenders to -3, so "mV"
+// and "MV" read differently.
 struct GlyphText {
     char code;
     const char* points;
@@ -87,6 +88,32 @@ const GlyphText glyphTexts[] = {
     {'^', "U 1,5 3,8 5,5"},
     {'_', "U 0,-1 6,-1"},
     {'`', "U 2,8 4,6"},
+    {'a', "U 1,5 5,5 6,4 6,0 U 6,3 1,3 0,2 0,1 1,0 5,0 6,1"},
+    {'b', "0,8 U 0,0 5,0 6,1 6,4 5,5 0,5"},
+    {'c', "U 6,4 5,5 1,5 0,4 0,1 1,0 5,0 6,1"},
+    {'d', "U 6,8 6,0 1,0 0,1 0,4 1,5 6,5"},
+    {'e', "U 0,3 6,3 6,4 5,5 1,5 0,4 0,1 1,0 5,0"},
+    {'f', "U 6,7 5,8 4,8 3,7 3,0 U 1,5 5,5"},
+    {'g', "U 6,4 5,5 1,5 0,4 0,1 1,0 5,0 6,1 U 6,5 6,-2 5,-3 1,-3 0,-2"},
+    {'h', "0,8 U 0,4 1,5 5,5 6,4 6,0"},
+    {'i', "U 2,5 3,5 3,0 U 3,7 3,6"},
+    {'j', "U 4,5 4,-2 3,-3 1,-3 0,-2 U 4,7 4,6"},
+    {'k', "0,8 U 6,5 0,2 U 2,3 6,0"},
+    {'l', "U 2,8 3,8 3,1 4,0 5,0"},
+    {'m', "0,5 U 0,4 1,5 2,5 3,4 3,0 U 3,4 4,5 5,5 6,4 6,0"},
+    {'n', "0,5 U 0,4 1,5 5,5 6,4 6,0"},
+    {'o', "U 1,0 0,1 0,4 1,5 5,5 6,4 6,1 5,0 1,0"},
+    {'p', "U 0,-3 0,5 5,5 6,4 6,1 5,0 0,0"},
+    {'q', "U 6,-3 6,5 1,5 0,4 0,1 1,0 6,0"},
+    {'r', "0,5 U 0,3 2,5 5,5 6,4"},
+    {'s', "U 6,4 5,5 1,5 0,4 1,3 5,2 6,1 5,0 1,0 0,1"},
+    {'t', "U 3,8 3,1 4,0 5,0 6,1 U 1,5 5,5"},
+    {'u', "U 0,5 0,1 1,0 5,0 6,1 U 6,5 6,0"},
+    {'v', "U 0,5 3,0 6,5"},
+    {'w', "U 0,5 1,0 3,3 5,0 6,5"},
+    {'x', "6,5 U 0,5 6,0"},
+    {'y', "U 0,5 0,1 1,0 5,0 6,1 U 6,5 6,-2 5,-3 1,-3 0,-2"},
+    {'z', "U 0,5 6,5 0,0 6,0"},
     {'{', "U 4,8 3,7 3,5 2,4 3,3 3,1 4,0"},
     {'|', "U 3,8 3,-2"},
     {'}', "U 2,8 3,7 3,5 4,4 3,3 3,1 2,0"},
@@ -121,7 +148,6 @@ void appendOutline(Font& f, const char* text) {
 }
 
 const char* outlineOf(int code) {
-    if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
     for (const GlyphText& g : glyphTexts)
         if (g.code == code) return g.points;
     return "";

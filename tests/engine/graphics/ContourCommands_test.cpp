@@ -245,3 +245,41 @@ TEST_F(ContourCommandsTest, LabelledContoursWriteTheirLevels) {
     }
     EXPECT_GT(strokes["cntrlb"], strokes["contour"] + 20);
 }
+
+// On ordinary grids, whose steps are longer than a label, every long straight line of a
+// labelled contour carries labels. The level lines of these grids run straight up the
+// picture, so a stroke that is not upright is a tick of the frame or part of a label's
+// glyphs; the plain contour draws only the ticks.
+TEST_F(ContourCommandsTest, OrdinaryGridsGetLabelsAlongLongStraightLines) {
+    for (const int rows : {11, 16}) {
+        std::map<std::string, int> glyphStrokes;
+        for (const char* command : {"contour", "cntrlb"}) {
+            EngineScript script;
+            int32_t win = 0;
+            int rc = -1;
+            script.steps.push_back([&](EngineHost& h) {
+                h.evaluate(("L = ones(" + std::to_string(rows) + ", 1) * (1:21);").c_str());
+                rc = h.evaluate((std::string(command) + "(L, 11)").c_str());
+                const GraphCommands* cmds = GraphicsModule::commandsOf(h.engine());
+                win = cmds->slot(cmds->currentSlot()).window;
+            });
+            script.run();
+            ASSERT_EQ(rc, 0) << command;
+            ASSERT_NE(window(win), nullptr) << command;
+            const PictureLines p = readPicture(window(win)->data()->pictures().back());
+            EXPECT_EQ(p.outside, 0) << command;
+            int& n = glyphStrokes[command];
+            for (const auto& [colour, drawn] : p.lines) {
+                if (colour == "000000") continue;  // the frame's lines
+                for (const PictureLines::Line& line : drawn)
+                    for (const auto& point : line)
+                        if (point.first != line.front().first) {
+                            ++n;
+                            break;
+                        }
+            }
+        }
+        // Eleven level lines, each with at least two labels of at least one slanted stroke.
+        EXPECT_GE(glyphStrokes["cntrlb"], glyphStrokes["contour"] + 11 * 2) << rows << " rows";
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,60 @@ TEST_F(PictureCommandsTest, MetaWritesAMetafileThatPlayLoadsBack) {
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("polyline"), std::string::npos);
     EXPECT_NE(svg.find("stroke:lime"), std::string::npos) << "the green series";
+}
+
+// meta and play take a file word whole, however long, and add ".WMF" only to a last
+// component without a dot: each writes or reads exactly the file named.
+TEST_F(PictureCommandsTest, MetaAndPlayUseExactlyTheNamedFile) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string longFolder = "v1.2/" + std::string(120, 'p') + ".d";
+    fs::create_directories(dir.path / longFolder);
+    struct Case {
+        std::string word, file;
+    };
+    const std::vector<Case> cases = {
+        {longFolder + "/pic", longFolder + "/pic.WMF"},
+        {longFolder + "/pic.v2", longFolder + "/pic.v2"},
+        {"v1.2/shot", "v1.2/shot.WMF"},
+    };
+    std::vector<int> rcMeta, rcPlay;
+    std::vector<std::set<std::string>> made;
+    std::vector<int32_t> windows;
+    auto files = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path))
+            if (e.is_regular_file()) out.insert(fs::relative(e.path(), dir.path).string());
+        return out;
+    };
+    EngineScript script;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 4 2 8], 'g')");
+        for (const Case& c : cases) {
+            const std::set<std::string> before = files();
+            rcMeta.push_back(h.evaluate("meta " + (dir / c.word)));
+            std::set<std::string> added;
+            for (const std::string& f : files())
+                if (before.count(f) == 0) added.insert(f);
+            made.push_back(added);
+        }
+        h.evaluate("clg");
+        rcPlay.push_back(h.evaluate("play('" + (dir / cases[0].word) + "')"));
+        windows.push_back(windowOf(h));
+    });
+    script.run();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(rcMeta[k], 0) << cases[k].word;
+        EXPECT_EQ(made[k], std::set<std::string>{cases[k].file}) << cases[k].word;
+    }
+    ASSERT_EQ(rcPlay.size(), 1u);
+    EXPECT_EQ(rcPlay[0], 0);
+    ASSERT_NE(window(windows[0]), nullptr);
+    const auto& pictures = window(windows[0])->data()->pictures();
+    ASSERT_EQ(pictures.size(), 2u);
+    const std::string written = readText(dir / cases[0].file);
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(std::string(pictures[1].begin(), pictures[1].end()) == written) << "play showed another file";
 }
 
 // Files that are not whole metafiles are passed over; the good file among them is shown.

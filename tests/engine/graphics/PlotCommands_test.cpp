@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
@@ -189,6 +191,52 @@ TEST_F(PlotCommandsTest, HeldPlotsKeepThePicture) {
     // The held plot is drawn over the first: both series and the frame are in the picture.
     EXPECT_EQ(p.pointCount(green), 3);
     EXPECT_GT(p.lineCount(black), 10);
+}
+
+// Data out to the largest doubles: the frame holds every point, however wide the range,
+// and the picture stays on the page.
+TEST_F(PlotCommandsTest, FramesHoldDataOutToTheLargestDoubles) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<double, double>> points;
+    };
+    const double top = 1.7976931348623157e308;
+    const std::vector<Case> cases = {
+        {"plot([-1e308 1e308])", {{1, -1e308}, {2, 1e308}}},
+        {"plot([-1.7976931348623157e308 1.7976931348623157e308])", {{1, -top}, {2, top}}},
+        {"plot([1e308 1.7e308 1.5e308])", {{1, 1e308}, {2, 1.7e308}, {3, 1.5e308}}},
+        {"plot([-1e308 1e308], [0 1])", {{-1e308, 0}, {1e308, 1}}},
+        {"plot([0 -1.7e308], [1.7e308 -1.7e308])", {{0, 1.7e308}, {-1.7e308, -1.7e308}}},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = -1;
+        int32_t win = 0;
+        std::vector<std::pair<double, double>> pages;
+        double left = 0, right = 0, bottom = 0, upper = 0;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(c.text);
+            win = windowOf(h);
+            const plot::PlotState& st = *GraphicsModule::plotOf(h.engine());
+            left = st.viewX, right = st.viewX + st.viewWidth;
+            bottom = st.viewY, upper = st.viewY + st.viewHeight;
+            for (const auto& [x, y] : c.points) {
+                double px = 0, py = 0;
+                plot::plotWorldToPage(st, x, y, &px, &py);
+                pages.emplace_back(px, py);
+            }
+        });
+        script.run();
+        ASSERT_EQ(rc, 0) << c.text;
+        for (const auto& [px, py] : pages) {
+            EXPECT_GE(px, left - 1e-9) << c.text;
+            EXPECT_LE(px, right + 1e-9) << c.text;
+            EXPECT_GE(py, bottom - 1e-9) << c.text;
+            EXPECT_LE(py, upper + 1e-9) << c.text;
+        }
+        ASSERT_NE(window(win), nullptr) << c.text;
+        EXPECT_EQ(readPicture(window(win)->data()->pictures().back()).outside, 0) << c.text;
+    }
 }
 
 // Data no frame can show still finishes with a sound picture or an error.

@@ -29,6 +29,10 @@ TEST_F(GraphWindowFixture, TypicalPlotsRenderToPictures) {
          "subplot(221); plot([1 3 2 4]); subplot(222); plot([4 3 2 1], 'r'); subplot(223); "
          "plot([1 2 3], [1 4 9], 'o'); subplot(224); plot(sin(0:0.5:6))"},
         {"hold", "plot([1 2 3 4], [1 4 9 16]); hold on; plot([1 2 3 4], [16 9 4 1], 'g'); hold off"},
+        {"lower-case-title",
+         "t = 0:0.2:6.4; plot(t, sin(t)); title('time in ms: mV, not MV'); xlabel('abcdefghijklm'); "
+         "ylabel('nopqrstuvwxyz')"},
+        {"labelled-contour", "L = ones(11, 1) * (1:21); cntrlb(L, 11)"},
     };
     const fs::path dir = screenshotFolder();
     for (const Shot& shot : shots) {

@@ -22,3 +22,22 @@ TEST(PathText, KeysFoldOnlyAsciiLetters) {
     EXPECT_FALSE(equalsCaseBlind("sin.m", "sin.mm"));
     EXPECT_FALSE(equalsCaseBlind("[", "{"));  // 0x5B and 0x7B differ by 32 but are not letters
 }
+
+TEST(PathText, DefaultExtensionLooksAtTheLastComponentOnly) {
+    const struct {
+        const char* word;
+        const char* path;
+    } cases[] = {
+        {"out", "out.mat"},
+        {"out.txt", "out.txt"},
+        {"out.text", "out.text"},  // the extension is kept whole
+        {"my.data/out", "my.data/out.mat"},
+        {"my.data\\out", "my.data/out.mat"},
+        {"a.b/c.d/e.f", "a.b/c.d/e.f"},
+        {"../out", "../out.mat"},
+        {"/tmp/v1.2/run.3", "/tmp/v1.2/run.3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withDefaultExtension(c.word, ".mat"), c.path) << c.word;
+    const std::string longWord = std::string(300, 'x') + "/" + std::string(200, 'y');
+    EXPECT_EQ(withDefaultExtension(longWord, ".m"), longWord + ".m");
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -287,6 +290,51 @@ TEST_F(ContourTest, LabelsGoOnLongStraightLinesOnly) {
                     }
             EXPECT_NEAR(low, 2, 1e-9);
             EXPECT_NEAR(high, 7, 1e-9);
+        }
+    }
+}
+
+// On ordinary grids, whose steps are longer than a label, a long straight line carries a
+// label about every spacing units: each label leaves a gap in the line, so the gaps along
+// a level's line count its labels.
+TEST_F(ContourTest, LongStraightLinesOnCoarseGridsCarryLabelsAtTheSpacing) {
+    const double spacing = 2.0, lineLength = 10;  // the world's width on the page
+    for (const int ny : {11, 16}) {
+        dev.ops.clear();
+        // Height j: level lines run straight across the page, 0.5 page units per grid step.
+        const Surface f{"rows", 21, ny, [](int, int j) { return double(j); }};
+        const std::vector<double> z = f.values(), levels = {2.5, ny - 3.5};
+        char labels[2 * contourLabelSize] = "2.5";
+        std::snprintf(labels + contourLabelSize, contourLabelSize, "%.1f", levels[1]);
+        const int colours[] = {3, 4}, styles[] = {1, 1};
+        ASSERT_EQ(plotContourA(s, z.data(), f.nx, f.nx, f.ny, 0, 10, 0, 5, 2, levels.data(), colours, styles, labels,
+                               0.1, spacing, 0.85),
+                  contourDrawn);
+        for (const double level : levels) {
+            const double lineY = 2 + level / (ny - 1) * 5;
+            // The stretches drawn along the level's line, merged where they touch.
+            std::vector<std::pair<double, double>> pieces;
+            double penX = 0, penY = 0;
+            for (const Issued& op : dev.strokes()) {
+                if (op.op == opDraw && std::fabs(penY - lineY) < 1e-9 && std::fabs(op.y - lineY) < 1e-9 && penX != op.x)
+                    pieces.emplace_back(std::min(penX, op.x), std::max(penX, op.x));
+                penX = op.x;
+                penY = op.y;
+            }
+            std::sort(pieces.begin(), pieces.end());
+            std::vector<std::pair<double, double>> merged;
+            for (const auto& p : pieces)
+                if (!merged.empty() && p.first <= merged.back().second + 1e-9)
+                    merged.back().second = std::max(merged.back().second, p.second);
+                else
+                    merged.push_back(p);
+            ASSERT_FALSE(merged.empty()) << ny << " " << level;
+            // The line still spans the whole width; between its stretches sit the labels.
+            EXPECT_NEAR(merged.front().first, 2, 1e-9) << ny << " " << level;
+            EXPECT_NEAR(merged.back().second, 12, 1e-9) << ny << " " << level;
+            const int labelsOnLine = static_cast<int>(merged.size()) - 1;
+            EXPECT_GE(labelsOnLine, static_cast<int>(lineLength / (spacing + 1))) << ny << " " << level;
+            EXPECT_LE(labelsOnLine, static_cast<int>(lineLength / spacing) + 1) << ny << " " << level;
         }
     }
 }

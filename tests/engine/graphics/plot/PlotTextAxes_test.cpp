@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,55 @@ TEST_F(PlotTextTest, GlyphsAreStrokedFromTheCharacterOrigin) {
     plotMoveTo(s, 2, 2);
     plotText(s, "1");
     expectStrokes({{opMove, 2.5, 5}, {opDraw, 3.5, 6}, {opDraw, 3.5, 2}, {opMove, 2.5, 2}, {opDraw, 4.5, 2}}, "1");
+}
+
+// Lower-case letters have glyphs of their own on the same grid: each draws other strokes
+// than its capital, stays within x 0..6 and y -4..8 with its body lower than a capital's,
+// and starts from the character origin only for b, h, k, m, n, r and x.
+TEST_F(PlotTextTest, LowerCaseLettersHaveTheirOwnGlyphs) {
+    auto strokesOf = [&](char c) {
+        dev.ops.clear();
+        plotSetTextSizeAngle(s, 12, 0);  // one glyph unit is one page unit
+        plotMoveTo(s, 1, 1);
+        plotText(s, std::string(1, c).c_str());
+        std::vector<Issued> st = dev.strokes();
+        for (Issued& i : st) i.x -= 1, i.y -= 1;  // glyph coordinates
+        return st;
+    };
+    auto same = [](const std::vector<Issued>& a, const std::vector<Issued>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (a[k].op != b[k].op || a[k].x != b[k].x || a[k].y != b[k].y) return false;
+        return true;
+    };
+    const std::string fromOrigin = "bhkmnrx";
+    for (char c = 'a'; c <= 'z'; ++c) {
+        const std::vector<Issued> lower = strokesOf(c), upper = strokesOf(char(c - 'a' + 'A'));
+        EXPECT_FALSE(same(lower, upper)) << c;
+        double top = -1e9, bottom = 1e9;
+        size_t firstDraw = lower.size();
+        for (size_t k = 0; k < lower.size(); ++k) {
+            EXPECT_GE(lower[k].x, 0) << c;
+            EXPECT_LE(lower[k].x, 6) << c;
+            top = std::max(top, lower[k].y);
+            bottom = std::min(bottom, lower[k].y);
+            if (lower[k].op == opDraw && firstDraw == lower.size()) firstDraw = k;
+        }
+        ASSERT_LT(firstDraw, lower.size()) << c << " draws nothing";
+        EXPECT_GE(bottom, -4) << c;
+        EXPECT_LE(top, 8) << c;
+        // The first line is drawn from where the pen stood: the origin exactly for the
+        // letters that begin there.
+        const Issued& from = lower[firstDraw - 1];
+        EXPECT_EQ(from.x == 0 && from.y == 0, fromOrigin.find(c) != std::string::npos) << c;
+        // Every letter's body is lower than a capital; only ascenders reach the capitals' height.
+        if (std::string("acemnorsuvwxz").find(c) != std::string::npos) {
+            EXPECT_LE(top, 5) << c;
+        }
+        if (std::string("gjpqy").find(c) != std::string::npos) {
+            EXPECT_LT(bottom, 0) << c;
+        }
+    }
 }
 
 TEST_F(PlotTextTest, TextAdvancesAlongItsAngleAndBlanksDrawNothing) {
@@ -153,6 +206,56 @@ TEST(PlotTicks, LinearTicksChooseRoundSteps) {
         EXPECT_NEAR(last, c.last, 1e-9) << what;
         EXPECT_NEAR(step, c.step, 1e-12) << what;
         EXPECT_EQ(e, c.exponent) << what;
+    }
+}
+
+// Limits near the largest double: the range overflows, half of it does not. The axis
+// still holds both limits, its ends and ticks are finite, and world points map inside the
+// viewport.
+TEST_F(PlotTextTest, RangesWiderThanADoubleStillHoldTheirData) {
+    const double top = std::numeric_limits<double>::max();
+    const struct {
+        double a, b;
+    } cases[] = {{-1e308, 1e308}, {-top, top}, {-1.7e308, 1.7e308}, {top, -top}, {1e308, 1.5e308},
+                 {top, top},      {-top, -top}, {0, top},          {-top, 1},   {5e-324, 2e-323}};
+    plotSetViewport(s, 2, 8, 1, 4);  // page x 2..10, y 1..5
+    for (const auto& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%g..%g", c.a, c.b);
+        const double low = std::min(c.a, c.b), high = std::max(c.a, c.b);
+        for (int tight = 0; tight <= 1; ++tight) {
+            double lo = 0, hi = 0, first = 0, last = 0, step = 0;
+            int e = 0;
+            plotLinearTicks(c.a, c.b, 8, tight, 0, &lo, &hi, &first, &last, &step, &e);
+            ASSERT_TRUE(std::isfinite(lo) && std::isfinite(hi)) << what;
+            if (c.b < c.a) std::swap(lo, hi), std::swap(first, last), step = -step;
+            // An end on a tick may fall short of the data by a thousandth of the tick unit.
+            const double p = std::pow(10.0, e);
+            EXPECT_LE(lo, low + 0.001 * p) << what << " tight " << tight;
+            EXPECT_GE(hi, high - 0.001 * p) << what << " tight " << tight;
+            EXPECT_TRUE(std::isfinite(first * p) && std::isfinite(last * p) && step > 0) << what;
+            EXPECT_GE(first * p, lo) << what;
+            EXPECT_LE(last * p, hi) << what;
+            const double ticks = (last - first) / step + 1;
+            EXPECT_GE(ticks, 1) << what;
+            EXPECT_LE(ticks, 9) << what;
+        }
+        // The world window maps both limits onto the viewport's edges and values between them
+        // inside it.
+        plotSetWorld(s, 0, 1, low, high, 0, 0);
+        double px = 0, lowY = 0, highY = 0, midY = 0;
+        plotWorldToPage(s, 0, low, &px, &lowY);
+        plotWorldToPage(s, 0, high, &px, &highY);
+        plotWorldToPage(s, 0, std::midpoint(low, high), &px, &midY);
+        if (low < high) {
+            EXPECT_NEAR(lowY, 1, 1e-9) << what;
+            EXPECT_NEAR(highY, 5, 1e-9) << what;
+            EXPECT_GT(midY, 1) << what;
+            EXPECT_LT(midY, 5) << what;
+            double back = 0, unused = 0;
+            plotPageToWorld(s, 2, 5, &unused, &back);
+            EXPECT_NEAR(back, high, 1e-15 * std::max(std::fabs(low), std::fabs(high))) << what;
+        }
     }
 }
 
