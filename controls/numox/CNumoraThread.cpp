@@ -1,7 +1,7 @@
 #include "controls/numox/CNumoraThread.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QMetaObject>
 #include <array>
 #include <cstring>
 
@@ -9,7 +9,6 @@
 #include "controls/numox/GuiThreadWait.h"
 #include "controls/numox/ThreadNotifyCode.h"
 #include "platform/automation/AutoVariant.h"
-#include "platform/system/RegisteredMessages.h"
 
 namespace numox {
 
@@ -33,14 +32,6 @@ CNumoraThread::CNumoraThread() = default;
 
 CNumoraThread::~CNumoraThread() {
     shutdown();
-}
-
-QEvent::Type CNumoraThread::notifyEventType() {
-    static const QEvent::Type type = [] {
-        const unsigned n = numora::RegisteredMessages::registerMessage("uMsgNumoThreadNotify");
-        return n != 0 ? QEvent::Type(n) : QEvent::Type(QEvent::registerEventType());
-    }();
-    return type;
 }
 
 // --- the worker ---
@@ -162,16 +153,17 @@ int CNumoraThread::evaluate(const std::string& sourceText) {
     QalixProgram* engine = engineHandle_.load();
     setLastError(QString());
     beginCalc();
-    int r = 0;
-    std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
-    {
-        EngineLock::Hold hold(engineLock_);
-        r = QalixScript(engine, sourceText.c_str(), 0, 1);
-        if (r != 0) QalixGetError(engine, error.data());
+    // The notices of the end go out before the engine is free again, so a container
+    // that reaches the engine after CalcDone finds the AppError queued behind it.
+    EngineLock::Hold hold(engineLock_);
+    const int r = QalixScript(engine, sourceText.c_str(), 0, 1);
+    if (r != 0) {
+        std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
+        QalixGetError(engine, error.data());
+        // Set before CalcDone, so a container reads it from its CalcDone handler too.
+        setLastError(QString::fromLatin1(error.data()));
     }
     const int after = endCalc();
-    // Set before CalcDone, so a container reads it from its CalcDone handler too.
-    if (r != 0) setLastError(QString::fromLatin1(error.data()));
     notify(ThreadNotifyCode::CalcDone, {{QVariant(after)}});
     if (r != 0) notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
     else if (aborted_.load()) notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
@@ -234,7 +226,9 @@ void CNumoraThread::notify(int code, ThreadNotifyRecord record) {
             std::lock_guard<std::mutex> g(notifyMutex_);
             pending_.emplace_back(code, std::move(record));
         }
-        QCoreApplication::postEvent(target, new QEvent(notifyEventType()));
+        // A queued call with no arguments: the event carrying it is Qt's own, and
+        // the notice itself goes through the queue above.
+        QMetaObject::invokeMethod(target, "fireThreadNotice", Qt::QueuedConnection);
     } catch (...) {
         return;  // no memory for the notice: the engine goes on without it
     }

@@ -13,9 +13,8 @@
 //     reply; the container's engine calls (withEngine) take it;
 //   - evaluation requests wait in a queue of their own and are served in order,
 //     one at a time; nothing an evaluation does can take them off the queue;
-//   - notifications from the worker wait in a queue guarded by a mutex; the
-//     control is woken by a posted event of the registered message
-//     "uMsgNumoThreadNotify" and fires them in order on its own thread. Blocking
+//   - notifications from the worker wait in a queue guarded by a mutex; a queued
+//     call wakes the control, which fires them in order on its own thread. Blocking
 //     ones (DebugStep, VarChanged, GraphCallback, AppDlg) hold the worker until
 //     the control has fired the event and signalled the reply, which the
 //     container may have stored with SetReturnValue (guarded by a mutex). A
@@ -30,7 +29,6 @@
 //     notifications for a control without a window, go nowhere and are never
 //     waited for.
 
-#include <QEvent>
 #include <QString>
 #include <QVariant>
 #include <atomic>
@@ -97,9 +95,6 @@ public:
     void signalReply();
     // The next notification for the control, in the order they were sent.
     bool takeNotification(int* code, ThreadNotifyRecord* record);
-
-    // The event type that wakes the control (the registered message's number).
-    static QEvent::Type notifyEventType();
 
 private:
     static int print(int code, QalixValueRecord* rec, const char* text, void* ctx);

@@ -286,16 +286,13 @@ void CPanorelCtrl::onThreadNotify(int code, const ThreadNotifyRecord& r) {
     }
 }
 
-bool CPanorelCtrl::event(QEvent* e) {
-    if (e->type() != CNumoraThread::notifyEventType()) return AutomationControl::event(e);
+void CPanorelCtrl::fireThreadNotice() {
     int code = 0;
     ThreadNotifyRecord record;
-    if (engineThread.takeNotification(&code, &record)) {
-        // The event fires before the worker wakes, so a reply stored by its handler is there.
-        onThreadNotify(code, record);
-        if (ThreadNotifyCode::signalsReply(code)) engineThread.signalReply();
-    }
-    return true;
+    if (!engineThread.takeNotification(&code, &record)) return;
+    // The event fires before the worker wakes, so a reply stored by its handler is there.
+    onThreadNotify(code, record);
+    if (ThreadNotifyCode::signalsReply(code)) engineThread.signalReply();
 }
 
 // --- window ---

@@ -77,8 +77,11 @@ signals:
     void AppDlg(const QVariant& DialogType, const QVariant& DialogTitle, const QVariant& Message,
                 const QVariant& ExParam);
 
+private slots:
+    // Fires the thread object's next queued notification (a call the worker queues).
+    void fireThreadNotice();
+
 protected:
-    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void siteChanged() override;
