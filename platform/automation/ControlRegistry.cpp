@@ -32,19 +32,19 @@ bool fail(QString* error, const QString& why) {
     return false;
 }
 
-// The factory of a library named on the command line or by a container: made absolute
-// from the current directory by the one who names it, then loaded.
-ControlFactory* factoryOf(const QString& libraryPath, QString* absolute, QString* error) {
+// The factory of a library named on the command line or by a container (made absolute
+// from the current directory by the one who names it), and the registry file to change.
+ControlFactory* openLibrary(const QString& libraryPath, QString* absolute, ProfileFile* file, QString* error) {
     *absolute = QFileInfo(libraryPath).absoluteFilePath();
-    return ControlLoader::factory(*absolute, error);
-}
-
-bool loadFile(ProfileFile* file, QString* error) {
+    ControlFactory* factory = ControlLoader::factory(*absolute, error);
+    if (factory == nullptr) return nullptr;
     const std::string path = ControlRegistry::filePath();
-    if (path.empty()) return fail(error, QStringLiteral("no configuration directory"));
     bool ok = false;
-    *file = ProfileFile::load(path, &ok);
-    return ok || fail(error, QStringLiteral("cannot read ") + QString::fromStdString(path));
+    if (!path.empty()) *file = ProfileFile::load(path, &ok);
+    if (ok) return factory;
+    fail(error, path.empty() ? QStringLiteral("no configuration directory")
+                             : QStringLiteral("cannot read ") + QString::fromStdString(path));
+    return nullptr;
 }
 
 bool saveFile(const ProfileFile& file, QString* error) {
@@ -61,10 +61,9 @@ std::string ControlRegistry::filePath() {
 
 bool ControlRegistry::registerLibrary(const QString& libraryPath, QString* error) {
     QString library;
-    ControlFactory* factory = factoryOf(libraryPath, &library, error);
-    if (factory == nullptr) return false;
     ProfileFile file;
-    if (!loadFile(&file, error)) return false;
+    ControlFactory* factory = openLibrary(libraryPath, &library, &file, error);
+    if (factory == nullptr) return false;
     for (const ControlClass& c : factory->classes()) {
         const std::string s = bytes(c.progId);
         file.removeSection(s);
@@ -90,10 +89,9 @@ bool ControlRegistry::registerLibrary(const QString& libraryPath, QString* error
 
 bool ControlRegistry::unregisterLibrary(const QString& libraryPath, QString* error) {
     QString library;
-    ControlFactory* factory = factoryOf(libraryPath, &library, error);
-    if (factory == nullptr) return false;
     ProfileFile file;
-    if (!loadFile(&file, error)) return false;
+    ControlFactory* factory = openLibrary(libraryPath, &library, &file, error);
+    if (factory == nullptr) return false;
     // A ProgID registered since by another library stays.
     for (const ControlClass& c : factory->classes())
         if (text(file.value(bytes(c.progId), "Library")) == library) file.removeSection(bytes(c.progId));

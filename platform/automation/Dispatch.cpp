@@ -88,12 +88,22 @@ DispatchResult writeProperty(AutomationControl* control, const char* name, const
     return DispatchResult{};
 }
 
+// The member of a name (case-blind) handed on by its id; unknown names fail.
+template <typename ById>
+DispatchResult byName(AutomationControl* control, const QString& name, ById byId) {
+    const DispatchTable::Member* m = control->dispatchTable().member(name);
+    return m != nullptr ? byId(m->id) : failure(DispatchError::unknownName);
+}
+
+const DispatchTable::Member* propertyMember(AutomationControl* control, int id) {
+    const DispatchTable::Member* m = control->dispatchTable().member(id);
+    return m != nullptr && m->kind == DispatchTable::Kind::Property ? m : nullptr;
+}
+
 }  // namespace
 
 DispatchResult Dispatch::call(AutomationControl* control, const QString& name, const QVariantList& args) {
-    const DispatchTable::Member* m = control->dispatchTable().member(name);
-    if (m == nullptr) return failure(DispatchError::unknownName);
-    return call(control, m->id, args);
+    return byName(control, name, [&](int id) { return call(control, id, args); });
 }
 
 DispatchResult Dispatch::call(AutomationControl* control, int id, const QVariantList& args) {
@@ -109,27 +119,21 @@ DispatchResult Dispatch::call(AutomationControl* control, int id, const QVariant
 }
 
 DispatchResult Dispatch::get(AutomationControl* control, const QString& name) {
-    const DispatchTable::Member* m = control->dispatchTable().member(name);
-    if (m == nullptr) return failure(DispatchError::unknownName);
-    return get(control, m->id);
+    return byName(control, name, [&](int id) { return get(control, id); });
 }
 
 DispatchResult Dispatch::get(AutomationControl* control, int id) {
-    const DispatchTable::Member* m = control->dispatchTable().member(id);
-    if (m == nullptr || m->kind != DispatchTable::Kind::Property) return failure(DispatchError::memberNotFound);
-    return readProperty(control, m->name);
+    const DispatchTable::Member* m = propertyMember(control, id);
+    return m != nullptr ? readProperty(control, m->name) : failure(DispatchError::memberNotFound);
 }
 
 DispatchResult Dispatch::put(AutomationControl* control, const QString& name, const QVariant& value) {
-    const DispatchTable::Member* m = control->dispatchTable().member(name);
-    if (m == nullptr) return failure(DispatchError::unknownName);
-    return put(control, m->id, value);
+    return byName(control, name, [&](int id) { return put(control, id, value); });
 }
 
 DispatchResult Dispatch::put(AutomationControl* control, int id, const QVariant& value) {
-    const DispatchTable::Member* m = control->dispatchTable().member(id);
-    if (m == nullptr || m->kind != DispatchTable::Kind::Property) return failure(DispatchError::memberNotFound);
-    return writeProperty(control, m->name, value);
+    const DispatchTable::Member* m = propertyMember(control, id);
+    return m != nullptr ? writeProperty(control, m->name, value) : failure(DispatchError::memberNotFound);
 }
 
 }  // namespace numora
