@@ -123,6 +123,7 @@ void CNumoraThread::shutdown() {
     requestReady_.notify_all();
     // The run must end whatever OkToAbort says: the worker is joined below.
     if (QalixProgram* engine = engineHandle_.load()) QalixAbort(engine);
+    // Taken once, so a worker between testing for the reply and waiting sees stopping.
     {
         std::lock_guard<std::mutex> g(replyMutex_);
     }

@@ -17,10 +17,7 @@ void EngineLock::lock() {
 
 void EngineLock::unlock() {
     std::lock_guard<std::mutex> g(mutex_);
-    if (depth_ > 0 && --depth_ == 0) {
-        owner_ = std::thread::id();
-        free_.notify_all();
-    }
+    if (depth_ > 0 && --depth_ == 0) passOn();
 }
 
 int EngineLock::releaseAll() {
@@ -28,8 +25,7 @@ int EngineLock::releaseAll() {
     if (depth_ == 0 || owner_ != std::this_thread::get_id()) return 0;
     const int depth = depth_;
     depth_ = 0;
-    owner_ = std::thread::id();
-    free_.notify_all();
+    passOn();
     return depth;
 }
 
@@ -39,9 +35,17 @@ void EngineLock::reacquire(int depth) {
 
 void EngineLock::acquire(int depth) {
     std::unique_lock<std::mutex> lk(mutex_);
-    GuiThreadWait::wait(lk, free_, [this] { return depth_ == 0; });
+    const uint64_t ticket = nextTicket_++;
+    GuiThreadWait::wait(lk, free_, [&] { return depth_ == 0 && serving_ == ticket; });
     owner_ = std::this_thread::get_id();
     depth_ = depth;
+}
+
+// With mutex_ held.
+void EngineLock::passOn() {
+    owner_ = std::thread::id();
+    ++serving_;
+    free_.notify_all();
 }
 
 }  // namespace numox

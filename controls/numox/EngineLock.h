@@ -5,10 +5,13 @@
 // GetValue, GetVarList, SetOption, single-threaded Evaluate) take it. A thread
 // that holds it may take it again (an event handler fired from inside an
 // evaluation on the container's thread calls GetValue), and the GUI thread
-// waits for it through GuiThreadWait. Aborting needs no lock: the engine's
-// abort word is atomic.
+// waits for it through GuiThreadWait. Threads get it in the order they asked
+// (tickets), so a container waiting for it is served before the worker's next
+// evaluation takes it again. Aborting needs no lock: the engine's abort word is
+// atomic.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -36,11 +39,14 @@ public:
 
 private:
     void acquire(int depth);
+    void passOn();
 
     std::mutex mutex_;
     std::condition_variable free_;
     std::thread::id owner_;
     int depth_ = 0;
+    uint64_t nextTicket_ = 0;
+    uint64_t serving_ = 0;
 };
 
 }  // namespace numox
