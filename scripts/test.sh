@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the normal and the sanitizer trees, and
-# runs the whole test suite in both.
+# runs the whole test suite in both (the normal tree's includes test_numox_tsan,
+# the engine control's stress test under ThreadSanitizer).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"

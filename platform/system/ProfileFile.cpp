@@ -171,6 +171,16 @@ bool ProfileFile::setValue(std::string_view section, std::string_view key, std::
     return true;
 }
 
+bool ProfileFile::removeSection(std::string_view section) {
+    bool removed = false;
+    for (std::size_t begin = findSection(section); begin != npos; begin = findSection(section)) {
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin - 1),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(sectionEnd(begin)));
+        removed = true;
+    }
+    return removed;
+}
+
 std::string ProfileFile::text() const {
     std::string out;
     for (const Line& l : lines_) {

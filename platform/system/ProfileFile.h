@@ -41,6 +41,9 @@ public:
     // and values holding line breaks are refused (false, nothing changes).
     bool setValue(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes every section of that name with all its lines; true when one was there.
+    bool removeSection(std::string_view section);
+
     // The whole file as it would be written.
     std::string text() const;
 

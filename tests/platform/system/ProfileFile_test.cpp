@@ -132,6 +132,16 @@ TEST(ProfileRewrite, UnterminatedLastLineAndEmptyFile) {
     EXPECT_EQ(empty.text(), "[windows]\ndevice=PDF,pdf,file:\n");
 }
 
+TEST(ProfileRewrite, RemovesEverySectionOfTheNameAndNothingElse) {
+    ProfileFile f = ProfileFile::parse("; head\n[a]\nk=1\n\n[B]\nj=2\n[b]\nj=3\n[c]\nm=4");
+    EXPECT_TRUE(f.removeSection(" b "));
+    EXPECT_EQ(f.text(), "; head\n[a]\nk=1\n\n[c]\nm=4");
+    EXPECT_FALSE(f.removeSection("b"));
+    EXPECT_TRUE(f.removeSection("c"));
+    EXPECT_EQ(f.text(), "; head\n[a]\nk=1\n\n");
+    EXPECT_FALSE(f.value("c", "m"));
+}
+
 TEST(ProfileRewrite, RefusesTextsThatWouldMakeNewLines) {
     struct Case {
         const char* section;

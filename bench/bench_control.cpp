@@ -1,0 +1,149 @@
+// bench_control - round trips through the engine control against the engine's
+// C interface called directly, in the same run: SetValue then GetValue of a
+// 1000 x 1000 matrix (the control passes the container's array to the engine
+// and copies the answer into a new array; the baseline does the same copies
+// through QalixSetValue and QalixGetValue), and small Evaluate calls (the
+// control evaluates "x = 1;" with its events: on the worker, waited for until
+// CalcDone has reached the container, and on the container's thread; the
+// baseline runs QalixScript on a bare engine). The control is created by
+// ProgID from a registry file in a temporary configuration folder, as a
+// container creates it, and called by name. Prints calls per second and the
+// ratio of the control to the baseline. Runs on Qt's offscreen platform.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "numeng1.h"
+#include "platform/automation/AutoType.h"
+#include "platform/automation/AutoVariant.h"
+#include "platform/automation/AutomationControl.h"
+#include "platform/automation/ControlRegistry.h"
+#include "platform/automation/ControlSite.h"
+#include "platform/automation/Dispatch.h"
+#include "platform/automation/EventSink.h"
+
+namespace {
+
+using numora::AutoArray;
+using numora::AutoVariant;
+using numora::Dispatch;
+
+constexpr int side = 1000;
+constexpr int matrixRounds = 20;
+constexpr int evaluations = 300;
+const char* smallProgram = "x = 1;";
+
+// Calls per second of n calls of fn, the best of three runs.
+double rate(int n, const std::function<void()>& fn) {
+    return n / bench::bestSeconds(3, [&] {
+               for (int i = 0; i < n; ++i) fn();
+           });
+}
+
+void report(const char* what, double control, double direct) {
+    std::printf("%-44s %10.1f/s  direct %10.1f/s  ratio %.3f\n", what, control, direct, control / direct);
+}
+
+struct Control {
+    numora::ControlSite site;
+    std::unique_ptr<numora::AutomationControl> control;
+    std::unique_ptr<numora::EventSink> sink;
+    int calcDone = 0;
+
+    explicit Control(bool multiThreaded) {
+        control.reset(numora::ControlRegistry::createControl("Numora.PanorelCtrl.1", nullptr, &site,
+                                                             {{"MultiThreaded", multiThreaded}}));
+        if (!control) return;
+        sink = std::make_unique<numora::EventSink>(control.get(), [this](const numora::EventSink::Event& e) {
+            if (e.name == "CalcDone") ++calcDone;
+        });
+    }
+    ~Control() {
+        sink.reset();
+        control.reset();
+    }
+};
+
+double directMatrixRate() {
+    QalixProgram* engine = nullptr;
+    InitQalix(&engine);
+    std::vector<double> mine(std::size_t(side) * side, 1.5), back;
+    const double r = rate(matrixRounds, [&] {
+        QalixValueRecord rec{};
+        rec.rows = side;
+        rec.cols = side;
+        rec.type = QalixTypeReal;
+        std::strcpy(rec.name, "m");
+        rec.data = mine.data();
+        QalixSetValue(engine, "m", &rec);
+        QalixValueRecord got{};
+        char name[] = "m";
+        QalixGetValue(engine, QalixInfoVariable, name, &got);
+        back.assign(got.data, got.data + std::size_t(got.rows) * std::size_t(got.cols));
+    });
+    CloseQalix(engine);
+    return r;
+}
+
+double controlMatrixRate(bool multiThreaded) {
+    Control c(multiThreaded);
+    AutoArray a = AutoArray::create(numora::AutoType::Double, {{0, side}, {0, side}});
+    for (int64_t i = 0; i < a.elementCount(); ++i) a.doubles()[i] = 1.5;
+    QVariant mine = AutoVariant::fromArray(a);
+    return rate(matrixRounds, [&] {
+        Dispatch::call(c.control.get(), "SetValue", {"m", AutoVariant::byReference(&mine)});
+        const numora::DispatchResult back = Dispatch::call(c.control.get(), "GetValue", {"m", ""});
+        if (AutoVariant::arrayOf(back.value).elementCount() != int64_t(side) * side) std::abort();
+    });
+}
+
+double directEvaluateRate() {
+    QalixProgram* engine = nullptr;
+    InitQalix(&engine);
+    const double r = rate(evaluations, [&] { QalixScript(engine, smallProgram, 0, 1); });
+    CloseQalix(engine);
+    return r;
+}
+
+double controlEvaluateRate(bool multiThreaded) {
+    Control c(multiThreaded);
+    return rate(evaluations, [&] {
+        const int before = c.calcDone;
+        Dispatch::call(c.control.get(), "Evaluate", {smallProgram});
+        while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    char pattern[] = "/tmp/numora-bench-XXXXXX";
+    const std::string config = mkdtemp(pattern) != nullptr ? pattern : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QString error;
+    if (!numora::ControlRegistry::registerLibrary(NUMOX_PLUGIN, &error)) {
+        std::fprintf(stderr, "bench_control: %s\n", qPrintable(error));
+        return 1;
+    }
+    const double directMatrix = directMatrixRate();
+    const double directEvaluate = directEvaluateRate();
+    std::printf("round trips per second, control called by name against the engine's C interface\n");
+    report("SetValue + GetValue 1000 x 1000, worker", controlMatrixRate(true), directMatrix);
+    report("SetValue + GetValue 1000 x 1000, caller", controlMatrixRate(false), directMatrix);
+    report("Evaluate \"x = 1;\" to CalcDone, worker", controlEvaluateRate(true), directEvaluate);
+    report("Evaluate \"x = 1;\", caller's thread", controlEvaluateRate(false), directEvaluate);
+    std::error_code ec;
+    std::filesystem::remove_all(config, ec);
+    return 0;
+}

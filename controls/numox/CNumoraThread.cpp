@@ -1,0 +1,356 @@
+#include "controls/numox/CNumoraThread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMetaObject>
+#include <array>
+#include <cstring>
+
+#include "controls/numox/CPanorelCtrl.h"
+#include "controls/numox/GuiThreadWait.h"
+#include "controls/numox/ThreadNotifyCode.h"
+#include "platform/automation/AutoVariant.h"
+
+namespace numox {
+
+namespace {
+
+// Passes over the container's events that one yield of a single-threaded run makes.
+constexpr int pumpPasses = 6;
+
+// Engine texts are 8-bit codes; a missing text stays a null text.
+QVariant textSlot(const char* text) {
+    return QVariant(text != nullptr ? QString::fromLatin1(text) : QString());
+}
+
+CNumoraThread* self(void* ctx) {
+    return static_cast<CNumoraThread*>(ctx);
+}
+
+}  // namespace
+
+CNumoraThread::CNumoraThread() = default;
+
+CNumoraThread::~CNumoraThread() {
+    shutdown();
+}
+
+// --- the worker ---
+
+void CNumoraThread::start() {
+    if (workerStarted_) return;
+    workerStarted_ = true;
+    // Done here, before the worker exists, so that properties loaded after the start
+    // are kept whatever the worker's timing.
+    setLastError(QString());
+    debugInfo = true;
+    okToAbort = true;
+    clearReply();
+    try {
+        worker_ = std::thread([this] { run(); });
+    } catch (...) {
+        std::lock_guard<std::mutex> g(lifeMutex_);
+        engineSettled_ = true;
+        workerFinished_ = true;
+    }
+}
+
+bool CNumoraThread::awaitEngine() {
+    if (!workerStarted_) return false;
+    std::unique_lock<std::mutex> lk(lifeMutex_);
+    GuiThreadWait::wait(lk, lifeChanged_, [this] { return engineSettled_; });
+    return engineHandle_.load() != nullptr;
+}
+
+void CNumoraThread::run() {
+    workerId_.store(std::this_thread::get_id());
+    initEngine();
+    {
+        std::lock_guard<std::mutex> g(lifeMutex_);
+        engineSettled_ = true;
+    }
+    lifeChanged_.notify_all();
+    for (;;) {
+        std::string text;
+        {
+            std::unique_lock<std::mutex> lk(requestMutex_);
+            requestReady_.wait(lk, [this] { return stopping_.load() || !requests_.empty(); });
+            if (stopping_.load()) break;
+            text = std::move(requests_.front());
+            requests_.pop_front();
+        }
+        evaluate(text);
+    }
+    {
+        EngineLock::Hold hold(engineLock_);
+        CloseQalix(engineHandle_.exchange(nullptr));
+    }
+    {
+        std::lock_guard<std::mutex> g(lifeMutex_);
+        workerFinished_ = true;
+    }
+    lifeChanged_.notify_all();
+}
+
+void CNumoraThread::initEngine() {
+    QalixProgram* engine = nullptr;
+    InitQalix(&engine);
+    if (engine == nullptr) return;
+    EngineLock::Hold hold(engineLock_);
+    engineHandle_.store(engine);
+    // Kind 0 (source lines) serves QalixEvaluate only and kind 9 is never called:
+    // neither is registered.
+    QalixSetCallBack(engine, QalixPrint, this, reinterpret_cast<void*>(&CNumoraThread::print));
+    QalixSetCallBack(engine, QalixPause, this, reinterpret_cast<void*>(&CNumoraThread::onPause));
+    QalixSetCallBack(engine, QalixInputRequest, this, reinterpret_cast<void*>(&CNumoraThread::answerInput));
+    QalixSetCallBack(engine, QalixPhaseNotice, this, reinterpret_cast<void*>(&CNumoraThread::notifyPhase));
+    QalixSetCallBack(engine, QalixDebugLine, this, reinterpret_cast<void*>(&CNumoraThread::notifyDebugLine));
+    QalixSetCallBack(engine, QalixYield, this, reinterpret_cast<void*>(&CNumoraThread::pumpMessages));
+    QalixSetCallBack(engine, QalixVariableChanged, this, reinterpret_cast<void*>(&CNumoraThread::notifyVarChanged));
+    QalixSetCallBack(engine, QalixGraphWindow, this, reinterpret_cast<void*>(&CNumoraThread::requestGraphWindow));
+    // The engine formats values itself, and reports statements, phases and lines.
+    setNamedOption("EnginePrint", "1");
+    QalixSetOption(engine, QalixDebugNotify, 1, nullptr);
+}
+
+void CNumoraThread::shutdown() {
+    if (!workerStarted_) return;
+    workerStarted_ = false;
+    {
+        std::lock_guard<std::mutex> g(requestMutex_);
+        stopping_ = true;
+        requests_.clear();
+    }
+    requestReady_.notify_all();
+    // The run must end whatever OkToAbort says: the worker is joined below.
+    if (QalixProgram* engine = engineHandle_.load()) QalixAbort(engine);
+    // Taken once, so a worker between testing for the reply and waiting sees stopping.
+    {
+        std::lock_guard<std::mutex> g(replyMutex_);
+    }
+    replyEvent_.notify_all();
+    {
+        std::unique_lock<std::mutex> lk(lifeMutex_);
+        GuiThreadWait::wait(lk, lifeChanged_, [this] { return workerFinished_; });
+    }
+    if (worker_.joinable()) worker_.join();
+}
+
+// --- evaluations ---
+
+void CNumoraThread::postEvaluation(std::string sourceText) {
+    {
+        std::lock_guard<std::mutex> g(requestMutex_);
+        if (stopping_.load()) return;
+        requests_.push_back(std::move(sourceText));
+    }
+    requestReady_.notify_one();
+}
+
+int CNumoraThread::evaluateText(const std::string& sourceText) {
+    return evaluate(sourceText);
+}
+
+int CNumoraThread::evaluate(const std::string& sourceText) {
+    QalixProgram* engine = engineHandle_.load();
+    setLastError(QString());
+    beginCalc();
+    // The notices of the end go out before the engine is free again, so a container
+    // that reaches the engine after CalcDone finds the AppError queued behind it.
+    EngineLock::Hold hold(engineLock_);
+    const int r = QalixScript(engine, sourceText.c_str(), 0, 1);
+    if (r != 0) {
+        std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
+        QalixGetError(engine, error.data());
+        // Set before CalcDone, so a container reads it from its CalcDone handler too.
+        setLastError(QString::fromLatin1(error.data()));
+    }
+    const int after = endCalc();
+    notify(ThreadNotifyCode::CalcDone, {{QVariant(after)}});
+    if (r != 0) notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
+    else if (aborted_.load()) notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
+    return r;
+}
+
+void CNumoraThread::beginCalc() {
+    std::lock_guard<std::mutex> g(calcMutex_);
+    aborted_ = false;
+    ++nesting_;
+}
+
+int CNumoraThread::endCalc() {
+    std::lock_guard<std::mutex> g(calcMutex_);
+    return --nesting_;
+}
+
+int CNumoraThread::abort() {
+    std::lock_guard<std::mutex> g(calcMutex_);
+    QalixProgram* engine = engineHandle_.load();
+    if (nesting_.load() > 0 && okToAbort.load() && engine != nullptr) {
+        aborted_ = true;
+        QalixAbort(engine);
+    }
+    return 0;
+}
+
+QString CNumoraThread::lastErrorText() const {
+    std::lock_guard<std::mutex> g(errorMutex_);
+    return lastErrorText_;
+}
+
+void CNumoraThread::setLastError(const QString& text) {
+    std::lock_guard<std::mutex> g(errorMutex_);
+    lastErrorText_ = text;
+}
+
+int CNumoraThread::setNamedOption(const std::string& name, const std::string& value) {
+    withEngine([&](QalixProgram* engine) {
+        return QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>(name.c_str()), value.c_str());
+    });
+    return 0;
+}
+
+// --- notifications and replies ---
+
+void CNumoraThread::notify(int code, ThreadNotifyRecord record) {
+    CPanorelCtrl* target = owner.load();
+    if (std::this_thread::get_id() != workerId_.load()) {
+        // The container's own thread: the event fires now, as a sent message does.
+        if (target != nullptr) target->onThreadNotify(code, record);
+        return;
+    }
+    // Nobody answers for a control without a window or one that is going away.
+    if (target == nullptr || stopping_.load()) return;
+    const bool blocking = ThreadNotifyCode::isBlocking(code);
+    if (blocking) clearReply();
+    try {
+        {
+            std::lock_guard<std::mutex> g(notifyMutex_);
+            pending_.emplace_back(code, std::move(record));
+        }
+        // A queued call with no arguments: the event carrying it is Qt's own, and
+        // the notice itself goes through the queue above.
+        QMetaObject::invokeMethod(target, "fireThreadNotice", Qt::QueuedConnection);
+    } catch (...) {
+        return;  // no memory for the notice: the engine goes on without it
+    }
+    if (blocking) waitForReply();
+}
+
+int32_t CNumoraThread::notifyAndTakeReply(int code, ThreadNotifyRecord record) {
+    notify(code, std::move(record));
+    std::lock_guard<std::mutex> g(replyMutex_);
+    int32_t value = 0;
+    if (!hasReply_ || !numora::AutoVariant::toInt32(reply_, &value)) value = 0;
+    reply_ = QVariant();
+    hasReply_ = false;
+    return value;
+}
+
+bool CNumoraThread::takeNotification(int* code, ThreadNotifyRecord* record) {
+    std::lock_guard<std::mutex> g(notifyMutex_);
+    if (pending_.empty()) return false;
+    *code = pending_.front().first;
+    *record = std::move(pending_.front().second);
+    pending_.pop_front();
+    return true;
+}
+
+void CNumoraThread::setReturnValue(const QVariant& value) {
+    const QVariant copy = numora::AutoVariant::dereferenced(value);
+    std::lock_guard<std::mutex> g(replyMutex_);
+    reply_ = copy;
+    hasReply_ = true;
+}
+
+void CNumoraThread::signalReply() {
+    {
+        std::lock_guard<std::mutex> g(replyMutex_);
+        replySignalled_ = true;
+    }
+    replyEvent_.notify_all();
+}
+
+void CNumoraThread::clearReply() {
+    std::lock_guard<std::mutex> g(replyMutex_);
+    reply_ = QVariant();
+    hasReply_ = false;
+    replySignalled_ = false;
+}
+
+void CNumoraThread::waitForReply() {
+    // The engine is paused meanwhile: the container may use it from its handler.
+    const int depth = engineLock_.releaseAll();
+    {
+        std::unique_lock<std::mutex> lk(replyMutex_);
+        replyEvent_.wait(lk, [this] { return replySignalled_ || stopping_.load(); });
+        replySignalled_ = false;
+    }
+    engineLock_.reacquire(depth);
+}
+
+// --- engine callbacks ---
+
+int CNumoraThread::print(int code, QalixValueRecord* rec, const char* text, void* ctx) {
+    CNumoraThread* t = self(ctx);
+    QalixProgram* engine = t->engineHandle_.load();
+    if (engine == nullptr) return 0;
+    if (rec != nullptr) {
+        // The engine asks the host to format a value: this control never does.
+        const QString refusal = QStringLiteral("Please enable engine printing");
+        t->setLastError(refusal);
+        t->notify(ThreadNotifyCode::AppError, {{QVariant(refusal)}});
+        QalixAbort(engine);
+        return 0;
+    }
+    t->notify(ThreadNotifyCode::AppPrint, {{QVariant(code), textSlot(text)}});
+    return 0;
+}
+
+void CNumoraThread::onPause(int seconds, void* ctx, int, const char* caption, const char* text) {
+    self(ctx)->notifyAndTakeReply(ThreadNotifyCode::AppDlg,
+                                  {{QVariant(1), textSlot(caption), textSlot(text), QVariant(seconds)}});
+}
+
+void CNumoraThread::answerInput(char* buf, void*) {
+    // Every input request gets an empty answer at once.
+    if (buf != nullptr) buf[0] = '\0';
+}
+
+void CNumoraThread::notifyPhase(const char* name, int phase, void* ctx) {
+    self(ctx)->notify(ThreadNotifyCode::DebugInfo, {{textSlot(name), QVariant(phase), QVariant(0)}});
+}
+
+void CNumoraThread::notifyDebugLine(const char* file, int line, void* ctx) {
+    self(ctx)->notifyAndTakeReply(ThreadNotifyCode::DebugStep, {{textSlot(file), QVariant(line), QVariant(0)}});
+}
+
+int CNumoraThread::pumpMessages(int, void* ctx) {
+    CNumoraThread* t = self(ctx);
+    if (t->aborted_.load() || t->stopping_.load()) {
+        if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
+    }
+    // A single-threaded run keeps the container working (its Abort button too). The
+    // worker pumps nothing: its requests wait in their own queue.
+    if (std::this_thread::get_id() == t->workerId_.load()) return 0;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        for (int pass = 0; pass < pumpPasses; ++pass)
+            if (!d->processEvents(QEventLoop::AllEvents)) break;
+    }
+    return 0;
+}
+
+void CNumoraThread::notifyVarChanged(const char* caption, QalixValueRecord* rec, void* ctx) {
+    // The record's name field holds at most 50 characters and its terminator.
+    const QVariant name = rec != nullptr ? QVariant(QString::fromLatin1(rec->name, qsizetype(strnlen(rec->name, sizeof rec->name))))
+                                         : textSlot(caption);
+    self(ctx)->notifyAndTakeReply(ThreadNotifyCode::VarChanged, {{name}});
+}
+
+int CNumoraThread::requestGraphWindow(int option, int slot, void* out, void* ctx) {
+    const int32_t window =
+        self(ctx)->notifyAndTakeReply(ThreadNotifyCode::GraphCallback, {{QVariant(option), QVariant(slot)}});
+    if (out != nullptr) *static_cast<int32_t*>(out) = window;
+    return 0;
+}
+
+}  // namespace numox

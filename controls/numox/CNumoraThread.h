@@ -1,0 +1,157 @@
+#pragma once
+// CNumoraThread - the engine thread object of one engine control. It owns the
+// control's engine, registers the engine callbacks and turns every callback
+// into a notification for the control, and in multithreaded mode runs the
+// evaluations on a worker thread of its own. The engine is created on the
+// worker in both modes; in single-threaded mode the container's thread then
+// evaluates and the worker only closes the engine at the end.
+//
+// Threads meet here, so every member one thread writes and another reads is
+// atomic or guarded:
+//   - the engine lock keeps the engine on one thread at a time: the worker holds
+//     it while it evaluates and gives it up while it waits for the container's
+//     reply; the container's engine calls (withEngine) take it;
+//   - evaluation requests wait in a queue of their own and are served in order,
+//     one at a time; nothing an evaluation does can take them off the queue;
+//   - notifications from the worker wait in a queue guarded by a mutex; a queued
+//     call wakes the control, which fires them in order on its own thread. Blocking
+//     ones (DebugStep, VarChanged, GraphCallback, AppDlg) hold the worker until
+//     the control has fired the event and signalled the reply, which the
+//     container may have stored with SetReturnValue (guarded by a mutex). A
+//     callback on the container's own thread fires its event at once instead;
+//   - an evaluation is running while nesting is above 0, so an inner evaluation
+//     (single-threaded mode, from an event handler) ending leaves the outer one
+//     abortable; an accepted abort stays in force until the run ends (each
+//     statement's yield applies it again, so a run that was starting still stops);
+//   - destruction stops everything: the abort flag is set whatever OkToAbort
+//     says, a waiting reply is woken, queued requests are dropped, the worker
+//     ends, closes the engine and is joined; notifications from then on, and
+//     notifications for a control without a window, go nowhere and are never
+//     waited for.
+
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "controls/numox/EngineLock.h"
+#include "controls/numox/ThreadNotifyRecord.h"
+#include "numeng1.h"
+
+namespace numox {
+
+class CPanorelCtrl;
+
+class CNumoraThread {
+public:
+    CNumoraThread();
+    ~CNumoraThread();
+    CNumoraThread(const CNumoraThread&) = delete;
+    CNumoraThread& operator=(const CNumoraThread&) = delete;
+
+    // The control that receives notifications: set by each Evaluate, null while the
+    // control has no window.
+    std::atomic<CPanorelCtrl*> owner{nullptr};
+    // The control's properties.
+    std::atomic<bool> multiThreaded{false};
+    std::atomic<bool> debugInfo{false};
+    std::atomic<bool> okToAbort{false};
+
+    // The worker: start() makes it (it creates the engine) after setting DebugInfo and
+    // OkToAbort to TRUE; awaitEngine() waits until the engine has been made and tells
+    // whether there is one; shutdown() is the destruction described above.
+    bool started() const { return workerStarted_; }
+    void start();
+    bool awaitEngine();
+    void shutdown();
+
+    bool running() const { return nesting_.load() > 0; }
+
+    // Evaluates on the calling thread; the engine's result code.
+    int evaluateText(const std::string& sourceText);
+    // Queues an evaluation for the worker.
+    void postEvaluation(std::string sourceText);
+    // Stops the running evaluation when OkToAbort allows; always 0.
+    int abort();
+    QString lastErrorText() const;
+
+    // Runs f(engine) under the engine lock, for the container's calls into the engine.
+    template <typename F>
+    auto withEngine(F f) {
+        EngineLock::Hold hold(engineLock_);
+        return f(engineHandle_.load());
+    }
+    // Engine option 5 (a named switch); 0 whatever the engine answers.
+    int setNamedOption(const std::string& name, const std::string& value);
+
+    // The container's reply to a blocking notification.
+    void setReturnValue(const QVariant& value);
+    // The control has fired a notification's event.
+    void signalReply();
+    // The next notification for the control, in the order they were sent.
+    bool takeNotification(int* code, ThreadNotifyRecord* record);
+
+private:
+    static int print(int code, QalixValueRecord* rec, const char* text, void* ctx);
+    static void onPause(int seconds, void* ctx, int code, const char* caption, const char* text);
+    static void answerInput(char* buf, void* ctx);
+    static void notifyPhase(const char* name, int phase, void* ctx);
+    static void notifyDebugLine(const char* file, int line, void* ctx);
+    static int pumpMessages(int zero, void* ctx);
+    static void notifyVarChanged(const char* caption, QalixValueRecord* rec, void* ctx);
+    static int requestGraphWindow(int option, int slot, void* out, void* ctx);
+
+    void run();
+    void initEngine();
+    int evaluate(const std::string& sourceText);
+    void beginCalc();
+    int endCalc();
+    void setLastError(const QString& text);
+
+    void notify(int code, ThreadNotifyRecord record);
+    // A blocking notification; then the stored reply as a 32-bit integer (0 when there
+    // is none or it does not convert), which is dropped.
+    int32_t notifyAndTakeReply(int code, ThreadNotifyRecord record);
+    void clearReply();
+    void waitForReply();
+
+    std::atomic<QalixProgram*> engineHandle_{nullptr};
+    EngineLock engineLock_;
+    std::thread worker_;
+    std::atomic<std::thread::id> workerId_{};
+    bool workerStarted_ = false;
+    std::atomic<bool> stopping_{false};
+
+    // Engine creation and the worker's end.
+    std::mutex lifeMutex_;
+    std::condition_variable lifeChanged_;
+    bool engineSettled_ = false;
+    bool workerFinished_ = false;
+
+    std::mutex requestMutex_;
+    std::condition_variable requestReady_;
+    std::deque<std::string> requests_;
+
+    std::mutex calcMutex_;
+    std::atomic<int> nesting_{0};
+    std::atomic<bool> aborted_{false};
+
+    std::mutex replyMutex_;
+    std::condition_variable replyEvent_;
+    bool replySignalled_ = false;
+    bool hasReply_ = false;
+    QVariant reply_;
+
+    std::mutex notifyMutex_;
+    std::deque<std::pair<int, ThreadNotifyRecord>> pending_;
+
+    mutable std::mutex errorMutex_;
+    QString lastErrorText_;
+};
+
+}  // namespace numox

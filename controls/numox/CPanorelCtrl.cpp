@@ -1,0 +1,345 @@
+#include "controls/numox/CPanorelCtrl.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "controls/numox/CPanorelPropPage.h"
+#include "controls/numox/PanorelErrors.h"
+#include "controls/numox/ThreadNotifyCode.h"
+#include "platform/automation/AutoType.h"
+#include "platform/automation/AutoVariant.h"
+#include "platform/automation/DispatchTable.h"
+#include "platform/automation/ModalHook.h"
+
+namespace numox {
+
+using numora::AutoArray;
+using numora::AutoType;
+using numora::AutoVariant;
+using numora::DispatchTable;
+
+namespace {
+
+constexpr int widthPixels = 80;
+constexpr int heightPixels = 25;
+const QColor green(0, 255, 0);
+
+enum PropertyId { debugInfoId = 1, okToAbortId = 2, multiThreadedId = 3 };
+
+}  // namespace
+
+const DispatchTable& CPanorelCtrl::table() {
+    using K = DispatchTable::Kind;
+    static const DispatchTable t(
+        {QStringLiteral("NumoxLib"), QStringLiteral("2.2"), QStringLiteral("Panorel - Numora ActiveX Control"),
+         QStringLiteral("Panorel"), QStringLiteral("_DPanorel"), QStringLiteral("_DPanorelEvents"), QStringLiteral("2.2")},
+        {
+            {debugInfoId, K::Property, "DebugInfo", true},
+            {okToAbortId, K::Property, "OkToAbort", true},
+            {multiThreadedId, K::Property, "MultiThreaded", true},
+            {4, K::Method, "Evaluate"},
+            {5, K::Method, "Abort"},
+            {6, K::Method, "GetLastError"},
+            {7, K::Method, "IsVarNameOK"},
+            {8, K::Method, "SetOption"},
+            {9, K::Method, "SetValue"},
+            {10, K::Method, "GetValue"},
+            {11, K::Method, "GetVarList"},
+            {12, K::Method, "SetReturnValue"},
+            {-552, K::Method, "AboutBox"},
+            {ThreadNotifyCode::AppError, K::Event, "AppError"},
+            {ThreadNotifyCode::ShowHelp, K::Event, "ShowHelp"},
+            {ThreadNotifyCode::DebugInfo, K::Event, "DebugInfo"},
+            {ThreadNotifyCode::AppPrint, K::Event, "AppPrint"},
+            {ThreadNotifyCode::DebugStep, K::Event, "DebugStep"},
+            {ThreadNotifyCode::VarChanged, K::Event, "VarChanged"},
+            {ThreadNotifyCode::GraphCallback, K::Event, "GraphCallback"},
+            {ThreadNotifyCode::CalcDone, K::Event, "CalcDone"},
+            {ThreadNotifyCode::UserEvent, K::Event, "UserEvent"},
+            {ThreadNotifyCode::AppDlg, K::Event, "AppDlg"},
+        });
+    return t;
+}
+
+numora::ControlClass CPanorelCtrl::registration() {
+    numora::ControlClass c;
+    c.kind = numora::ControlClass::Kind::Control;
+    c.progId = QStringLiteral("Numora.PanorelCtrl.1");
+    c.typeName = QStringLiteral("Panorel Control");
+    c.toolboxBitmap = 1;
+    c.insertable = true;
+    c.threadingModel = QStringLiteral("Apartment");
+    // Set client site first, simple frame, activate when visible, inside-out, can't link
+    // inside, recompose on resize.
+    c.miscStatus = 0x30191;
+    c.table = &table();
+    c.propertyPages = {CPanorelPropPage::registration().progId};
+    return c;
+}
+
+CPanorelCtrl::CPanorelCtrl(QWidget* parent) : AutomationControl(parent) {
+    // The container cannot resize the control.
+    setFixedSize(widthPixels, heightPixels);
+}
+
+CPanorelCtrl::~CPanorelCtrl() {
+    engineThread.shutdown();
+}
+
+const DispatchTable& CPanorelCtrl::dispatchTable() const {
+    return table();
+}
+
+QStringList CPanorelCtrl::propertyPages() const {
+    return registration().propertyPages;
+}
+
+QSize CPanorelCtrl::sizeHint() const {
+    return QSize(widthPixels, heightPixels);
+}
+
+// --- properties ---
+
+bool CPanorelCtrl::debugInfo() const {
+    return engineThread.debugInfo.load();
+}
+
+void CPanorelCtrl::setDebugInfo(bool on) {
+    // The engine's statement notification stays as the worker's start set it.
+    engineThread.debugInfo = on;
+    if (!loadingProperties()) notifyPropertyChanged(debugInfoId);
+}
+
+bool CPanorelCtrl::okToAbort() const {
+    return engineThread.okToAbort.load();
+}
+
+void CPanorelCtrl::setOkToAbort(bool on) {
+    engineThread.okToAbort = on;
+    if (!loadingProperties()) notifyPropertyChanged(okToAbortId);
+}
+
+bool CPanorelCtrl::multiThreaded() const {
+    return engineThread.multiThreaded.load();
+}
+
+void CPanorelCtrl::setMultiThreaded(bool on) {
+    if (!loadingProperties()) {
+        if (ambientUserMode()) {
+            raiseError(PanorelErrors::multiThreadedAtRuntime());
+            return;
+        }
+        notifyPropertyChanged(multiThreadedId);
+    }
+    engineThread.multiThreaded = on;
+}
+
+// --- methods ---
+
+QVariant CPanorelCtrl::Evaluate(const QVariant& Expression) {
+    engineThread.owner = windowReady != nullptr ? this : nullptr;
+    std::string text;
+    if (!textArgument(Expression, std::numeric_limits<std::size_t>::max(), &text) || !ensureEngine()) return QVariant();
+    if (engineThread.multiThreaded.load()) {
+        engineThread.postEvaluation(std::move(text));
+        return QVariant();
+    }
+    return QVariant(engineThread.evaluateText(text));
+}
+
+QVariant CPanorelCtrl::Abort() {
+    return QVariant(engineThread.abort());
+}
+
+QVariant CPanorelCtrl::GetLastError() {
+    return QVariant(engineThread.lastErrorText());
+}
+
+QVariant CPanorelCtrl::IsVarNameOK(const QVariant&) {
+    return QVariant(1);
+}
+
+QVariant CPanorelCtrl::SetOption(const QVariant& Name, const QVariant& Value) {
+    std::string name, value;
+    if (!textArgument(Name, maxTextLength, &name) || !textArgument(Value, maxTextLength, &value) || !ensureEngine())
+        return QVariant();
+    return QVariant(engineThread.setNamedOption(name, value));
+}
+
+QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData) {
+    std::string name;
+    if (!textArgument(VarName, maxNameLength, &name)) return QVariant();
+    if (AutoVariant::typeOf(VarData) != (AutoType::ByRef | AutoType::Array | AutoType::Double)) {
+        raiseError(PanorelErrors::passByReference());
+        return QVariant();
+    }
+    const AutoArray array = AutoVariant::arrayOf(VarData);
+    if (array.dimensions() < 1 || array.dimensions() > 2) {
+        raiseError(PanorelErrors::pass2D());
+        return QVariant();
+    }
+    int32_t rows = 0, cols = 1;
+    if (!array.extent(1, &rows) || (array.dimensions() == 2 && !array.extent(2, &cols))) {
+        raiseError(PanorelErrors::setValueFailure());
+        return QVariant();
+    }
+    if (!ensureEngine()) return QVariant();
+    QalixValueRecord rec{};
+    rec.rows = rows;
+    rec.cols = cols;
+    rec.type = QalixTypeReal;
+    std::memcpy(rec.name, name.data(), name.size());
+    // The array's own elements, column-major as the engine keeps them; the engine copies.
+    rec.data = const_cast<double*>(array.doubles());
+    return QVariant(engineThread.withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
+}
+
+QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
+    std::string name;
+    if (!textArgument(VarName, maxNameLength, &name) || !ensureEngine()) return QVariant();
+    bool found = false;
+    AutoArray result;
+    engineThread.withEngine([&](QalixProgram* engine) {
+        QalixValueRecord rec{};
+        if (QalixGetValue(engine, QalixInfoVariable, name.data(), &rec) != 0) return;
+        found = true;
+        const uint32_t rows = uint32_t(std::max(rec.rows, 0)), cols = uint32_t(std::max(rec.cols, 0));
+        result = AutoArray::create(AutoType::Double, {{0, rows}, {0, cols}});
+        // The record's data lasts until the next engine call: copied under the lock.
+        // Whatever the type, rows x cols numbers (a complex value gives its first half).
+        if (result.isValid() && rec.data != nullptr && result.elementCount() > 0)
+            std::memcpy(result.doubles(), rec.data, std::size_t(result.elementCount()) * sizeof(double));
+    });
+    if (!found) return QVariant();
+    if (!result.isValid()) {
+        raiseError(PanorelErrors::outOfMemory());
+        return QVariant();
+    }
+    return AutoVariant::fromArray(result);
+}
+
+QVariant CPanorelCtrl::GetVarList(const QVariant& ProcName, const QVariant&) {
+    std::string proc;
+    if (!textArgument(ProcName, maxTextLength, &proc) || !ensureEngine()) return QVariant();
+    // The engine stops at a whole name within its list size; one byte more keeps the
+    // text terminated whatever it writes.
+    std::string names(QALIX_NAME_LIST_BYTES + 1, '\0');
+    char noName[] = "";
+    const int answer = engineThread.withEngine(
+        [&](QalixProgram* engine) { return QalixGetValue(engine, QalixInfoVariableNames, noName, names.data()); });
+    if (answer != 0) return QVariant();
+    QStringList list;
+    for (const QString& n : QString::fromLatin1(names.c_str()).split('\n', Qt::SkipEmptyParts)) list << n;
+    AutoArray result = AutoArray::create(AutoType::Text, {{0, uint32_t(list.size())}});
+    if (!result.isValid()) {
+        raiseError(PanorelErrors::outOfMemory());
+        return QVariant();
+    }
+    for (int i = 0; i < list.size(); ++i) {
+        if (!result.setText(i, list[i])) {
+            raiseError(PanorelErrors::getValueFailure());
+            return QVariant();
+        }
+    }
+    return AutoVariant::fromArray(result);
+}
+
+QVariant CPanorelCtrl::SetReturnValue(const QVariant& VarName, const QVariant& VarValue) {
+    std::string name;
+    if (textArgument(VarName, maxTextLength, &name)) engineThread.setReturnValue(VarValue);
+    return QVariant();
+}
+
+void CPanorelCtrl::AboutBox() {
+    QDialog box(this);
+    box.setWindowTitle(QStringLiteral("About Panorel Control"));
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(new QLabel(QStringLiteral("Panorel Control, Version 2.2"), &box));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    numora::ModalHook::exec(box);
+}
+
+// --- events ---
+
+void CPanorelCtrl::onThreadNotify(int code, const ThreadNotifyRecord& r) {
+    const auto& s = r.slot;
+    switch (code) {
+    case ThreadNotifyCode::AppError: emit AppError(s[0]); break;
+    case ThreadNotifyCode::ShowHelp: emit ShowHelp(s[0]); break;
+    case ThreadNotifyCode::DebugInfo: emit DebugInfo(s[0], s[1], s[2]); break;
+    case ThreadNotifyCode::AppPrint: emit AppPrint(s[0], s[1]); break;
+    case ThreadNotifyCode::DebugStep: emit DebugStep(s[0], s[1], s[2]); break;
+    case ThreadNotifyCode::VarChanged: emit VarChanged(s[0]); break;
+    case ThreadNotifyCode::GraphCallback: emit GraphCallback(s[0], s[1]); break;
+    case ThreadNotifyCode::CalcDone: emit CalcDone(s[0]); break;
+    case ThreadNotifyCode::UserEvent: emit UserEvent(s[0], s[1]); break;
+    case ThreadNotifyCode::AppDlg: emit AppDlg(s[0], s[1], s[2], s[3]); break;
+    default: break;
+    }
+}
+
+void CPanorelCtrl::fireThreadNotice() {
+    int code = 0;
+    ThreadNotifyRecord record;
+    if (!engineThread.takeNotification(&code, &record)) return;
+    // The event fires before the worker wakes, so a reply stored by its handler is there.
+    onThreadNotify(code, record);
+    if (ThreadNotifyCode::signalsReply(code)) engineThread.signalReply();
+}
+
+// --- window ---
+
+void CPanorelCtrl::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect bounds = rect();
+    p.fillRect(bounds, green);
+    // The painter's own pen and brush, as they are; a corner ellipse of 4 x 4.
+    p.drawRoundedRect(bounds.adjusted(0, 0, -1, -1), 2, 2);
+    p.setPen(ambientForeColor());
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(green);
+    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Numora"));
+}
+
+void CPanorelCtrl::showEvent(QShowEvent* e) {
+    AutomationControl::showEvent(e);
+    onCreate();
+}
+
+void CPanorelCtrl::siteChanged() {
+    // A running container gets a working control at once, before any paint.
+    if (clientSite() != nullptr && ambientUserMode()) onCreate();
+}
+
+void CPanorelCtrl::onCreate() {
+    if (windowReady != nullptr) return;
+    windowReady = this;
+    engineThread.start();
+}
+
+bool CPanorelCtrl::ensureEngine() {
+    engineThread.start();
+    if (engineThread.awaitEngine()) return true;
+    raiseError(PanorelErrors::outOfMemory());
+    return false;
+}
+
+bool CPanorelCtrl::textArgument(const QVariant& value, std::size_t limit, std::string* out) {
+    QString text;
+    if (!AutoVariant::toText(value, &text) || std::size_t(text.size()) > limit) {
+        raiseError(PanorelErrors::typeMismatch());
+        return false;
+    }
+    *out = text.toLatin1().toStdString();
+    return true;
+}
+
+}  // namespace numox

@@ -1,0 +1,104 @@
+#pragma once
+// CPanorelCtrl - the engine control: one engine embedded in any container.
+// The container evaluates program text (Evaluate), moves matrices in and out
+// (SetValue, GetValue), lists variables, sets engine options, and hears of the
+// engine's output, errors, phases and lines, variable changes, pauses and
+// graph-window requests through the control's events, always on its own
+// thread. Evaluations run on the worker of the thread object (CNumoraThread)
+// when MultiThreaded is set, else on the container's thread.
+//
+// Members are what the container calls by name or id (the table()): methods
+// are Q_INVOKABLE and take and answer variants, the three properties are
+// Q_PROPERTY, the events are signals. Argument errors come back as the
+// dispatch errors of PanorelErrors; errors inside an evaluation come as the
+// AppError event and GetLastError, never as errors of Evaluate.
+
+#include <QVariant>
+#include <string>
+
+#include "controls/numox/CNumoraThread.h"
+#include "platform/automation/AutomationControl.h"
+#include "platform/automation/ControlClass.h"
+
+namespace numox {
+
+class CPanorelCtrl : public numora::AutomationControl {
+    Q_OBJECT
+    Q_PROPERTY(bool DebugInfo READ debugInfo WRITE setDebugInfo)
+    Q_PROPERTY(bool OkToAbort READ okToAbort WRITE setOkToAbort)
+    Q_PROPERTY(bool MultiThreaded READ multiThreaded WRITE setMultiThreaded)
+
+public:
+    // Names a variable can have in the engine's value record; longer ones are refused.
+    static constexpr std::size_t maxNameLength = 50;
+    // Texts of names and options (the rest of a 500-byte buffer).
+    static constexpr std::size_t maxTextLength = 499;
+
+    explicit CPanorelCtrl(QWidget* parent = nullptr);
+    ~CPanorelCtrl() override;
+
+    static const numora::DispatchTable& table();
+    static numora::ControlClass registration();
+    const numora::DispatchTable& dispatchTable() const override;
+    QStringList propertyPages() const override;
+    QSize sizeHint() const override;
+
+    bool debugInfo() const;
+    void setDebugInfo(bool on);
+    bool okToAbort() const;
+    void setOkToAbort(bool on);
+    bool multiThreaded() const;
+    void setMultiThreaded(bool on);
+
+    Q_INVOKABLE QVariant Evaluate(const QVariant& Expression);
+    Q_INVOKABLE QVariant Abort();
+    Q_INVOKABLE QVariant GetLastError();
+    Q_INVOKABLE QVariant IsVarNameOK(const QVariant& VarName);
+    Q_INVOKABLE QVariant SetOption(const QVariant& Name, const QVariant& Value);
+    Q_INVOKABLE QVariant SetValue(const QVariant& VarName, const QVariant& VarData);
+    Q_INVOKABLE QVariant GetValue(const QVariant& VarName, const QVariant& InfoType);
+    Q_INVOKABLE QVariant GetVarList(const QVariant& ProcName, const QVariant& InfoType);
+    Q_INVOKABLE QVariant SetReturnValue(const QVariant& VarName, const QVariant& VarValue);
+    Q_INVOKABLE void AboutBox();
+
+    // A notification of the thread object, on this control's thread: fires its event.
+    void onThreadNotify(int code, const ThreadNotifyRecord& record);
+
+signals:
+    void AppError(const QVariant& ErrMessage);
+    void ShowHelp(const QVariant& Topic);
+    void DebugInfo(const QVariant& DebugFileName, const QVariant& DebugLineNum, const QVariant& DebugExInfo);
+    void AppPrint(const QVariant& PrintCode, const QVariant& Line);
+    void DebugStep(const QVariant& StepFileName, const QVariant& DebugLineNum, const QVariant& DebugExInfo);
+    void VarChanged(const QVariant& VarName);
+    void GraphCallback(const QVariant& GraphOption, const QVariant& lParam);
+    void CalcDone(const QVariant& CalcNesting);
+    void UserEvent(const QVariant& EventType, const QVariant& EventParam);
+    void AppDlg(const QVariant& DialogType, const QVariant& DialogTitle, const QVariant& Message,
+                const QVariant& ExParam);
+
+private slots:
+    // Fires the thread object's next queued notification (a call the worker queues).
+    void fireThreadNotice();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void siteChanged() override;
+
+private:
+    // The control's window exists (shown, or given a site in a running container):
+    // notifications have somewhere to go, and the worker (with the engine) starts.
+    void onCreate();
+    // Starts the worker when needed and waits for the engine; raises Out of Memory
+    // when there is none.
+    bool ensureEngine();
+    // A text argument as the engine's 8-bit text, at most limit characters; raises the
+    // type mismatch when it does not convert or is longer.
+    bool textArgument(const QVariant& value, std::size_t limit, std::string* out);
+
+    CNumoraThread engineThread;
+    QWidget* windowReady = nullptr;
+};
+
+}  // namespace numox

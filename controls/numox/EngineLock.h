@@ -1,0 +1,52 @@
+#pragma once
+// EngineLock - keeps the engine on one thread at a time. The worker holds it
+// while it evaluates and gives it up while it waits for the container's reply
+// to a blocking notification; the container's calls into the engine (SetValue,
+// GetValue, GetVarList, SetOption, single-threaded Evaluate) take it. A thread
+// that holds it may take it again (an event handler fired from inside an
+// evaluation on the container's thread calls GetValue), and the GUI thread
+// waits for it through GuiThreadWait. Threads get it in the order they asked
+// (tickets), so a container waiting for it is served before the worker's next
+// evaluation takes it again. Aborting needs no lock: the engine's abort word is
+// atomic.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace numox {
+
+class EngineLock {
+public:
+    void lock();
+    void unlock();
+    // The calling thread gives the lock up whole (for a wait) and answers how deep it
+    // held it; reacquire takes it back as deep. 0 when the thread did not hold it.
+    int releaseAll();
+    void reacquire(int depth);
+
+    class Hold {
+    public:
+        explicit Hold(EngineLock& lock) : lock_(lock) { lock_.lock(); }
+        ~Hold() { lock_.unlock(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        EngineLock& lock_;
+    };
+
+private:
+    void acquire(int depth);
+    void passOn();
+
+    std::mutex mutex_;
+    std::condition_variable free_;
+    std::thread::id owner_;
+    int depth_ = 0;
+    uint64_t nextTicket_ = 0;
+    uint64_t serving_ = 0;
+};
+
+}  // namespace numox

@@ -1,0 +1,81 @@
+// The engine control's threads under load: the container moves a matrix in
+// and out in a tight loop while the worker evaluates (and while it waits in
+// blocking notices, when the container's handlers use the engine too), posts
+// evaluation requests during the run, and destroys controls at any moment of
+// a run. Nothing may race, be lost, hang or leak: the program runs under
+// ThreadSanitizer (test_numox_tsan) and, with the other tests, under
+// AddressSanitizer's leak check.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "controls/numox/TestContainer.h"
+#include "platform/automation/AutoVariant.h"
+
+using numora::AutoArray;
+using numora::AutoVariant;
+using numora::DispatchResult;
+using numoxtest::Event;
+using numoxtest::TestContainer;
+
+namespace {
+
+double scalarOf(const DispatchResult& r) {
+    const AutoArray a = AutoVariant::arrayOf(r.value);
+    return a.elementCount() == 1 ? a.doubles()[0] : -1;
+}
+
+}  // namespace
+
+TEST(NumoxStress, TheContainerUsesTheEngineWhileTheWorkerEvaluates) {
+    TestContainer c(true);
+    c.evaluate("a = 0\nb := a + 1\n");
+    c.clearEvents();
+    // Every change of a recomputes b: a blocking notice, in which the handler uses the engine.
+    int handled = 0;
+    c.onEvent = [&](const Event& e) {
+        if (e.name != "VarChanged") return;
+        ++handled;
+        const double b = scalarOf(c.call("GetValue", {"b", ""}));
+        EXPECT_EQ(b, scalarOf(c.call("GetValue", {"a", ""})) + 1);
+    };
+    const int passes = 150, requests = 20;
+    c.call("Evaluate", {QStringLiteral("for k = 1:%1, a = k; end\n").arg(passes)});
+    QVariant m = AutoVariant::fromArray(numoxtest::doubleArray({{1, 10}, {1, 10}}, [](int64_t i) { return double(i); }));
+    int posted = 0, rounds = 0;
+    while (c.count("CalcDone") < 1 + requests) {
+        AutoArray mine = m.value<AutoArray>();
+        mine.doubles()[0] = rounds;
+        m = AutoVariant::fromArray(mine);
+        ASSERT_EQ(c.call("SetValue", {"m", AutoVariant::byReference(&m)}).value, 0);
+        const DispatchResult back = c.call("GetValue", {"m", ""});
+        const AutoArray got = AutoVariant::arrayOf(back.value);
+        ASSERT_EQ(got.elementCount(), 100);
+        ASSERT_EQ(got.doubles()[0], rounds);
+        ASSERT_EQ(got.doubles()[99], 99);
+        if (posted < requests) {
+            ++posted;
+            c.call("Evaluate", {QStringLiteral("r%1 = %1 + m(1, 1) * 0\n").arg(posted)});
+        }
+        QCoreApplication::processEvents();
+        ++rounds;
+    }
+    EXPECT_EQ(c.count("AppError"), 0);
+    EXPECT_EQ(handled, passes);
+    EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), passes + 1);
+    for (int i = 1; i <= requests; ++i)
+        EXPECT_EQ(scalarOf(c.call("GetValue", {QStringLiteral("r%1").arg(i), ""})), i) << "request " << i;
+}
+
+TEST(NumoxStress, ControlsDestroyedAtAnyMomentOfARun) {
+    for (int i = 0; i < 12; ++i) {
+        TestContainer c(true);
+        c.evaluate("a = 0\nb := a + 1\n");
+        c.call("Evaluate", {"for k = 1:1e6, a = k; end\n"});
+        c.call("Evaluate", {"z = 1\n"});  // still queued: goes with the control
+        // The worker may be evaluating, waiting for a reply, or have notices queued.
+        const std::size_t n = c.events().size() + std::size_t(i) * 3;
+        c.waitUntil([&] { return c.events().size() >= n; });
+        c.destroyControl();
+    }
+}
