@@ -176,7 +176,7 @@ void QalixProgram::listModule(const std::string& word) {
 
 void QalixProgram::opModules(int argument) {
     if (argument == registerCommand) {
-        registerGraphicsModule();
+        registerBuiltinModule();
         return;
     }
     if (modules == nullptr) {

@@ -1,7 +1,8 @@
 // GraphicsModule - the built-in graphics module "numeng2" as the engine sees it.
 //
-// The engine registers this module at creation as module record 0, through
-// the same init, call and close entries a loaded module offers. The module
+// Every engine is made with this module as its record 0 (the assembly,
+// engine/assembly, hands it over), reached through the same init, call and
+// close entries a loaded module offers. The module
 // keeps one state object per engine (its service table, its drawing driver
 // with the current window, and its graph slots), so closing one engine leaves
 // the others intact. The module answers its version text and its 31 command
@@ -21,6 +22,7 @@ struct ModuleApi;
 
 namespace GraphicsModule {
 
+constexpr const char* moduleName = "numeng2";
 constexpr int commandCount = 31;
 constexpr const char* versionText = "V2.20A";
 // init: keeps the service table, makes the module's state for this engine and

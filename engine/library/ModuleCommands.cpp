@@ -13,9 +13,10 @@
 void opModuleCommand(QalixProgram& engine, int argument) {
     SymbolEntry* text = engine.currentStack->pop();
     ModuleRecord::CallFn call = nullptr;
-    if (engine.modules != nullptr)
+    const char* builtin = engine.builtinModule.name;
+    if (engine.modules != nullptr && builtin[0] != '\0')
         for (const ModuleRecord& record : *engine.modules)
-            if (strcasecmp(record.name, "numeng2") == 0) call = record.call;
+            if (strcasecmp(record.name, builtin) == 0) call = record.call;
     if (call == nullptr) {
         if (text != nullptr) engine.releaseCell(text);
         engine.setErrorCode(errorOverDelete);

@@ -8,6 +8,7 @@
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/OpcodeTable.h"
+#include "engine/library/BuiltinTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/QalixRouter.h"
 #include "engine/core/StackQalix.h"
