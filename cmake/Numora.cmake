@@ -1,6 +1,28 @@
+# numora_headers(TARGET DIRS...): makes the headers of the given folders (not
+# of their sub-folders) the target's public headers. Each is linked into
+# build/headers/TARGET/<folder>/, the include root the target hands to whatever
+# links it, so code includes "platform/system/DebugOutput.h" and the like. No
+# target has the project root as include root: a library sees the headers of
+# what it links and no others, and an include that reaches past its layer
+# (engine/core naming engine/library, say) fails to compile.
+function(numora_headers target)
+  set(root ${CMAKE_BINARY_DIR}/headers/${target})
+  # Made afresh at each configure, so a header removed from a folder is gone here too.
+  file(REMOVE_RECURSE ${root})
+  foreach(d ${ARGN})
+    file(GLOB hs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.h ${CMAKE_SOURCE_DIR}/${d}/*.def)
+    file(MAKE_DIRECTORY ${root}/${d})
+    foreach(h ${hs})
+      get_filename_component(n ${h} NAME)
+      file(CREATE_LINK ${h} ${root}/${d}/${n} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # numora_module(NAME DIRS... [DEPS ...]): a static library of every .cpp and .c
-# file in the given folders, with the project root as include root so code
-# includes "platform/system/DebugOutput.h" and the like.
+# file in the given folders; its public headers are those of the same folders
+# (numora_headers), beside the public C interface in include/.
 function(numora_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
   set(srcs)
@@ -12,7 +34,8 @@ function(numora_module name)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  numora_headers(${name} ${M_DIRS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 

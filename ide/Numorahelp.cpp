@@ -14,13 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "common/NumoPathString.h"
-// The engine hands its program-file index over as a pointer to its own list
-// of records; the dialog reads path and directory number and copies them.
-#include "engine/core/SymbolTable.h"
 #include "ide/HelpNameLine.h"
 
 namespace numora {
@@ -129,17 +125,18 @@ void Numorahelp::fillLists() {
     byDir_.removeAll();
     byFile_.removeAndDestroyAll();
     if (engine_ == nullptr) return;
-    // Asking for the index makes the engine scan its search path again.
+    // Asking for the count makes the engine scan its search path again; the entries
+    // are then read one by one, path and directory number.
     QalixValueRecord rec{};
     char noName[1] = {'\0'};
     if (QalixGetValue(engine_, QalixInfoProgramFiles, noName, &rec) != 0) return;
-    const SymbolTable::ProgramFileIndex* index = nullptr;
-    std::memcpy(&index, rec.name, sizeof index);
-    if (index == nullptr || rec.rows <= 0) return;
-    const size_t n = std::min(size_t(rec.rows), index->size());
-    for (size_t k = 0; k < n; ++k) {
-        auto copy = std::make_unique<NumoPathString>((*index)[k].path.c_str());
-        copy->setDirectoryNumber((*index)[k].directory);
+    for (int k = 0; k < rec.rows; ++k) {
+        QalixProgramFile file{};
+        file.size = sizeof file;
+        file.index = k;
+        if (QalixGetValue(engine_, QalixInfoProgramFile, nullptr, &file) != 0) continue;
+        auto copy = std::make_unique<NumoPathString>(file.path);
+        copy->setDirectoryNumber(file.directory);
         byFile_.add(copy.release());
     }
     // Grouped by directory, each group in index order.

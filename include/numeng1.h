@@ -169,11 +169,26 @@ enum QalixInfoKind {
     QalixInfoCurrentLine = 4,
     QalixInfoVariableNames = 5,
     QalixInfoTypeAndSize = 6,
-    QalixInfoRelations = 7
+    QalixInfoRelations = 7,
+    QalixInfoProgramFile = 8
 };
 
 /* Buffers a host passes for name lists (info kinds 5 and 7) hold this many bytes. */
 #define QALIX_NAME_LIST_BYTES 21504
+
+/* One entry of the program-file index (info kind 8), the .m files along the
+ * search list as info kind 3 last scanned them: kind 3 gives their count, then
+ * kind 8 one entry by its position. The caller sets size to
+ * sizeof(QalixProgramFile) and index (0 to count - 1); the engine fills
+ * directory (the position of the file's folder on the search list, in scan
+ * order) and path (the file to open, zero-terminated). */
+#define QALIX_PATH_BYTES 4096
+typedef struct QalixProgramFile {
+    int32_t size;
+    int32_t index;
+    int32_t directory;
+    char path[QALIX_PATH_BYTES];
+} QalixProgramFile;
 /* The error text buffer of QalixGetError holds this many bytes. */
 #define QALIX_ERROR_TEXT_BYTES 1024
 
@@ -201,9 +216,14 @@ NUMENG1_API int QalixAbort(QalixProgram* engine);
  *    0 variable name -> *out record (data the engine's), 0; -1 when absent;
  *    1 name: a buffer of at least 77 bytes for the version texts, 0;
  *    2 runs keyboard mode at once, 0; 3 out: a record that receives the
- *    program-file count and index, 0; 4 answers the current line;
+ *    program-file count in rows (the search list scanned again) and, in the
+ *    8 bytes at offset 10, the engine's own index (not for hosts to read);
+ *    4 answers the current line;
  *    5 and 7 out: a QALIX_NAME_LIST_BYTES buffer of names, 0;
- *    6 name -> type, rows and cols in *out, 0; -1 when absent.
+ *    6 name -> type, rows and cols in *out, 0; -1 when absent;
+ *    8 out: a QalixProgramFile filled by its index, 0; -1 for an index
+ *    outside the index or a path longer than QALIX_PATH_BYTES - 1 (a record
+ *    whose size is not sizeof(QalixProgramFile): 0, nothing done).
  *    Other kinds: 0, nothing done. */
 NUMENG1_API int QalixGetValue(QalixProgram* engine, int kind, char* name, void* out);
 /*  6 Stores a copy of rec's elements under name: 0 stored; 1 for a null

@@ -134,8 +134,12 @@ typedef int (*NumoraModuleInitFn)(ModuleApi* services, const char* const** names
 /* call: runs the function whose position in the name array is command, with inCount
  * input cells (the engine's: read them, never release them) and *outCount output
  * cells of kind NUMORA_KIND_UNDEFINED; sets *outCount to the number of outputs it
- * filled. Command -1 copies the module's version text into the
- * NUMORA_MODULE_VERSION_BYTES buffer passed as outs. Answers 1. */
+ * filled. *outCount is the number of results the caller asked for: 0 for a call
+ * made as a statement, which still brings one output cell, so a function that
+ * gives a value fills outs[0] and sets *outCount to 1 (the statement's value),
+ * and a function may act on whether a result was asked for. Command -1 copies
+ * the module's version text into the NUMORA_MODULE_VERSION_BYTES buffer passed
+ * as outs. Answers 1. */
 typedef int (*NumoraModuleCallFn)(NumoraEngine* engine, int command, int* outCount, NumoraCell** outs, int inCount,
                                   NumoraCell** ins);
 /* close: the engine unloads the module after it returns. Answers 1. */

@@ -1,42 +1,16 @@
 // The exported C interface: one-line forwards to the engine object, each
-// guarded so that no exception ever crosses the library boundary.
-#include <new>
-
+// guarded so that no exception ever crosses the library boundary. The two
+// exports that need more than the core, InitQalix (an engine with its library
+// and graphics module) and QalixCreateGraphWin, are the assembly's
+// (engine/assembly/EngineAssembly.cpp).
+#include "engine/core/ExportGuard.h"
 #include "engine/core/QalixProgram.h"
-#include "engine/graphics/GraphicsModule.h"
 #include "numeng1.h"
-#include "platform/system/DebugOutput.h"
 
-namespace {
-
-constexpr int internalError = 1;
-
-// Runs body; an exception becomes error 1 on the engine and the given result.
-template <typename Body>
-int guarded(QalixProgram* engine, int failResult, Body body) {
-    try {
-        return body();
-    } catch (...) {
-        numora::debugOutput("BUG: exception at the engine interface\r\n");
-        if (engine != nullptr) engine->errorCode = internalError;
-        return failResult;
-    }
-}
-
-}  // namespace
+using exportGuard::guarded;
+using exportGuard::internalError;
 
 extern "C" {
-
-int InitQalix(QalixProgram** out) {
-    if (out == nullptr) return 1;
-    *out = nullptr;
-    try {
-        *out = new QalixProgram();
-    } catch (...) {
-        *out = nullptr;
-    }
-    return 1;
-}
 
 int CloseQalix(QalixProgram* engine) {
     if (engine == nullptr) return 1;
@@ -93,10 +67,6 @@ int isPowerOf2(int n) {
         if (power == n) return 1;
     }
     return 0;
-}
-
-int QalixCreateGraphWin(int parent, int x, int y, int width, int height) {
-    return guarded(nullptr, 0, [&] { return GraphicsModule::createGraphWindow(parent, x, y, width, height); });
 }
 
 int QalixScript(QalixProgram* engine, const char* text, int firstLine, int run) {

@@ -176,7 +176,7 @@ void QalixProgram::listModule(const std::string& word) {
 
 void QalixProgram::opModules(int argument) {
     if (argument == registerCommand) {
-        registerGraphicsModule();
+        registerBuiltinModule();
         return;
     }
     if (modules == nullptr) {
@@ -252,7 +252,8 @@ void QalixProgram::callModuleFunction(SymbolEntry* entry, int request, int inCou
     }
     for (SymbolEntry* c : ins)
         if (c != nullptr && c->holdsArray()) c->detach();
-    // A statement (no outputs asked) still takes the first output, so the module gets one cell.
+    // A statement (no outputs asked) still takes the first output, so the module gets one
+    // cell, with the count 0 that tells it no result was asked for.
     const int passed = hook ? 0 : (count > 0 ? count : 1);
     SymbolEntry* outs[maxCells] = {};
     for (int k = 0; k < passed; ++k) {
@@ -266,7 +267,7 @@ void QalixProgram::callModuleFunction(SymbolEntry* entry, int request, int inCou
     }
     // The record may move while the module runs (a module loaded meanwhile): its entry is copied.
     const ModuleRecord::CallFn call = (*modules)[size_t(record)].call;
-    int filled = passed;
+    int filled = count;
     if (enterNesting()) {
         ++moduleCalls;
         call(this, entry->secondWord, &filled, outs, int(ins.size()), ins.empty() ? nullptr : ins.data());

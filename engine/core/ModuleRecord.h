@@ -2,8 +2,8 @@
 //
 // A module serves a set of language functions through three entries: init
 // (receives the service table, answers its name table), call (runs one of its
-// functions on value cells) and close. Record 0 is always the built-in
-// graphics module "numeng2". In library files the record is 276 bytes; in
+// functions on value cells) and close. Record 0 is always the built-in module
+// the engine was made with, the graphics module "numeng2". In library files the record is 276 bytes; in
 // memory it is this plain struct and the file layer writes it field by field.
 #pragma once
 
@@ -21,7 +21,7 @@ struct ModuleRecord {
     using CloseFn = int (*)(QalixProgram* engine);
 
     static constexpr int nameBytes = 260;
-    static constexpr intptr_t builtinHandle = -1;  // the graphics module: nothing to unload
+    static constexpr intptr_t builtinHandle = -1;  // the built-in module: nothing to unload
 
     char name[nameBytes] = {};
     // 0 none, -1 built in; otherwise the numora::DynamicLibrary* the module was loaded

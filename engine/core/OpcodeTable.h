@@ -1,6 +1,7 @@
 // OpcodeTable - the 195 rows that map opcode numbers to handlers, made from
-// the opcode list (Opcodes.def) by the library (engine/library/BuiltinTable.cpp),
-// which sees the built-ins' headers that engine/core never includes.
+// the opcode list (Opcodes.def) by the library (engine/library/BuiltinTable.h),
+// which sees the built-ins' headers that engine/core never includes; an engine
+// is handed the table when it is made (EngineParts.h).
 //
 // Compiled code (also code stored in library files) holds opcode numbers, so
 // the numbering is fixed. Each row names an engine method (a built-in's is the
@@ -23,6 +24,4 @@ struct OpcodeEntry {
 
 namespace OpcodeTable {
 constexpr int count = 195;
-// The table, opcodes 0 to 194.
-const OpcodeEntry* rows();
 }  // namespace OpcodeTable

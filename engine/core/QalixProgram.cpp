@@ -6,7 +6,6 @@
 #include <new>
 
 #include "common/NumoFile.h"
-#include "engine/library/DevIOList.h"
 #include "engine/core/ComplexArrayStack.h"
 #include "engine/core/DatumStack.h"
 #include "engine/core/FrameStack.h"
@@ -17,7 +16,6 @@
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
-#include "engine/graphics/GraphicsModule.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/FftPlanCache.h"
 #include "platform/numerics/NormalGenerator.h"
@@ -55,7 +53,7 @@ QalixProgram* QalixProgram::current() {
     return currentEngine;
 }
 
-QalixProgram::QalixProgram() {
+QalixProgram::QalixProgram(const EngineParts& parts) : builtinModule(parts.builtinModule) {
     uniformGenerator.reset(make<UniformGenerator>());
     normalGenerator.reset(make<NormalGenerator>());
     currentEngine = this;
@@ -82,7 +80,7 @@ QalixProgram::QalixProgram() {
     globalTable.reset(make<SymbolTable>(this, SymbolTable::GLOBAL_TABLE));
     currentTable = globalTable.get();
     parser.reset(make<YYParse>(this));
-    router.reset(make<QalixRouter>(this));
+    router.reset(make<QalixRouter>(this, parts.opcodes));
     relations.reset(make<RelationManager>(this));
     modules.reset(make<std::vector<ModuleRecord>>());
     printList.reset(make<std::vector<SymbolEntry*>>());
@@ -92,7 +90,7 @@ QalixProgram::QalixProgram() {
     displayMode = 1;
     compactFlag = 0;
 
-    registerGraphicsModule();
+    registerBuiltinModule();
 
     if (router != nullptr) {
         opcodeCount = router->opcodeCount();
@@ -139,20 +137,16 @@ QalixProgram::~QalixProgram() {
     if (currentEngine == this) currentEngine = nullptr;
 }
 
-void QalixProgram::registerGraphicsModule() {
-    if (modules == nullptr) return;
-    ModuleRecord record;
-    std::snprintf(record.name, sizeof record.name, "%s", "numeng2");
+void QalixProgram::registerBuiltinModule() {
+    if (modules == nullptr || builtinModule.init == nullptr) return;
+    ModuleRecord record = builtinModule;
     record.handle = ModuleRecord::builtinHandle;
-    record.init = GraphicsModule::init;
-    record.call = GraphicsModule::call;
-    record.close = GraphicsModule::close;
     modules->push_back(record);
     services.context = this;
     services.instance = nullptr;
     const char* const* names = nullptr;
     if (record.init(&services, &names) == 0) return;
-    // Commands 8 and 17 have empty names: they are reached by opcode only.
+    // Empty names (the graphics module's commands 8 and 17) are reached by opcode only.
     installModuleNames(0, names);
 }
 

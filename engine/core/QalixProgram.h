@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineParts.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/core/ModuleRecord.h"
@@ -73,7 +74,8 @@ public:
     static constexpr int nameBytes = 51;
     static constexpr int lineTextBytes = 513;
 
-    QalixProgram();
+    // An engine with the given opcode table and built-in module (EngineParts.h).
+    explicit QalixProgram(const EngineParts& parts);
     ~QalixProgram() override;
     QalixProgram(const QalixProgram&) = delete;
     QalixProgram& operator=(const QalixProgram&) = delete;
@@ -113,8 +115,9 @@ public:
     const CallbackSlot* callback(int kind) const;
     // The detail text becomes text, cut to fit.
     void setDetail(const char* text);
-    // Registers record 0, the built-in graphics module, and enters its command names.
-    void registerGraphicsModule();
+    // Registers record 0, the built-in module the engine was made with (the graphics
+    // module), and enters its command names.
+    void registerBuiltinModule();
     // The variable names of the current table, sorted, each followed by "\n"; stops at
     // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
     void listVariableNames(char* buf);
@@ -140,8 +143,9 @@ public:
     std::unique_ptr<StackQalix> operandStack;
     std::unique_ptr<SymbolTable> globalTable;
     std::unique_ptr<QalixRouter> router;
-    // Module records: record 0 is the built-in graphics module.
+    // Module records: record 0 is the built-in module, kept here as the engine was given it.
     std::unique_ptr<std::vector<ModuleRecord>> modules;
+    ModuleRecord builtinModule;
     std::unique_ptr<UniformGenerator> uniformGenerator;
     std::unique_ptr<NormalGenerator> normalGenerator;
     std::unique_ptr<NumoFile> diaryFile;
@@ -150,9 +154,10 @@ public:
     DComplexVec* transformCache = nullptr;
     // Fourier plans of other lengths, a few per engine within a memory bound.
     std::unique_ptr<FftPlanCache> planCache;
-    // The numbered devices (files, serial ports, instruments, WAVE files); made at the
-    // first device call, closed first when the engine ends.
-    std::unique_ptr<DevIOList> devices;
+    // The numbered devices (files, serial ports, instruments, WAVE files); made by the
+    // library at the first device call with the deleter that knows their type, closed
+    // first when the engine ends.
+    std::unique_ptr<DevIOList, void (*)(DevIOList*)> devices{nullptr, nullptr};
     // The table of the services modules call back into (ModuleApi.h).
     ModuleApi services;
     // The relations t := e between global variables.

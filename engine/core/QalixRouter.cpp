@@ -15,8 +15,8 @@
 const VClass QalixRouter::classInfo("QalixRouter", vclassFactory<QalixRouter>(),
                                   sizeof(QalixRouter), {&VObject::classInfo});
 
-QalixRouter::QalixRouter(QalixProgram* engine) : engine_(engine) {
-    installBuiltins();
+QalixRouter::QalixRouter(QalixProgram* engine, const OpcodeEntry* table) : engine_(engine) {
+    installBuiltins(table);
 }
 
 const char* QalixRouter::errorText(int code) const {
@@ -24,8 +24,8 @@ const char* QalixRouter::errorText(int code) const {
     return messages_[code];
 }
 
-void QalixRouter::installBuiltins() {
-    table_ = OpcodeTable::rows();
+void QalixRouter::installBuiltins(const OpcodeEntry* table) {
+    table_ = table;
     SymbolTable* global = engine_ != nullptr ? engine_->globalTable.get() : nullptr;
     if (global != nullptr) {
         constexpr uint32_t builtin = SymbolEntry::BUILTIN;
@@ -77,5 +77,5 @@ void QalixRouter::installBuiltins() {
 
     for (auto& slot : messages_) slot = nullptr;
     for (int code = 0; code < ErrorMessages::messageCount; ++code) messages_[code] = ErrorMessages::builtinMessage(code);
-    opcodeCount_ = OpcodeTable::count;
+    opcodeCount_ = table_ != nullptr ? OpcodeTable::count : 0;
 }

@@ -1,6 +1,6 @@
 // QalixRouter - owner of the tables that make the language.
 //
-// The router installs the opcode table, enters the language's names (keywords,
+// The router installs the opcode table it is given, enters the language's names (keywords,
 // commands, built-in functions, built-in variables and constants) into the
 // engine's global symbol table at creation, and holds the error-message slots
 // behind every error code. The engine copies the table pointer and the opcode
@@ -19,9 +19,10 @@ public:
     static const VClass classInfo;
     const VClass* iam() const override { return &classInfo; }
 
-    explicit QalixRouter(QalixProgram* engine);
+    // table: the opcode table the engine was made with (EngineParts), OpcodeTable::count rows.
+    QalixRouter(QalixProgram* engine, const OpcodeEntry* table);
 
-    void installBuiltins();
+    void installBuiltins(const OpcodeEntry* table);
     // The message of a code; "***BUG***" outside 0-59 or for an empty slot.
     const char* errorText(int code) const;
 

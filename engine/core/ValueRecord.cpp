@@ -143,6 +143,19 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         std::memcpy(rec->name, &index, sizeof index);
         return 0;
     }
+    case QalixInfoProgramFile: {
+        auto* file = static_cast<QalixProgramFile*>(out);
+        // A record of another size is no request of this kind (an older or foreign host).
+        if (file == nullptr || file->size != int32_t(sizeof(QalixProgramFile)) || globalTable == nullptr) return 0;
+        const SymbolTable::ProgramFileIndex* index = globalTable->programFileIndex();
+        if (index == nullptr || file->index < 0 || size_t(file->index) >= index->size()) return -1;
+        const SymbolTable::ProgramFile& entry = (*index)[size_t(file->index)];
+        // A cut path would name another file: refused whole.
+        if (entry.path.size() >= sizeof file->path) return -1;
+        file->directory = entry.directory;
+        std::memcpy(file->path, entry.path.c_str(), entry.path.size() + 1);
+        return 0;
+    }
     case QalixInfoCurrentLine:
         if (currentLine < 0) currentLine = 0;
         return currentLine;

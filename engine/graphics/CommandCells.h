@@ -19,6 +19,13 @@ public:
     CommandCells(ModuleApi* services, int asked, int* outCount, SymbolEntry** outs);
 
     Arg arg(SymbolEntry* cell) const { return CellArg::read(services_, cell); }
+    // The results the call asked for (0 for a statement) and the cells it brought: for a
+    // command that hands the call on (_plot), which then reports the count filled.
+    int asked() const { return asked_; }
+    SymbolEntry** outs() const { return outs_; }
+    void setFilled(int count) {
+        if (outCount_ != nullptr) *outCount_ = count;
+    }
     // True when result k exists (the first always can be made).
     bool hasResult(int k) const { return k == 0 ? outs_ != nullptr : k < asked_ && outs_ != nullptr; }
     // Result k as a new real rows x cols matrix (zero-filled), its data; null when it cannot

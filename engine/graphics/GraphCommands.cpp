@@ -27,40 +27,6 @@
 
 namespace {
 
-enum Command {
-    cmdRedispatch = 0,
-    cmdPlot = 1,
-    cmdSemilogx = 2,
-    cmdSemilogy = 3,
-    cmdLoglog = 4,
-    cmdMesh = 5,
-    cmdContour = 6,
-    cmdSubplot = 7,
-    cmdHold = 8,
-    cmdAxis = 9,
-    cmdTitle = 10,
-    cmdXlabel = 11,
-    cmdYlabel = 12,
-    cmdZlabel = 13,
-    cmdGrid = 14,
-    cmdCntrlb = 15,
-    cmdPolar = 16,
-    cmdText = 20,
-    cmdGwsel = 21,
-    cmdGwinit = 22,
-    cmdMeta = 17,
-    cmdPrint = 18,
-    cmdPlay = 19,
-    cmdGwclr = 23,
-    cmdInput = 24,
-    cmdClg = 25,
-    cmdPinq = 28,
-    cmdFill3d = 26,
-    cmdSurcnt = 27,
-    cmdRealForm = 29,
-    cmdComplexForm = 30,
-};
-
 const char* const argErrorTexts[] = {
     "Too many input arguments (max nargin=%d) ",
     "Too few input arguments (min nargin=%d) ",
@@ -156,139 +122,83 @@ GraphCommands::GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWi
     resetSlot();
 }
 
-bool GraphCommands::handles(int command) {
-    switch (command) {
-    case cmdRedispatch:
-    case cmdPlot:
-    case cmdSemilogx:
-    case cmdSemilogy:
-    case cmdLoglog:
-    case cmdSubplot:
-    case cmdHold:
-    case cmdAxis:
-    case cmdTitle:
-    case cmdXlabel:
-    case cmdYlabel:
-    case cmdZlabel:
-    case cmdGrid:
-    case cmdPolar:
-    case cmdText:
-    case cmdGwsel:
-    case cmdGwinit:
-    case cmdGwclr:
-    case cmdClg:
-    case cmdPinq:
-    case cmdMesh:
-    case cmdFill3d:
-    case cmdSurcnt:
-    case cmdContour:
-    case cmdCntrlb:
-    case cmdMeta:
-    case cmdPrint:
-    case cmdPlay:
-    case cmdInput:
-    case cmdRealForm:
-    case cmdComplexForm:
-        return true;
-    default:
-        return false;
-    }
+// The dispatch table: one row per command of the list, in number order.
+struct GraphCommands::Handlers {
+#define GRAPHICS_METHOD(handler) static constexpr Handler handler = &GraphCommands::handler;
+#define GRAPHICS_PICTURE(handler) static constexpr Handler handler = &GraphCommands::picture<&PictureCommands::handler>;
+#define GRAPHICS_EIGEN(handler) static constexpr Handler handler = &GraphCommands::eigen<&EigenCommands::handler>;
+#include "engine/graphics/GraphicsCommands.def"
+};
+
+const GraphCommands::Row GraphCommands::rows_[commandCount] = {
+#define GRAPHICS_COMMAND(number, word, name, handler, argument, fewest, most, results) \
+    {Handlers::handler, argument, fewest, most, results},
+#include "engine/graphics/GraphicsCommands.def"
+};
+
+const char* const GraphCommands::names[commandCount + 1] = {
+#define GRAPHICS_COMMAND(number, word, name, ...) name,
+#include "engine/graphics/GraphicsCommands.def"
+    nullptr,
+};
+
+namespace {
+
+// The list's numbers are the rows' positions: a line out of order or missing fails here.
+constexpr bool numbersInOrder() {
+    int next = 0;
+#define GRAPHICS_COMMAND(number, ...) \
+    if (number != next++) return false;
+#include "engine/graphics/GraphicsCommands.def"
+    return next == GraphCommands::commandCount;
 }
+static_assert(numbersInOrder(), "the command list runs 0, 1, 2, ... without gaps");
+
+}  // namespace
 
 void GraphCommands::dispatch(int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
     failed_ = false;
-    // Results the caller gave cells for; none is filled until a command fills it.
+    // Results the caller asked for; none is filled until a command fills it.
     const int asked = outCount != nullptr && outs != nullptr ? std::max(*outCount, 0) : 0;
     if (outCount != nullptr) *outCount = 0;
-    CommandCells cells(services_, asked, outCount, outs);
+    if (command < 0 || command >= commandCount) return;
     if (inCount < 0 || ins == nullptr) inCount = 0;
-    switch (command) {
-    case cmdRedispatch:
-        if (inCount >= 1) {
-            const Arg a = argOf(ins[0]);
-            if (a.isArray && a.count() > 0 && std::isfinite(a.data[0])) {
-                if (outCount != nullptr) *outCount = asked;
-                dispatch(truncated(a.data[0]), outCount, outs, inCount - 1, ins + 1);
-            }
-        }
-        break;
-    case cmdPlot:
-    case cmdSemilogx:
-    case cmdSemilogy:
-    case cmdLoglog:
-    case cmdPolar:
-        plotCommand(command, inCount, ins);
-        break;
-    case cmdAxis:
-        axis(asked, outCount, outs, inCount, ins);
-        break;
-    case cmdTitle:
-    case cmdXlabel:
-    case cmdYlabel:
-    case cmdZlabel:
-        label(command, inCount, ins);
-        break;
-    case cmdGrid:
-        grid(inCount, ins);
-        break;
-    case cmdText:
-        text(inCount, ins);
-        break;
-    case cmdGwsel:
-        gwsel(inCount, ins);
-        break;
-    case cmdGwinit:
-        gwinit(inCount, ins);
-        break;
-    case cmdPinq:
-        pinq(asked, outCount, outs, inCount, ins);
-        break;
-    case cmdSubplot:
-        subplot(inCount, ins);
-        break;
-    case cmdHold:
-        hold(inCount, ins);
-        break;
-    case cmdGwclr:
-    case cmdClg:
-        clear(inCount, ins);
-        break;
-    case cmdMesh:
-        surfaceCommand(5, inCount, ins);
-        break;
-    case cmdFill3d:
-        surfaceCommand(6, inCount, ins);
-        break;
-    case cmdSurcnt:
-        surcnt(inCount, ins);
-        break;
-    case cmdContour:
-        contourCommand(3, inCount, ins);
-        break;
-    case cmdCntrlb:
-        contourCommand(4, inCount, ins);
-        break;
-    case cmdMeta:
-        PictureCommands(*this, cells).meta(inCount, ins);
-        break;
-    case cmdPrint:
-        PictureCommands(*this, cells).print(inCount);
-        break;
-    case cmdPlay:
-        PictureCommands(*this, cells).play(inCount, ins);
-        break;
-    case cmdInput:
-        PictureCommands(*this, cells).input(inCount, ins);
-        break;
-    case cmdRealForm:
-        EigenCommands(cells).realForm(inCount, ins);
-        break;
-    case cmdComplexForm:
-        EigenCommands(cells).complexForm(inCount, ins);
-        break;
-    default:
-        break;
+    const Row& row = rows_[command];
+    if (!inputsWithin(row.fewestInputs, row.mostInputs, inCount)) return;
+    CommandCells cells(services_, std::min(asked, row.mostResults), outCount, outs);
+    (this->*row.handler)(cells, row.argument, inCount, ins);
+}
+
+bool GraphCommands::inputsWithin(int fewest, int most, int inCount) {
+    if (inCount < fewest) {
+        raiseArgError(argKindTooFew, fewest);
+        return false;
     }
+    if (inCount > most) {
+        raiseArgError(argKindTooMany, most);
+        return false;
+    }
+    return true;
+}
+
+template <void (PictureCommands::*command)(int, SymbolEntry**)>
+void GraphCommands::picture(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
+    (PictureCommands(*this, cells).*command)(inCount, ins);
+}
+
+template <void (EigenCommands::*command)(int, SymbolEntry**)>
+void GraphCommands::eigen(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
+    (EigenCommands(cells).*command)(inCount, ins);
+}
+
+void GraphCommands::replot(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
+    if (inCount < 1) return;
+    const Arg a = argOf(ins[0]);
+    if (!a.isArray || a.count() == 0 || !std::isfinite(a.data[0])) return;
+    // The chosen command is asked for as many results as this call was.
+    int count = cells.asked();
+    dispatch(truncated(a.data[0]), &count, cells.outs(), inCount - 1, ins + 1);
+    cells.setFilled(count);
 }
 
 GraphCommands::Arg GraphCommands::argOf(SymbolEntry* cell) const { return CellArg::read(services_, cell); }
@@ -553,7 +463,7 @@ void GraphCommands::parseLineSpec(const Arg& spec) {
 
 // --- commands ---
 
-void GraphCommands::plotCommand(int command, int inCount, SymbolEntry** ins) {
+void GraphCommands::plotCommand(CommandCells&, int argument, int inCount, SymbolEntry** ins) {
     std::vector<Arg> args;
     std::vector<SymbolEntry*> made;
     // Complex data: one complex argument (with or without a specification) plots imag
@@ -569,7 +479,7 @@ void GraphCommands::plotCommand(int command, int inCount, SymbolEntry** ins) {
         return out;
     };
     // Polar data keep their type: complex angles or radii are refused as data.
-    const bool polar = command == cmdPolar;
+    const bool polar = argument == 4;
     const bool splitOne =
         !polar && (inCount == 1 || (inCount == 2 && argOf(ins[1]).isString)) && argOf(ins[0]).isComplex;
     for (int k = 0; k < inCount; ++k) {
@@ -587,8 +497,8 @@ void GraphCommands::plotCommand(int command, int inCount, SymbolEntry** ins) {
     }
     selectTarget();
     resetSlot();
-    cur().logX = command == cmdSemilogx || command == cmdLoglog ? 1 : 0;
-    cur().logY = command == cmdSemilogy || command == cmdLoglog ? 1 : 0;
+    cur().logX = argument & 1;
+    cur().logY = argument & 2 ? 1 : 0;
     cur().polar = polar ? 1 : 0;
     plotBody(args);
     if (services_ != nullptr && services_->releaseValue != nullptr)
@@ -788,7 +698,7 @@ void GraphCommands::drawSeries() {
     endDrawing();
 }
 
-void GraphCommands::subplot(int inCount, SymbolEntry** ins) {
+void GraphCommands::subplot(CommandCells&, int, int inCount, SymbolEntry** ins) {
     int code = 111;
     if (inCount == 1) {
         const Arg a = argOf(ins[0]);
@@ -804,7 +714,7 @@ void GraphCommands::subplot(int inCount, SymbolEntry** ins) {
     setSubplot(code / 100, (code % 100) / 10, code % 10, cur());
 }
 
-void GraphCommands::hold(int inCount, SymbolEntry** ins) {
+void GraphCommands::hold(CommandCells&, int, int inCount, SymbolEntry** ins) {
     int flag = cur().hold ? 0 : 1;
     if (inCount == 1) {
         const Arg a = argOf(ins[0]);
@@ -823,7 +733,7 @@ void GraphCommands::hold(int inCount, SymbolEntry** ins) {
     setHold(flag);
 }
 
-void GraphCommands::clear(int inCount, SymbolEntry** ins) {
+void GraphCommands::clear(CommandCells&, int, int inCount, SymbolEntry** ins) {
     if (inCount >= 1) {
         const Arg a = argOf(ins[0]);
         if (!a.real()) {
@@ -846,23 +756,6 @@ void GraphCommands::clear(int inCount, SymbolEntry** ins) {
 
 // --- axis, labels, grid, text ---
 
-double* GraphCommands::makeResult(SymbolEntry* cell, int rows, int cols) {
-    NumericArray* matrix = nullptr;
-    if (cell != nullptr && services_ != nullptr && services_->newMatrix != nullptr)
-        matrix = services_->newMatrix(engine_, rows, cols, 0);
-    double* data = nullptr;
-    if (matrix != nullptr && services_->matrixInfo != nullptr)
-        services_->matrixInfo(engine_, matrix, &data, nullptr, nullptr, nullptr);
-    if (matrix == nullptr || data == nullptr) {
-        numora::showMessageBox("Null Datum/Array", "Numora", numora::mbIconExclamation);
-        return nullptr;
-    }
-    cell->releaseValue();
-    cell->kind = SymbolEntry::DARRAY;
-    cell->value.array = matrix;
-    return data;
-}
-
 void GraphCommands::raiseTypeError(int argument, const ArrayArg& a) {
     const std::string text = "Argument " + std::to_string(argument) + ", " + a.typeName() + ", type error";
     raiseText(text.c_str());
@@ -876,18 +769,17 @@ void GraphCommands::drawOver(int frameKind) {
     keepContent_ = saved;
 }
 
-void GraphCommands::axis(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
+void GraphCommands::axis(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
     GraphSlot& s = cur();
-    // The limits as they were, whatever the arguments change.
-    if (asked >= 1) {
-        if (double* v = makeResult(outs[0], 1, 4)) {
-            v[0] = s.xmin;
-            v[1] = s.xmax;
-            v[2] = s.ymin;
-            v[3] = s.ymax;
-            *outCount = 1;
-        }
+    // The limits as they were, whatever the arguments change; made for a statement too.
+    if (double* v = cells.makeResult(0, 1, 4)) {
+        v[0] = s.xmin;
+        v[1] = s.xmax;
+        v[2] = s.ymin;
+        v[3] = s.ymax;
     }
+    // Alone as a statement (no result asked for) it switches autoscaling.
+    if (inCount == 0 && cells.asked() == 0) s.autoscale = s.autoscale ? 0 : 1;
     if (inCount != 1) return;
     const Arg a = argOf(ins[0]);
     ArrayArg arg;
@@ -906,11 +798,12 @@ void GraphCommands::axis(int asked, int* outCount, SymbolEntry** outs, int inCou
     }
 }
 
-void GraphCommands::label(int command, int inCount, SymbolEntry** ins) {
+void GraphCommands::label(CommandCells&, int argument, int inCount, SymbolEntry** ins) {
     GraphSlot& s = cur();
-    char* target = command == cmdTitle    ? s.plotTitle
-                   : command == cmdXlabel ? s.xLabel
-                   : command == cmdYlabel ? s.yLabel
+    const int frame = argument;
+    char* target = frame == frameTitle    ? s.plotTitle
+                   : frame == frameXLabel ? s.xLabel
+                   : frame == frameYLabel ? s.yLabel
                                           : s.zLabel;
     if (inCount == 1 && !argOf(ins[0]).isString) {
         raiseArgError(argKindArgument);
@@ -923,12 +816,10 @@ void GraphCommands::label(int command, int inCount, SymbolEntry** ins) {
         text.rowToString(target, 0, labelLimit + 1);
     }
     if (target[0] == '\0') return;
-    const int frame = command == cmdTitle ? frameTitle : command == cmdXlabel ? frameXLabel
-                      : command == cmdYlabel ? frameYLabel : frameZLabel;
     drawOver(frame);
 }
 
-void GraphCommands::grid(int inCount, SymbolEntry** ins) {
+void GraphCommands::grid(CommandCells&, int, int inCount, SymbolEntry** ins) {
     if (inCount < 1 || inCount > 2) {
         setGrid(1);
         return;
@@ -979,7 +870,7 @@ void GraphCommands::setGridStyle(int on, int code) {
     s.horizontalGrid = on != 0 && (code & 256) ? 1 : 0;
 }
 
-void GraphCommands::text(int inCount, SymbolEntry** ins) {
+void GraphCommands::text(CommandCells&, int, int inCount, SymbolEntry** ins) {
     if (inCount != 3 && !(inCount == 4 && argOf(ins[3]).isString)) {
         raiseArgError(argKindArgument);
         return;
@@ -1030,7 +921,7 @@ void GraphCommands::titleSlot(int k, const ArrayArg& titles, int row) {
     if (s.window != 0 && windows_.isLiveWindow(s.window)) windows_.setCaption(s.window, s.title);
 }
 
-void GraphCommands::gwsel(int inCount, SymbolEntry** ins) {
+void GraphCommands::gwsel(CommandCells&, int, int inCount, SymbolEntry** ins) {
     if (inCount < 1 || inCount > 3) {
         raiseText("One to three arguments are expected");
         return;
@@ -1085,7 +976,7 @@ void GraphCommands::gwsel(int inCount, SymbolEntry** ins) {
         raiseTypeError(3, title);
 }
 
-void GraphCommands::gwinit(int inCount, SymbolEntry** ins) {
+void GraphCommands::gwinit(CommandCells&, int, int inCount, SymbolEntry** ins) {
     if (inCount < 1) {
         raiseArgError(argKindTooFew, 1);
         return;
@@ -1148,7 +1039,7 @@ void GraphCommands::gwinit(int inCount, SymbolEntry** ins) {
     }
 }
 
-void GraphCommands::pinq(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins) {
+void GraphCommands::pinq(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
     if (inCount < 1) return;
     const Arg a = argOf(ins[0]);
     if (!a.isString) {
@@ -1159,21 +1050,18 @@ void GraphCommands::pinq(int asked, int* outCount, SymbolEntry** outs, int inCou
     if (contains(a, "axis")) topic = axisTopic;
     if (contains(a, "hold")) topic = holdTopic;
     if (contains(a, "subplot")) topic = subplotTopic;
-    if (asked < 1) return;
-    double* v = makeResult(outs[0], 1, 1);
+    double* v = cells.makeResult(0, 1, 1);
     if (v == nullptr) return;
-    *outCount = 1;
     const GraphSlot& s = cur();
     switch (topic) {
     case axisTopic:
         v[0] = s.autoscale == 0 ? 1 : 0;
-        if (asked >= 2) {
-            if (double* limits = makeResult(outs[1], 1, 4)) {
+        if (cells.hasResult(1)) {
+            if (double* limits = cells.makeResult(1, 1, 4)) {
                 limits[0] = s.xmin;
                 limits[1] = s.xmax;
                 limits[2] = s.ymin;
                 limits[3] = s.ymax;
-                *outCount = 2;
             }
         }
         break;
@@ -1192,7 +1080,7 @@ void GraphCommands::pinq(int asked, int* outCount, SymbolEntry** outs, int inCou
 
 // --- surfaces ---
 
-void GraphCommands::surcnt(int inCount, SymbolEntry** ins) {
+void GraphCommands::surcnt(CommandCells& cells, int, int inCount, SymbolEntry** ins) {
     if (inCount < 1) return;
     const Arg a = argOf(ins[0]);
     if (!a.real()) {
@@ -1201,18 +1089,12 @@ void GraphCommands::surcnt(int inCount, SymbolEntry** ins) {
     }
     const double v = a.data[0];
     surcntStyle_ = std::isfinite(v) ? static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)) : 0;
-    surfaceCommand(7, inCount - 1, ins + 1);
+    // The arguments after the style are those of mesh, within its limits.
+    const Row& mesh = rows_[cmdMesh];
+    if (inputsWithin(mesh.fewestInputs, mesh.mostInputs, inCount - 1)) surfaceCommand(cells, 7, inCount - 1, ins + 1);
 }
 
-void GraphCommands::surfaceCommand(int kind, int inCount, SymbolEntry** ins) {
-    if (inCount < 1) {
-        raiseArgError(1, 1);
-        return;
-    }
-    if (inCount >= 6) {
-        raiseArgError(0, 5);
-        return;
-    }
+void GraphCommands::surfaceCommand(CommandCells&, int kind, int inCount, SymbolEntry** ins) {
     selectTarget();
     resetSlot();
     GraphSlot& s = cur();

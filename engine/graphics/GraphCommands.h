@@ -5,7 +5,9 @@
 // the flags that carry a drawing into the window's picture. A command reads
 // its argument cells, changes slot state and draws through the plotting
 // library into the slot's window; argument errors go back through the
-// engine's error service with fixed texts.
+// engine's error service with fixed texts. The commands, their handlers and
+// their argument limits are the rows of GraphicsCommands.def, which declares
+// the handler methods here and makes the dispatch table.
 
 #include <vector>
 
@@ -13,7 +15,10 @@
 #include "engine/graphics/GraphSlot.h"
 
 class ArrayArg;
+class CommandCells;
+class EigenCommands;
 class GraphPalette;
+class PictureCommands;
 class QalixProgram;
 class SymbolEntry;
 class GraphWindowService;
@@ -25,15 +30,27 @@ struct PlotState;
 class GraphCommands {
 public:
     static constexpr int slotCount = 16;
+    // The commands of the list, numbered 0 to commandCount - 1.
+    static constexpr int commandCount = 0
+#define GRAPHICS_COMMAND(...) +1
+#include "engine/graphics/GraphicsCommands.def"
+        ;
+    // Each command's number by its word: cmdPlot, cmdAxis, ...
+    enum Command {
+#define GRAPHICS_COMMAND(number, word, ...) cmd##word = number,
+#include "engine/graphics/GraphicsCommands.def"
+    };
+    // The language names in command order ("" for a command only an opcode reaches),
+    // null-terminated: the module's name table.
+    static const char* const names[commandCount + 1];
 
     // palette, when given, is the one the windows draw with (gwinit replaces it).
     GraphCommands(ModuleApi* services, plot::PlotState& plot, GraphWindowService& windows,
                   GraphPalette* palette = nullptr);
 
-    // True for the commands built here; the module answers the others itself.
-    static bool handles(int command);
-    // Runs a command on argument cells; outCount is the number of result cells passed in
-    // outs and comes back as the number filled.
+    // Runs a command on argument cells; outCount is the number of results the caller asked
+    // for (0 for a statement, whose first result cell outs still holds) and comes back as
+    // the number filled. A number outside the list does nothing.
     void dispatch(int command, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
 
     const GraphSlot& slot(int k) const { return slots_[k]; }
@@ -45,6 +62,29 @@ public:
 private:
     // The picture commands work on the current window and draw through the slot state.
     friend class PictureCommands;
+
+    // A row of the dispatch table, made from the command list.
+    using Handler = void (GraphCommands::*)(CommandCells& cells, int argument, int inCount, SymbolEntry** ins);
+    struct Row {
+        Handler handler;
+        int argument;
+        int fewestInputs;
+        int mostInputs;
+        int mostResults;
+    };
+    struct Handlers;
+    static const Row rows_[commandCount];
+
+    // The handlers of the list: GraphCommands methods, and the picture and eigen-structure
+    // commands' methods called on their class made for the call.
+#define GRAPHICS_METHOD(handler) void handler(CommandCells& cells, int argument, int inCount, SymbolEntry** ins);
+#include "engine/graphics/GraphicsCommands.def"
+    template <void (PictureCommands::*command)(int, SymbolEntry**)>
+    void picture(CommandCells& cells, int argument, int inCount, SymbolEntry** ins);
+    template <void (EigenCommands::*command)(int, SymbolEntry**)>
+    void eigen(CommandCells& cells, int argument, int inCount, SymbolEntry** ins);
+    // False (and the list's error raised) for an input count outside fewest to most.
+    bool inputsWithin(int fewest, int most, int inCount);
 
     using Arg = CellArg;
     struct Group {
@@ -75,22 +115,11 @@ private:
     void setSeriesStyle(int style);
     void parseLineSpec(const Arg& spec);
 
-    // Commands.
-    void plotCommand(int command, int inCount, SymbolEntry** ins);
+    // What the commands share.
     void plotBody(std::vector<Arg>& args);
     void drawSeries();
-    void subplot(int inCount, SymbolEntry** ins);
-    void hold(int inCount, SymbolEntry** ins);
-    void clear(int inCount, SymbolEntry** ins);
-    void axis(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
-    void label(int command, int inCount, SymbolEntry** ins);
-    void grid(int inCount, SymbolEntry** ins);
     void setGrid(int on);
     void setGridStyle(int on, int code);
-    void text(int inCount, SymbolEntry** ins);
-    void gwsel(int inCount, SymbolEntry** ins);
-    void gwinit(int inCount, SymbolEntry** ins);
-    void pinq(int asked, int* outCount, SymbolEntry** outs, int inCount, SymbolEntry** ins);
 
     // Draws one part of the frame over the window's picture.
     void drawOver(int frameKind);
@@ -98,14 +127,9 @@ private:
     void placeSlot(int k, const ArrayArg& records, int line);
     // Gives a slot a window title and its window the caption.
     void titleSlot(int k, const ArrayArg& titles, int row);
-    // A rows x cols real result in the cell: its data, or null (and a message box) when none is made.
-    double* makeResult(SymbolEntry* cell, int rows, int cols);
     void raiseTypeError(int argument, const ArrayArg& a);
-    void surfaceCommand(int kind, int inCount, SymbolEntry** ins);
-    void surcnt(int inCount, SymbolEntry** ins);
     void renderSurface();
-    // Contour commands (GraphContour.cpp): kind 3 plain, 4 labelled.
-    void contourCommand(int kind, int inCount, SymbolEntry** ins);
+    // Contour levels and drawing (GraphContour.cpp).
     bool readLevels(const Arg& n, const Arg& z);
     void renderContour();
 

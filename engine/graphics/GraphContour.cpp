@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int argKindTooMany = 0;
-constexpr int argKindTooFew = 1;
 constexpr int argKindReal = 5;
 
 // Levels a count argument may ask for.
@@ -48,15 +46,7 @@ void oneToN(GraphSlot::Data& to, int n) {
 
 }  // namespace
 
-void GraphCommands::contourCommand(int kind, int inCount, SymbolEntry** ins) {
-    if (inCount == 0) {
-        raiseArgError(argKindTooFew, 1);
-        return;
-    }
-    if (inCount >= 5) {
-        raiseArgError(argKindTooMany, 4);
-        return;
-    }
+void GraphCommands::contourCommand(CommandCells&, int kind, int inCount, SymbolEntry** ins) {
     selectTarget();
     resetSlot();
     GraphSlot& s = cur();

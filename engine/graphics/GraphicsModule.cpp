@@ -1,12 +1,10 @@
 #include "engine/graphics/GraphicsModule.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphDriver.h"
@@ -15,15 +13,6 @@
 #include "engine/graphics/plot/PlotText.h"
 
 namespace {
-
-const char* const commandNames[GraphicsModule::commandCount + 1] = {
-    "_plot", "plot", "semilogx", "semilogy", "loglog", "mesh", "contour", "subplot",
-    "",  // command 8, reached through the hold opcode
-    "axis", "title", "xlabel", "ylabel", "zlabel", "grid", "cntrlb", "polar",
-    "",  // command 17, reached through the meta opcode
-    "print", "play", "text", "gwsel", "gwinit", "gwclr", "_ginput", "clg", "fill3d", "surcnt",
-    "_pinq", "_rct", "_rctc", nullptr,
-};
 
 // The module's state for one engine.
 struct State {
@@ -72,7 +61,7 @@ int GraphicsModule::init(ModuleApi* services, const char* const** namesOut) {
         old = std::move(slot);
         slot = std::move(state);
     }
-    if (namesOut != nullptr) *namesOut = commandNames;
+    if (namesOut != nullptr) *namesOut = GraphCommands::names;
     return 1;
 }
 
@@ -83,20 +72,11 @@ int GraphicsModule::call(QalixProgram* engine, int command, int* outCount, Symbo
         return 1;
     }
     // The state is only ever closed on the engine's own thread, so it stays while the command runs.
-    State* state = stateOf(engine);
-    if (state != nullptr && command >= 0 && command < commandCount && GraphCommands::handles(command)) {
+    if (State* state = stateOf(engine)) {
         // The commands read how many results were asked for before they answer how many they filled.
         state->commands.dispatch(command, outCount, outs, inCount, ins);
-        return 0;
-    }
-    if (outCount != nullptr) *outCount = 0;
-    if (state == nullptr || command < 0 || command >= commandCount) return 0;
-    ModuleApi* services = state->services;
-    if (services != nullptr && services->raiseError != nullptr) {
-        const char* name = command >= 0 && command < commandCount ? commandNames[command] : "";
-        char text[96];
-        std::snprintf(text, sizeof text, "graphics command '%s' is not available", name);
-        services->raiseError(engine, errorOperationFailed, text);
+    } else if (outCount != nullptr) {
+        *outCount = 0;
     }
     return 0;
 }

@@ -1,11 +1,11 @@
 // GraphicsModule - the built-in graphics module "numeng2" as the engine sees it.
 //
-// The engine registers this module at creation as module record 0, through
-// the same init, call and close entries a loaded module offers. The module
-// keeps one state object per engine (its service table, its drawing driver
+// Every engine is made with this module as its record 0 (the assembly,
+// engine/assembly, hands it over), reached through the same init, call and
+// close entries a loaded module offers. The module keeps one state object per engine (its service table, its drawing driver
 // with the current window, and its graph slots), so closing one engine leaves
-// the others intact. The module answers its version text and its 31 command
-// names; commands not built yet fail with an engine error.
+// the others intact. The module answers its version text and the command
+// names of its list (GraphicsCommands.def).
 #pragma once
 
 #include "engine/core/ErrorMessages.h"
@@ -21,7 +21,7 @@ struct ModuleApi;
 
 namespace GraphicsModule {
 
-constexpr int commandCount = 31;
+constexpr const char* moduleName = "numeng2";
 constexpr const char* versionText = "V2.20A";
 // init: keeps the service table, makes the module's state for this engine and
 // answers the zero-terminated table of command names; returns 1.

@@ -31,10 +31,6 @@ std::string PictureCommands::fileName(const std::string& text) {
 }
 
 void PictureCommands::meta(int inCount, SymbolEntry** ins) {
-    if (inCount >= 2) {
-        graphs_.raiseArgError(0, 1);
-        return;
-    }
     std::string name = defaultFile;
     if (inCount == 1) {
         const CommandCells::Arg a = cells_.arg(ins[0]);
@@ -45,11 +41,7 @@ void PictureCommands::meta(int inCount, SymbolEntry** ins) {
     if (graphs_.window_ != 0) graphs_.windows_.writePictures(graphs_.window_, name);
 }
 
-void PictureCommands::print(int inCount) {
-    if (inCount >= 1) {
-        graphs_.raiseArgError(0, 0);
-        return;
-    }
+void PictureCommands::print(int, SymbolEntry**) {
     if (graphs_.window_ != 0) graphs_.windows_.printPictures(graphs_.window_);
 }
 

@@ -19,7 +19,7 @@ public:
     PictureCommands(GraphCommands& graphs, CommandCells& cells) : graphs_(graphs), cells_(cells) {}
 
     void meta(int inCount, SymbolEntry** ins);
-    void print(int inCount);
+    void print(int inCount, SymbolEntry** ins);
     void play(int inCount, SymbolEntry** ins);
     void input(int inCount, SymbolEntry** ins);
 

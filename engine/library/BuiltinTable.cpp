@@ -1,11 +1,11 @@
-// BuiltinTable - the opcode table (OpcodeTable.h), made from the opcode list
-// on the library's side, where the built-ins' own headers are in view.
+// The opcode table made from the opcode list on the library's side, where the
+// built-ins' own headers are in view.
 //
 // An engine-method row names &QalixProgram::handler; a built-in row names
 // &QalixProgram::builtin<&handler>, a one-line method that calls the library
 // function, so every row has the same form and the run loop calls them alike.
 // A built-in the list names but no header below declares fails to compile here.
-#include "engine/core/OpcodeTable.h"
+#include "engine/library/BuiltinTable.h"
 
 #include "engine/core/DecodedCode.h"
 #include "engine/core/QalixProgram.h"

@@ -53,7 +53,7 @@ void opDevices(QalixProgram& e, int argument) {
     if (wanted > argumentLimit) wanted = argumentLimit;
     c.results.assign(size_t(wanted > resultSlots ? wanted : resultSlots), nullptr);
     c.produced = wanted;
-    if (e.devices == nullptr) e.devices.reset(new (std::nothrow) DevIOList(&e));
+    if (e.devices == nullptr) e.devices = {new (std::nothrow) DevIOList(&e), [](DevIOList* d) { delete d; }};
     if (e.devices != nullptr) runOperation(*e.devices, c, argument);
     else e.setErrorCode(errorOperationFailed);
 

@@ -389,11 +389,12 @@ bool moduleRegistered(const QalixProgram& engine, const std::string& name) {
     return false;
 }
 
-// The graphics module is the one module a library brings back: it is the engine's own.
+// The built-in (graphics) module is the one module a library brings back: it is the engine's own.
 void registerModules(QalixProgram& engine, const std::vector<std::string>& names, size_t count) {
+    const char* builtin = engine.builtinModule.name;
     for (size_t k = 0; k < names.size() && k < count; ++k)
-        if (!moduleRegistered(engine, names[k]) && strcasecmp(names[k].c_str(), "numeng2") == 0)
-            engine.registerGraphicsModule();
+        if (builtin[0] != '\0' && !moduleRegistered(engine, names[k]) && strcasecmp(names[k].c_str(), builtin) == 0)
+            engine.registerBuiltinModule();
 }
 
 // --- merging and relinking ---

@@ -1,7 +1,7 @@
 // ModuleCommands - the language commands whose work lives in the built-in
 // graphics module rather than in the engine: the command takes the rest of
-// its line as one text and hands it to a numbered command of the module
-// registered as "numeng2".
+// its line as one text and hands it to a numbered command of the engine's
+// built-in module ("numeng2", the graphics module).
 #pragma once
 
 class QalixProgram;

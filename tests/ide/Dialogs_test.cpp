@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -87,9 +88,28 @@ TEST(AboutBox, WaitingBoxEndsOnOkOnItsTimerAndOnStop) {
     }
 }
 
-TEST(AboutBox, ModalBoxClosesOnItsTimer) {
-    AboutBox::showModal("About", "Numora", nullptr, 1);
-    SUCCEED();
+// The modal box shows its title and message and, with nothing pressed, its timer ends it.
+TEST(AboutBox, ModalBoxShowsItsTextAndClosesOnItsTimer) {
+    bool shown = false, modal = false;
+    std::string title, message;
+    // Looked for once, at the box's first event-loop pass, long before its timer runs out.
+    qttest::post([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("AboutBox") || !w->isVisible()) continue;
+            auto* box = static_cast<AboutBox*>(w);
+            shown = true;
+            modal = box->isModal();
+            title = box->windowTitle().toStdString();
+            message = box->messageLabel()->text().toStdString();
+        }
+    });
+    AboutBox::showModal("About", "Numora", nullptr, 300);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(title, "About");
+    EXPECT_EQ(message, "Numora");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("AboutBox") && w->isVisible());
 }
 
 TEST(DeferredStartup, HookRunsOnceAfterTheMainLoopStartsOrAfterElevenReposts) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/core/SymbolTable.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
 #include "engine/support/RunSignal.h"
 #include "numeng1.h"
 
@@ -356,6 +358,47 @@ TEST(InfoKinds, ProgramFileIndexPointerAtOffset10) {
     std::memcpy(&index, reinterpret_cast<char*>(&rec) + 10, sizeof index);
     ASSERT_EQ(index, host.engine()->globalTable->programFileIndex());
     EXPECT_EQ(rec.rows, int(index->size()));
+}
+
+// A host reads the index entry by entry: kind 3 scans and counts, kind 8 answers each
+// entry's path and folder position, and refuses what it cannot answer whole.
+TEST(InfoKinds, ProgramFilesOneByOneAfterTheCount) {
+    EngineHost host;
+    MFileFolder first("numora-info-first-"), second("numora-info-second-");
+    first.write("alpha.m", "% a\n");
+    second.write("beta.m", "% b\n");
+    second.write("gamma.m", "% c\n");
+    ASSERT_EQ(host.evaluate("_NUMOPATH = '" + first.dir.string() + ";" + second.dir.string() + "';"), 0);
+    QalixValueRecord rec{};
+    ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoProgramFiles, nullptr, &rec), 0);
+    const SymbolTable::ProgramFileIndex& index = *host.engine()->globalTable->programFileIndex();
+    ASSERT_EQ(rec.rows, int(index.size()));
+    std::map<std::string, int> folderOf;
+    for (int k = 0; k < rec.rows; ++k) {
+        QalixProgramFile file{};
+        file.size = sizeof file;
+        file.index = k;
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoProgramFile, nullptr, &file), 0) << k;
+        EXPECT_EQ(file.path, index[size_t(k)].path) << k;
+        EXPECT_EQ(file.directory, index[size_t(k)].directory) << k;
+        folderOf[file.path] = file.directory;
+    }
+    const int a = folderOf.at((first.dir / "alpha.m").string());
+    EXPECT_EQ(folderOf.at((second.dir / "beta.m").string()), a + 1);
+    EXPECT_EQ(folderOf.at((second.dir / "gamma.m").string()), a + 1);
+
+    QalixProgramFile outside{};
+    outside.size = sizeof outside;
+    for (int k : {-1, rec.rows}) {
+        outside.index = k;
+        EXPECT_EQ(QalixGetValue(host.engine(), QalixInfoProgramFile, nullptr, &outside), -1) << k;
+    }
+    // A record of another size is no request: nothing is written.
+    QalixProgramFile foreign{};
+    foreign.size = 12;
+    EXPECT_EQ(QalixGetValue(host.engine(), QalixInfoProgramFile, nullptr, &foreign), 0);
+    EXPECT_EQ(foreign.path[0], '\0');
+    EXPECT_EQ(QalixGetValue(host.engine(), QalixInfoProgramFile, nullptr, nullptr), 0);
 }
 
 TEST(Options, NumberedOptionsAndStepModeCoupling) {

@@ -18,63 +18,6 @@ namespace {
 
 using array_checks::Arr;
 
-// A bare array is the null array: every query answers 0 and every
-// operation that yields an array hands out another bare one.
-TEST(NumericArray, BaseDefaultsAnswerNothing) {
-    NumericArray* bare = new NumericArray();
-    Arr holder(bare);
-    Arr other(DoubleArray::create(1, 1));
-    EXPECT_EQ(bare->rows(), 0);
-    EXPECT_EQ(bare->cols(), 0);
-    EXPECT_EQ(bare->isReal(), 0);
-    EXPECT_EQ(bare->isComplex(), 0);
-    EXPECT_EQ(bare->isScalar(), 0);
-    EXPECT_EQ(bare->anyZero(), 0);
-    EXPECT_EQ(bare->anyZeroReal(), 0);
-    EXPECT_EQ(bare->reservedQuery(), 0);
-    EXPECT_EQ(bare->data(), nullptr);
-    EXPECT_EQ(bare->realAt(0, 0), 0.0);
-    EXPECT_EQ(bare->imagAt(0, 0), 0.0);
-    EXPECT_EQ(bare->minValue(), 0.0);
-    EXPECT_EQ(bare->maxValue(), 0.0);
-    NumericArray* out = nullptr;
-    NumericArray* out2 = nullptr;
-    NumericArray* out3 = nullptr;
-    EXPECT_EQ(bare->chol(&out, ""), 0);
-    EXPECT_EQ(bare->lu(&out, &out2), 0);
-    EXPECT_EQ(bare->qr(&out, &out2, &out3, "", 1), 0);
-    EXPECT_EQ(bare->svd(&out, &out2, &out3), 0);
-    bare->clone(&out);
-    bare->sort(&out, &out2);
-    EXPECT_EQ(out, nullptr);  // nothing was stored
-    EXPECT_EQ(out2, nullptr);
-    bare->setElement(0, 0, 1);  // no effect, no crash
-    bare->reshape(2, 2);
-    bare->assign(other.get());
-    EXPECT_EQ(bare->rows(), 0);
-
-    using Unary = NumericArray* (NumericArray::*)() const;
-    const Unary unary[] = {&NumericArray::toRealArray, &NumericArray::toRowVector, &NumericArray::round,
-                           &NumericArray::inverse,     &NumericArray::det,         &NumericArray::abs,
-                           &NumericArray::asin,        &NumericArray::conj,        &NumericArray::zerosLike,
-                           &NumericArray::sqrt};
-    for (Unary op : unary) {
-        Arr r((bare->*op)());
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->isReal() + r->isComplex(), 0);
-        EXPECT_EQ(r->rows(), 0);
-    }
-    Arr sum(bare->sum(-1)), added(bare->add(other.get())), maxed(bare->max(1));
-    EXPECT_EQ(sum->rows() + added->rows() + maxed->rows(), 0);
-    DComplexVec* cache = nullptr;
-    Arr f(bare->fft(&cache));
-    EXPECT_EQ(cache, nullptr);
-    Arr fill(bare->fillUniform(UniformGenerator(1)));
-    EXPECT_EQ(fill->isReal(), 0);
-    Arr sel(bare->select(IntVec{0}, IntVec{0}));
-    EXPECT_EQ(sel->rows(), 0);
-}
-
 TEST(NumericArray, SizeLimitTable) {
     struct {
         std::int64_t rows, cols;

@@ -8,6 +8,7 @@
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/OpcodeTable.h"
+#include "engine/library/BuiltinTable.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/QalixRouter.h"
 #include "engine/core/StackQalix.h"
@@ -39,11 +40,30 @@ TEST(OpcodeTable, HasEveryRowWithANameAndTheFixedArguments) {
     EXPECT_EQ(std::strlen(rows[14].name), 2u);  // two backslashes
 }
 
-TEST(OpcodeTable, EngineCopiesTheTableAndRowsWithoutHandlerStopSafely) {
+// An engine runs with the parts it is made with: the exported interface gives it the
+// library's table and the graphics module; an engine made with none runs no opcode and
+// knows no graphics command.
+TEST(EngineParts, AnEngineRunsWithTheTableAndModuleItIsMadeWith) {
+    EngineHost host;
+    QalixProgram* full = host.engine();
+    ASSERT_EQ(host.evaluate("x = size(ones(2, 3));"), 0) << host.errorText();
+    ASSERT_FALSE(full->modules->empty());
+    EXPECT_STREQ((*full->modules)[0].name, "numeng2");
+    const SymbolEntry* plot = full->globalTable->find("plot", 0);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->hasFlag(SymbolEntry::MODULE_FUNCTION));
+
+    QalixProgram bare{EngineParts{}};
+    EXPECT_TRUE(bare.modules->empty());
+    EXPECT_EQ(bare.globalTable->find("plot", 0), nullptr);
+    EXPECT_EQ(bare.script("x = ones(2, 3);", nullptr, 1, 1), errorMethodNumber);
+    const SymbolEntry* x = bare.globalTable->find("x", 0);
+    EXPECT_TRUE(x == nullptr || x->kind != SymbolEntry::DARRAY);
+}
+
+TEST(OpcodeTable, RowsWithoutHandlerStopSafely) {
     EngineHost host;
     QalixProgram* e = host.engine();
-    EXPECT_EQ(e->opcodeCount, 195);
-    EXPECT_EQ(e->opcodeTable, OpcodeTable::rows());
     // Every row that still has the placeholder sets error 26 and nothing else.
     int placeholders = 0;
     for (int op = 0; op < OpcodeTable::count; ++op) {

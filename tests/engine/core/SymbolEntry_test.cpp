@@ -162,18 +162,6 @@ TEST_F(Cells, AssignFromTakesSourceFlagsButKeepsOwnPathAndResultBits) {
     e()->releaseCell(s);
 }
 
-TEST_F(Cells, KindCodes) {
-    const struct {
-        int kind, code;
-    } cases[] = {{258, 3}, {260, 1}, {270, 1}, {269, 4}, {290, 7}, {263, 9}, {271, 9}, {280, 9}, {288, 9}};
-    for (const auto& c : cases) {
-        SymbolEntry cell;
-        cell.kind = c.kind;
-        EXPECT_EQ(cell.kindCode(), c.code) << c.kind;
-    }
-    EXPECT_EQ(e()->globalTable->find("while", 0)->kindCode(), 9);
-}
-
 TEST_F(Cells, StringCellsReadBytesAsSigned) {
     const char text[] = {'A', char(233), '\0'};
     SymbolEntry* s = e()->newStringCell(SymbolEntry::DARRAY, text, false);

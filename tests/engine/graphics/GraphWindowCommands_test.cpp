@@ -160,6 +160,54 @@ TEST_F(GraphWindowCommandsTest, AxisAndPinqAnswerTheSlotState) {
     EXPECT_EQ(none, std::vector<double>{0});
 }
 
+// axis alone, as a statement, switches autoscaling (and still answers the limits as ans);
+// asked for its value it only reads them.
+TEST_F(GraphWindowCommandsTest, AxisAloneTogglesAutoscalingAndAReadDoesNot) {
+    // ans: the elements ans holds after the text (set to 0 first).
+    struct Case {
+        const char* text;
+        int autoscale;
+        size_t ans;
+    } cases[] = {
+        {"plot(1:3); axis", 0, 4},
+        {"plot(1:3); axis;", 0, 4},
+        {"plot(1:3); axis; axis", 1, 4},
+        {"plot(1:3); v = axis;", 1, 1},
+        {"plot(1:3); v = axis + 0;", 1, 1},
+        {"plot(1:3); _plot(9)", 0, 4},
+        {"plot(1:3); v = _plot(9);", 1, 1},
+        {"axis([0 10 -1 1]); axis", 1, 4},
+        {"plot(1:3); axis([0 10 -1 1]); v = axis;", 0, 4},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = -1, autoscale = -1;
+        std::string error;
+        std::vector<double> ans;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(std::string("ans = 0; ") + c.text);
+            error = h.errorText();
+            autoscale = currentOf(h).autoscale;
+            ans = elementsNamed(h, "ans");
+        });
+        script.run();
+        ASSERT_EQ(rc, 0) << c.text << ": " << error;
+        EXPECT_EQ(autoscale, c.autoscale) << c.text;
+        // A statement's value is the limits; an assignment leaves ans alone.
+        EXPECT_EQ(ans.size(), c.ans) << c.text;
+    }
+    // The plot after a toggle off keeps the limits of the slot before it.
+    EngineScript script;
+    double limits[4] = {};
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot(1:3); axis; plot(5:9)");
+        const GraphSlot& s = currentOf(h);
+        limits[0] = s.xmin, limits[1] = s.xmax, limits[2] = s.ymin, limits[3] = s.ymax;
+    });
+    script.run();
+    EXPECT_EQ(std::vector<double>(limits, limits + 4), (std::vector<double>{1, 3, 1, 3}));
+}
+
 TEST_F(GraphWindowCommandsTest, GwselChoosesTheSlotAndTheMode) {
     struct Step {
         const char* text;

@@ -99,9 +99,9 @@ NUMORA_MODULE_EXPORT int numoraModuleCall(NumoraEngine* e, int command, int* out
         return 1;
     }
     case cmdPair: {
-        /* outputs 1, 2, ... as many as asked for */
+        /* outputs 1, 2, ... as many as asked for; a statement's value is the first */
         int k;
-        for (k = 0; k < wanted; ++k)
+        for (k = 0; k < (wanted > 0 ? wanted : 1); ++k)
             if (fillScalar(e, outs[k], k + 1)) *outCount = k + 1;
         return 1;
     }
