@@ -19,21 +19,18 @@ bool InteractiveWindow::onKey(QKeyEvent* e) {
         enterPressed();
         return true;
     }
-    if (ctrl && e->key() == Qt::Key_Y && !keyboard_) {
-        // A run that waits for a further line ends with no more text.
-        if (waiting_) {
-            cancelled_ = true;
-            waiting_ = false;
-        }
-        if (abort_) abort_();
-        return true;
-    }
     if (ctrl && e->key() == Qt::Key_Z && keyboard_) {
         endMark_ = true;
         enterPressed();
         return true;
     }
     return false;
+}
+
+void InteractiveWindow::cancelWait() {
+    if (!waiting_ || keyboard_) return;
+    cancelled_ = true;
+    waiting_ = false;
 }
 
 void InteractiveWindow::enterPressed() {

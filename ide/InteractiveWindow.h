@@ -2,7 +2,8 @@
 // InteractiveWindow - the IDE's command window. Enter on a line starts a run
 // whose source lines the engine pulls from this window: the caret's line
 // first, then, while a statement is unfinished, further lines the user is
-// waited for (the event loop keeps running meanwhile). Ctrl+Y stops a run.
+// waited for (the event loop keeps running meanwhile); the main view's
+// Ctrl+Y stops a run and ends such a wait.
 // The same window answers the engine's keyboard mode, where a running
 // program waits for typed commands.
 
@@ -19,11 +20,8 @@ public:
 
     explicit InteractiveWindow(QWidget* parent = nullptr);
 
-    // run: start an evaluation pulling lines through readLine; abort: stop it.
-    void setHandlers(std::function<void()> run, std::function<void()> abort) {
-        run_ = std::move(run);
-        abort_ = std::move(abort);
-    }
+    // run: start an evaluation pulling lines through readLine.
+    void setRunHandler(std::function<void()> run) { run_ = std::move(run); }
     // The engine's source-line reader for this window (context: the window).
     static int lineReader(char* buf, void* window);
     // Copies the next line (with its line feed, at most 511 characters) into
@@ -37,6 +35,9 @@ public:
 
     void setInputEnabled(bool on) { inputEnabled_ = on; }
     bool waiting() const { return waiting_; }
+    // Ends a wait for a further line of an unfinished statement: the reader
+    // answers no more text (the run is being stopped). Keyboard mode waits on.
+    void cancelWait();
     bool keyboardMode() const { return keyboard_; }
     void setKeyboardMode(bool on);
     int enterNested();
@@ -51,7 +52,7 @@ private:
     void waitForLine();
     QString restingTitle() const;
 
-    std::function<void()> run_, abort_;
+    std::function<void()> run_;
     std::function<void(const QString&)> title_;
     std::string pending_;
     bool waiting_ = false;

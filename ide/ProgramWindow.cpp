@@ -67,10 +67,6 @@ void ProgramWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool ProgramWindow::onKey(QKeyEvent* e) {
-    if ((e->modifiers() & Qt::ControlModifier) != 0 && e->key() == Qt::Key_Y) {
-        if (abort_) abort_();
-        return true;
-    }
     if (!running_ || !running_()) return false;
     // During a run only the run keys get through (to the frame's shortcuts).
     return !(e->key() >= Qt::Key_F5 && e->key() <= Qt::Key_F10);

@@ -4,7 +4,7 @@
 // (the selection, or the whole text when nothing is selected) together with
 // the number of the line it starts at, so the engine's line numbers match the
 // window's. While a run is in progress keys other than F5 to F10 are
-// swallowed, so the program cannot change under the engine; Ctrl+Y aborts.
+// swallowed, so the program cannot change under the engine.
 // Files keep their line ends: a file read with CR LF is written back so.
 
 #include <functional>
@@ -67,11 +67,8 @@ public:
     // The caret's line, from 1; 0 when there is no text.
     int caretLine() const;
 
-    // running: whether a run is in progress; abort: stop it.
-    void setRunState(std::function<bool()> running, std::function<void()> abort) {
-        running_ = std::move(running);
-        abort_ = std::move(abort);
-    }
+    // running: whether a run is in progress.
+    void setRunState(std::function<bool()> running) { running_ = std::move(running); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -87,7 +84,6 @@ private:
     bool crlf_ = false;
     bool loading_ = false;
     std::function<bool()> running_;
-    std::function<void()> abort_;
     QMenu* popup_;
     std::function<bool(int)> isBreakpoint_;
     std::function<void()> setBreakpoint_, resetBreakpoint_;

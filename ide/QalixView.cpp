@@ -1,8 +1,13 @@
 #include "ide/QalixView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QTimer>
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,11 +16,14 @@
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
+#include "ide/BPWindow.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
+#include "ide/StackWindow.h"
 #include "ide/VarWindow.h"
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VFileDialog.h"
+#include "platform/views/VMenu.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 
@@ -42,11 +50,21 @@ QalixView::QalixView()
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub != nullptr && sub == variablesFrame_) variables_->activated();
     });
-    program_->setRunState([this] { return running_; }, [this] { abort(); });
-    interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
+    program_->setRunState([this] { return running_; });
+    interactive_->setRunHandler([this] { runInteractive(); });
     interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
-    output_->setAbortHandler([this] { abort(); });
     createDebugWindows();
+    // What F1 and help mode (Shift+F1) show of each window.
+    program_->setWhatsThis(QStringLiteral("Program: the program being written. Run (F2) runs the selection, or all "
+                                          "of the text; the right button sets and resets breakpoints."));
+    interactive_->setWhatsThis(QStringLiteral("Interactive: a statement typed and ended with Enter runs at once; Enter "
+                                              "on an earlier line runs it again. Ctrl+Y stops a run."));
+    output_->setWhatsThis(QStringLiteral("Output: what the programs print and the values they show."));
+    variables_->setWhatsThis(QStringLiteral("Variables: the variables of the current scope. Choose one to see its "
+                                            "value; a cell typed over is assigned when you leave it."));
+    stack_->setWhatsThis(QStringLiteral("Stack: the open calls, each with the line it was called from."));
+    breakpoints_->setWhatsThis(QStringLiteral("Breakpoints: choose an entry to remove it; a double click shows its "
+                                              "line."));
     animateTimer_ = new QTimer(this);
     animateTimer_->setSingleShot(true);
     connect(animateTimer_, &QTimer::timeout, this, [this] { onAnimateTimer(); });
@@ -62,9 +80,12 @@ QalixView::QalixView()
     QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
     QalixSetCallBack(engine_, QalixDebugLine, this, reinterpret_cast<void*>(&QalixView::debugLineEntry));
     QalixSetCallBack(engine_, QalixPhaseNotice, this, reinterpret_cast<void*>(&QalixView::phaseEntry));
+    // The IDE formats values itself, so it keeps the diary of what it shows.
+    QalixSetCallBack(engine_, QalixDiary, this, reinterpret_cast<void*>(&QalixView::diaryEntry));
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
     buildMenus();
+    qApp->installEventFilter(this);
     interactive_->setFocus();
     // A saved layout overrides the built-in one; a missing file is no error.
     loadSetup(0);
@@ -74,22 +95,55 @@ QalixView::QalixView()
 }
 
 QalixView::~QalixView() {
+    qApp->removeEventFilter(this);
     // Children going away must not activate the Variables window of a closed engine.
     disconnect(mdiArea(), nullptr, this, nullptr);
     dropMenus();
     disconnect(focusWatch_);
     if (engine_ != nullptr) CloseQalix(engine_);
+    diaryFile_.close();
 }
 
 bool QalixView::allowClose() {
     if (running_) {
-        VMessageBox::show(this, std::string(), "Cannot close - program still running !");
+        VMessageBox::showWarning(this, std::string(), "Cannot close - program still running !");
         return false;
     }
-    if (engine_ != nullptr) {
-        CloseQalix(engine_);
-        engine_ = nullptr;
+    if (engine_ == nullptr) return true;
+    if (program_->modified()) {
+        const VMessageBox::Answer a = VMessageBox::askYesNoCancel(this, "Numora", "Save Changes?");
+        if (a == VMessageBox::Answer::Cancel) return false;
+        if (a == VMessageBox::Answer::Yes) {
+            saveFile(0);
+            // A save that failed or was not given a name keeps the program and the IDE.
+            if (program_->modified()) return false;
+        }
+        program_->setModified(false);
     }
+    CloseQalix(engine_);
+    engine_ = nullptr;
+    menuBar()->clear();
+    // The item that invoked Exit may still be on the stack.
+    for (VMenu*& p : popups_) {
+        if (p != nullptr) p->deleteLater();
+        p = nullptr;
+    }
+    diaryFile_.close();
+    diaryOn_ = false;
+    return true;
+}
+
+bool QalixView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Y || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    // Keyboard mode types Ctrl+Y into the Interactive window as any other key.
+    if (interactive_->keyboardMode() && (w == interactive_ || interactive_->isAncestorOf(w))) return false;
+    // A run waiting for a further typed line ends with no more text.
+    interactive_->cancelWait();
+    if (running_) abortProgram(0);
     return true;
 }
 
@@ -121,19 +175,27 @@ void QalixView::endBusy(int code) {
     debug_.breakRequest = false;
     debug_.hold = false;
     running_ = false;
+    if (variablesStale_) {
+        variablesStale_ = false;
+        if (debug_.variablesShown) variables_->refresh();
+    }
     onHostCommand(54, this, 0, 0, 0);
     interactive_->setInputEnabled(true);
     updateToolBar();
     if (code == 4096) {
+        // The program asked to leave: the IDE closes as Exit does, asking first.
         close();
         return;
     }
-    if (code != 0) {
-        char text[QALIX_ERROR_TEXT_BYTES] = {};
-        QalixGetError(engine_, text);
-        VMessageBox::show(this, std::string(), text);
-    }
+    if (code != 0) reportEngineError();
     interactive_->setFocus();
+}
+
+void QalixView::reportEngineError() {
+    if (engine_ == nullptr) return;
+    char text[QALIX_ERROR_TEXT_BYTES] = {};
+    QalixGetError(engine_, text);
+    VMessageBox::showError(this, std::string(), text);
 }
 
 int QalixView::runInteractive() {
@@ -241,11 +303,52 @@ void QalixView::abort() {
 void QalixView::showResult(const QalixValueRecord* rec, const char* text) {
     outputAbort_ = false;
     format_.show(
-        rec, text, [this](const std::string& piece) { output_->writeText(piece, 1); },
+        rec, text,
+        [this](const std::string& piece) {
+            output_->writeText(piece, 1);
+            toDiary(piece);
+        },
         [this] {
             VNotifier::yield();
             return !outputAbort_;
         });
+}
+
+void QalixView::toDiary(const std::string& text) {
+    if (!diaryOn_ || !diaryFile_.isOpen() || text.empty()) return;
+    diaryFile_.write(text.data(), int(text.size()));
+    diaryFile_.flush();
+}
+
+void QalixView::diaryEntry(const char* text, void* view) { static_cast<QalixView*>(view)->onDiary(text); }
+
+bool QalixView::openDiary() {
+    diaryFile_.setName(diaryName_.c_str());
+    diaryFile_.setMode("ab");
+    diaryOn_ = diaryFile_.open() != nullptr;
+    if (!diaryOn_) VMessageBox::showError(this, "Error Writing Diary", "Could not open diary file");
+    return diaryOn_;
+}
+
+void QalixView::onDiary(const char* text) {
+    const std::string word = text != nullptr ? text : "";
+    if (word.empty()) {
+        diaryOn_ = !diaryOn_;
+        if (!diaryOn_)
+            diaryFile_.close();
+        else if (!diaryFile_.isOpen())
+            openDiary();
+    } else if (strcasecmp(word.c_str(), "on") == 0) {
+        diaryOn_ = true;
+        if (!diaryFile_.isOpen()) openDiary();
+    } else if (strcasecmp(word.c_str(), "off") == 0) {
+        diaryOn_ = false;
+        diaryFile_.close();
+    } else {
+        diaryName_ = word.substr(0, diaryNameChars);
+        diaryFile_.close();
+        openDiary();
+    }
 }
 
 int QalixView::onPrint(int, QalixValueRecord* rec, const char* text, void* view) {
@@ -267,9 +370,9 @@ int QalixView::onYield(int, void* view) {
 void QalixView::onText(const char* text, void* view) {
     auto* v = static_cast<QalixView*>(view);
     if (text == nullptr) return;
-    std::string t = text;
-    if (!v->format_.compact) t += "\r\n";
-    v->output_->writeText(t, 2);
+    v->output_->appendText(text);
+    if (!v->format_.compact) v->output_->flush(true);
+    v->toDiary(v->format_.compact ? std::string(text) : std::string(text) + "\r\n");
 }
 
 void QalixView::onHostCommand(int code, void* view, int, int, int) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumoFile.h"
 #include "ide/DebuggerState.h"
 #include "ide/NumoStack.h"
 #include "ide/ResultFormatter.h"
@@ -72,6 +73,14 @@ public:
     int runScript(const std::string& text, int firstLine = 0);
     // Stops the running program after its current statement.
     void abort();
+    // Shows a value or a text in the Output window as the engine's print
+    // callback does, and copies it to the diary while the diary is on.
+    void showResult(const QalixValueRecord* rec, const char* text);
+    // The diary command (the engine hands it over): "" toggles, "on" and "off"
+    // (any case) switch, any other text names the file and switches it on.
+    void onDiary(const char* text);
+    bool diaryOn() const { return diaryOn_; }
+    const std::string& diaryName() const { return diaryName_; }
 
     // The Program window's file commands; each answers the window's file
     // result, or -1 when refused because a run is in progress.
@@ -192,6 +201,7 @@ private:
     static int onKeyboardLine(char* buf, void* view);
     static void onInputRequest(char* buf, void* view);
     static void onPause(int seconds, void* view, int code, const char* caption, const char* text);
+    static void diaryEntry(const char* text, void* view);
 
     void answerInput(char* buf);
     bool dispatch(Command command, int item);
@@ -240,8 +250,21 @@ private:
 
     void beginBusy();
     void endBusy(int code);
-    void showResult(const QalixValueRecord* rec, const char* text);
+    // Output shown in the Output window goes to the diary as well.
+    void toDiary(const std::string& text);
+    bool openDiary();
+    // The close guard: refuses while a program runs; otherwise asks to save a
+    // changed program (Cancel, or a save that did not happen, keeps the IDE
+    // open) and closes the engine.
     bool allowClose();
+    // The engine's error text in an error box.
+    void reportEngineError();
+
+protected:
+    // The main view's own keys, from whichever of its windows has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     QalixProgram* engine_ = nullptr;
     InteractiveWindow* interactive_;
@@ -276,6 +299,14 @@ private:
     bool running_ = false;
     bool outputAbort_ = false;
     int nesting_ = 0;
+    // The callee's scope is gone once a traced call has returned: the
+    // Variables window is refilled at the caller's next line.
+    bool variablesStale_ = false;
+    // The diary of what the Output window shows.
+    bool diaryOn_ = false;
+    std::string diaryName_ = "numora.dry";
+    NumoFile diaryFile_;
+    static constexpr size_t diaryNameChars = 184;
     std::chrono::steady_clock::time_point lastYield_{};
 
     // Menus and tool bar.

@@ -131,7 +131,7 @@ bool QalixView::chooseProgramFile(int item, bool save, std::string& path) {
     if (!before.empty()) std::filesystem::current_path(before, ec);
     if (!chosen) return false;
     if (chosen->empty() || chosen->size() > pathChars) {
-        VMessageBox::show(this, "Error", "Invalid File Name, try again");
+        VMessageBox::showError(this, "Error", "Invalid File Name, try again");
         return false;
     }
     path = *chosen;
@@ -145,7 +145,7 @@ bool QalixView::openFile(int item) {
     std::string path;
     if (chooseProgramFile(item, false, path)) {
         if (program_->loadFile(path) != ProgramWindow::Done) {
-            VMessageBox::show(this, "Numora", "Error Loading File " + path);
+            VMessageBox::showError(this, "Numora", "Error Loading File " + path);
         } else {
             setProgramTitle(path);
             debug_.currentFile = path;
@@ -161,7 +161,8 @@ bool QalixView::openFile(int item) {
 bool QalixView::saveFile(int item) {
     if (running_) return true;
     if (program_->fileName().empty()) return saveFileAs(item);
-    if (program_->saveFile(std::string()) != ProgramWindow::Done) VMessageBox::show(this, "Numora", "Error Loading File");
+    if (program_->saveFile(std::string()) != ProgramWindow::Done)
+        VMessageBox::showError(this, "Numora", "Error Loading File");
     restoreFocus();
     updateToolBar();
     return true;
@@ -176,7 +177,7 @@ bool QalixView::saveFileAs(int item) {
             debug_.currentFile = path;
             if (engine_ != nullptr) QalixSetValue(engine_, path.c_str(), nullptr);
         } else {
-            VMessageBox::show(this, "Numora", "Error Loading File");
+            VMessageBox::showError(this, "Numora", "Error Loading File");
         }
     }
     relistStack();
@@ -196,24 +197,9 @@ bool QalixView::askSaveChanges(bool forceUntitled) {
 }
 
 bool QalixView::exitApp(int) {
-    // The engine cannot close under a run that is still on the stack.
-    if (running_) {
-        VMessageBox::show(this, std::string(), "Cannot close - program still running !");
-        return true;
-    }
-    askSaveChanges(false);
-    program_->setModified(false);
-    if (engine_ != nullptr) {
-        CloseQalix(engine_);
-        engine_ = nullptr;
-        menuBar()->clear();
-        // The item that invoked Exit may still be on the stack.
-        for (VMenu*& p : popups_) {
-            if (p != nullptr) p->deleteLater();
-            p = nullptr;
-        }
-        close();
-    }
+    // Exit closes the frame, which asks first (allowClose): the close box and
+    // a program's exit take the same way.
+    close();
     return true;
 }
 
@@ -307,7 +293,7 @@ bool QalixView::gotoLine(int) {
     if (!found) {
         char text[64];
         std::snprintf(text, sizeof text, "Line Number %i was not found !", n);
-        VMessageBox::show(this, "Numora", text);
+        VMessageBox::showWarning(this, "Numora", text);
     }
     restoreFocus();
     return true;
@@ -340,7 +326,7 @@ bool QalixView::resetProgram(int) {
 bool QalixView::compileProgram(int) {
     const std::string& file = program_->fileName();
     if (file.empty() || program_->modified()) {
-        VMessageBox::show(this, std::string(), "Please save your program before compilation !");
+        VMessageBox::showWarning(this, std::string(), "Please save your program before compilation !");
         return true;
     }
     if (running_) return true;
@@ -352,7 +338,7 @@ bool QalixView::compileProgram(int) {
     const bool library = hasDot && dot + 1 < file.size() && file[dot + 1] == 'l';
     // Only a name goes into the command the engine runs.
     if (!isIdentifier(name)) {
-        VMessageBox::show(this, "Numora", "Invalid File Name, try again");
+        VMessageBox::showError(this, "Numora", "Invalid File Name, try again");
         return true;
     }
     commandText_ = (library ? "_lcompile " : "_compile ") + name;

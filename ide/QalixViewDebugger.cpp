@@ -70,6 +70,10 @@ void QalixView::setStepMode(int value) {
 int QalixView::onDebugLine(const char* file, int line) {
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return 1;
+    if (variablesStale_) {
+        variablesStale_ = false;
+        if (debug_.variablesShown) refreshVariablesWindow();
+    }
     if (postedStepKey_ != 0) dispatchStepKey();
     if (file != nullptr && line >= 1) {
         // The engine entered a function that lives in a program file. Its
@@ -159,11 +163,7 @@ int QalixView::holdAtLine(const char*, int) {
             QalixGetValue(engine_, QalixInfoKeyboard, nullptr, nullptr);
             // A session that ended before reading the line leaves it to no one.
             interactive_->setPendingText(std::string());
-            if (engine_ != nullptr && QalixGetError(engine_, nullptr) != 0) {
-                char text[QALIX_ERROR_TEXT_BYTES] = {};
-                QalixGetError(engine_, text);
-                VMessageBox::show(this, std::string(), text);
-            }
+            if (engine_ != nullptr && QalixGetError(engine_, nullptr) != 0) reportEngineError();
             setStepMode(mode);
             debug_.runMode = mode;
             debug_.hold = held;
@@ -251,7 +251,9 @@ void QalixView::leaveFunction(const char* name) {
             loadProgramFile(file, false);
             takeBreakRange();
             program_->selectLine(line);
-            if (debug_.variablesShown && debug_.lastCommand != 0) refreshVariablesWindow();
+            // The callee's scope is still the engine's while it reports leaving:
+            // the window is refilled at the caller's next line.
+            if (debug_.variablesShown && debug_.lastCommand != 0) variablesStale_ = true;
         } else if (!debug_.pendingFile.empty() && sameFile(debug_.pendingFile, name)) {
             debug_.follow = true;
             debug_.pendingFile.clear();
@@ -620,7 +622,7 @@ bool QalixView::loadProgramFile(const std::string& file, bool keepRange) {
     if (!file.empty()) {
         const std::string name = file.substr(0, fileNameChars);
         if (program_->loadFile(name) != ProgramWindow::Done)
-            VMessageBox::show(this, "Numora", "Error Loading File " + name);
+            VMessageBox::showError(this, "Numora", "Error Loading File " + name);
         else
             programFrame_->setWindowTitle(QStringLiteral("Program :  ") + QString::fromLatin1(name.c_str()));
     }

@@ -77,7 +77,7 @@ bool QalixView::loadSetup(int report) {
     case SetupFile::Status::Damaged: refusal = "Invalid configuration file !"; break;
     }
     if (refusal != nullptr) {
-        if (report != 0) VMessageBox::show(this, "Numora", refusal);
+        if (report != 0) VMessageBox::showError(this, "Numora", refusal);
         return false;
     }
 
@@ -134,7 +134,7 @@ bool QalixView::saveSetup(int) {
     f.breakpoints = recordOf(breakpointsFrame_);
     breakpoints_->writeArchive(f);
     f.variables = recordOf(variablesFrame_);
-    if (!f.write(fileName)) VMessageBox::show(this, "Numora", "Could not save configuration file !");
+    if (!f.write(fileName)) VMessageBox::showError(this, "Numora", "Could not save configuration file !");
     return true;
 }
 

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/desktop/OutputWindow.h"
 #include "ide/QalixView.h"
 #include "ide/VarCellDelegate.h"
 #include "platform/system/Collation.h"
@@ -318,12 +317,7 @@ void VarWindow::handleKey(int key) {
         const std::optional<std::string> statement = assignment(
             selected_, cell.row() + 1, cell.column() + 1, edit_->text().toLatin1().toStdString(), model_->type());
         if (statement) {
-            if (view_ != nullptr && view_->output() != nullptr) {
-                OutputWindow* out = view_->output();
-                view_->formatter().show(
-                    nullptr, statement->c_str(), [out](const std::string& piece) { out->writeText(piece, 1); },
-                    [] { return true; });
-            }
+            if (view_ != nullptr) view_->showResult(nullptr, statement->c_str());
             if (run_) run_(*statement);
             listVariables();
             showVariable(true);

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -441,6 +442,48 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         EXPECT_EQ(view->interactive()->text(), interactiveBefore);
         EXPECT_TRUE(boxes.empty());
     }
+}
+
+// Traced into a call, a local edited, then back out: at the caller's line the
+// window lists the caller's variables and shows the caller's value of the
+// name the local shared, never the callee's.
+TEST_F(Debugger, VariablesWindowFollowsTheTraceBackToTheCaller) {
+    view->loadProgramFile(scratch.file("caller.m", "x = 1;\nb = twice(x);\nc = b + 1;\n"), false);
+    view->program()->setCaret(0);
+    numora::VarWindow* w = view->variables();
+    view->showVariablesWindow();
+    std::vector<std::string> namesInside, namesBack;
+    std::string shownBack;
+    std::function<void()> afterEdit = [&] {
+        const numora::DebuggerState& d = view->debugState();
+        if (view->running() && (d.inspectionRequest || (d.keyboardSession && !view->interactive()->waiting())))
+            return qttest::post(afterEdit);
+        view->traceInto(1);
+    };
+    runHolding([this] { view->traceInto(1); }, {trace(), trace(),
+                                                 [&] {
+                                                     namesInside = idetest::listedNames(w);
+                                                     chooseFirstCell(w, "x");
+                                                     enterInCell(w, "5");
+                                                     qttest::post(afterEdit);
+                                                 },
+                                                 trace(), trace(),
+                                                 [&] {
+                                                     namesBack = idetest::listedNames(w);
+                                                     chooseFirstCell(w, "x");
+                                                     shownBack = w->editLine()->text().toStdString();
+                                                     view->continueProgram(1);
+                                                 }});
+    EXPECT_EQ(marks, (Marks{{"caller", 1}, {"caller", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"caller", 3}}));
+    EXPECT_EQ(namesInside, (std::vector<std::string>{"x", "y", "z"}));
+    ASSERT_FALSE(namesBack.empty());
+    EXPECT_EQ(std::count(namesBack.begin(), namesBack.end(), "b"), 1) << namesBack.size();
+    EXPECT_EQ(std::count(namesBack.begin(), namesBack.end(), "z"), 0);
+    EXPECT_EQ(shownBack, "1");
+    // The edit went to the local: twice(5) is 10, and the caller's x is still 1.
+    EXPECT_EQ(valueOf("b"), 10);
+    EXPECT_EQ(valueOf("x"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {

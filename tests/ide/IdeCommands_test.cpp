@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 #include "common/desktop/OutputWindow.h"
@@ -214,10 +215,40 @@ TEST_F(IdeCommands, ExitWaitsWhileAProgramRuns) {
     EXPECT_NE(during, nullptr);
     ASSERT_GE(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Cannot close - program still running !");
+    EXPECT_EQ(icons[0], numora::VMessageBox::Icon::Warning);
     EXPECT_NE(view.engine(), nullptr);
     view.program()->setModified(false);
     view.exitApp(0);
     EXPECT_EQ(view.engine(), nullptr);
+}
+
+// A box says by its icon what it reports: failures the error icon, refusals
+// the warning icon, notices the information icon.
+TEST_F(IdeCommands, BoxesCarryTheIconOfWhatTheyReport) {
+    using Icon = numora::VMessageBox::Icon;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Icon icon;
+    } cases[] = {
+        {"engine error", [this] { type("y = nosuchname + 1"); }, Icon::Error},
+        {"file not loaded",
+         [this] {
+             fileReply = "/nonexistent/prog.m";
+             invoke(QalixView::FileMenu, 1);
+         },
+         Icon::Error},
+        {"compile unsaved", [this] { view.compileProgram(0); }, Icon::Warning},
+        {"message input", [this] { type("input('note', 'm');"); }, Icon::Information},
+        {"memory", [this] { view.showMemory(0); }, Icon::Information},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        icons.clear();
+        c.act();
+        ASSERT_EQ(icons.size(), 1u) << c.name;
+        EXPECT_EQ(icons[0], c.icon) << c.name << ": " << boxes[0];
+    }
 }
 
 TEST_F(IdeCommands, FormatItemsSetTheDisplay) {

@@ -259,13 +259,27 @@ TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
             EXPECT_EQ(valueOf(c.variable), c.first) << c.line;
         }
     }
-    // A reply longer than the request buffer is cut to 512 characters, which is
-    // still longer than a line the engine evaluates.
-    reply = std::string(2000, 'q');
-    type("t = input('Longer', 's');");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];
-    boxes.clear();
+    // Replies around the limit: each is taken whole up to 512 characters and
+    // cut there, as text and as an expression (blanks, then 42: cut, it is 4,
+    // or nothing but blanks).
+    struct Long {
+        size_t length;
+        size_t kept;
+        int elements;
+        double value;
+    } longs[] = {{510, 510, 1, 42}, {511, 511, 1, 42}, {512, 512, 1, 42}, {513, 512, 1, 4}, {2000, 512, 0, 0}};
+    for (const Long& l : longs) {
+        reply = std::string(l.length, 'q');
+        type("t = input('Longer', 's');");
+        EXPECT_EQ(elementsOf("t"), int(l.kept)) << l.length;
+        reply = std::string(l.length - 2, ' ') + "42";
+        type("u = input('Longer');");
+        ASSERT_EQ(elementsOf("u"), l.elements) << l.length;
+        if (l.elements > 0) {
+            EXPECT_EQ(valueOf("u"), l.value) << l.length;
+        }
+        ASSERT_TRUE(boxes.empty()) << l.length << ": " << boxes[0];
+    }
     // A message request shows its prompt and answers nothing.
     type("m = input('Just so you know', 'm');");
     ASSERT_EQ(boxes.size(), 1u);
