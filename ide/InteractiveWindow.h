@@ -7,7 +7,6 @@
 // The same window answers the engine's keyboard mode, where a running
 // program waits for typed commands.
 
-#include <functional>
 #include <string>
 
 #include "common/desktop/TextEditorWindow.h"
@@ -15,13 +14,13 @@
 namespace numora {
 
 class InteractiveWindow : public TextEditorWindow {
+    Q_OBJECT
+
 public:
     static constexpr int lineChars = 511;
 
     explicit InteractiveWindow(QWidget* parent = nullptr);
 
-    // run: start an evaluation pulling lines through readLine.
-    void setRunHandler(std::function<void()> run) { run_ = std::move(run); }
     // The engine's source-line reader for this window (context: the window).
     static int lineReader(char* buf, void* window);
     // Copies the next line (with its line feed, at most 511 characters) into
@@ -43,8 +42,13 @@ public:
     int enterNested();
     int leaveNested();
 
+signals:
+    // Enter on a line while no run is in progress: an evaluation that pulls
+    // its lines through readLine is to start.
+    void runRequested();
     // The window's title changes as it waits or serves keyboard mode.
-    void setTitleHandler(std::function<void(const QString&)> title) { title_ = std::move(title); }
+    void titleChanged(const QString& title);
+    void keyboardModeChanged(bool on);
 
 private:
     bool onKey(QKeyEvent* e);
@@ -52,8 +56,6 @@ private:
     void waitForLine();
     QString restingTitle() const;
 
-    std::function<void()> run_;
-    std::function<void(const QString&)> title_;
     std::string pending_;
     bool waiting_ = false;
     bool inputEnabled_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/desktop/OutputWindow.h"
+#include "ide/EngineSession.h"
 #include "tests/ide/IdeFixture.h"
 
 using idetest::ScratchDirectory;
@@ -45,7 +46,7 @@ TEST_F(IdeDiary, HoldsWhatTheOutputWindowShowedWhileOn) {
         view.output()->clearText();
         for (const std::string& line : c.lines) type(line);
         ASSERT_TRUE(boxes.empty()) << boxes[0];
-        EXPECT_FALSE(view.diaryOn());
+        EXPECT_FALSE(view.session()->diaryOn());
         const std::string kept = ScratchDirectory::read(file);
         ASSERT_EQ(kept.rfind("before\r\n", 0), 0u) << kept;
         const std::string diary = kept.substr(8);
@@ -59,24 +60,24 @@ TEST_F(IdeDiary, HoldsWhatTheOutputWindowShowedWhileOn) {
 
 TEST_F(IdeDiary, TogglesTakesANameAndReportsAFileItCannotOpen) {
     type("diary");
-    EXPECT_TRUE(view.diaryOn());
+    EXPECT_TRUE(view.session()->diaryOn());
     type("y = 7");
     type("diary");
-    EXPECT_FALSE(view.diaryOn());
+    EXPECT_FALSE(view.session()->diaryOn());
     type("z = 8");
     const std::string dry = ScratchDirectory::read(dir.path() + "/numora.dry");
     EXPECT_NE(dry.find("y ="), std::string::npos) << dry;
     EXPECT_EQ(dry.find("z ="), std::string::npos) << dry;
 
     type("diary session.txt");
-    EXPECT_TRUE(view.diaryOn());
-    EXPECT_EQ(view.diaryName(), "session.txt");
+    EXPECT_TRUE(view.session()->diaryOn());
+    EXPECT_EQ(view.session()->diaryName(), "session.txt");
     type("w = 9");
     type("diary OFF");
     EXPECT_NE(ScratchDirectory::read(dir.path() + "/session.txt").find("w ="), std::string::npos);
 
     type("diary missing_dir/d.dry");
-    EXPECT_FALSE(view.diaryOn());
+    EXPECT_FALSE(view.session()->diaryOn());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Could not open diary file");
     EXPECT_EQ(captions[0], "Error Writing Diary");

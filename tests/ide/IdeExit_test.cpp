@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ide/EngineSession.h"
+#include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "tests/ide/IdeFixture.h"
 
@@ -28,7 +30,7 @@ protected:
     // Opens a program file and changes it as the user does.
     std::string openChanged(QalixView& v) {
         const std::string path = dir.file("prog.m", "a = 1;\n");
-        EXPECT_EQ(v.openProgram(path), numora::ProgramWindow::Done);
+        EXPECT_EQ(v.files()->openProgram(path), numora::ProgramWindow::Done);
         QTest::keyClick(v.program(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(v.program(), "b = 2;");
         EXPECT_TRUE(v.program()->modified());
@@ -53,9 +55,9 @@ TEST_F(IdeExit, EveryWayOutAsksAndSavesOrKeepsAsAnswered) {
         std::function<void(QalixView&)> leave;
     } ways[] = {
         {"close box", [](QalixView& v) { v.close(); }},
-        {"Exit", [](QalixView& v) { v.exitApp(0); }},
+        {"Exit", [](QalixView& v) { v.exitApp(); }},
         {"exit typed", [](QalixView& v) { typeInto(v, "exit"); }},
-        {"quit run by a script", [](QalixView& v) { v.runScript("x = 1; quit"); }},
+        {"quit run by a script", [](QalixView& v) { v.session()->runScript("x = 1; quit"); }},
     };
     const struct Case {
         VMessageBox::Answer answer;
@@ -90,7 +92,7 @@ TEST_F(IdeExit, EveryWayOutAsksAndSavesOrKeepsAsAnswered) {
 
 TEST_F(IdeExit, AnUnchangedProgramLeavesWithoutAQuestion) {
     const std::string path = dir.file("prog.m", "a = 1;\n");
-    ASSERT_EQ(view.openProgram(path), numora::ProgramWindow::Done);
+    ASSERT_EQ(view.files()->openProgram(path), numora::ProgramWindow::Done);
     EXPECT_TRUE(view.close());
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(view.engine(), nullptr);

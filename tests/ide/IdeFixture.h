@@ -79,6 +79,9 @@ protected:
         });
         // The view's deferred start-up goes first, so it cannot run inside a test's own passes.
         numora::VNotifier::waitUntil([this] { return view.deferredStartup()->done(); });
+        // Its keys work while it is the active window, as on a desktop.
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         abouts.clear();
         aboutTimes.clear();
     }

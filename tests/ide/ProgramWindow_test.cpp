@@ -127,15 +127,13 @@ TEST(ProgramWindow, LinesAreSelectedAndReadWithTheirLineFeed) {
 // Ctrl+Y is the main view's key (IdeKeys_test); here it is swallowed like the others.
 TEST(ProgramWindow, DuringARunKeysAreSwallowed) {
     ProgramWindow w;
-    bool running = false;
-    w.setRunState([&] { return running; });
     w.setText("x\n");
-    running = true;
+    w.setRunning(true);
     QTest::keyClicks(&w, "abc");
     QTest::keyClick(&w, Qt::Key_Delete);
     QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(w.text(), "x\n");
-    running = false;
+    w.setRunning(false);
     QTest::keyClicks(&w, "a");
     EXPECT_EQ(w.text(), "ax\n");
 }
