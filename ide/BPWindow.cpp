@@ -12,19 +12,11 @@
 #include <sstream>
 
 #include "ide/SetupFile.h"
+#include "platform/system/PathText.h"
 #include "platform/views/VMessageBox.h"
 
 namespace numora {
 namespace {
-
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string latin1(const QString& s) { return s.toLatin1().toStdString(); }
 
@@ -45,7 +37,7 @@ std::string BPWindow::entryText(const std::string& file, int line) { return file
 
 int BPWindow::find(const std::string& text) const {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (sameText(entries_[i], text)) return int(i);
+        if (equalsCaseBlind(entries_[i], text)) return int(i);
     return -1;
 }
 
@@ -54,6 +46,7 @@ void BPWindow::addBreakpoint(const std::string& file, int line) {
     if (std::int32_t(entries_.size()) >= slots_) slots_ = SetupFile::grownSlots(slots_);
     entries_.push_back(entryText(file, line));
     refreshList();
+    emit breakpointsChanged();
 }
 
 bool BPWindow::isBreakpoint(const std::string& file, int line, bool show) {
@@ -67,7 +60,7 @@ bool BPWindow::isBreakpoint(const std::string& file, int line, bool show) {
         // Selecting from here asks nothing: only the user's selection offers removal.
         const QSignalBlocker quiet(list_);
         for (int r = 0; r < list_->count(); ++r)
-            if (sameText(latin1(list_->item(r)->text()), text)) {
+            if (equalsCaseBlind(latin1(list_->item(r)->text()), text)) {
                 list_->setCurrentRow(r);
                 break;
             }
@@ -78,6 +71,7 @@ bool BPWindow::isBreakpoint(const std::string& file, int line, bool show) {
 void BPWindow::removeAt(int index) {
     entries_.erase(entries_.begin() + index);
     refreshList();
+    emit breakpointsChanged();
 }
 
 void BPWindow::removeBreakpoint(const std::string& file, int line) {
@@ -106,17 +100,17 @@ void BPWindow::selectionChanged() {
 
 void BPWindow::doubleClicked() {
     QListWidgetItem* item = list_->currentItem();
-    if (item == nullptr || !showLine_) return;
+    if (item == nullptr) return;
     std::istringstream words(latin1(item->text()));
     std::string file, at, lineWord, number;
     words >> file >> at >> lineWord >> number;
-    showLine_(file, std::atoi(number.c_str()));
+    emit showLineRequested(file, std::atoi(number.c_str()));
 }
 
 bool BPWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_) {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) return true;
-        if (event->type() == QEvent::FocusIn && activated_) activated_();
+        if (event->type() == QEvent::FocusIn) emit activated();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -130,6 +124,7 @@ void BPWindow::readArchive(const SetupFile& file) {
     entries_ = file.breakpointList;
     slots_ = std::max<std::int32_t>(file.slotCount, std::int32_t(entries_.size()));
     refreshList();
+    emit breakpointsChanged();
 }
 
 }  // namespace numora

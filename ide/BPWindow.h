@@ -4,11 +4,11 @@
 // added (the order the layout file saves them in) and shown in a sorted list;
 // texts are compared without regard to ASCII letter case, so one file written
 // two ways is one breakpoint. Selecting an entry offers to remove it,
-// double-clicking it shows its line in the Program window. Closing only
-// hides the window.
+// double-clicking it asks for its line to be shown in the Program window.
+// The window tells of changes to the list and of taking the focus through
+// signals. Closing only hides the window.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,8 @@ namespace numora {
 class SetupFile;
 
 class BPWindow : public QWidget {
+    Q_OBJECT
+
 public:
     explicit BPWindow(QWidget* parent = nullptr);
 
@@ -30,6 +32,7 @@ public:
     void addBreakpoint(const std::string& file, int line);
     // Whether the entry exists; with show, a match shows the window and selects the entry.
     bool isBreakpoint(const std::string& file, int line, bool show);
+    bool hasBreakpoint(const std::string& file, int line) const { return find(entryText(file, line)) >= 0; }
     // Removes the first matching entry, if any.
     void removeBreakpoint(const std::string& file, int line);
     // Fills the list from the entries.
@@ -43,10 +46,13 @@ public:
     std::int32_t slotCount() const { return slots_; }
     QListWidget* listBox() const { return list_; }
 
+signals:
     // Double-click: show file at line in the Program window.
-    void setShowLineHandler(std::function<void(const std::string& file, int line)> f) { showLine_ = std::move(f); }
+    void showLineRequested(const std::string& file, int line);
     // The window took the focus.
-    void setActivationHandler(std::function<void()> f) { activated_ = std::move(f); }
+    void activated();
+    // An entry was added or removed, or the list came from the layout file.
+    void breakpointsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +67,6 @@ private:
     QListWidget* list_;
     std::vector<std::string> entries_;
     std::int32_t slots_;
-    std::function<void(const std::string&, int)> showLine_;
-    std::function<void()> activated_;
 };
 
 }  // namespace numora

@@ -5,13 +5,15 @@
 // suspended; commands and the callback talk only through these flags. The
 // menu and tool-bar update rules read them too.
 
+#include <Qt>
+
 #include <string>
 
 namespace numora {
 
 struct DebuggerState {
-    // Virtual-key codes of the debugger's commands; they double as step keys.
-    enum Key { F3 = 0x72, F5 = 0x74, F6 = 0x75, F7 = 0x76, F8 = 0x77, F9 = 0x78 };
+    // The keys of the debugger's commands; they double as step keys.
+    enum Key { F3 = Qt::Key_F3, F5 = Qt::Key_F5, F6 = Qt::Key_F6, F7 = Qt::Key_F7, F8 = Qt::Key_F8, F9 = Qt::Key_F9 };
 
     bool debuggerOn = false;        // "&Debugger" checked; option 4 at every Run
     bool breakpointsEnabled = false;

@@ -19,21 +19,18 @@ bool InteractiveWindow::onKey(QKeyEvent* e) {
         enterPressed();
         return true;
     }
-    if (ctrl && e->key() == Qt::Key_Y && !keyboard_) {
-        // A run that waits for a further line ends with no more text.
-        if (waiting_) {
-            cancelled_ = true;
-            waiting_ = false;
-        }
-        if (abort_) abort_();
-        return true;
-    }
     if (ctrl && e->key() == Qt::Key_Z && keyboard_) {
         endMark_ = true;
         enterPressed();
         return true;
     }
     return false;
+}
+
+void InteractiveWindow::cancelWait() {
+    if (!waiting_ || keyboard_) return;
+    cancelled_ = true;
+    waiting_ = false;
 }
 
 void InteractiveWindow::enterPressed() {
@@ -48,8 +45,8 @@ void InteractiveWindow::enterPressed() {
     }
     if (waiting_)
         waiting_ = false;
-    else if (run_)
-        run_();
+    else
+        emit runRequested();
 }
 
 int InteractiveWindow::lineReader(char* buf, void* window) {
@@ -109,19 +106,17 @@ QString InteractiveWindow::restingTitle() const {
 
 void InteractiveWindow::waitForLine() {
     waiting_ = true;
-    if (title_) {
-        if (!keyboard_)
-            title_(QStringLiteral("Interactive : waiting..."));
-        else if (level_ < 2)
-            title_(QStringLiteral("Keyboard : waiting..."));
-        else
-            title_(QStringLiteral("Keyboard (#%1) : waiting...").arg(level_));
-    }
+    if (!keyboard_)
+        emit titleChanged(QStringLiteral("Interactive : waiting..."));
+    else if (level_ < 2)
+        emit titleChanged(QStringLiteral("Keyboard : waiting..."));
+    else
+        emit titleChanged(QStringLiteral("Keyboard (#%1) : waiting...").arg(level_));
     const bool wasEnabled = inputEnabled_;
     inputEnabled_ = true;
     VNotifier::waitUntil([this] { return !waiting_; });
     inputEnabled_ = wasEnabled;
-    if (title_) title_(restingTitle());
+    emit titleChanged(restingTitle());
 }
 
 void InteractiveWindow::setKeyboardMode(bool on) {
@@ -133,18 +128,19 @@ void InteractiveWindow::setKeyboardMode(bool on) {
     } else {
         level_ = 0;
     }
-    if (title_) title_(restingTitle());
+    emit titleChanged(restingTitle());
+    emit keyboardModeChanged(on);
 }
 
 int InteractiveWindow::enterNested() {
     ++level_;
-    if (title_) title_(restingTitle());
+    emit titleChanged(restingTitle());
     return level_;
 }
 
 int InteractiveWindow::leaveNested() {
     if (level_ > 0) --level_;
-    if (title_) title_(restingTitle());
+    emit titleChanged(restingTitle());
     return level_;
 }
 

@@ -2,11 +2,11 @@
 // InteractiveWindow - the IDE's command window. Enter on a line starts a run
 // whose source lines the engine pulls from this window: the caret's line
 // first, then, while a statement is unfinished, further lines the user is
-// waited for (the event loop keeps running meanwhile). Ctrl+Y stops a run.
+// waited for (the event loop keeps running meanwhile); the main view's
+// Ctrl+Y stops a run and ends such a wait.
 // The same window answers the engine's keyboard mode, where a running
 // program waits for typed commands.
 
-#include <functional>
 #include <string>
 
 #include "common/desktop/TextEditorWindow.h"
@@ -14,16 +14,13 @@
 namespace numora {
 
 class InteractiveWindow : public TextEditorWindow {
+    Q_OBJECT
+
 public:
     static constexpr int lineChars = 511;
 
     explicit InteractiveWindow(QWidget* parent = nullptr);
 
-    // run: start an evaluation pulling lines through readLine; abort: stop it.
-    void setHandlers(std::function<void()> run, std::function<void()> abort) {
-        run_ = std::move(run);
-        abort_ = std::move(abort);
-    }
     // The engine's source-line reader for this window (context: the window).
     static int lineReader(char* buf, void* window);
     // Copies the next line (with its line feed, at most 511 characters) into
@@ -37,13 +34,21 @@ public:
 
     void setInputEnabled(bool on) { inputEnabled_ = on; }
     bool waiting() const { return waiting_; }
+    // Ends a wait for a further line of an unfinished statement: the reader
+    // answers no more text (the run is being stopped). Keyboard mode waits on.
+    void cancelWait();
     bool keyboardMode() const { return keyboard_; }
     void setKeyboardMode(bool on);
     int enterNested();
     int leaveNested();
 
+signals:
+    // Enter on a line while no run is in progress: an evaluation that pulls
+    // its lines through readLine is to start.
+    void runRequested();
     // The window's title changes as it waits or serves keyboard mode.
-    void setTitleHandler(std::function<void(const QString&)> title) { title_ = std::move(title); }
+    void titleChanged(const QString& title);
+    void keyboardModeChanged(bool on);
 
 private:
     bool onKey(QKeyEvent* e);
@@ -51,8 +56,6 @@ private:
     void waitForLine();
     QString restingTitle() const;
 
-    std::function<void()> run_, abort_;
-    std::function<void(const QString&)> title_;
     std::string pending_;
     bool waiting_ = false;
     bool inputEnabled_ = true;

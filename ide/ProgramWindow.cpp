@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "ide/BPWindow.h"
+
 namespace numora {
 
 ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent), popup_(new QMenu(this)) {
@@ -20,33 +22,28 @@ ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent), popup_
         if (!loading_) modified_ = true;
     });
     popup_->addAction(QStringLiteral("Set"), this, [this] {
-        if (setBreakpoint_) setBreakpoint_();
+        emit setBreakpointRequested();
     });
     popup_->addAction(QStringLiteral("Reset"), this, [this] {
-        if (resetBreakpoint_) resetBreakpoint_();
+        emit resetBreakpointRequested();
     });
     popup_->addSeparator();
     popup_->addAction(QStringLiteral("Cut"), this, [this] {
-        if (!running_ || !running_()) cut();
+        if (!running_) cut();
     });
     popup_->addAction(QStringLiteral("Copy"), this, &QPlainTextEdit::copy);
     popup_->addAction(QStringLiteral("Paste"), this, [this] {
-        if (!running_ || !running_()) paste();
+        if (!running_) paste();
     });
     popup_->addSeparator();
     popup_->addAction(QStringLiteral("Find..."), this, [this] { find(); });
     popup_->addAction(QStringLiteral("Find Next"), this, [this] { findNext(); });
     popup_->addAction(QStringLiteral("Replace All..."), this, [this] {
-        if (!running_ || !running_()) replaceAll();
+        if (!running_) replaceAll();
     });
 }
 
-void ProgramWindow::setBreakpointHandlers(std::function<bool(int)> isBreakpoint, std::function<void()> set,
-                                          std::function<void()> reset) {
-    isBreakpoint_ = std::move(isBreakpoint);
-    setBreakpoint_ = std::move(set);
-    resetBreakpoint_ = std::move(reset);
-}
+std::string ProgramWindow::listedFile() const { return fileName_.empty() ? std::string("untitled") : fileName_; }
 
 int ProgramWindow::caretLine() const {
     if (document()->isEmpty()) return 0;
@@ -54,7 +51,7 @@ int ProgramWindow::caretLine() const {
 }
 
 void ProgramWindow::preparePopup() {
-    const bool at = isBreakpoint_ && isBreakpoint_(caretLine());
+    const bool at = breakpoints_ != nullptr && breakpoints_->hasBreakpoint(listedFile(), caretLine());
     const QList<QAction*> items = popup_->actions();
     items.at(0)->setEnabled(!at);
     items.at(1)->setEnabled(at);
@@ -67,11 +64,7 @@ void ProgramWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool ProgramWindow::onKey(QKeyEvent* e) {
-    if ((e->modifiers() & Qt::ControlModifier) != 0 && e->key() == Qt::Key_Y) {
-        if (abort_) abort_();
-        return true;
-    }
-    if (!running_ || !running_()) return false;
+    if (!running_) return false;
     // During a run only the run keys get through (to the frame's shortcuts).
     return !(e->key() >= Qt::Key_F5 && e->key() <= Qt::Key_F10);
 }
@@ -108,6 +101,7 @@ int ProgramWindow::loadFile(const std::string& path) {
     captureRunRange();
     modified_ = false;
     fileName_ = path;
+    emit fileChanged();
     return Done;
 }
 
@@ -130,7 +124,9 @@ int ProgramWindow::saveFile(const std::string& path) {
     const bool closed = std::fclose(f) == 0;
     if (!whole || !closed) return ShortWrite;
     modified_ = false;
+    const bool renamed = fileName_ != target;
     fileName_ = target;
+    if (renamed) emit fileChanged();
     return Done;
 }
 
@@ -143,6 +139,7 @@ void ProgramWindow::clearText() {
     modified_ = false;
     fileName_.clear();
     crlf_ = false;
+    emit fileChanged();
 }
 
 void ProgramWindow::captureRunRange() {

@@ -4,10 +4,9 @@
 // (the selection, or the whole text when nothing is selected) together with
 // the number of the line it starts at, so the engine's line numbers match the
 // window's. While a run is in progress keys other than F5 to F10 are
-// swallowed, so the program cannot change under the engine; Ctrl+Y aborts.
+// swallowed, so the program cannot change under the engine.
 // Files keep their line ends: a file read with CR LF is written back so.
 
-#include <functional>
 #include <string>
 
 class QMenu;
@@ -16,7 +15,11 @@ class QMenu;
 
 namespace numora {
 
+class BPWindow;
+
 class ProgramWindow : public TextEditorWindow {
+    Q_OBJECT
+
 public:
     // loadFile and saveFile results.
     enum FileResult { Done = 0, CannotOpen = 1, ShortWrite = 2, NoMemory = 3, ShortRead = 4 };
@@ -56,22 +59,27 @@ public:
     RunRange runRange() const { return {runStart_, runEnd_, savedStart_, savedEnd_}; }
     void setRunRange(const RunRange& r);
 
-    // The right-button menu: Set and Reset a breakpoint at the caret's line,
-    // the clipboard and the search. isBreakpoint tells whether that line (from
-    // 1) has one; set and reset are the debugger's commands.
-    void setBreakpointHandlers(std::function<bool(int line)> isBreakpoint, std::function<void()> set,
-                               std::function<void()> reset);
+    // The right-button menu: Set and Reset a breakpoint at the caret's line
+    // (offered as the breakpoint list says), the clipboard and the search.
+    void setBreakpointList(const BPWindow* breakpoints) { breakpoints_ = breakpoints; }
     QMenu* popupMenu() const { return popup_; }
     // Sets the menu's Set and Reset items for the caret's line.
     void preparePopup();
     // The caret's line, from 1; 0 when there is no text.
     int caretLine() const;
+    // The name breakpoints are listed under: the file's, or "untitled".
+    std::string listedFile() const;
 
-    // running: whether a run is in progress; abort: stop it.
-    void setRunState(std::function<bool()> running, std::function<void()> abort) {
-        running_ = std::move(running);
-        abort_ = std::move(abort);
-    }
+public slots:
+    // A run is in progress: the text stays as it is.
+    void setRunning(bool running) { running_ = running; }
+
+signals:
+    // The popup's Set and Reset items, for the caret's line.
+    void setBreakpointRequested();
+    void resetBreakpointRequested();
+    // The window holds another file, or none (load, save under a name, clear).
+    void fileChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -86,11 +94,9 @@ private:
     bool modified_ = false;
     bool crlf_ = false;
     bool loading_ = false;
-    std::function<bool()> running_;
-    std::function<void()> abort_;
+    bool running_ = false;
     QMenu* popup_;
-    std::function<bool(int)> isBreakpoint_;
-    std::function<void()> setBreakpoint_, resetBreakpoint_;
+    const BPWindow* breakpoints_ = nullptr;
 };
 
 }  // namespace numora

@@ -1,321 +1,518 @@
 #include "ide/QalixView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
+#include <cstdio>
 
 #include "common/desktop/AboutBox.h"
-#include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
+#include "ide/BPWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EditCommands.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
+#include "ide/Numorahelp.h"
+#include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
+#include "ide/SetupFile.h"
+#include "ide/StackWindow.h"
 #include "ide/VarWindow.h"
 #include "platform/views/VDeferredStartup.h"
-#include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
-#include "platform/views/VNotifier.h"
 
 namespace numora {
 
-QalixView::QalixView()
-    : VMdiFrame(QStringLiteral("Numora ")),
-      interactive_(new InteractiveWindow),
-      output_(new OutputWindow),
-      program_(new ProgramWindow),
-      startup_(new VDeferredStartup([this] { runStartup(); }, this)) {
+QalixView::QalixView() : VMdiFrame(QStringLiteral("Numora ")) {
     setGeometry(20, 20, 500, 300);
-    addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
-    interactiveFrame_ = addChild(interactive_, QStringLiteral("Interactive"), 0, 0.5, 0.5, 0.5);
-    programFrame_ = addChild(program_, QStringLiteral("Program"), 0, 0, 0.5, 0.5);
-    // Closing the Program window hides it; the program it holds stays.
-    programFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
-    // Made in the body: its first table reads the display settings.
-    variables_ = new VarWindow(this);
-    variablesFrame_ = addChild(variables_, QStringLiteral("Variables"), 0.35, 0.15, 0.5, 0.5);
-    variablesFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
-    variablesFrame_->hide();
-    variables_->setRunner([this](const std::string& text) { runCommandText(text); });
-    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub != nullptr && sub == variablesFrame_) variables_->activated();
-    });
-    program_->setRunState([this] { return running_; }, [this] { abort(); });
-    interactive_->setHandlers([this] { runInteractive(); }, [this] { abort(); });
-    interactive_->setTitleHandler([this](const QString& t) { interactiveFrame_->setWindowTitle(t); });
-    output_->setAbortHandler([this] { abort(); });
-    createDebugWindows();
-    animateTimer_ = new QTimer(this);
-    animateTimer_->setSingleShot(true);
-    connect(animateTimer_, &QTimer::timeout, this, [this] { onAnimateTimer(); });
+    startup_ = new VDeferredStartup([this] { runStartup(); }, this);
+    createWindows();
+    createWork();
+    connectWork();
     setCloseGuard([this] { return allowClose(); });
-
-    InitQalix(&engine_);
-    QalixSetCallBack(engine_, QalixPrint, this, reinterpret_cast<void*>(&QalixView::onPrint));
-    QalixSetCallBack(engine_, QalixYield, this, reinterpret_cast<void*>(&QalixView::onYield));
-    QalixSetCallBack(engine_, QalixHostCommand, this, reinterpret_cast<void*>(&QalixView::onHostCommand));
-    QalixSetCallBack(engine_, QalixText, this, reinterpret_cast<void*>(&QalixView::onText));
-    QalixSetCallBack(engine_, QalixKeyboardLine, this, reinterpret_cast<void*>(&QalixView::onKeyboardLine));
-    QalixSetCallBack(engine_, QalixInputRequest, this, reinterpret_cast<void*>(&QalixView::onInputRequest));
-    QalixSetCallBack(engine_, QalixPause, this, reinterpret_cast<void*>(&QalixView::onPause));
-    QalixSetCallBack(engine_, QalixDebugLine, this, reinterpret_cast<void*>(&QalixView::debugLineEntry));
-    QalixSetCallBack(engine_, QalixPhaseNotice, this, reinterpret_cast<void*>(&QalixView::phaseEntry));
-    // The yield before each statement is what lets Abort reach a running loop.
-    QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
-    buildMenus();
+    qApp->installEventFilter(this);
+    updateActions();
+    updateEditActions();
     interactive_->setFocus();
     // A saved layout overrides the built-in one; a missing file is no error.
-    loadSetup(0);
+    loadSetup(false);
     // Twice, as the start-up has always been posted; it runs once.
     startup_->post();
     startup_->post();
 }
 
 QalixView::~QalixView() {
-    // Children going away must not activate the Variables window of a closed engine.
-    disconnect(mdiArea(), nullptr, this, nullptr);
-    dropMenus();
-    disconnect(focusWatch_);
-    if (engine_ != nullptr) CloseQalix(engine_);
+    qApp->removeEventFilter(this);
+    // The windows go after this body, while focus still moves among them:
+    // nothing of the view may hear of it, and no child may activate the
+    // Variables window of a closed engine.
+    const QObject* sources[] = {qApp, mdiArea(), session_, edit_, files_, debugger_, actions_,
+                                program_, interactive_, stack_, breakpoints_};
+    for (const QObject* o : sources) disconnect(o, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, edit_, nullptr);
+    disconnect(qApp, nullptr, debugger_, nullptr);
+    session_->closeEngine();
 }
 
-bool QalixView::allowClose() {
-    if (running_) {
-        VMessageBox::show(this, std::string(), "Cannot close - program still running !");
-        return false;
+void QalixView::createWindows() {
+    output_ = new OutputWindow;
+    interactive_ = new InteractiveWindow;
+    program_ = new ProgramWindow;
+    addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
+    interactiveFrame_ = addChild(interactive_, QStringLiteral("Interactive"), 0, 0.5, 0.5, 0.5);
+    programFrame_ = addChild(program_, QStringLiteral("Program"), 0, 0, 0.5, 0.5);
+    // Closing these windows hides them: the program the Program window holds
+    // stays, and the debugger refills the others.
+    programFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    stack_ = new StackWindow;
+    stackFrame_ = addChild(stack_, QStringLiteral("Stack"), 0.25, 0, 0.5, 0.5);
+    breakpoints_ = new BPWindow;
+    breakpointsFrame_ = addChild(breakpoints_, QStringLiteral("Breakpoints"), 0.3, 0.1, 0.5, 0.5);
+    for (QMdiSubWindow* f : {stackFrame_, breakpointsFrame_}) {
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->hide();
     }
-    if (engine_ != nullptr) {
-        CloseQalix(engine_);
-        engine_ = nullptr;
-    }
-    return true;
+    // What F1 and help mode (Shift+F1) show of each window.
+    program_->setWhatsThis(QStringLiteral("Program: the program being written. Run (F2) runs the selection, or all "
+                                          "of the text; the right button sets and resets breakpoints."));
+    interactive_->setWhatsThis(QStringLiteral("Interactive: a statement typed and ended with Enter runs at once; Enter "
+                                              "on an earlier line runs it again. Ctrl+Y stops a run."));
+    output_->setWhatsThis(QStringLiteral("Output: what the programs print and the values they show."));
+    stack_->setWhatsThis(QStringLiteral("Stack: the open calls, each with the line it was called from."));
+    breakpoints_->setWhatsThis(QStringLiteral("Breakpoints: choose an entry to remove it; a double click shows its "
+                                              "line."));
 }
 
-void QalixView::beginBusy() {
-    outputAbort_ = false;
-    debug_.breakRequest = false;
-    debug_.hold = false;
-    lastDebugLine_ = 0;
-    interactive_->setInputEnabled(false);
-    onHostCommand(53, this, 0, 0, 0);
-    running_ = true;
-    if (debug_.stackShown) refreshStackWindow();
-    updateToolBar();
+void QalixView::createWork() {
+    session_ = new EngineSession(interactive_, output_, this, this);
+    session_->setDialogPlace(programFrame_);
+    // Made after the session: its first table reads the display settings.
+    variables_ = new VarWindow(session_);
+    variablesFrame_ = addChild(variables_, QStringLiteral("Variables"), 0.35, 0.15, 0.5, 0.5);
+    variablesFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    variablesFrame_->hide();
+    variables_->setWhatsThis(QStringLiteral("Variables: the variables of the current scope. Choose one to see its "
+                                            "value; a cell typed over is assigned when you leave it."));
+    edit_ = new EditCommands(session_, program_, output_, interactive_, this);
+    files_ = new ProgramCommands(session_, program_, edit_, this);
+    debugger_ = new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, mdiArea()}, files_,
+                             this);
+    actions_ = new IdeActions(this);
+    program_->setBreakpointList(breakpoints_);
 }
 
-void QalixView::endBusy(int code) {
-    if (!debug_.animating) {
-        setStepMode(0);
-        debug_.runMode = 0;
-        debug_.compiling = false;
-        if (debug_.breakpointsEnabled) {
-            setStepMode(1);
-            debug_.runMode = 1;
-        }
+void QalixView::connectWork() {
+    // The run's bracket: the windows follow the run state.
+    connect(session_, &EngineSession::runStarted, program_, [this] { program_->setRunning(true); });
+    connect(session_, &EngineSession::runStarted, this, [this] {
+        updateActions();
+        updateEditActions();
+    });
+    connect(session_, &EngineSession::runEnded, program_, [this] { program_->setRunning(false); });
+    connect(session_, &EngineSession::runEnded, this, &QalixView::onRunEnded);
+    connect(session_, &EngineSession::statusText, this, [this](const QString& t) { setStatusText(t); });
+    connect(session_, &EngineSession::displayChanged, this, &QalixView::updateActions);
+    connect(session_, &EngineSession::keyboardSessionChanged, this, [this](bool open) {
+        if (open) interactiveFrame_->show();
+    });
+
+    // The debugger and the files tell of their changes; the actions follow.
+    connect(debugger_, &Debugger::stateChanged, this, &QalixView::updateActions);
+    connect(debugger_, &Debugger::statusText, this, &QalixView::showStatus);
+    connect(files_, &ProgramCommands::programFileChanged, debugger_, &Debugger::programFileChanged);
+    connect(files_, &ProgramCommands::programReset, debugger_, &Debugger::programReset);
+    connect(files_, &ProgramCommands::commandReady, debugger_, &Debugger::runWithoutDebugger);
+    connect(program_, &ProgramWindow::textChanged, this, &QalixView::updateActions);
+    connect(program_, &ProgramWindow::cursorPositionChanged, this, &QalixView::updateActions);
+    connect(program_, &ProgramWindow::fileChanged, this, &QalixView::updateActions);
+    connect(breakpoints_, &BPWindow::breakpointsChanged, this, &QalixView::updateActions);
+
+    // The child windows report taking the focus for the Edit commands.
+    connect(edit_, &EditCommands::activeWindowChanged, this, &QalixView::updateEditActions);
+    connect(edit_, &EditCommands::activeWindowChanged, debugger_, &Debugger::activeWindowChanged);
+    connect(stack_, &StackWindow::activated, edit_,
+            [this] { edit_->setActiveWindow(stack_, EditCommands::Stack, false, true, false); });
+    connect(breakpoints_, &BPWindow::activated, edit_, [this] {
+        if (mdiArea()->activeSubWindow() != breakpointsFrame_)
+            edit_->setActiveWindow(breakpoints_, EditCommands::Breakpoints, false, false, false);
+    });
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (sub == nullptr || sub != variablesFrame_) return;
+        edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
+        variables_->listVariables();
+    });
+    connect(interactive_, &InteractiveWindow::runRequested, session_, &EngineSession::runInteractive);
+    connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
+    connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
+    // Ctrl+Y is typed input where the Interactive window serves keyboard mode.
+    connect(qApp, &QApplication::focusChanged, this, &QalixView::updateActions);
+
+    // The actions run their commands and bring the states up to date after each.
+    connect(actions_, &IdeActions::execute, this, &QalixView::execute);
+    connect(actions_, &IdeActions::executed, this, &QalixView::updateActions);
+    connect(actions_, &IdeActions::popupOpening, this, &QalixView::updatePopup);
+}
+
+QalixProgram* QalixView::engine() const { return session_->engine(); }
+
+bool QalixView::running() const { return session_->running(); }
+
+void QalixView::execute(IdeActions::Command c) {
+    using C = IdeActions::Command;
+    switch (c) {
+    case C::New: files_->newProgram(); break;
+    case C::Open: files_->openFile(false); break;
+    case C::Save: files_->saveFile(); break;
+    case C::SaveAs: files_->saveFileAs(false); break;
+    case C::OpenLibrary: files_->openFile(true); break;
+    case C::SaveLibraryAs: files_->saveFileAs(true); break;
+    case C::Exit: exitApp(); break;
+    case C::Clear: edit_->clearSelection(); break;
+    case C::SelectAll: edit_->selectAll(); break;
+    case C::Undo: edit_->undo(); break;
+    case C::Cut:
+    case C::ToolCut: edit_->cut(); break;
+    case C::Copy:
+    case C::ToolCopy: edit_->copy(); break;
+    case C::Paste:
+    case C::ToolPaste: edit_->paste(); break;
+    case C::Delete: edit_->deleteSelection(); break;
+    case C::Find: edit_->find(); break;
+    case C::FindNext: edit_->findNext(); break;
+    case C::ReplaceAll: edit_->replaceAll(); break;
+    case C::GotoLine: edit_->gotoLine(); break;
+    case C::Run: debugger_->runProgram(); break;
+    case C::Reset: files_->resetProgram(); break;
+    case C::Abort: debugger_->abortProgram(); break;
+    case C::Compile: files_->compileProgram(); break;
+    case C::Animate: debugger_->animate(); break;
+    case C::StepOver: debugger_->stepOver(); break;
+    case C::TraceInto: debugger_->traceInto(); break;
+    case C::Break: debugger_->breakProgram(); break;
+    case C::Continue: debugger_->continueProgram(); break;
+    case C::SetBreakpoint: debugger_->setBreakpoint(); break;
+    case C::ResetBreakpoint: debugger_->resetBreakpoint(); break;
+    case C::BreakpointsEnabled: debugger_->toggleBreakpoints(); break;
+    case C::Path: files_->setSearchPath(); break;
+    case C::Debugger: debugger_->toggleDebugger(); break;
+    case C::LoadSetup: loadSetup(true); break;
+    case C::SaveSetup: saveSetup(); break;
+    case C::FormatNumora:
+    case C::FormatShort:
+    case C::FormatShortE:
+    case C::FormatLong:
+    case C::FormatLongE:
+    case C::FormatHex:
+    case C::FormatPlusMinus:
+    case C::FormatBank: files_->setFormat(int(c) - int(C::FormatNumora)); break;
+    case C::FormatCompact: files_->setFormat(9); break;
+    case C::FormatLoose: files_->setFormat(10); break;
+    case C::Cascade: cascade(); break;
+    case C::Tile: tile(); break;
+    case C::Arrange: arrange(); break;
+    case C::ShowProgram: showAndRaise(program_); break;
+    case C::ShowImmediate: showAndRaise(interactive_); break;
+    case C::ShowOutput: showAndRaise(output_); break;
+    case C::ShowStack: debugger_->showStackWindow(); break;
+    case C::ShowBreakpoints: debugger_->showBreakpointsWindow(); break;
+    case C::ShowVariables: debugger_->showVariablesWindow(); break;
+    case C::StatusBar: toggleStatusBar(); break;
+    case C::ToolBar: toggleToolBar(); break;
+    case C::Help: showHelp(); break;
+    case C::About: about(); break;
+    case C::Memory: showMemory(); break;
+    // While a program runs the Run button aborts it; while it is held the Break button continues it.
+    case C::ToolRun:
+        if (running())
+            debugger_->abortProgram();
+        else
+            debugger_->runProgram();
+        break;
+    case C::ToolBreak:
+        if (running() && (debugger_->state().hold || debugger_->state().keyboardSession))
+            debugger_->continueProgram();
+        else
+            debugger_->breakProgram();
+        break;
+    case C::Stop: stop(); break;
+    case C::None:
+    case C::Count: break;
     }
-    // Following ends with the run: a break position shown for an error must
-    // not make the next run hold at every line.
-    debug_.follow = false;
-    debug_.breakRequest = false;
-    debug_.hold = false;
-    running_ = false;
-    onHostCommand(54, this, 0, 0, 0);
-    interactive_->setInputEnabled(true);
-    updateToolBar();
+}
+
+// ---- states ----
+
+void QalixView::updateActions() {
+    // After Exit nothing is offered any more.
+    if (actions_ == nullptr || engine() == nullptr) return;
+    const DebuggerState& d = debugger_->state();
+    IdeActions::State s;
+    s.running = running();
+    s.held = s.running && (d.hold || d.keyboardSession);
+    s.text = !program_->document()->isEmpty();
+    s.debuggerOn = d.debuggerOn;
+    s.breakpointsEnabled = d.breakpointsEnabled;
+    s.caretLine = program_->caretLine();
+    s.atBreakpoint = s.caretLine > 0 && debugger_->isBreakpoint(s.caretLine);
+    s.displayMode = session_->formatter().mode;
+    s.compact = session_->formatter().compact;
+    s.statusBar = !statusBar()->isHidden();
+    s.toolBar = !actions_->toolBar()->isHidden();
+    s.stopIsInput = interactive_->keyboardMode() && QApplication::focusWidget() == interactive_;
+    actions_->apply(s);
+}
+
+void QalixView::updateEditActions() {
+    if (actions_ == nullptr) return;
+    actions_->applyEdit(running(), edit_->canEdit(), edit_->canCopy(), edit_->canPaste());
+}
+
+void QalixView::updatePopup(IdeActions::Popup p) {
+    updateActions();
+    if (p != IdeActions::EditMenu) return;
+    updateEditActions();
+    if (running()) return;
+    // As the popup opens the active window tells its capabilities again; Undo
+    // then follows whether it can undo.
+    edit_->restoreFocus();
+    actions_->action(IdeActions::Command::Undo)->setEnabled(edit_->canUndo());
+}
+
+// ---- the run's end, closing and start-up ----
+
+void QalixView::onRunEnded(int code) {
+    updateActions();
+    updateEditActions();
     if (code == 4096) {
+        // The program asked to leave: the IDE closes as Exit does, asking first.
         close();
         return;
     }
-    if (code != 0) {
-        char text[QALIX_ERROR_TEXT_BYTES] = {};
-        QalixGetError(engine_, text);
-        VMessageBox::show(this, std::string(), text);
-    }
+    if (code != 0) session_->reportError();
     interactive_->setFocus();
 }
 
-int QalixView::runInteractive() {
-    if (running_ || engine_ == nullptr) return -1;
-    beginBusy();
-    QalixSetCallBack(engine_, QalixSourceLine, interactive_, reinterpret_cast<void*>(&InteractiveWindow::lineReader));
-    QalixValueRecord last{};
-    int result = 0;
-    const int code = QalixEvaluate(engine_, &last, &result);
-    endBusy(code);
-    return code;
+bool QalixView::allowClose() {
+    if (running()) {
+        VMessageBox::showWarning(this, std::string(), "Cannot close - program still running !");
+        return false;
+    }
+    if (engine() == nullptr) return true;
+    if (program_->modified()) {
+        const VMessageBox::Answer a = VMessageBox::askYesNoCancel(this, "Numora", "Save Changes?");
+        if (a == VMessageBox::Answer::Cancel) return false;
+        if (a == VMessageBox::Answer::Yes) {
+            files_->saveFile();
+            // A save that failed or was not given a name keeps the program and the IDE.
+            if (program_->modified()) return false;
+        }
+        program_->setModified(false);
+    }
+    session_->closeEngine();
+    // The item that invoked Exit may still be on the stack.
+    menuBar()->clear();
+    return true;
 }
 
-int QalixView::runScript(const std::string& text, int firstLine) {
-    if (running_ || engine_ == nullptr) return -1;
-    beginBusy();
-    QalixSetCallBack(engine_, QalixSourceLine, nullptr, nullptr);
-    const int code = QalixScript(engine_, text.c_str(), firstLine, 1);
-    endBusy(code);
-    return code;
-}
+void QalixView::exitApp() { close(); }
 
-int QalixView::openProgram(const std::string& path) {
-    if (running_) return -1;
-    const int code = program_->loadFile(path);
-    if (code == ProgramWindow::Done) programFrame_->show();
-    return code;
-}
-
-int QalixView::saveProgram(const std::string& path) {
-    if (running_) return -1;
-    return program_->saveFile(path);
-}
-
-int QalixView::runProgramText() {
-    if (running_ || engine_ == nullptr) return -1;
-    program_->captureRunRange();
-    int firstLine = 0;
-    const std::string text = program_->runText(firstLine);
-    const int code = runScript(text, firstLine);
-    if (code != 4096) program_->resetRunRange();
-    return code;
+void QalixView::stop() {
+    interactive_->cancelWait();
+    if (running()) debugger_->abortProgram();
 }
 
 const char* QalixView::aboutText() { return "Numora\r\nNumerical computing environment"; }
 
 void QalixView::runStartup() {
     showAbout(10000);
-    if (engine_ == nullptr) return;
+    if (engine() == nullptr) return;
     // The start-up script runs without the debugger, and only when one is
     // found on the search path: the bare word would otherwise show the value
     // of an undefined name.
-    debug_.debuggerOn = false;
-    runScript("if exist('startup') == 2, startup, end", 0);
-    if (engine_ == nullptr) return;
-    interactive_->setFocus();
-    debug_.debuggerOn = true;
-    setDebugMenuShown(true);
-    QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
+    debugger_->runStartup("if exist('startup') == 2, startup, end");
 }
 
-QPoint QalixView::programPosition() const { return programFrame_->mapToGlobal(QPoint(0, 0)); }
-
-void QalixView::onInputRequest(char* buf, void* view) {
-    if (buf != nullptr) static_cast<QalixView*>(view)->answerInput(buf);
+bool QalixView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const QAction* a : actions_->keyed())
+        if (a->isEnabled() && a->shortcut() == pressed) return true;
+    return false;
 }
 
-void QalixView::answerInput(char* buf) {
-    // The request: prompt, a zero byte, then the option letter.
-    const std::string prompt(buf, strnlen(buf, replyChars));
-    const char letter = buf[prompt.size() + 1];
-    std::string reply;
-    if (letter == 'f') {
-        reply = VFileDialog::openFile(this, "Select A Numora Program:", "*.*", prompt).value_or(std::string());
-    } else if (letter == 'm') {
-        VMessageBox::show(this, "Input", prompt);
-    } else if (letter == 'y') {
-        reply.assign(1, VMessageBox::askYesNo(this, "Input", prompt) ? '1' : '0');
+// ---- Window ----
+
+void QalixView::cascade() { mdiArea()->cascadeSubWindows(); }
+
+void QalixView::tile() { mdiArea()->tileSubWindows(); }
+
+void QalixView::arrange() {
+    int x = 0;
+    const int bottom = mdiArea()->viewport()->height();
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList()) {
+        if (!sub->isMinimized() || !sub->isVisible()) continue;
+        sub->move(x, bottom - sub->height());
+        x += sub->width();
+    }
+}
+
+void QalixView::showAndRaise(QWidget* window) {
+    auto* f = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (f == nullptr) return;
+    f->show();
+    f->raise();
+    window->setFocus();
+}
+
+void QalixView::toggleStatusBar() { statusBar()->setVisible(statusBar()->isHidden()); }
+
+void QalixView::toggleToolBar() { actions_->toolBar()->setVisible(actions_->toolBar()->isHidden()); }
+
+void QalixView::showStatus(const QString& text) {
+    if (!statusBar()->isHidden()) setStatusText(text);
+}
+
+// ---- Help ----
+
+void QalixView::showHelp() {
+    Numorahelp browser(engine(), this);
+    browser.exec();
+    edit_->restoreFocus();
+}
+
+void QalixView::about() { showAbout(0); }
+
+void QalixView::showAbout(int milliseconds) {
+    // The engine writes its version texts into at least 77 bytes.
+    char version[96] = {};
+    if (engine() != nullptr) QalixGetValue(engine(), QalixInfoVersion, version, nullptr);
+    version[sizeof version - 1] = '\0';
+    std::string text = aboutText();
+    text += "\r\nVersion ";
+    text += version;
+    AboutBox::showModal("Numora", text, this, milliseconds);
+}
+
+void QalixView::showMemory() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Free Memory : %li bytes\r\nFree Resources : %i%s", 1048576L, 100, " %");
+    VMessageBox::show(this, "Numora", text);
+}
+
+// ---- the layout file ----
+
+namespace {
+
+constexpr char setupFileName[] = "numora.cfg";
+
+SetupFile::WindowRecord recordOf(const QMdiSubWindow* frame) {
+    SetupFile::WindowRecord r;
+    if (frame == nullptr) return r;
+    // Kept within what the reader accepts, so a saved file always reads back.
+    const std::int32_t c = SetupFile::maxCoordinate;
+    const QRect g = frame->geometry();
+    r.x = std::clamp(g.x(), -c, c);
+    r.y = std::clamp(g.y(), -c, c);
+    r.width = std::clamp(g.width(), 0, c);
+    r.height = std::clamp(g.height(), 0, c);
+    r.visible = frame->isHidden() ? 0 : 1;
+    r.minimized = frame->isMinimized() ? 1 : 0;
+    r.maximized = frame->isMaximized() ? 1 : 0;
+    return r;
+}
+
+void applyRecord(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
+    if (frame == nullptr) return;
+    // The file's placement replaces the built-in fractions the frame would apply when first shown.
+    frame->setProperty("frameFractions", QVariant());
+    if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+    frame->setGeometry(r.x, r.y, r.width, r.height);
+    if (r.visible != 0) {
+        frame->show();
+        frame->update();
     } else {
-        const QPoint at = programPosition();
-        reply = InputDialog::ask(prompt, std::string(), this, at.x(), at.y(), [this] { return outputAbort_; })
-                    .value_or(std::string());
+        frame->hide();
     }
-    // Replies are cut to what the engine's request buffer holds.
-    const size_t n = std::min(reply.size(), size_t(replyChars));
-    std::memcpy(buf, reply.data(), n);
-    buf[n] = '\0';
+    if (r.minimized != 0) frame->showMinimized();
+    if (r.maximized != 0) frame->showMaximized();
 }
 
-void QalixView::onPause(int seconds, void* view, int code, const char* caption, const char* text) {
-    auto* v = static_cast<QalixView*>(view);
-    if (code == 0) {
-        const QPoint at = v->programPosition();
-        const int ms = seconds > 0 ? seconds * 1000 : 0;
-        AboutBox::showWaiting(caption != nullptr ? caption : "", text != nullptr ? text : "", v, ms, at.x(), at.y(), 85,
-                              38, [v] { return v->outputAbort_; });
+QMdiSubWindow* frameOf(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+}  // namespace
+
+// The file is decoded whole before anything is applied, so a damaged file
+// leaves the layout as it was.
+bool QalixView::loadSetup(bool report) {
+    SetupFile f;
+    const char* refusal = nullptr;
+    switch (SetupFile::read(setupFileName, f)) {
+    case SetupFile::Status::Ok: break;
+    case SetupFile::Status::Missing: refusal = "Configuration file not found !"; break;
+    case SetupFile::Status::BadHeader: refusal = "Invalid configuration file !"; break;
+    case SetupFile::Status::BadVersion: refusal = "Configuration file version mismatch!"; break;
+    case SetupFile::Status::Damaged: refusal = "Invalid configuration file !"; break;
     }
-}
-
-void QalixView::abort() {
-    outputAbort_ = true;
-    if (running_ && engine_ != nullptr) QalixAbort(engine_);
-}
-
-void QalixView::showResult(const QalixValueRecord* rec, const char* text) {
-    outputAbort_ = false;
-    format_.show(
-        rec, text, [this](const std::string& piece) { output_->writeText(piece, 1); },
-        [this] {
-            VNotifier::yield();
-            return !outputAbort_;
-        });
-}
-
-int QalixView::onPrint(int, QalixValueRecord* rec, const char* text, void* view) {
-    static_cast<QalixView*>(view)->showResult(rec, text);
-    return 0;
-}
-
-int QalixView::onYield(int, void* view) {
-    auto* v = static_cast<QalixView*>(view);
-    // A tight loop yields once per pass; spacing the passes keeps the windows
-    // a turn every few milliseconds without the loop paying a pass per statement.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - v->lastYield_ < yieldSpacing) return 0;
-    v->lastYield_ = now;
-    VNotifier::yield();
-    return 0;
-}
-
-void QalixView::onText(const char* text, void* view) {
-    auto* v = static_cast<QalixView*>(view);
-    if (text == nullptr) return;
-    std::string t = text;
-    if (!v->format_.compact) t += "\r\n";
-    v->output_->writeText(t, 2);
-}
-
-void QalixView::onHostCommand(int code, void* view, int, int, int) {
-    auto* v = static_cast<QalixView*>(view);
-    if (code == 9) {
-        v->format_.compact = true;
-    } else if (code == 10) {
-        v->format_.compact = false;
-    } else if (code < 50) {
-        v->format_.mode = code < 0 ? 1 : code;
-    } else if (code == 51) {
-        v->output_->clearText();
-    } else if (code == 52) {
-        v->output_->home();
-    } else if (code == 53) {
-        if (v->nesting_ == 0) v->setStatusText(QStringLiteral("Numora - Executing ..."));
-        ++v->nesting_;
-    } else if (code == 54) {
-        if (v->nesting_ > 0) --v->nesting_;
-        if (v->nesting_ == 0) v->setStatusText(QStringLiteral("Ready"));
+    if (refusal != nullptr) {
+        if (report) VMessageBox::showError(this, "Numora", refusal);
+        return false;
     }
+
+    session_->hostCommand(f.displayMode);
+    session_->hostCommand(f.compact != 0 ? 9 : 10);
+    session_->formatter().digits = f.digits;
+    session_->formatter().precision = f.precision;
+
+    move(f.mainX, f.mainY);
+    resize(f.mainWidth, f.mainHeight);
+    update();
+    applyRecord(programFrame_, f.program);
+    applyRecord(interactiveFrame_, f.interactive);
+    applyRecord(frameOf(output_), f.output);
+    actions_->toolBar()->setVisible(f.toolBar != 0);
+    statusBar()->setVisible(f.status != 0);
+    applyRecord(stackFrame_, f.stack);
+    applyRecord(breakpointsFrame_, f.breakpoints);
+    breakpoints_->readArchive(f);
+    applyRecord(variablesFrame_, f.variables);
+    debugger_->layoutRead(f.stack.visible != 0, f.breakpoints.visible != 0, f.variables.visible != 0);
+    updateActions();
+    return true;
 }
 
-int QalixView::onKeyboardLine(char* buf, void* view) {
-    auto* v = static_cast<QalixView*>(view);
-    InteractiveWindow* w = v->interactive_;
-    if (buf == nullptr) return 0;
-    if (buf[0] == 1 && buf[1] == 0) {
-        if (w->keyboardMode())
-            w->enterNested();
-        else
-            w->setKeyboardMode(true);
-        v->debug_.keyboardSession = true;
-        v->interactiveFrame_->show();
-        return 0;
-    }
-    if (buf[0] == 2 && buf[1] == 0) {
-        if (w->leaveNested() <= 0) {
-            w->setKeyboardMode(false);
-            v->debug_.keyboardSession = false;
-        }
-        return 0;
-    }
-    // A line the IDE gave runs where the user is; only a typed line needs the window.
-    if (!w->hasPendingText()) w->setFocus();
-    return w->readLine(buf);
+bool QalixView::saveSetup() {
+    SetupFile f;
+    const ResultFormatter& format = session_->formatter();
+    // Display modes past the Format items' range format as the general one, which the file can hold.
+    f.displayMode = format.mode >= 0 && format.mode <= SetupFile::maxDisplayMode ? format.mode : 0;
+    f.compact = format.compact ? 1 : 0;
+    f.digits = std::clamp(format.digits, 1, int(SetupFile::maxDigits));
+    f.precision = format.precision;
+    const std::int32_t c = SetupFile::maxCoordinate;
+    f.mainX = std::clamp(pos().x(), -c, c);
+    f.mainY = std::clamp(pos().y(), -c, c);
+    f.mainWidth = std::clamp(width(), 0, c);
+    f.mainHeight = std::clamp(height(), 0, c);
+    f.program = recordOf(programFrame_);
+    f.interactive = recordOf(interactiveFrame_);
+    f.output = recordOf(frameOf(output_));
+    f.toolBar = actions_->toolBar()->isHidden() ? 0 : 1;
+    f.status = statusBar()->isHidden() ? 0 : 1;
+    f.stack = recordOf(stackFrame_);
+    f.breakpoints = recordOf(breakpointsFrame_);
+    breakpoints_->writeArchive(f);
+    f.variables = recordOf(variablesFrame_);
+    if (!f.write(setupFileName)) VMessageBox::showError(this, "Numora", "Could not save configuration file !");
+    return true;
 }
 
 }  // namespace numora

@@ -13,7 +13,7 @@ StackWindow::StackWindow(QWidget* parent) : TextEditorWindow(parent) {
 
 void StackWindow::focusInEvent(QFocusEvent* event) {
     TextEditorWindow::focusInEvent(event);
-    if (activated_) activated_();
+    emit activated();
 }
 
 std::string StackWindow::baseName(const std::string& file) {

@@ -5,7 +5,6 @@
 // line for the file now running. The text cannot be edited; closing only
 // hides the window.
 
-#include <functional>
 #include <string>
 
 #include "common/desktop/TextEditorWindow.h"
@@ -15,6 +14,8 @@ namespace numora {
 class NumoStack;
 
 class StackWindow : public TextEditorWindow {
+    Q_OBJECT
+
 public:
     explicit StackWindow(QWidget* parent = nullptr);
 
@@ -26,14 +27,12 @@ public:
     // the last '.' and that '.'; a name without '.' is taken whole.
     static std::string baseName(const std::string& file);
 
-    // Called when the window takes the focus.
-    void setActivationHandler(std::function<void()> f) { activated_ = std::move(f); }
+signals:
+    // The window took the focus.
+    void activated();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-
-private:
-    std::function<void()> activated_;
 };
 
 }  // namespace numora

@@ -19,8 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/desktop/OutputWindow.h"
-#include "ide/QalixView.h"
+#include "ide/EngineSession.h"
 #include "ide/VarCellDelegate.h"
 #include "platform/system/Collation.h"
 
@@ -124,9 +123,9 @@ QalixValueRecord zeroRecord() {
 
 }  // namespace
 
-VarWindow::VarWindow(QalixView* view, QWidget* parent)
+VarWindow::VarWindow(EngineSession* session, QWidget* parent)
     : QWidget(parent),
-      view_(view),
+      session_(session),
       sash_(new QSplitter(Qt::Horizontal, this)),
       names_(new QListWidget(sash_)),
       position_(new QLabel),
@@ -210,7 +209,7 @@ void VarWindow::listVariables() {
     const QSignalBlocker quiet(names_);
     names_->clear();
     std::vector<char> buffer(QALIX_NAME_LIST_BYTES, '\0');
-    QalixProgram* engine = view_ != nullptr ? view_->engine() : nullptr;
+    QalixProgram* engine = session_ != nullptr ? session_->engine() : nullptr;
     if (engine != nullptr) QalixGetValue(engine, QalixInfoVariableNames, nullptr, buffer.data());
     buffer.back() = '\0';
     const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
@@ -242,7 +241,7 @@ void VarWindow::showVariable(bool keepPosition) {
     const QModelIndex at = keepPosition ? table_->currentIndex() : QModelIndex();
 
     QalixValueRecord rec = zeroRecord();
-    QalixProgram* engine = view_ != nullptr ? view_->engine() : nullptr;
+    QalixProgram* engine = session_ != nullptr ? session_->engine() : nullptr;
     if (!selected_.empty()) {
         char name[nameChars + 1] = {};
         std::memcpy(name, selected_.data(), std::min(selected_.size(), size_t(nameChars)));
@@ -277,13 +276,8 @@ void VarWindow::refresh() {
     showVariable(true);
 }
 
-void VarWindow::activated() {
-    if (view_ != nullptr) view_->setActiveWindow(this, 6, 0, false, true, false);
-    listVariables();
-}
-
 void VarWindow::setModel(const QalixValueRecord& rec) {
-    auto* model = new VarModel(view_ != nullptr ? view_->formatter() : fallback_, rec,
+    auto* model = new VarModel(session_ != nullptr ? session_->formatter() : fallback_, rec,
                                QFontMetrics(table_->font()).averageCharWidth(), this);
     QItemSelectionModel* oldSelection = table_->selectionModel();
     VarModel* old = model_;
@@ -318,13 +312,8 @@ void VarWindow::handleKey(int key) {
         const std::optional<std::string> statement = assignment(
             selected_, cell.row() + 1, cell.column() + 1, edit_->text().toLatin1().toStdString(), model_->type());
         if (statement) {
-            if (view_ != nullptr && view_->output() != nullptr) {
-                OutputWindow* out = view_->output();
-                view_->formatter().show(
-                    nullptr, statement->c_str(), [out](const std::string& piece) { out->writeText(piece, 1); },
-                    [] { return true; });
-            }
-            if (run_) run_(*statement);
+            if (session_ != nullptr) session_->showResult(nullptr, statement->c_str());
+            emit assignmentRequested(*statement);
             listVariables();
             showVariable(true);
         } else {

@@ -5,12 +5,11 @@
 // an arrow key or Enter sends an assignment statement to the engine. The
 // statement is built from parsed values only (an identifier as the name, a
 // number, a complex number or a quoted string as the value), so nothing the
-// user types can add statements of its own; the main view decides how it
-// runs (the runner).
+// user types can add statements of its own; the window asks for it to be run
+// (assignmentRequested) and whoever answers decides how.
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,19 +24,18 @@ class QTableView;
 
 namespace numora {
 
-class QalixView;
+class EngineSession;
 
 class VarWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // Names longer than this are cut, as the engine stores them.
     static constexpr int nameChars = 50;
 
-    explicit VarWindow(QalixView* view, QWidget* parent = nullptr);
+    // The engine's variables and the number display come from session.
+    explicit VarWindow(EngineSession* session, QWidget* parent = nullptr);
     ~VarWindow() override;
-
-    // Runs an assignment statement built by the window (the main view binds
-    // its command run; tests bind whatever runs text in the engine).
-    void setRunner(std::function<void(const std::string&)> run) { run_ = std::move(run); }
 
     // Refills the names list, keeping the selected name selected.
     void listVariables();
@@ -45,8 +43,6 @@ public:
     void showVariable(bool keepPosition);
     // The refill after runs and debugger stops: names, then the value in place.
     void refresh();
-    // The window became the active child: tells the main view, then relists.
-    void activated();
     // An arrow key (Enter as Down) from the window or the edit line.
     void handleKey(int key);
 
@@ -76,6 +72,10 @@ public:
     const std::string& selectedName() const { return selected_; }
     bool edited() const { return edited_; }
 
+signals:
+    // An edited cell's assignment statement (it ends in ";\r\n"), to be run.
+    void assignmentRequested(const std::string& statement);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,10 +85,9 @@ private:
     void cellSelected(int row, int column);
     void setInfoLine();
 
-    QalixView* view_;
-    // Number display when no main view is given.
+    EngineSession* session_;
+    // Number display when no session is given.
     ResultFormatter fallback_;
-    std::function<void(const std::string&)> run_;
     QSplitter* sash_;
     QListWidget* names_;
     QLabel* position_;

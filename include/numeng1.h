@@ -126,6 +126,11 @@ typedef int (*QalixYieldFn)(int zero, void* ctx);
 typedef void (*QalixVariableChangedFn)(const char* caption, QalixValueRecord* rec, void* ctx);
 /* Kind 8, help text for a topic. */
 typedef void (*QalixTextFn)(const char* text, void* ctx);
+/* Kind 9, the diary command, for a host that formats values itself and so
+ * keeps the diary of what it shows: text is the command's word ("" when it has
+ * none: toggle; "on" or "off" in any case; else the diary file's name). While
+ * a host has registered it the engine opens no diary file of its own. */
+typedef void (*QalixDiaryFn)(const char* text, void* ctx);
 /* Kind 10, host commands: display modes 0-7, 9 compact and 10 loose; 51 clear
  * the screen, 52 home; 53 and 54 around the compilation of a function file.
  * a, b and c are 0. */
@@ -136,7 +141,7 @@ typedef void (*QalixDebugLineFn)(const char* file, int line, void* ctx);
 /* Kind 12, a QalixPhase number; name null or a function name. */
 typedef void (*QalixPhaseFn)(const char* name, int phase, void* ctx);
 /* Kind 15, a window for the graphics module to draw into: the host stores its
- * handle through out and answers it. Kinds 3 and 9 are stored, never called. */
+ * handle through out and answers it. Kind 3 is stored, never called. */
 typedef int (*QalixGraphWindowFn)(int a, int b, void* out, void* ctx);
 
 /* Phase numbers passed to the phase callback. */

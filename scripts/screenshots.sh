@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
-# session with a plot and stopped in the debugger with the Stack and Variables windows open, on a
-# virtual X display.
-# Usage: scripts/screenshots.sh [output folder]   (default: build/screenshots)
+# session with a plot and stopped in the debugger with the Stack and Variables windows open.
+# Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
+#   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
+#   which also gives a picture of the whole screen.
+# The programs come from the built tree build/ (configured first, as scripts/test.sh does,
+# when there is none); only the two programs it runs are brought up to date, with
+# NUMORA_JOBS jobs (2 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath -m "${1:-$root/build/screenshots}")
-bash "$root/scripts/install-missing.sh" xvfb xauth
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target test_engine_graphics numo_shots
+usage() { echo "usage: scripts/screenshots.sh [--xvfb] [output folder]" >&2; exit 2; }
+xvfb=0
+dir=
+for arg in "$@"; do
+  case "$arg" in
+    --xvfb) xvfb=1 ;;
+    -h|--help) usage ;;
+    -*) echo "screenshots.sh: unknown option $arg" >&2; usage ;;
+    *) [ -z "$dir" ] || usage; dir=$arg ;;
+  esac
+done
+out=$(realpath -m -- "${dir:-$root/build/screenshots}")
+if [ ! -f "$root/build/build.ninja" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
+fi
+cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots
 mkdir -p "$out"
-xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
+if [ "$xvfb" = 1 ]; then
+  bash "$root/scripts/install-missing.sh" xvfb xauth
+  run=(env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24")
+else
+  run=(env QT_QPA_PLATFORM=offscreen)
+fi
 (cd "$root/tests/engine/graphics" &&
-  NUMORA_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb "${xvfb[@]}" "$root/build/bin/test_engine_graphics" \
+  NUMORA_SCREENSHOT_DIR="$out" "${run[@]}" "$root/build/bin/test_engine_graphics" \
     --gtest_filter='*TypicalPlotsRenderToPictures*:SurfacePictures*')
-QT_QPA_PLATFORM=xcb "${xvfb[@]}" "$root/build/bin/numo_shots" "$out"
+"${run[@]}" "$root/build/bin/numo_shots" "$out"
 ls -l "$out"/*.png

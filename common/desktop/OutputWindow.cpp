@@ -19,10 +19,7 @@ std::string stripCarriageReturns(const std::string& s) {
 OutputWindow::OutputWindow(QWidget* parent) : TextEditorWindow(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setKeyHandler([this](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Y && (e->modifiers() & Qt::ControlModifier) && abort_) abort_();
-        return true;
-    });
+    setKeyHandler([](QKeyEvent*) { return true; });
 }
 
 void OutputWindow::writeText(const std::string& engineText, int mode) {
@@ -44,6 +41,35 @@ void OutputWindow::writeText(const std::string& engineText, int mode) {
     else writePos_ += int(text.size());
     lines_ += feeds - replaced;
     if (lines_ >= lineLimit) dropOldestLines();
+}
+
+void OutputWindow::appendText(const std::string& text) {
+    // The limit is checked on the text as given, its carriage returns not yet added.
+    if (int(staged_.size() + text.size()) < stagingLimit) {
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) staged_ += '\r';
+            staged_ += text[k];
+        }
+    } else if (int(staged_.size()) < stagingLimit) {
+        staged_ += tooLong;
+    }
+    writeStaged();
+}
+
+void OutputWindow::newLine() {
+    if (int(staged_.size()) + 2 < stagingLimit) staged_ += "\r\n";
+}
+
+void OutputWindow::flush(bool withBreak) {
+    if (withBreak) newLine();
+    writeStaged();
+}
+
+void OutputWindow::writeStaged() {
+    if (staged_.empty()) return;
+    const std::string text = std::move(staged_);
+    staged_.clear();
+    writeText(text, 1);
 }
 
 void OutputWindow::dropOldestLines() {

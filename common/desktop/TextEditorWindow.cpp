@@ -67,7 +67,7 @@ void TextEditorWindow::undoChange() {
     if (canUndo())
         undo();
     else
-        VMessageBox::show(this, std::string(), "Warning: Cannot undo last change");
+        VMessageBox::showWarning(this, std::string(), "Warning: Cannot undo last change");
 }
 
 bool TextEditorWindow::canUndo() const { return document()->isUndoAvailable(); }

@@ -1,9 +1,10 @@
 // The input and uiEvent built-ins: a prompt goes to the host through the
 // input-request callback with an option letter and a flag, and the reply the
 // host writes back is compiled as one expression and run, its value being the
-// result. A string reply is made into one string constant first, so the text
-// is taken as typed. The reply runs on the engine's current state (names of
-// the workspace), which comes back as it was afterwards.
+// result. A string reply becomes a string value as typed, whatever its length
+// and quotes (written as a string constant it could exceed the line a parse
+// takes). The reply runs on the engine's current state (names of the
+// workspace), which comes back as it was afterwards.
 #include <cstring>
 #include <string>
 
@@ -26,16 +27,6 @@ char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-// The string constant that stands for text exactly: quotes doubled, enclosed in quotes.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    out += '\'';
-    return out;
-}
 
 }  // namespace
 
@@ -118,7 +109,16 @@ void QalixProgram::opInput(int argument) {
         return;
     }
 
-    const std::string text = stringReply ? quoted(reply) : reply;
+    if (stringReply) {
+        SymbolEntry* cell = newStringCell(SymbolEntry::DARRAY, reply.c_str(), false);
+        if (cell == nullptr) {
+            setErrorCode(errorOperationFailed);
+            return;
+        }
+        currentStack->push(cell);
+        return;
+    }
+    const std::string& text = reply;
     StackQalix* stack = currentStack;
     const int depth = stack->count();
     const int savedCounter = programCounter;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -99,7 +100,12 @@ void GraphWindowData::beginPicture(bool toTop) {
     syncScrollBars();
     if (surface_ != nullptr) {
         surface_->update();
-        if (toTop) surface_->window()->raise();
+        if (toTop) {
+            // To the top among its siblings: an MDI child as its frame in the area.
+            QWidget* w = graph_ != nullptr ? static_cast<QWidget*>(graph_) : surface_.data();
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) w = sub;
+            w->raise();
+        }
     }
 }
 

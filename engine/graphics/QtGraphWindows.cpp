@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "engine/graphics/GraphNumbers.h"
 #include "engine/graphics/GraphWindow.h"
 #include "engine/graphics/GraphWindowData.h"
@@ -21,6 +23,15 @@ namespace {
 QPointer<QMdiArea>& rememberedClient() {
     static QPointer<QMdiArea> client;
     return client;
+}
+
+// A new window's frame moved (and, when larger, shrunk) to lie inside the area.
+QRect insideArea(QRect r, const QSize& area) {
+    r.setWidth(std::min(r.width(), area.width()));
+    r.setHeight(std::min(r.height(), area.height()));
+    r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
+    return r;
 }
 
 QMdiArea* findMdiClient() {
@@ -92,10 +103,15 @@ int32_t QtGraphWindows::createMdiChild(double left, double top, double width, do
         if (area == nullptr) return;
         const double w = area->viewport()->width(), h = area->viewport()->height();
         auto* graph = new GraphWindow;
+        // Showing a child activates it; the window the user types in keeps the keyboard.
+        QMdiSubWindow* active = area->activeSubWindow();
+        QPointer<QWidget> focus = QApplication::focusWidget();
         QMdiSubWindow* sub = area->addSubWindow(graph);
         sub->setWindowTitle(GraphWindow::title);
-        sub->setGeometry(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
-                         graph::clampToInt32(width * w / 8000), graph::clampToInt32(height * h / 8000));
+        sub->setGeometry(insideArea(QRect(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
+                                          graph::clampToInt32(width * w / 8000),
+                                          graph::clampToInt32(height * h / 8000)),
+                                    area->viewport()->size()));
         const int32_t graphId = graph->id();
         QMenu* menu = sub->systemMenu();
         if (menu != nullptr) {
@@ -105,6 +121,11 @@ int32_t QtGraphWindows::createMdiChild(double left, double top, double width, do
         }
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
+        if (active != nullptr && area->subWindowList().contains(active)) {
+            area->setActiveSubWindow(active);
+            if (focus != nullptr) focus->setFocus();
+        }
+        sub->raise();
         id = graphId;
     });
     return id;
@@ -195,9 +216,13 @@ void QtGraphWindows::focusWindow(int32_t window) {
     GuiThread::run([&] {
         QWidget* w = numora::WidgetIds::widget(window);
         if (w == nullptr) return;
+        // An MDI child comes to the top of the area. It does not take the
+        // keyboard: an active child would go under the host's window again as
+        // soon as that one took the keyboard back after the run.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
-            sub->mdiArea()->setActiveSubWindow(sub);
-        w->setFocus();
+            sub->raise();
+        else
+            w->setFocus();
     });
 }
 

@@ -209,6 +209,13 @@ std::vector<std::string> splitProgramText(const std::string& text) {
 
 void opDiary(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeFileWords(engine);
+    // A host that formats values itself keeps the diary of what it shows.
+    const QalixProgram::CallbackSlot* host = engine.callback(QalixDiary);
+    if (host != nullptr && host->function != nullptr) {
+        const std::string word = words.empty() ? std::string() : slashes(words[0]);
+        reinterpret_cast<QalixDiaryFn>(host->function)(word.c_str(), host->context);
+        return;
+    }
     if (words.empty()) {
         setDiary(engine, engine.diaryOn == 0);
         return;

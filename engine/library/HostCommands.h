@@ -12,7 +12,8 @@
 
 class QalixProgram;
 
-// diary [on | off | file]: copies the value display into a file.
+// diary [on | off | file]: copies the value display into a file; a host that registered
+// the diary callback is handed the command instead.
 void opDiary(QalixProgram& engine, int argument);
 // echo [on | off]: the echo of program files.
 void opEcho(QalixProgram& engine, int argument);

@@ -24,6 +24,8 @@
 #include <string>
 
 #include "common/desktop/AboutBox.h"
+#include "ide/Debugger.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
@@ -77,25 +79,25 @@ int main(int argc, char** argv) {
     const std::string program = work + "/demo.m";
     std::ofstream(program) << "n = 5;\nf = fact(n);\ndisp(f)\n";
     std::ofstream(work + "/fact.m") << "function y = fact(n)\n% fact(n): n factorial\ny = prod(1:n);\n";
-    view.runScript("_NUMOPATH = '" + work + "';");
-    if (!view.debugState().debuggerOn) view.toggleDebugger(1);
-    view.loadProgramFile(program, false);
+    view.session()->runScript("_NUMOPATH = '" + work + "';");
+    if (!view.debugger()->state().debuggerOn) view.debugger()->toggleDebugger();
+    view.debugger()->loadProgramFile(program, false);
     numora::ProgramWindow* p = view.program();
     p->setCaret(p->document()->findBlockByNumber(1).position());
-    view.setBreakpoint(1);
+    view.debugger()->setBreakpoint();
     p->setCaret(0);
     const std::string debugger = dir + "/numo-debugger.png";
     int stage = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!view.debugState().hold) return;
+        if (!view.debugger()->state().hold) return;
         if (stage == 0) {
             stage = 1;
-            view.traceInto(1);
-        } else if (stage == 1 && view.callFrames().count() > 0) {
+            view.debugger()->traceInto();
+        } else if (stage == 1 && view.debugger()->callFrames().count() > 0) {
             stage = 2;
-            view.showStackWindow();
-            view.showVariablesWindow();
+            view.debugger()->showStackWindow();
+            view.debugger()->showVariablesWindow();
             // The Stack and Variables windows side by side under the Program
             // window, the Variables window showing the function's local n; the
             // Breakpoints window the hit opened clear of the Program window.
@@ -111,11 +113,11 @@ int main(int argc, char** argv) {
             vars->table()->setCurrentIndex(vars->table()->model()->index(0, 0));
             settle(300);
             if (!view.grab().save(QString::fromStdString(debugger))) ++failures;
-            view.continueProgram(1);
+            view.debugger()->continueProgram();
         }
     });
     poll.start(20);
-    view.runProgram(1);
+    view.debugger()->runProgram();
     poll.stop();
     if (stage != 2) ++failures;
     std::printf("numo_shots: wrote %s\n", debugger.c_str());

@@ -7,9 +7,12 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "platform/views/VNotifierKeys.h"
+
 namespace numora {
 
 VMdiFrame::VMdiFrame(const QString& title) : area_(new QMdiArea(this)) {
+    VNotifierKeys::install();
     setWindowTitle(title);
     area_->setProperty("windowClass", QStringLiteral("MDIClient"));
     setCentralWidget(area_);

@@ -4,7 +4,7 @@
 // in, with a status line. The MDI area is tagged windowClass=MDIClient, the
 // mark by which graph windows find their client. Closing asks the program
 // first, because a close request can arrive while an engine run is on the
-// stack.
+// stack. Making a frame puts the notifier's own keys (VNotifierKeys) in place.
 
 #include <QMainWindow>
 #include <functional>

@@ -10,30 +10,61 @@ VMessageBox::Hook& hook() {
     static VMessageBox::Hook h;
     return h;
 }
+VMessageBox::IconHook& iconHook() {
+    static VMessageBox::IconHook h;
+    return h;
+}
 VMessageBox::QuestionHook& questionHook() {
     static VMessageBox::QuestionHook h;
     return h;
 }
+VMessageBox::ChoiceHook& choiceHook() {
+    static VMessageBox::ChoiceHook h;
+    return h;
+}
+
+QString titleOf(const std::string& caption) {
+    return caption.empty() ? QStringLiteral("Numora") : QString::fromLatin1(caption.c_str());
+}
 }  // namespace
 
-void VMessageBox::show(QWidget* parent, const std::string& caption, const std::string& text) {
+void VMessageBox::show(QWidget* parent, const std::string& caption, const std::string& text, Icon icon) {
+    if (iconHook()) {
+        iconHook()(icon, caption, text);
+        return;
+    }
     if (hook()) {
         hook()(caption, text);
         return;
     }
-    QString title = caption.empty() ? QStringLiteral("Numora") : QString::fromLatin1(caption.c_str());
-    QMessageBox::information(parent, title, QString::fromLatin1(text.c_str()));
+    const QMessageBox::Icon shown = icon == Icon::Error     ? QMessageBox::Critical
+                                    : icon == Icon::Warning ? QMessageBox::Warning
+                                                            : QMessageBox::Information;
+    QMessageBox box(shown, titleOf(caption), QString::fromLatin1(text.c_str()), QMessageBox::Ok, parent);
+    box.exec();
 }
 
 void VMessageBox::setHook(Hook h) { hook() = std::move(h); }
 
+void VMessageBox::setIconHook(IconHook h) { iconHook() = std::move(h); }
+
 bool VMessageBox::askYesNo(QWidget* parent, const std::string& caption, const std::string& text) {
     if (questionHook()) return questionHook()(caption, text);
-    QString title = caption.empty() ? QStringLiteral("Numora") : QString::fromLatin1(caption.c_str());
-    return QMessageBox::question(parent, title, QString::fromLatin1(text.c_str()), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, titleOf(caption), QString::fromLatin1(text.c_str()),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void VMessageBox::setQuestionHook(QuestionHook h) { questionHook() = std::move(h); }
+
+VMessageBox::Answer VMessageBox::askYesNoCancel(QWidget* parent, const std::string& caption, const std::string& text) {
+    if (choiceHook()) return choiceHook()(caption, text);
+    if (questionHook()) return questionHook()(caption, text) ? Answer::Yes : Answer::No;
+    const QMessageBox::StandardButton b =
+        QMessageBox::question(parent, titleOf(caption), QString::fromLatin1(text.c_str()),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+void VMessageBox::setChoiceHook(ChoiceHook h) { choiceHook() = std::move(h); }
 
 }  // namespace numora

@@ -1,5 +1,6 @@
 #include "platform/views/VNotifier.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMenu>
@@ -28,6 +29,22 @@ int VNotifier::run() {
 bool VNotifier::mainLoopRunning() { return mainLoop; }
 
 void VNotifier::setMainLoopRunning(bool running) { mainLoop = running; }
+
+namespace {
+std::function<void()>& beepHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void VNotifier::beep() {
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+void VNotifier::setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
 
 bool VNotifier::popupOpening(QMenu* popup) {
     for (QWidget* w = popup; w != nullptr; w = w->parentWidget())

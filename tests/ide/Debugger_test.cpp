@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,8 @@
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
@@ -63,11 +66,11 @@ protected:
         view = std::make_unique<QalixView>();
         programPath = scratch.file("prog.m", programText);
         functionPath = scratch.file("twice.m", functionText);
-        ASSERT_EQ(view->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
-        view->loadProgramFile(programPath, false);
+        ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+        view->debugger()->loadProgramFile(programPath, false);
         view->program()->setCaret(0);
-        view->toggleDebugger(1);
-        ASSERT_TRUE(view->debugState().debuggerOn);
+        view->debugger()->toggleDebugger();
+        ASSERT_TRUE(view->debugger()->state().debuggerOn);
     }
     void TearDown() override {
         view.reset();
@@ -105,7 +108,7 @@ protected:
         pending_ = std::move(commands);
         next_ = 0;
         returned_ = done_ = false;
-        seenHolds_ = view->holdCount();
+        seenHolds_ = view->debugger()->holdCount();
         armHold();
         start();
         returned_ = true;
@@ -117,14 +120,14 @@ protected:
                 done_ = true;
                 return;
             }
-            if (!view->debugState().hold || view->holdCount() == seenHolds_) return armHold();
-            seenHolds_ = view->holdCount();
+            if (!view->debugger()->state().hold || view->debugger()->holdCount() == seenHolds_) return armHold();
+            seenHolds_ = view->debugger()->holdCount();
             marks.push_back(mark());
             if (next_ < pending_.size()) {
                 auto command = pending_[next_++];
                 command();
             } else {
-                view->abortProgram(1);
+                view->debugger()->abortProgram();
             }
             armHold();
         });
@@ -141,18 +144,18 @@ protected:
             qttest::post(watch);
         };
         qttest::post(watch);
-        view->animate(1);
+        view->debugger()->animate();
         returned = true;
         qttest::pumpUntil([&] { return !watching; });
     }
     std::function<void()> step() {
-        return [this] { view->stepOver(1); };
+        return [this] { view->debugger()->stepOver(); };
     }
     std::function<void()> trace() {
-        return [this] { view->traceInto(1); };
+        return [this] { view->debugger()->traceInto(); };
     }
     std::function<void()> go() {
-        return [this] { view->continueProgram(1); };
+        return [this] { view->debugger()->continueProgram(); };
     }
 
     DebuggerScratch scratch;
@@ -174,18 +177,18 @@ using Marks = std::vector<std::pair<std::string, int>>;
 
 TEST_F(Debugger, BreakpointInTheProgramWindowStopsTheRunAtItsLine) {
     caretToLine(3);
-    view->setBreakpoint(1);
+    view->debugger()->setBreakpoint();
     ASSERT_EQ(view->breakpointsWindow()->entries(), std::vector<std::string>{programPath + " at line 3"});
-    EXPECT_TRUE(view->isBreakpoint(3));
-    EXPECT_TRUE(view->debugState().breakpointsEnabled);
+    EXPECT_TRUE(view->debugger()->isBreakpoint(3));
+    EXPECT_TRUE(view->debugger()->state().breakpointsEnabled);
     view->program()->setCaret(0);
 
     double cAtHold = 0;
     bool breakpointsShown = false;
-    runHolding([this] { view->runProgram(1); }, {[&] {
+    runHolding([this] { view->debugger()->runProgram(); }, {[&] {
                    cAtHold = valueOf("c");
                    breakpointsShown = !view->breakpointsFrame()->isHidden();
-                   view->continueProgram(1);
+                   view->debugger()->continueProgram();
                }});
     EXPECT_EQ(marks, (Marks{{"prog", 3}}));
     // Held before line 3 ran; the hit showed the Breakpoints window with its entry chosen.
@@ -194,30 +197,30 @@ TEST_F(Debugger, BreakpointInTheProgramWindowStopsTheRunAtItsLine) {
     EXPECT_EQ(view->breakpointsWindow()->listBox()->currentRow(), 0);
     EXPECT_EQ(valueOf("d"), 4);
     EXPECT_FALSE(view->running());
-    EXPECT_FALSE(view->debugState().hold);
+    EXPECT_FALSE(view->debugger()->state().hold);
     EXPECT_TRUE(boxes.empty());
 
     // With breakpoints off the same run does not hold.
-    view->toggleBreakpoints(1);
+    view->debugger()->toggleBreakpoints();
     marks.clear();
-    runHolding([this] { view->runProgram(1); }, {});
+    runHolding([this] { view->debugger()->runProgram(); }, {});
     EXPECT_TRUE(marks.empty());
     EXPECT_EQ(valueOf("d"), 4);
 }
 
 TEST_F(Debugger, BreakpointInAFunctionFileStopsARunThatWasNotTraced) {
     // The breakpoint is set on line 3 of twice.m, then the caller is run.
-    view->loadProgramFile(functionPath, false);
+    view->debugger()->loadProgramFile(functionPath, false);
     caretToLine(3);
-    view->setBreakpoint(1);
-    view->loadProgramFile(programPath, false);
+    view->debugger()->setBreakpoint();
+    view->debugger()->loadProgramFile(programPath, false);
     view->program()->setCaret(0);
 
     double zAtHold = 0, yAtHold = 0;
-    runHolding([this] { view->runProgram(1); }, {[&] {
+    runHolding([this] { view->debugger()->runProgram(); }, {[&] {
                    zAtHold = valueOf("z");
                    yAtHold = valueOf("y");
-                   view->continueProgram(1);
+                   view->debugger()->continueProgram();
                }});
     // Held in the function's file before its line 3 ran, then the run went on to the end.
     EXPECT_EQ(marks, (Marks{{"twice", 3}}));
@@ -243,11 +246,11 @@ TEST_F(Debugger, StepAndContinueMoveTheMark) {
         marks.clear();
         std::vector<std::function<void()>> commands;
         for (int s : c.steps) commands.push_back(s != 0 ? step() : go());
-        runHolding([this] { view->stepOver(1); }, commands);
+        runHolding([this] { view->debugger()->stepOver(); }, commands);
         EXPECT_EQ(marks, c.expected) << c.name;
         EXPECT_EQ(valueOf("d"), 4) << c.name;
         EXPECT_FALSE(view->running()) << c.name;
-        EXPECT_EQ(view->callFrames().count(), 0) << c.name;
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0) << c.name;
         EXPECT_EQ(view->program()->fileName(), programPath) << c.name;
     }
     EXPECT_TRUE(boxes.empty());
@@ -256,13 +259,13 @@ TEST_F(Debugger, StepAndContinueMoveTheMark) {
 TEST_F(Debugger, TraceIntoLoadsTheFunctionFileAndReturningReloadsTheCaller) {
     std::string stackText;
     int framesInside = -1;
-    runHolding([this] { view->traceInto(1); }, {trace(), trace(),
+    runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(),
                                                  [&] {
                                                      // Held on the function's first line: the caller is the one frame.
-                                                     framesInside = view->callFrames().count();
-                                                     view->showStackWindow();
+                                                     framesInside = view->debugger()->callFrames().count();
+                                                     view->debugger()->showStackWindow();
                                                      stackText = view->stackWindow()->text();
-                                                     view->traceInto(1);
+                                                     view->debugger()->traceInto();
                                                  },
                                                  trace(), trace(), go()});
     EXPECT_EQ(marks, (Marks{{"prog", 1}, {"prog", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"prog", 3}}));
@@ -275,7 +278,7 @@ TEST_F(Debugger, TraceIntoLoadsTheFunctionFileAndReturningReloadsTheCaller) {
     EXPECT_EQ(view->program()->fileName(), programPath);
     EXPECT_EQ(view->programFrame()->windowTitle().toStdString(), "Program :  " + programPath);
     EXPECT_EQ(valueOf("d"), 4);
-    EXPECT_EQ(view->callFrames().count(), 0);
+    EXPECT_EQ(view->debugger()->callFrames().count(), 0);
     // The Stack window, still shown, was refilled with no frames left.
     EXPECT_EQ(view->stackWindow()->text(),
               "Function            \tLine  Trace  File\nprog            \t\t" + programPath + "\n");
@@ -283,28 +286,28 @@ TEST_F(Debugger, TraceIntoLoadsTheFunctionFileAndReturningReloadsTheCaller) {
 }
 
 TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
-    view->loadProgramFile(scratch.file("lines.m", "x = 1;\ny = 2;\nz = 3;\n"), false);
+    view->debugger()->loadProgramFile(scratch.file("lines.m", "x = 1;\ny = 2;\nz = 3;\n"), false);
     view->program()->setCaret(0);
     reply = "0";
     // Each animation pause is seen at the pass that waits it out.
     std::vector<int> paused;
     animateWatching([&] {
-        if (view->debugState().animationPause) {
+        if (view->debugger()->state().animationPause) {
             const int line = mark().second;
             if (paused.empty() || paused.back() != line) paused.push_back(line);
         }
     });
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], (std::pair<std::string, std::string>{"Animate Delay (sec.) :", "1"}));
-    EXPECT_EQ(view->debugState().animationDelay, 0);
+    EXPECT_EQ(view->debugger()->state().animationDelay, 0);
     EXPECT_EQ(paused, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(view->debugState().animating);
+    EXPECT_FALSE(view->debugger()->state().animating);
     EXPECT_EQ(valueOf("z"), 3);
 
     // Cancelling the question changes nothing and runs nothing.
     reply.reset();
-    view->runScript("clear z");
-    view->animate(1);
+    view->session()->runScript("clear z");
+    view->debugger()->animate();
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[1].second, "0");
     EXPECT_EQ(valueOf("z"), -1);
@@ -312,18 +315,18 @@ TEST_F(Debugger, AnimateHoldsEveryLineForItsDelay) {
 
 TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
     caretToLine(3);
-    view->setBreakpoint(1);
+    view->debugger()->setBreakpoint();
     view->program()->setCaret(0);
     numora::InteractiveWindow* w = view->interactive();
     // Posts f for when the session waits for a typed line.
     std::function<void(std::function<void()>)> whenWaiting = [&](std::function<void()> f) {
         qttest::post([&, f] {
-            if (!(view->debugState().keyboardSession && w->waiting())) return whenWaiting(f);
+            if (!(view->debugger()->state().keyboardSession && w->waiting())) return whenWaiting(f);
             f();
         });
     };
-    runHolding([this] { view->runProgram(1); }, {[&] {
-                   view->requestInspection();
+    runHolding([this] { view->debugger()->runProgram(); }, {[&] {
+                   view->debugger()->requestInspection();
                    whenWaiting([&] {
                        // A typed line's error leaves the session and the hold as they were.
                        QTest::keyClicks(w, "q = nosuchname");
@@ -332,14 +335,14 @@ TEST_F(Debugger, KeyboardSessionWhileHeldRunsInTheProgramsScope) {
                            QTest::keyClicks(w, "q = b * 10");
                            QTest::keyClick(w, Qt::Key_Return);
                            // Continue ends the session, then releases the program.
-                           whenWaiting([&] { view->continueProgram(1); });
+                           whenWaiting([&] { view->debugger()->continueProgram(); });
                        });
                    });
                }});
     EXPECT_EQ(marks, (Marks{{"prog", 3}}));
     EXPECT_EQ(valueOf("q"), 20);
     EXPECT_EQ(valueOf("d"), 4);
-    EXPECT_FALSE(view->debugState().keyboardSession);
+    EXPECT_FALSE(view->debugger()->state().keyboardSession);
     EXPECT_FALSE(view->running());
     for (const std::string& b : boxes) EXPECT_EQ(b.find("Aborted"), std::string::npos) << b;
 }
@@ -364,9 +367,9 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         int breakpointLine;  // 0: none
         Marks holds;         // the last one in twice(), where the edit is made
     } cases[] = {
-        {"traced into from the first line", [](QalixView& v) { v.traceInto(1); }, 0,
+        {"traced into from the first line", [](QalixView& v) { v.debugger()->traceInto(); }, 0,
          {{"prog", 1}, {"prog", 2}, {"twice", 1}}},
-        {"traced into from a breakpoint on the call", [](QalixView& v) { v.runProgram(1); }, 2,
+        {"traced into from a breakpoint on the call", [](QalixView& v) { v.debugger()->runProgram(); }, 2,
          {{"prog", 2}, {"twice", 1}}},
     };
     numora::VarWindow* w = view->variables();
@@ -374,16 +377,16 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         SCOPED_TRACE(c.name);
         marks.clear();
         boxes.clear();
-        view->runScript("clear a b c d");
+        view->session()->runScript("clear a b c d");
         // Continue left the function's file in the Program window.
-        view->loadProgramFile(programPath, false);
+        view->debugger()->loadProgramFile(programPath, false);
         view->program()->setCaret(0);
         if (c.breakpointLine != 0) {
             caretToLine(c.breakpointLine);
-            view->setBreakpoint(1);
+            view->debugger()->setBreakpoint();
             view->program()->setCaret(0);
         }
-        view->showVariablesWindow();
+        view->debugger()->showVariablesWindow();
         const std::string interactiveBefore = view->interactive()->text();
 
         std::vector<std::string> namesAtStop;
@@ -395,17 +398,17 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         // first pass after it sees the program held again. (A session left
         // waiting for a typed line is a fault; Continue ends it.)
         std::function<void()> afterEdit = [&] {
-            const numora::DebuggerState& d = view->debugState();
+            const numora::DebuggerState& d = view->debugger()->state();
             if (view->running() && (d.inspectionRequest || (d.keyboardSession && !view->interactive()->waiting())))
                 return qttest::post(afterEdit);
-            heldAfter = view->debugState().hold;
+            heldAfter = view->debugger()->state().hold;
             runningAfter = view->running();
-            sessionOpenAfter = view->debugState().keyboardSession;
+            sessionOpenAfter = view->debugger()->state().keyboardSession;
             leftPending = view->interactive()->hasPendingText();
             localAfter = valueOf("x");
             shownAfter = w->model()->cellText(0, 0);
             markAfter = mark();
-            view->continueProgram(1);
+            view->debugger()->continueProgram();
         };
         std::vector<std::function<void()>> commands(c.holds.size() - 1, trace());
         commands.push_back([&] {
@@ -419,7 +422,7 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         runHolding([&] { c.start(*view); }, commands);
         if (c.breakpointLine != 0) {
             caretToLine(c.breakpointLine);
-            view->resetBreakpoint(1);
+            view->debugger()->resetBreakpoint();
         }
 
         EXPECT_EQ(marks, c.holds);
@@ -443,11 +446,53 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
     }
 }
 
+// Traced into a call, a local edited, then back out: at the caller's line the
+// window lists the caller's variables and shows the caller's value of the
+// name the local shared, never the callee's.
+TEST_F(Debugger, VariablesWindowFollowsTheTraceBackToTheCaller) {
+    view->debugger()->loadProgramFile(scratch.file("caller.m", "x = 1;\nb = twice(x);\nc = b + 1;\n"), false);
+    view->program()->setCaret(0);
+    numora::VarWindow* w = view->variables();
+    view->debugger()->showVariablesWindow();
+    std::vector<std::string> namesInside, namesBack;
+    std::string shownBack;
+    std::function<void()> afterEdit = [&] {
+        const numora::DebuggerState& d = view->debugger()->state();
+        if (view->running() && (d.inspectionRequest || (d.keyboardSession && !view->interactive()->waiting())))
+            return qttest::post(afterEdit);
+        view->debugger()->traceInto();
+    };
+    runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(),
+                                                 [&] {
+                                                     namesInside = idetest::listedNames(w);
+                                                     chooseFirstCell(w, "x");
+                                                     enterInCell(w, "5");
+                                                     qttest::post(afterEdit);
+                                                 },
+                                                 trace(), trace(),
+                                                 [&] {
+                                                     namesBack = idetest::listedNames(w);
+                                                     chooseFirstCell(w, "x");
+                                                     shownBack = w->editLine()->text().toStdString();
+                                                     view->debugger()->continueProgram();
+                                                 }});
+    EXPECT_EQ(marks, (Marks{{"caller", 1}, {"caller", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"caller", 3}}));
+    EXPECT_EQ(namesInside, (std::vector<std::string>{"x", "y", "z"}));
+    ASSERT_FALSE(namesBack.empty());
+    EXPECT_EQ(std::count(namesBack.begin(), namesBack.end(), "b"), 1) << namesBack.size();
+    EXPECT_EQ(std::count(namesBack.begin(), namesBack.end(), "z"), 0);
+    EXPECT_EQ(shownBack, "1");
+    // The edit went to the local: twice(5) is 10, and the caller's x is still 1.
+    EXPECT_EQ(valueOf("b"), 10);
+    EXPECT_EQ(valueOf("x"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
     numora::VarWindow* w = view->variables();
     numora::InteractiveWindow* in = view->interactive();
-    ASSERT_EQ(view->runScript("k = 3;"), 0);
-    view->showVariablesWindow();
+    ASSERT_EQ(view->session()->runScript("k = 3;"), 0);
+    view->debugger()->showVariablesWindow();
 
     // Idle: the assignment runs as a line of the Interactive window.
     chooseFirstCell(w, "k");
@@ -479,21 +524,21 @@ TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
 }
 
 TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
-    view->loadProgramFile(scratch.file("lines.m", "v1 = 1;\nv2 = 2;\nv3 = 3;\n"), false);
+    view->debugger()->loadProgramFile(scratch.file("lines.m", "v1 = 1;\nv2 = 2;\nv3 = 3;\n"), false);
     view->program()->setCaret(0);
     // A whole second's pause: the abort must end it, not the timer.
     reply = "1";
     int pauses = 0;
     animateWatching([&] {
-        if (view->debugState().animationPause) {
+        if (view->debugger()->state().animationPause) {
             ++pauses;
-            view->abortProgram(1);
+            view->debugger()->abortProgram();
         }
     });
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(valueOf("v1"), -1);
-    EXPECT_FALSE(view->debugState().animating);
-    EXPECT_FALSE(view->debugState().hold);
+    EXPECT_FALSE(view->debugger()->state().animating);
+    EXPECT_FALSE(view->debugger()->state().hold);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << boxes[0];
 }
@@ -504,21 +549,21 @@ TEST_F(Debugger, AbortWhileHeldEndsTheRun) {
         std::function<void(QalixView&)> start;
         int holdsBeforeAbort;
     } cases[] = {
-        {"at a breakpoint", [](QalixView& v) { v.runProgram(1); }, 0},
-        {"inside the traced function", [](QalixView& v) { v.traceInto(1); }, 2},
+        {"at a breakpoint", [](QalixView& v) { v.debugger()->runProgram(); }, 0},
+        {"inside the traced function", [](QalixView& v) { v.debugger()->traceInto(); }, 2},
     };
     caretToLine(2);
-    view->setBreakpoint(1);
+    view->debugger()->setBreakpoint();
     view->program()->setCaret(0);
     for (const Case& c : cases) {
         boxes.clear();
         marks.clear();
-        view->runScript("clear d");
+        view->session()->runScript("clear d");
         std::vector<std::function<void()>> commands(size_t(c.holdsBeforeAbort), trace());
-        commands.push_back([this] { view->abortProgram(1); });
+        commands.push_back([this] { view->debugger()->abortProgram(); });
         runHolding([&] { c.start(*view); }, commands);
         EXPECT_FALSE(view->running()) << c.name;
-        EXPECT_FALSE(view->debugState().hold) << c.name;
+        EXPECT_FALSE(view->debugger()->state().hold) << c.name;
         EXPECT_EQ(valueOf("d"), -1) << c.name;
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << c.name << ": " << boxes[0];
@@ -528,17 +573,17 @@ TEST_F(Debugger, AbortWhileHeldEndsTheRun) {
 }
 
 TEST_F(Debugger, SwitchingTheDebuggerOffHidesItsWindows) {
-    view->showStackWindow();
-    view->showBreakpointsWindow();
+    view->debugger()->showStackWindow();
+    view->debugger()->showBreakpointsWindow();
     EXPECT_FALSE(view->stackFrame()->isHidden());
-    EXPECT_TRUE(view->debugState().stackShown);
-    view->toggleDebugger(1);
-    EXPECT_FALSE(view->debugState().debuggerOn);
+    EXPECT_TRUE(view->debugger()->state().stackShown);
+    view->debugger()->toggleDebugger();
+    EXPECT_FALSE(view->debugger()->state().debuggerOn);
     EXPECT_TRUE(view->stackFrame()->isHidden());
     EXPECT_TRUE(view->breakpointsFrame()->isHidden());
-    EXPECT_FALSE(view->debugState().stackShown);
-    EXPECT_FALSE(view->debugState().breakpointsShown);
-    EXPECT_FALSE(view->debugState().breakpointsEnabled);
+    EXPECT_FALSE(view->debugger()->state().stackShown);
+    EXPECT_FALSE(view->debugger()->state().breakpointsShown);
+    EXPECT_FALSE(view->debugger()->state().breakpointsEnabled);
 }
 
 }  // namespace

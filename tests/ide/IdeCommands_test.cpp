@@ -3,17 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 #include "common/desktop/OutputWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EditCommands.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/Numorahelp.h"
+#include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
-#include "platform/views/VMenu.h"
 #include "tests/ide/IdeFixture.h"
 
 using numora::QalixView;
@@ -23,7 +28,8 @@ namespace {
 
 class IdeCommands : public idetest::IdeFixture {
 protected:
-    void invoke(QalixView::Popup p, int position) { view.popup(p)->item(position)->trigger(); }
+    QAction* item(numora::IdeActions::Popup p, int position) { return view.actions()->popup(p)->actions().value(position); }
+    void invoke(numora::IdeActions::Popup p, int position) { item(p, position)->trigger(); }
     std::string programTitle() { return view.programFrame()->windowTitle().toStdString(); }
 };
 
@@ -57,18 +63,18 @@ TEST_F(IdeCommands, CompileRunsTheCommandOfTheFilesName) {
     QalixGetValue(view.engine(), QalixInfoProgramFiles, nullptr, &index);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_EQ(view.openProgram(dir.path() + "/" + c.file), numora::ProgramWindow::Done);
+        ASSERT_EQ(view.files()->openProgram(dir.path() + "/" + c.file), numora::ProgramWindow::Done);
         boxes.clear();
-        const std::string before = view.commandText();
-        invoke(QalixView::ProgramMenu, 4);
-        EXPECT_EQ(view.commandText(), *c.command != '\0' ? std::string(c.command) : before);
+        const std::string before = view.files()->commandText();
+        invoke(numora::IdeActions::ProgramMenu, 4);
+        EXPECT_EQ(view.files()->commandText(), *c.command != '\0' ? std::string(c.command) : before);
         if (c.message != nullptr) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0], c.message);
         }
     }
     // The function file was compiled by the engine.
-    ASSERT_EQ(view.runScript("c = iscompiled('prog');"), 0);
+    ASSERT_EQ(view.session()->runScript("c = iscompiled('prog');"), 0);
     EXPECT_EQ(valueOf("c"), 1);
 }
 
@@ -84,17 +90,18 @@ TEST_F(IdeCommands, CompileOfAnUnsavedProgramRefuses) {
     } cases[] = {{false, false}, {true, true}};
     for (const Case& c : cases) {
         if (c.named) {
-            ASSERT_EQ(view.openProgram(dir.path() + "/prog"), 0);
+            ASSERT_EQ(view.files()->openProgram(dir.path() + "/prog"), 0);
         }
         if (c.modified) QTest::keyClicks(view.program(), "y = 2;");
         boxes.clear();
-        invoke(QalixView::ProgramMenu, 4);
+        // (The item itself is off while the window is empty: the command is called.)
+        view.files()->compileProgram();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Please save your program before compilation !");
         EXPECT_EQ(captions[0], "");
-        EXPECT_EQ(view.commandText(), "");
+        EXPECT_EQ(view.files()->commandText(), "");
     }
-    ASSERT_EQ(view.runScript("c = iscompiled('prog');"), 0);
+    ASSERT_EQ(view.session()->runScript("c = iscompiled('prog');"), 0);
     EXPECT_EQ(valueOf("c"), 0);
 }
 
@@ -115,7 +122,7 @@ TEST_F(IdeCommands, SaveAsAddsTheExtensionOfTheItem) {
         view.program()->setText("a = 1;\n");
         fileAsks.clear();
         fileReply = dir.path() + "/" + c.name;
-        invoke(QalixView::FileMenu, c.item);
+        invoke(numora::IdeActions::FileMenu, c.item);
         ASSERT_EQ(fileAsks.size(), 1u);
         EXPECT_EQ(fileAsks[0].mode, numora::VFileDialog::Save);
         EXPECT_EQ(fileAsks[0].title, "Select A Numora Program:");
@@ -151,7 +158,7 @@ TEST_F(IdeCommands, OpenLoadsTheChosenFileOrSaysWhy) {
         captions.clear();
         fileAsks.clear();
         fileReply = c.chosen;
-        invoke(QalixView::FileMenu, c.item);
+        invoke(numora::IdeActions::FileMenu, c.item);
         ASSERT_EQ(fileAsks.size(), 1u);
         EXPECT_EQ(fileAsks[0].mode, numora::VFileDialog::Open);
         EXPECT_EQ(fileAsks[0].pattern, c.pattern);
@@ -170,22 +177,22 @@ TEST_F(IdeCommands, OpenLoadsTheChosenFileOrSaysWhy) {
 TEST_F(IdeCommands, NewAndOpenAskToSaveAChangedProgram) {
     ScratchDirectory dir;
     const std::string path = dir.file("p.m", "p = 1;\n");
-    ASSERT_EQ(view.openProgram(path), 0);
+    ASSERT_EQ(view.files()->openProgram(path), 0);
     QTest::keyClick(view.program(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(view.program(), "q = 2;");
     yes = false;
-    invoke(QalixView::FileMenu, 0);
+    invoke(numora::IdeActions::FileMenu, 0);
     EXPECT_EQ(questions, std::vector<std::string>{"Save Changes?"});
     EXPECT_EQ(ScratchDirectory::read(path), "p = 1;\n");
     EXPECT_EQ(view.program()->text(), "");
     EXPECT_EQ(programTitle(), "Program");
     EXPECT_EQ(view.program()->fileName(), "");
     // Yes saves first.
-    ASSERT_EQ(view.openProgram(path), 0);
+    ASSERT_EQ(view.files()->openProgram(path), 0);
     QTest::keyClicks(view.program(), "r = 3; ");
     yes = true;
     fileReply.reset();
-    invoke(QalixView::FileMenu, 1);
+    invoke(numora::IdeActions::FileMenu, 1);
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(ScratchDirectory::read(path), "r = 3; p = 1;\n");
 }
@@ -193,10 +200,10 @@ TEST_F(IdeCommands, NewAndOpenAskToSaveAChangedProgram) {
 TEST_F(IdeCommands, ExitAsksToSaveAndClosesTheEngine) {
     ScratchDirectory dir;
     const std::string path = dir.file("e.m", "e = 1;\n");
-    ASSERT_EQ(view.openProgram(path), 0);
+    ASSERT_EQ(view.files()->openProgram(path), 0);
     QTest::keyClicks(view.program(), "x");
     yes = false;
-    invoke(QalixView::FileMenu, 6);
+    invoke(numora::IdeActions::FileMenu, 6);
     EXPECT_EQ(questions, std::vector<std::string>{"Save Changes?"});
     EXPECT_EQ(ScratchDirectory::read(path), "e = 1;\n");
     EXPECT_EQ(view.engine(), nullptr);
@@ -206,18 +213,48 @@ TEST_F(IdeCommands, ExitWaitsWhileAProgramRuns) {
     view.program()->setText("for k = 1:10000000, z = k; end\n");
     QalixProgram* during = nullptr;
     whenRunningAwhile([&] {
-        view.exitApp(0);
+        view.exitApp();
         during = view.engine();
-        view.abort();
+        view.session()->abort();
     });
-    view.runProgram(1);
+    view.debugger()->runProgram();
     EXPECT_NE(during, nullptr);
     ASSERT_GE(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Cannot close - program still running !");
+    EXPECT_EQ(icons[0], numora::VMessageBox::Icon::Warning);
     EXPECT_NE(view.engine(), nullptr);
     view.program()->setModified(false);
-    view.exitApp(0);
+    view.exitApp();
     EXPECT_EQ(view.engine(), nullptr);
+}
+
+// A box says by its icon what it reports: failures the error icon, refusals
+// the warning icon, notices the information icon.
+TEST_F(IdeCommands, BoxesCarryTheIconOfWhatTheyReport) {
+    using Icon = numora::VMessageBox::Icon;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Icon icon;
+    } cases[] = {
+        {"engine error", [this] { type("y = nosuchname + 1"); }, Icon::Error},
+        {"file not loaded",
+         [this] {
+             fileReply = "/nonexistent/prog.m";
+             invoke(numora::IdeActions::FileMenu, 1);
+         },
+         Icon::Error},
+        {"compile unsaved", [this] { view.files()->compileProgram(); }, Icon::Warning},
+        {"message input", [this] { type("input('note', 'm');"); }, Icon::Information},
+        {"memory", [this] { view.showMemory(); }, Icon::Information},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        icons.clear();
+        c.act();
+        ASSERT_EQ(icons.size(), 1u) << c.name;
+        EXPECT_EQ(icons[0], c.icon) << c.name << ": " << boxes[0];
+    }
 }
 
 TEST_F(IdeCommands, FormatItemsSetTheDisplay) {
@@ -227,11 +264,11 @@ TEST_F(IdeCommands, FormatItemsSetTheDisplay) {
         bool compact;
     } cases[] = {{2, 2, false}, {5, 5, false}, {9, 5, true}, {7, 7, true}, {10, 7, false}, {1, 1, false}};
     for (const Case& c : cases) {
-        invoke(QalixView::FormatMenu, c.position);
-        EXPECT_EQ(view.formatter().mode, c.mode) << c.position;
-        EXPECT_EQ(view.formatter().compact, c.compact) << c.position;
-        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.mode)->isChecked()) << c.position;
-        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.compact ? 9 : 10)->isChecked()) << c.position;
+        invoke(numora::IdeActions::FormatMenu, c.position);
+        EXPECT_EQ(view.session()->formatter().mode, c.mode) << c.position;
+        EXPECT_EQ(view.session()->formatter().compact, c.compact) << c.position;
+        EXPECT_TRUE(item(numora::IdeActions::FormatMenu, c.mode)->isChecked()) << c.position;
+        EXPECT_TRUE(item(numora::IdeActions::FormatMenu, c.compact ? 9 : 10)->isChecked()) << c.position;
     }
 }
 
@@ -251,19 +288,19 @@ TEST_F(IdeCommands, FormatDialogSetsDigitsAndPrecision) {
     for (const Case& c : cases) {
         prompts.clear();
         char asked[128];
-        std::snprintf(asked, sizeof asked, "Numora Format|Digits :=%d|Precision :=%.10g", view.formatter().digits,
-                      view.formatter().precision);
+        std::snprintf(asked, sizeof asked, "Numora Format|Digits :=%d|Precision :=%.10g", view.session()->formatter().digits,
+                      view.session()->formatter().precision);
         twoReply = c.reply;
-        invoke(QalixView::FormatMenu, 0);
+        invoke(numora::IdeActions::FormatMenu, 0);
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0], asked);
-        EXPECT_EQ(view.formatter().digits, c.digits);
-        EXPECT_EQ(view.formatter().precision, c.precision);
-        EXPECT_EQ(view.formatter().mode, c.mode);
-        EXPECT_TRUE(view.popup(QalixView::FormatMenu)->item(c.mode)->isChecked());
+        EXPECT_EQ(view.session()->formatter().digits, c.digits);
+        EXPECT_EQ(view.session()->formatter().precision, c.precision);
+        EXPECT_EQ(view.session()->formatter().mode, c.mode);
+        EXPECT_TRUE(item(numora::IdeActions::FormatMenu, c.mode)->isChecked());
     }
     // The general mode shows the digits asked for.
-    ASSERT_EQ(view.runScript("v = pi"), 0);
+    ASSERT_EQ(view.session()->runScript("v = pi"), 0);
     EXPECT_NE(view.output()->text().find("3.141592654"), std::string::npos) << view.output()->text();
 }
 
@@ -283,12 +320,12 @@ TEST_F(IdeCommands, SearchPathIsQuotedIntoItsCommand) {
         SCOPED_TRACE(c.path);
         initials.clear();
         replies = {c.path};
-        invoke(QalixView::OptionsMenu, 0);
+        invoke(numora::IdeActions::OptionsMenu, 0);
         // The dialog offers the path the engine holds.
         ASSERT_EQ(initials.size(), 1u);
         EXPECT_EQ(initials[0], shown);
         EXPECT_EQ(prompts.back(), "Enter Search Path :");
-        EXPECT_EQ(view.commandText(), c.command);
+        EXPECT_EQ(view.files()->commandText(), c.command);
         EXPECT_EQ(stringOf("_NUMOPATH"), c.stored);
         EXPECT_EQ(valueOf("broke"), -1);
         shown = c.stored;
@@ -296,13 +333,13 @@ TEST_F(IdeCommands, SearchPathIsQuotedIntoItsCommand) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     // Cancel changes nothing.
     replies = {std::nullopt};
-    invoke(QalixView::OptionsMenu, 0);
+    invoke(numora::IdeActions::OptionsMenu, 0);
     EXPECT_EQ(stringOf("_NUMOPATH"), shown);
 }
 
 TEST_F(IdeCommands, GotoLineSelectsTheLineOrSaysItIsMissing) {
     view.program()->setText("one\ntwo\nthree\n");
-    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    view.edit()->setActiveWindow(view.program(), 1, true, true, true);
     struct Case {
         const char* answer;
         const char* selected;
@@ -316,7 +353,7 @@ TEST_F(IdeCommands, GotoLineSelectsTheLineOrSaysItIsMissing) {
     for (const Case& c : cases) {
         boxes.clear();
         replies = {std::string(c.answer)};
-        invoke(QalixView::EditMenu, 13);
+        invoke(numora::IdeActions::EditMenu, 13);
         EXPECT_EQ(prompts.back(), "Line Number :");
         if (c.message != nullptr) {
             ASSERT_EQ(boxes.size(), 1u);
@@ -329,57 +366,57 @@ TEST_F(IdeCommands, GotoLineSelectsTheLineOrSaysItIsMissing) {
 
 TEST_F(IdeCommands, EditCommandsActOnTheActiveWindow) {
     view.program()->setText("alpha beta alpha\n");
-    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    view.edit()->setActiveWindow(view.program(), 1, true, true, true);
     // Find, Find Next, Replace All.
     replies = {std::string("alpha")};
-    invoke(QalixView::EditMenu, 9);
+    invoke(numora::IdeActions::EditMenu, 9);
     EXPECT_EQ(prompts.back(), " Search For:");
     EXPECT_EQ(view.program()->textCursor().selectionStart(), 0);
-    invoke(QalixView::EditMenu, 10);
+    invoke(numora::IdeActions::EditMenu, 10);
     EXPECT_EQ(view.program()->textCursor().selectionStart(), 11);
     replies = {std::string("alpha"), std::string("gamma")};
-    invoke(QalixView::EditMenu, 11);
+    invoke(numora::IdeActions::EditMenu, 11);
     EXPECT_EQ(view.program()->text(), "gamma beta gamma\n");
     // Undo takes the whole replacement back.
-    invoke(QalixView::EditMenu, 2);
+    invoke(numora::IdeActions::EditMenu, 2);
     EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
     // Select All, then Cut and Paste through the clipboard.
-    invoke(QalixView::EditMenu, 1);
-    invoke(QalixView::EditMenu, 4);
+    invoke(numora::IdeActions::EditMenu, 1);
+    invoke(numora::IdeActions::EditMenu, 4);
     EXPECT_EQ(view.program()->text(), "");
-    invoke(QalixView::EditMenu, 6);
+    invoke(numora::IdeActions::EditMenu, 6);
     EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
     // Clear empties the Output window and its line count.
-    ASSERT_EQ(view.runScript("w = 1"), 0);
+    ASSERT_EQ(view.session()->runScript("w = 1"), 0);
     EXPECT_GT(view.output()->lineCount(), 0);
-    view.setActiveWindow(view.output(), 2, 0, false, true, false);
-    invoke(QalixView::EditMenu, 0);
+    view.edit()->setActiveWindow(view.output(), 2, false, true, false);
+    invoke(numora::IdeActions::EditMenu, 0);
     EXPECT_EQ(view.output()->text(), "");
     EXPECT_EQ(view.output()->lineCount(), 0);
     // Delete leaves the text to the editors' own Del key.
-    view.setActiveWindow(view.program(), 1, 0, true, true, true);
-    invoke(QalixView::EditMenu, 7);
+    view.edit()->setActiveWindow(view.program(), 1, true, true, true);
+    invoke(numora::IdeActions::EditMenu, 7);
     EXPECT_EQ(view.program()->text(), "alpha beta alpha\n");
 }
 
 TEST_F(IdeCommands, WindowItemsToggleTheBarsAndShowTheWindows) {
-    invoke(QalixView::WindowMenu, 12);
+    invoke(numora::IdeActions::WindowMenu, 12);
     EXPECT_TRUE(view.statusBar()->isHidden());
-    EXPECT_FALSE(view.popup(QalixView::WindowMenu)->item(12)->isChecked());
-    invoke(QalixView::WindowMenu, 13);
-    EXPECT_TRUE(view.toolBar()->isHidden());
-    invoke(QalixView::WindowMenu, 12);
-    invoke(QalixView::WindowMenu, 13);
+    EXPECT_FALSE(item(numora::IdeActions::WindowMenu, 12)->isChecked());
+    invoke(numora::IdeActions::WindowMenu, 13);
+    EXPECT_TRUE(view.actions()->toolBar()->isHidden());
+    invoke(numora::IdeActions::WindowMenu, 12);
+    invoke(numora::IdeActions::WindowMenu, 13);
     EXPECT_FALSE(view.statusBar()->isHidden());
-    EXPECT_FALSE(view.toolBar()->isHidden());
-    EXPECT_TRUE(view.popup(QalixView::WindowMenu)->item(13)->isChecked());
+    EXPECT_FALSE(view.actions()->toolBar()->isHidden());
+    EXPECT_TRUE(item(numora::IdeActions::WindowMenu, 13)->isChecked());
     view.programFrame()->hide();
-    invoke(QalixView::WindowMenu, 4);
+    invoke(numora::IdeActions::WindowMenu, 4);
     EXPECT_FALSE(view.programFrame()->isHidden());
 }
 
 TEST_F(IdeCommands, HelpItemsShowTheirBoxes) {
-    invoke(QalixView::HelpMenu, 2);
+    invoke(numora::IdeActions::HelpMenu, 2);
     ASSERT_EQ(abouts.size(), 1u);
     EXPECT_EQ(aboutTimes[0], 0);
     // Caption, then the about text ending in the engine's version text.
@@ -387,7 +424,7 @@ TEST_F(IdeCommands, HelpItemsShowTheirBoxes) {
     QalixGetValue(view.engine(), QalixInfoVersion, version, nullptr);
     EXPECT_EQ(abouts[0].substr(0, 7), "Numora|");
     EXPECT_EQ(abouts[0].substr(abouts[0].size() - std::strlen(version)), version);
-    invoke(QalixView::HelpMenu, 3);
+    invoke(numora::IdeActions::HelpMenu, 3);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(captions[0], "Numora");
     EXPECT_EQ(boxes[0], "Free Memory : 1048576 bytes\r\nFree Resources : 100 %");
@@ -401,13 +438,13 @@ TEST_F(IdeCommands, HelpOpensTheBrowserAndWaitsUntilItCloses) {
             d->reject();
         }
     });
-    invoke(QalixView::HelpMenu, 0);
+    invoke(numora::IdeActions::HelpMenu, 0);
     EXPECT_EQ(*seen, QStringLiteral("Numora Help"));
 }
 
 TEST_F(IdeCommands, CommandTextRunsAsAnInteractiveLine) {
     QTest::keyClicks(view.interactive(), "partial");
-    view.runCommandText("rc = 5 * 3;");
+    view.debugger()->runCommandText("rc = 5 * 3;");
     EXPECT_EQ(valueOf("rc"), 15);
     EXPECT_EQ(view.interactive()->text(), "partial\nrc = 5 * 3;\n");
     EXPECT_FALSE(view.running());
@@ -416,8 +453,8 @@ TEST_F(IdeCommands, CommandTextRunsAsAnInteractiveLine) {
 TEST_F(IdeCommands, ResetPutsTheProgramCaretAtTheStart) {
     view.program()->setText("a = 1;\nb = 2;\n");
     view.program()->setCaret(9);
-    view.setActiveWindow(view.output(), 2, 0, false, true, false);
-    invoke(QalixView::ProgramMenu, 1);
+    view.edit()->setActiveWindow(view.output(), 2, false, true, false);
+    invoke(numora::IdeActions::ProgramMenu, 1);
     EXPECT_EQ(view.program()->caret(), 0);
-    EXPECT_EQ(view.activeKind(), 2);
+    EXPECT_EQ(view.edit()->activeKind(), 2);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
+#include "ide/InteractiveWindow.h"
 #include "ide/QalixView.h"
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
@@ -36,13 +39,20 @@ struct FileAsk {
 class IdeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        numora::VMessageBox::setHook([this](const std::string& caption, const std::string& text) {
-            boxes.push_back(text);
-            captions.push_back(caption);
-        });
+        numora::VMessageBox::setIconHook(
+            [this](numora::VMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+                boxes.push_back(text);
+                captions.push_back(caption);
+                icons.push_back(icon);
+            });
         numora::VMessageBox::setQuestionHook([this](const std::string&, const std::string& text) {
             questions.push_back(text);
             return yes;
+        });
+        numora::VMessageBox::setChoiceHook([this](const std::string&, const std::string& text) {
+            questions.push_back(text);
+            using A = numora::VMessageBox::Answer;
+            return choice.value_or(yes ? A::Yes : A::No);
         });
         numora::AboutBox::setModalHook([this](const std::string& title, const std::string& text, int ms) {
             abouts.push_back(title + "|" + text);
@@ -69,12 +79,16 @@ protected:
         });
         // The view's deferred start-up goes first, so it cannot run inside a test's own passes.
         numora::VNotifier::waitUntil([this] { return view.deferredStartup()->done(); });
+        // Its keys work while it is the active window, as on a desktop.
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         abouts.clear();
         aboutTimes.clear();
     }
     void TearDown() override {
-        numora::VMessageBox::setHook({});
+        numora::VMessageBox::setIconHook({});
         numora::VMessageBox::setQuestionHook({});
+        numora::VMessageBox::setChoiceHook({});
         numora::AboutBox::setModalHook({});
         numora::InputDialog::setHook({});
         numora::InputDialog::setTwoHook({});
@@ -116,9 +130,17 @@ protected:
         });
     }
 
+    void type(const std::string& line) {
+        QTest::keyClicks(view.interactive(), QString::fromLatin1(line.c_str()));
+        QTest::keyClick(view.interactive(), Qt::Key_Return);
+    }
+
     numora::QalixView view;
     std::vector<std::string> boxes, captions, questions, abouts, prompts, initials;
     std::vector<int> aboutTimes;
+    std::vector<numora::VMessageBox::Icon> icons;
+    // The answer to a Yes/No/Cancel question; unset: Yes or No as yes says.
+    std::optional<numora::VMessageBox::Answer> choice;
     std::vector<FileAsk> fileAsks;
     std::vector<std::optional<std::string>> replies;
     std::optional<numora::InputDialog::Answers> twoReply;

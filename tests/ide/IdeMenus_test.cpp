@@ -1,194 +1,237 @@
-// The IDE's menu bar, Format submenu and tool bar: every item's label,
-// status text and key, the command each item and key fires, and the states
-// the items and buttons take from the run state.
+// The IDE's menu bar, Format submenu and tool bar on their actions: every
+// item's label, status text and key, the command each item, button and key
+// triggers, and the states the actions take from the run state.
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
 
 #include "common/desktop/OutputWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EditCommands.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
-#include "platform/views/VMenu.h"
-#include "platform/views/VShortcuts.h"
-#include "platform/views/VToolButton.h"
 #include "tests/ide/IdeFixture.h"
 
-using numora::QalixView;
-using numora::VMenu;
+using numora::IdeActions;
+using C = IdeActions::Command;
+using P = IdeActions::Popup;
 
 namespace {
 
 class IdeMenus : public idetest::IdeFixture {
 protected:
-    // Records the commands that items fire without running them.
-    void recordCommands() {
-        view.setCommandHook([this](QalixView::Command c, int item) {
-            fired.emplace_back(c, item);
-            return false;
-        });
+    void TearDown() override {
+        view.actions()->setHeld(false);
+        IdeFixture::TearDown();
     }
-    static QString title(const QAction* a) { return a->text(); }
+    // Records the commands that are triggered without running them.
+    void holdCommands() { view.actions()->setHeld(true); }
     QStringList barTitles() {
         QStringList t;
         for (QAction* a : view.menuBar()->actions()) t << a->text();
         return t;
     }
-    void opening(QalixView::Popup p) { Q_EMIT view.popup(p)->aboutToShow(); }
-    bool enabled(QalixView::Popup p, int position) { return view.popup(p)->item(position)->isEnabled(); }
-
-    std::vector<std::pair<QalixView::Command, int>> fired;
+    QMenu* popup(P p) { return view.actions()->popup(p); }
+    QAction* item(P p, int position) { return popup(p)->actions().value(position); }
+    void opening(P p) { Q_EMIT popup(p)->aboutToShow(); }
+    bool enabled(P p, int position) { return item(p, position)->isEnabled(); }
+    QToolButton* button(int slot) { return view.actions()->toolButton(slot); }
+    // The commands a signal spy recorded.
+    static std::vector<C> commands(const QSignalSpy& spy) {
+        std::vector<C> out;
+        for (const QList<QVariant>& args : spy) out.push_back(args.at(0).value<C>());
+        return out;
+    }
 };
 
-using V = QalixView;
-
 struct Row {
-    V::Popup popup;
+    P popup;
     int position;
     const char* label;  // nullptr: a separator
     const char* status;
-    int key;  // virtual-key code with 0x2000 for Ctrl
-    V::Command command;
+    QKeyCombination key;  // Qt::Key_unknown: none
+    C command;
 };
 
-constexpr int ctrl = 0x2000;
+constexpr QKeyCombination none(Qt::Key_unknown);
 
 const Row rows[] = {
-    {V::FileMenu, 0, "&New", "New program", 0, &V::newProgram},
-    {V::FileMenu, 1, "&Open...", "Open existing program file", 0, &V::openFile},
-    {V::FileMenu, 2, "&Save", "Save current file", 0, &V::saveFile},
-    {V::FileMenu, 3, "Save &As...", "Save current file under different name", 0, &V::saveFileAs},
-    {V::FileMenu, 4, "Open &Library...", "Open library File", 0, &V::openFile},
-    {V::FileMenu, 5, "Sa&ve Library As...", "Save library file", 0, &V::saveFileAs},
-    {V::FileMenu, 6, "E&xit", "Exit/terminate program", 0, &V::exitApp},
-    {V::EditMenu, 0, "&Clear", "Clear selection", 0, &V::clearSelection},
-    {V::EditMenu, 1, "&Select All", "Select all text", 0, &V::selectAll},
-    {V::EditMenu, 2, "&Undo", "Undo last change", 0, &V::undo},
-    {V::EditMenu, 3, nullptr, "", 0, nullptr},
-    {V::EditMenu, 4, "Cu&t\tCtrl+X", "Cut selection to clipboard", ctrl | 0x58, &V::cut},
-    {V::EditMenu, 5, "C&opy\tCtrl+C", "Copy selection to clipboard", ctrl | 0x43, &V::copy},
-    {V::EditMenu, 6, "&Paste\tCtrl+V", "Paste from clipboard", ctrl | 0x56, &V::paste},
-    {V::EditMenu, 7, "&Delete\tDel", "Delete selection", 0, &V::deleteSelection},
-    {V::EditMenu, 8, nullptr, "", 0, nullptr},
-    {V::EditMenu, 9, "&Find...", "Find text", 0, &V::find},
-    {V::EditMenu, 10, "Find &Next", "Find next", 0, &V::findNext},
-    {V::EditMenu, 11, "&Replace All...", "Replace All text", 0, &V::replaceAll},
-    {V::EditMenu, 12, nullptr, "", 0, nullptr},
-    {V::EditMenu, 13, "&Goto Line...", "Goto program line", 0, &V::gotoLine},
-    {V::ProgramMenu, 0, "Run\tF2", "Run the program", 0x71, &V::runProgram},
-    {V::ProgramMenu, 1, "Reset\tF10", "Reset program", 0x79, &V::resetProgram},
-    {V::ProgramMenu, 2, "Abort\tF6", "Abort/terminate program", 0x75, &V::abortProgram},
-    {V::ProgramMenu, 3, nullptr, "", 0, nullptr},
-    {V::ProgramMenu, 4, "Compile", "Compile m-file", 0, &V::compileProgram},
-    {V::DebugMenu, 0, "Animate\tF3", "Animate program execution", 0x72, &V::animate},
-    {V::DebugMenu, 1, "Step over\tF8", "Step over function call", 0x77, &V::stepOver},
-    {V::DebugMenu, 2, "Trace into\tF7", "Trace into function call", 0x76, &V::traceInto},
-    {V::DebugMenu, 3, "Break\tF5", "Break/hold program execution", 0x74, &V::breakProgram},
-    {V::DebugMenu, 4, "Continue\tF9", "Continue excuting program on hold", 0x78, &V::continueProgram},
-    {V::DebugMenu, 5, nullptr, "", 0, nullptr},
-    {V::DebugMenu, 6, "Set Breakpoint\t^B", "Set Breakpoint", ctrl | 0x42, &V::setBreakpoint},
-    {V::DebugMenu, 7, "Reset Breakpoint\t^N", "Reset Breakpoint", ctrl | 0x4E, &V::resetBreakpoint},
-    {V::DebugMenu, 8, "Breakpoints Enabled\t^E", "Breakpoints Enabled", ctrl | 0x45, &V::toggleBreakpoints},
-    {V::OptionsMenu, 0, "&Path...", "Set search path for m-files", 0, &V::setSearchPath},
-    {V::OptionsMenu, 2, "&Debugger", "Enable/Disable debugger", 0, &V::toggleDebugger},
-    {V::OptionsMenu, 3, nullptr, "", 0, nullptr},
-    {V::OptionsMenu, 4, "&Load setup", "Load breakpoints and windows positions", 0, &V::loadSetup},
-    {V::OptionsMenu, 5, "&Save setup", "Save breakpoints and windows positions", 0, &V::saveSetup},
-    {V::FormatMenu, 0, "Numora...", "Customize Numora format", 0, &V::formatCommand},
-    {V::FormatMenu, 1, "Short", "Short format", 0, &V::formatCommand},
-    {V::FormatMenu, 2, "Short E", "Short exponential format", 0, &V::formatCommand},
-    {V::FormatMenu, 3, "Long", "Long format", 0, &V::formatCommand},
-    {V::FormatMenu, 4, "Long E", "Long exponential format", 0, &V::formatCommand},
-    {V::FormatMenu, 5, "Hex", "Hex format", 0, &V::formatCommand},
-    {V::FormatMenu, 6, "+", "+/- format", 0, &V::formatCommand},
-    {V::FormatMenu, 7, "Bank", "Bank format", 0, &V::formatCommand},
-    {V::FormatMenu, 8, nullptr, "", 0, nullptr},
-    {V::FormatMenu, 9, "Compact", "Compact format", 0, &V::formatCommand},
-    {V::FormatMenu, 10, "Loose", "Loose format", 0, &V::formatCommand},
-    {V::WindowMenu, 0, "&Cascade", "Cascade", 0, &V::cascade},
-    {V::WindowMenu, 1, "&Tile", "Tile", 0, &V::tile},
-    {V::WindowMenu, 2, "&Arrange", "Arrange", 0, &V::arrange},
-    {V::WindowMenu, 3, nullptr, "", 0, nullptr},
-    {V::WindowMenu, 4, "&Program", "Program", 0, &V::toggleWindow},
-    {V::WindowMenu, 5, "&Immediate", "Immediate", 0, &V::toggleWindow},
-    {V::WindowMenu, 6, "&Output", "Output", 0, &V::toggleWindow},
-    {V::WindowMenu, 7, nullptr, "", 0, nullptr},
-    {V::WindowMenu, 8, "&Stack", "Stack", 0, &V::toggleWindow},
-    {V::WindowMenu, 9, "&Breakpoints", "Breakpoints", 0, &V::toggleWindow},
-    {V::WindowMenu, 10, "&Variables", "Variables", 0, &V::toggleWindow},
-    {V::WindowMenu, 11, nullptr, "", 0, nullptr},
-    {V::WindowMenu, 12, "Status", "Status", 0, &V::toggleWindow},
-    {V::WindowMenu, 13, "Tool bar", "Tools", 0, &V::toggleWindow},
-    {V::HelpMenu, 0, "&Help", "Help", 0, &V::showHelp},
-    {V::HelpMenu, 1, nullptr, "", 0, nullptr},
-    {V::HelpMenu, 2, "&About", "About", 0, &V::about},
-    {V::HelpMenu, 3, "&Memory...", "Memory", 0, &V::showMemory},
+    {P::FileMenu, 0, "&New", "New program", none, C::New},
+    {P::FileMenu, 1, "&Open...", "Open existing program file", none, C::Open},
+    {P::FileMenu, 2, "&Save", "Save current file", none, C::Save},
+    {P::FileMenu, 3, "Save &As...", "Save current file under different name", none, C::SaveAs},
+    {P::FileMenu, 4, "Open &Library...", "Open library File", none, C::OpenLibrary},
+    {P::FileMenu, 5, "Sa&ve Library As...", "Save library file", none, C::SaveLibraryAs},
+    {P::FileMenu, 6, "E&xit", "Exit/terminate program", none, C::Exit},
+    {P::EditMenu, 0, "&Clear", "Clear selection", none, C::Clear},
+    {P::EditMenu, 1, "&Select All", "Select all text", none, C::SelectAll},
+    {P::EditMenu, 2, "&Undo", "Undo last change", none, C::Undo},
+    {P::EditMenu, 3, nullptr, "", none, C::None},
+    {P::EditMenu, 4, "Cu&t\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, C::Cut},
+    {P::EditMenu, 5, "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, C::Copy},
+    {P::EditMenu, 6, "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, C::Paste},
+    {P::EditMenu, 7, "&Delete\tDel", "Delete selection", none, C::Delete},
+    {P::EditMenu, 8, nullptr, "", none, C::None},
+    {P::EditMenu, 9, "&Find...", "Find text", none, C::Find},
+    {P::EditMenu, 10, "Find &Next", "Find next", none, C::FindNext},
+    {P::EditMenu, 11, "&Replace All...", "Replace All text", none, C::ReplaceAll},
+    {P::EditMenu, 12, nullptr, "", none, C::None},
+    {P::EditMenu, 13, "&Goto Line...", "Goto program line", none, C::GotoLine},
+    {P::ProgramMenu, 0, "Run\tF2", "Run the program", Qt::Key_F2, C::Run},
+    {P::ProgramMenu, 1, "Reset\tF10", "Reset program", Qt::Key_F10, C::Reset},
+    {P::ProgramMenu, 2, "Abort\tF6", "Abort/terminate program", Qt::Key_F6, C::Abort},
+    {P::ProgramMenu, 3, nullptr, "", none, C::None},
+    {P::ProgramMenu, 4, "Compile", "Compile m-file", none, C::Compile},
+    {P::DebugMenu, 0, "Animate\tF3", "Animate program execution", Qt::Key_F3, C::Animate},
+    {P::DebugMenu, 1, "Step over\tF8", "Step over function call", Qt::Key_F8, C::StepOver},
+    {P::DebugMenu, 2, "Trace into\tF7", "Trace into function call", Qt::Key_F7, C::TraceInto},
+    {P::DebugMenu, 3, "Break\tF5", "Break/hold program execution", Qt::Key_F5, C::Break},
+    {P::DebugMenu, 4, "Continue\tF9", "Continue excuting program on hold", Qt::Key_F9, C::Continue},
+    {P::DebugMenu, 5, nullptr, "", none, C::None},
+    {P::DebugMenu, 6, "Set Breakpoint\t^B", "Set Breakpoint", Qt::CTRL | Qt::Key_B, C::SetBreakpoint},
+    {P::DebugMenu, 7, "Reset Breakpoint\t^N", "Reset Breakpoint", Qt::CTRL | Qt::Key_N, C::ResetBreakpoint},
+    {P::DebugMenu, 8, "Breakpoints Enabled\t^E", "Breakpoints Enabled", Qt::CTRL | Qt::Key_E, C::BreakpointsEnabled},
+    {P::OptionsMenu, 0, "&Path...", "Set search path for m-files", none, C::Path},
+    {P::OptionsMenu, 2, "&Debugger", "Enable/Disable debugger", none, C::Debugger},
+    {P::OptionsMenu, 3, nullptr, "", none, C::None},
+    {P::OptionsMenu, 4, "&Load setup", "Load breakpoints and windows positions", none, C::LoadSetup},
+    {P::OptionsMenu, 5, "&Save setup", "Save breakpoints and windows positions", none, C::SaveSetup},
+    {P::FormatMenu, 0, "Numora...", "Customize Numora format", none, C::FormatNumora},
+    {P::FormatMenu, 1, "Short", "Short format", none, C::FormatShort},
+    {P::FormatMenu, 2, "Short E", "Short exponential format", none, C::FormatShortE},
+    {P::FormatMenu, 3, "Long", "Long format", none, C::FormatLong},
+    {P::FormatMenu, 4, "Long E", "Long exponential format", none, C::FormatLongE},
+    {P::FormatMenu, 5, "Hex", "Hex format", none, C::FormatHex},
+    {P::FormatMenu, 6, "+", "+/- format", none, C::FormatPlusMinus},
+    {P::FormatMenu, 7, "Bank", "Bank format", none, C::FormatBank},
+    {P::FormatMenu, 8, nullptr, "", none, C::None},
+    {P::FormatMenu, 9, "Compact", "Compact format", none, C::FormatCompact},
+    {P::FormatMenu, 10, "Loose", "Loose format", none, C::FormatLoose},
+    {P::WindowMenu, 0, "&Cascade", "Cascade", none, C::Cascade},
+    {P::WindowMenu, 1, "&Tile", "Tile", none, C::Tile},
+    {P::WindowMenu, 2, "&Arrange", "Arrange", none, C::Arrange},
+    {P::WindowMenu, 3, nullptr, "", none, C::None},
+    {P::WindowMenu, 4, "&Program", "Program", none, C::ShowProgram},
+    {P::WindowMenu, 5, "&Immediate", "Immediate", none, C::ShowImmediate},
+    {P::WindowMenu, 6, "&Output", "Output", none, C::ShowOutput},
+    {P::WindowMenu, 7, nullptr, "", none, C::None},
+    {P::WindowMenu, 8, "&Stack", "Stack", none, C::ShowStack},
+    {P::WindowMenu, 9, "&Breakpoints", "Breakpoints", none, C::ShowBreakpoints},
+    {P::WindowMenu, 10, "&Variables", "Variables", none, C::ShowVariables},
+    {P::WindowMenu, 11, nullptr, "", none, C::None},
+    {P::WindowMenu, 12, "Status", "Status", none, C::StatusBar},
+    {P::WindowMenu, 13, "Tool bar", "Tools", none, C::ToolBar},
+    {P::HelpMenu, 0, "&Help", "Help", none, C::Help},
+    {P::HelpMenu, 1, nullptr, "", none, C::None},
+    {P::HelpMenu, 2, "&About", "About", none, C::About},
+    {P::HelpMenu, 3, "&Memory...", "Memory", none, C::Memory},
 };
-
-// The Qt key and modifiers of a key code.
-std::pair<Qt::Key, Qt::KeyboardModifiers> qtKey(int code) {
-    const int vk = code & 0xFF;
-    const Qt::KeyboardModifiers m = (code & ctrl) ? Qt::ControlModifier : Qt::NoModifier;
-    if (vk >= 0x70 && vk <= 0x7B) return {Qt::Key(Qt::Key_F1 + (vk - 0x70)), m};
-    return {Qt::Key(Qt::Key_A + (vk - 0x41)), m};
-}
 
 }  // namespace
 
 TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
     // Every item of the table is there, and nothing more.
     int counted = 0;
-    for (V::Popup p : {V::FileMenu, V::EditMenu, V::ProgramMenu, V::DebugMenu, V::OptionsMenu, V::FormatMenu,
-                       V::WindowMenu, V::HelpMenu})
-        counted += view.popup(p)->count();
+    for (P p : {P::FileMenu, P::EditMenu, P::ProgramMenu, P::DebugMenu, P::OptionsMenu, P::FormatMenu, P::WindowMenu,
+                P::HelpMenu})
+        counted += int(popup(p)->actions().size());
     EXPECT_EQ(counted, int(std::size(rows)) + 1);  // and the Format submenu's own item in Options
-    EXPECT_EQ(view.popup(V::OptionsMenu)->item(1)->menu(), view.popup(V::FormatMenu));
-    EXPECT_EQ(view.popup(V::FormatMenu)->title(), QStringLiteral("Format..."));
+    EXPECT_EQ(item(P::OptionsMenu, 1)->menu(), popup(P::FormatMenu));
+    EXPECT_EQ(popup(P::FormatMenu)->title(), QStringLiteral("Format..."));
 
     // The program text makes Run enabled, so its key fires.
     view.program()->setText("a = 1;\n");
-    recordCommands();
+    holdCommands();
+    QSignalSpy fired(view.actions(), &IdeActions::triggered);
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(view.popup(r.popup)->title().toStdString()) + " item " + std::to_string(r.position));
-        QAction* a = view.popup(r.popup)->item(r.position);
+        SCOPED_TRACE(popup(r.popup)->title().toStdString() + " item " + std::to_string(r.position));
+        QAction* a = item(r.popup, r.position);
         ASSERT_NE(a, nullptr);
         if (r.label == nullptr) {
             EXPECT_TRUE(a->isSeparator());
             continue;
         }
+        // One action for the item, its key and (where it has one) its button.
+        EXPECT_EQ(a, view.actions()->action(r.command));
         EXPECT_EQ(a->text().toStdString(), r.label);
         EXPECT_EQ(a->statusTip().toStdString(), r.status);
-        EXPECT_EQ(VMenu::keyOf(a), r.key);
+        EXPECT_EQ(a->shortcut(), r.key.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(r.key));
         fired.clear();
         a->setEnabled(true);
         a->trigger();
-        ASSERT_EQ(fired.size(), 1u);
-        EXPECT_TRUE(fired[0].first == r.command);
-        EXPECT_EQ(fired[0].second, VMenu::idOf(a));
-        if (r.key == 0) continue;
-        // The key fires the same item from whichever window has the focus.
-        EXPECT_EQ(view.shortcuts()->find(r.key), a);
+        EXPECT_EQ(commands(fired), std::vector<C>{r.command});
+        if (r.key.key() == Qt::Key_unknown) continue;
+        // The key fires the same command from whichever window has the focus.
         fired.clear();
-        const auto [key, mods] = qtKey(r.key);
-        QTest::keyClick(r.position % 2 == 0 ? static_cast<QWidget*>(view.interactive()) : view.program(), key, mods);
-        if (r.command == &V::abortProgram || r.command == &V::breakProgram || r.command == &V::continueProgram ||
-            r.command == &V::resetBreakpoint) {
+        QTest::keyClick(r.position % 2 == 0 ? static_cast<QWidget*>(view.interactive()) : view.program(), r.key.key(),
+                        r.key.keyboardModifiers());
+        if (r.command == C::Abort || r.command == C::Break || r.command == C::Continue || r.command == C::ResetBreakpoint) {
             // Disabled while nothing runs (or, Reset Breakpoint, where no
             // breakpoint is): the key does nothing.
             EXPECT_TRUE(fired.empty());
             continue;
         }
-        ASSERT_EQ(fired.size(), 1u);
-        EXPECT_TRUE(fired[0].first == r.command);
+        EXPECT_EQ(commands(fired), std::vector<C>{r.command});
     }
-    // Items without a key in the table have none in the dictionary either.
-    EXPECT_EQ(view.popup(V::EditMenu)->item(13)->text(), QStringLiteral("&Goto Line..."));
-    EXPECT_EQ(view.shortcuts()->find(0x2E), nullptr);
+    // Items without a key in the table have none.
+    EXPECT_TRUE(view.actions()->action(C::GotoLine)->shortcut().isEmpty());
+    EXPECT_TRUE(view.actions()->action(C::Delete)->shortcut().isEmpty());
+    // Ctrl+Y is the frame's own key, in no menu.
+    EXPECT_EQ(view.actions()->action(C::Stop)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
     // A status text goes to the status line as its item is highlighted.
     // (as an open popup does, through the bar it was opened from)
-    view.popup(V::FileMenu)->item(3)->showStatusText(view.menuBar());
+    item(P::FileMenu, 3)->showStatusText(view.menuBar());
     EXPECT_EQ(view.statusBar()->currentMessage(), QStringLiteral("Save current file under different name"));
+}
+
+// A disabled command's key does nothing: Qt fires no action that is disabled,
+// and the key goes on to the window, which has no use for it.
+TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
+    QSignalSpy fired(view.actions(), &IdeActions::triggered);
+    QSignalSpy runs(view.session(), &numora::EngineSession::runStarted);
+    const struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QWidget* window;
+        QKeyCombination key;
+        C command;
+    } cases[] = {
+        {"Run with an empty program", [this] { view.program()->setText(""); }, view.interactive(), Qt::Key_F2, C::Run},
+        {"Abort while nothing runs", [] {}, view.program(), Qt::Key_F6, C::Abort},
+        {"Continue while nothing is held", [this] { view.program()->setText("x = 1;\n"); }, view.interactive(),
+         Qt::Key_F9, C::Continue},
+        {"Reset Breakpoint where none is", [] {}, view.program(), Qt::CTRL | Qt::Key_N, C::ResetBreakpoint},
+        {"Cut in the Output window",
+         [this] { view.edit()->setActiveWindow(view.output(), 2, false, true, false); }, view.output(),
+         Qt::CTRL | Qt::Key_X, C::Cut},
+        {"Step over with the debugger off", [this] { view.debugger()->toggleDebugger(); }, view.program(),
+         Qt::Key_F8, C::StepOver},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        ASSERT_FALSE(view.actions()->action(c.command)->isEnabled());
+        fired.clear();
+        QTest::keyClick(c.window, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(fired.empty());
+        EXPECT_TRUE(runs.empty());
+    }
+    // Enabled, the same keys fire.
+    view.program()->setText("x = 1;\n");
+    view.debugger()->toggleDebugger();
+    holdCommands();
+    fired.clear();
+    QTest::keyClick(view.interactive(), Qt::Key_F2);
+    QTest::keyClick(view.program(), Qt::Key_F8);
+    EXPECT_EQ(commands(fired), (std::vector<C>{C::Run, C::StepOver}));
 }
 
 TEST_F(IdeMenus, DebugMenuIsInTheBarOnlyWhileTheDebuggerIsOn) {
@@ -196,33 +239,32 @@ TEST_F(IdeMenus, DebugMenuIsInTheBarOnlyWhileTheDebuggerIsOn) {
     const QStringList on = {"&File", "&Edit", "&Program", "&Debug", "&Options", "&Window", "&Help"};
     const QStringList off = {"&File", "&Edit", "&Program", "&Options", "&Window", "&Help"};
     EXPECT_EQ(barTitles(), on);
-    EXPECT_TRUE(view.popup(V::OptionsMenu)->item(2)->isChecked());
-    view.setDebugMenuShown(true);
+    EXPECT_TRUE(item(P::OptionsMenu, 2)->isChecked());
+    view.actions()->showDebugMenu(true);
     EXPECT_EQ(barTitles().size(), 7);
-    QAction* debugger = view.popup(V::OptionsMenu)->item(2);
+    QAction* debugger = item(P::OptionsMenu, 2);
     debugger->trigger();
     EXPECT_EQ(barTitles(), off);
     EXPECT_FALSE(debugger->isChecked());
     // With the debugger off the debugger's windows cannot be opened.
-    opening(V::WindowMenu);
-    for (int i : {8, 9, 10}) EXPECT_FALSE(enabled(V::WindowMenu, i)) << i;
-    for (int i : {4, 5, 6, 12, 13}) EXPECT_TRUE(enabled(V::WindowMenu, i)) << i;
+    opening(P::WindowMenu);
+    for (int i : {8, 9, 10}) EXPECT_FALSE(enabled(P::WindowMenu, i)) << i;
+    for (int i : {4, 5, 6, 12, 13}) EXPECT_TRUE(enabled(P::WindowMenu, i)) << i;
     debugger->trigger();
     EXPECT_EQ(barTitles(), on);
     EXPECT_TRUE(debugger->isChecked());
-    opening(V::WindowMenu);
-    for (int i : {8, 9, 10}) EXPECT_TRUE(enabled(V::WindowMenu, i)) << i;
+    opening(P::WindowMenu);
+    for (int i : {8, 9, 10}) EXPECT_TRUE(enabled(P::WindowMenu, i)) << i;
 }
 
 TEST_F(IdeMenus, StartsShortLooseWithBothBars) {
-    const VMenu* f = view.popup(V::FormatMenu);
     for (int i = 0; i <= 10; ++i) {
         if (i != 8) {
-            EXPECT_EQ(f->item(i)->isChecked(), i == 1 || i == 10) << i;
+            EXPECT_EQ(item(P::FormatMenu, i)->isChecked(), i == 1 || i == 10) << i;
         }
     }
-    EXPECT_TRUE(view.popup(V::WindowMenu)->item(12)->isChecked());
-    EXPECT_TRUE(view.popup(V::WindowMenu)->item(13)->isChecked());
+    EXPECT_TRUE(item(P::WindowMenu, 12)->isChecked());
+    EXPECT_TRUE(item(P::WindowMenu, 13)->isChecked());
 }
 
 TEST_F(IdeMenus, EmptyProgramDisablesRunAndCompile) {
@@ -230,19 +272,20 @@ TEST_F(IdeMenus, EmptyProgramDisablesRunAndCompile) {
         const char* text;
         bool runAndCompile;
     } cases[] = {{"", false}, {"x = 1;", true}};
+    QSignalSpy fired(view.actions(), &IdeActions::triggered);
     for (const Case& c : cases) {
         view.program()->setText(c.text);
-        opening(V::ProgramMenu);
-        EXPECT_EQ(enabled(V::ProgramMenu, 0), c.runAndCompile) << c.text;
-        EXPECT_EQ(enabled(V::ProgramMenu, 4), c.runAndCompile) << c.text;
-        EXPECT_TRUE(enabled(V::ProgramMenu, 1));
-        EXPECT_FALSE(enabled(V::ProgramMenu, 2));
+        opening(P::ProgramMenu);
+        EXPECT_EQ(enabled(P::ProgramMenu, 0), c.runAndCompile) << c.text;
+        EXPECT_EQ(enabled(P::ProgramMenu, 4), c.runAndCompile) << c.text;
+        EXPECT_TRUE(enabled(P::ProgramMenu, 1));
+        EXPECT_FALSE(enabled(P::ProgramMenu, 2));
         // The key of a disabled item does nothing.
-        recordCommands();
+        holdCommands();
         fired.clear();
         QTest::keyClick(view.interactive(), Qt::Key_F2);
-        EXPECT_EQ(fired.size(), c.runAndCompile ? 1u : 0u) << c.text;
-        view.setCommandHook({});
+        EXPECT_EQ(fired.size(), c.runAndCompile ? 1 : 0) << c.text;
+        view.actions()->setHeld(false);
     }
 }
 
@@ -251,19 +294,19 @@ TEST_F(IdeMenus, EditItemsFollowTheRunAndTheActiveWindow) {
     std::vector<bool> during, after;
     view.program()->setText("for k = 1:10000000, z = k; end\n");
     whenRunning([&] {
-        opening(V::EditMenu);
-        for (int i : {0, 1, 2, 4, 6, 7, 11}) during.push_back(enabled(V::EditMenu, i));
-        opening(V::FileMenu);
-        for (int i = 0; i <= 6; ++i) during.push_back(enabled(V::FileMenu, i));
-        opening(V::ProgramMenu);
-        during.push_back(!enabled(V::ProgramMenu, 2));  // Abort is the one item on
-        view.abort();
+        opening(P::EditMenu);
+        for (int i : {0, 1, 2, 4, 6, 7, 11}) during.push_back(enabled(P::EditMenu, i));
+        opening(P::FileMenu);
+        for (int i = 0; i <= 6; ++i) during.push_back(enabled(P::FileMenu, i));
+        opening(P::ProgramMenu);
+        during.push_back(!enabled(P::ProgramMenu, 2));  // Abort is the one item on
+        view.session()->abort();
     });
-    view.runProgram(1);
+    view.debugger()->runProgram();
     EXPECT_EQ(during, std::vector<bool>(15, false));
-    opening(V::EditMenu);
-    EXPECT_TRUE(enabled(V::EditMenu, 0));
-    EXPECT_TRUE(enabled(V::EditMenu, 1));
+    opening(P::EditMenu);
+    EXPECT_TRUE(enabled(P::EditMenu, 0));
+    EXPECT_TRUE(enabled(P::EditMenu, 1));
 
     // A window's focus notice sets Undo, Cut, Delete and Replace All to its
     // editing, Copy to its copying and Paste to its pasting.
@@ -277,23 +320,24 @@ TEST_F(IdeMenus, EditItemsFollowTheRunAndTheActiveWindow) {
         {view.interactive(), 3, true, true, true},
     };
     for (const Case& c : cases) {
-        view.setActiveWindow(c.window, c.kind, 0, c.edit, c.copy, c.paste);
-        EXPECT_EQ(view.activeKind(), c.kind);
-        for (int i : {2, 4, 7, 11}) EXPECT_EQ(enabled(V::EditMenu, i), c.edit) << c.kind << " " << i;
-        EXPECT_EQ(enabled(V::EditMenu, 5), c.copy) << c.kind;
-        EXPECT_EQ(enabled(V::EditMenu, 6), c.paste) << c.kind;
+        view.edit()->setActiveWindow(c.window, c.kind, c.edit, c.copy, c.paste);
+        EXPECT_EQ(view.edit()->activeKind(), c.kind);
+        for (int i : {2, 4, 7, 11}) EXPECT_EQ(enabled(P::EditMenu, i), c.edit) << c.kind << " " << i;
+        EXPECT_EQ(enabled(P::EditMenu, 5), c.copy) << c.kind;
+        EXPECT_EQ(enabled(P::EditMenu, 6), c.paste) << c.kind;
     }
     // Opening the popup takes Undo from the active window's undo state.
-    view.setActiveWindow(view.program(), 1, 0, true, true, true);
+    view.edit()->setActiveWindow(view.program(), 1, true, true, true);
     view.program()->setText("");
-    opening(V::EditMenu);
-    EXPECT_FALSE(enabled(V::EditMenu, 2));
+    opening(P::EditMenu);
+    EXPECT_FALSE(enabled(P::EditMenu, 2));
     QTest::keyClicks(view.program(), "abc");
-    opening(V::EditMenu);
-    EXPECT_TRUE(enabled(V::EditMenu, 2));
+    opening(P::EditMenu);
+    EXPECT_TRUE(enabled(P::EditMenu, 2));
     // The Output window's Cut is off, so Ctrl+X there does nothing.
-    view.setActiveWindow(view.output(), 2, 0, false, true, false);
-    recordCommands();
+    view.edit()->setActiveWindow(view.output(), 2, false, true, false);
+    holdCommands();
+    QSignalSpy fired(view.actions(), &IdeActions::triggered);
     QTest::keyClick(view.output(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(fired.empty());
 }
@@ -301,26 +345,27 @@ TEST_F(IdeMenus, EditItemsFollowTheRunAndTheActiveWindow) {
 TEST_F(IdeMenus, ToolBarHasTwelveButtonsWithTheirTipsAndCommands) {
     struct Case {
         const char* name;
-        numora::VToolButton::Style style;
+        bool twoState;
         const char* tip;
-        V::Command command;  // nullptr: a hidden spacer
+        C command;  // None: a hidden spacer
     } cases[] = {
-        {"SpacerButton", numora::VToolButton::Push, "Spacer", nullptr},
-        {"OpenButton", numora::VToolButton::Push, "Open existing program file", &V::openFile},
-        {"SaveButton", numora::VToolButton::Push, "Save current file", &V::saveFile},
-        {"SpacerButton", numora::VToolButton::Push, "Spacer", nullptr},
-        {"CutButton", numora::VToolButton::Push, "Cut", &V::cut},
-        {"CopyButton", numora::VToolButton::Push, "Copy", &V::copy},
-        {"PasteButton", numora::VToolButton::Push, "Paste", &V::paste},
-        {"SpacerButton", numora::VToolButton::Push, "Spacer", nullptr},
-        {"RunButton", numora::VToolButton::TwoState, "Run the program", &V::runProgram},
-        {"BreakButton", numora::VToolButton::TwoState, "Break/hold program execution", &V::breakProgram},
-        {"StepButton", numora::VToolButton::Push, "Step over function call", &V::stepOver},
-        {"TraceButton", numora::VToolButton::Push, "Trace into function call", &V::traceInto},
+        {"SpacerButton", false, "Spacer", C::None},
+        {"OpenButton", false, "Open existing program file", C::Open},
+        {"SaveButton", false, "Save current file", C::Save},
+        {"SpacerButton", false, "Spacer", C::None},
+        {"CutButton", false, "Cut", C::ToolCut},
+        {"CopyButton", false, "Copy", C::ToolCopy},
+        {"PasteButton", false, "Paste", C::ToolPaste},
+        {"SpacerButton", false, "Spacer", C::None},
+        {"RunButton", true, "Run the program", C::ToolRun},
+        {"BreakButton", true, "Break/hold program execution", C::ToolBreak},
+        {"StepButton", false, "Step over function call", C::StepOver},
+        {"TraceButton", false, "Trace into function call", C::TraceInto},
     };
-    recordCommands();
-    for (int slot = 0; slot < V::toolSlots; ++slot) {
-        numora::VToolButton* b = view.toolButton(slot);
+    holdCommands();
+    QSignalSpy fired(view.actions(), &IdeActions::triggered);
+    for (int slot = 0; slot < IdeActions::toolSlots; ++slot) {
+        QToolButton* b = button(slot);
         if (slot >= int(std::size(cases))) {
             EXPECT_EQ(b, nullptr) << slot;
             continue;
@@ -328,35 +373,36 @@ TEST_F(IdeMenus, ToolBarHasTwelveButtonsWithTheirTipsAndCommands) {
         const Case& c = cases[slot];
         ASSERT_NE(b, nullptr) << slot;
         EXPECT_EQ(b->objectName().toStdString(), c.name);
-        EXPECT_EQ(b->style(), c.style) << slot;
-        EXPECT_EQ(b->tip().toStdString(), c.tip);
-        if (c.command == nullptr) {
-            EXPECT_TRUE(b->isHidden() || !b->isVisibleTo(view.toolBar())) << slot;
+        EXPECT_EQ(b->isCheckable(), c.twoState) << slot;
+        EXPECT_EQ(b->toolTip().toStdString(), c.tip);
+        if (c.command == C::None) {
+            EXPECT_TRUE(b->isHidden() || !b->isVisibleTo(view.actions()->toolBar())) << slot;
             continue;
         }
+        // The button is its command's action.
+        EXPECT_EQ(b->defaultAction(), view.actions()->action(c.command)) << slot;
         fired.clear();
-        b->setEnabled(true);
+        b->defaultAction()->setEnabled(true);
         b->click();
-        ASSERT_EQ(fired.size(), 1u) << slot;
-        EXPECT_TRUE(fired[0].first == c.command) << slot;
+        EXPECT_EQ(commands(fired), std::vector<C>{c.command}) << slot;
     }
     // A click does not press a two-state button: only the program does.
-    EXPECT_FALSE(view.toolButton(8)->pressed());
+    EXPECT_FALSE(button(8)->isChecked());
 }
 
 TEST_F(IdeMenus, RunButtonIsPressedAndAbortsWhileAProgramRuns) {
     view.program()->setText("for k = 1:10000000, z = k; end\n");
-    view.updateToolBar();
-    numora::VToolButton* run = view.toolButton(8);
-    EXPECT_FALSE(run->pressed());
-    EXPECT_EQ(run->tip(), QStringLiteral("Run the program"));
+    view.updateActions();
+    QToolButton* run = button(8);
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_EQ(run->toolTip(), QStringLiteral("Run the program"));
     bool pressed = false;
     QString tip;
     std::vector<bool> fileButtons;
     whenRunningAwhile([&] {
-        pressed = run->pressed();
-        tip = run->tip();
-        for (int slot : {1, 2, 4, 5, 6}) fileButtons.push_back(view.toolButton(slot)->isEnabled());
+        pressed = run->isChecked();
+        tip = run->toolTip();
+        for (int slot : {1, 2, 4, 5, 6}) fileButtons.push_back(button(slot)->isEnabled());
         QTest::mouseClick(run, Qt::LeftButton);
     });
     QTest::mouseClick(run, Qt::LeftButton);
@@ -367,9 +413,9 @@ TEST_F(IdeMenus, RunButtonIsPressedAndAbortsWhileAProgramRuns) {
     EXPECT_GT(valueOf("k"), 0);
     EXPECT_LT(valueOf("k"), 10000000);
     EXPECT_FALSE(view.running());
-    EXPECT_FALSE(run->pressed());
-    EXPECT_EQ(run->tip(), QStringLiteral("Run the program"));
-    EXPECT_TRUE(view.toolButton(1)->isEnabled());
+    EXPECT_FALSE(run->isChecked());
+    EXPECT_EQ(run->toolTip(), QStringLiteral("Run the program"));
+    EXPECT_TRUE(button(1)->isEnabled());
 }
 
 TEST_F(IdeMenus, AbortKeyStopsARunningProgram) {
@@ -384,21 +430,21 @@ TEST_F(IdeMenus, AbortKeyStopsARunningProgram) {
 TEST_F(IdeMenus, StepButtonsNeedTheDebuggerAndText) {
     // Idle with the debugger on: Step and Trace need program text; Break
     // needs a run.
-    view.updateToolBar();
-    EXPECT_FALSE(view.toolButton(10)->isEnabled());
-    EXPECT_FALSE(view.toolButton(11)->isEnabled());
+    view.updateActions();
+    EXPECT_FALSE(button(10)->isEnabled());
+    EXPECT_FALSE(button(11)->isEnabled());
     view.program()->setText("x = 1;\n");
-    view.updateToolBar();
-    EXPECT_TRUE(view.toolButton(10)->isEnabled());
-    EXPECT_TRUE(view.toolButton(11)->isEnabled());
-    EXPECT_FALSE(view.toolButton(9)->isEnabled());
-    EXPECT_TRUE(view.toolButton(8)->isEnabled());
+    view.updateActions();
+    EXPECT_TRUE(button(10)->isEnabled());
+    EXPECT_TRUE(button(11)->isEnabled());
+    EXPECT_FALSE(button(9)->isEnabled());
+    EXPECT_TRUE(button(8)->isEnabled());
     // With the debugger off only Run is left.
-    view.toggleDebugger(0);
-    EXPECT_FALSE(view.toolButton(10)->isEnabled());
-    EXPECT_FALSE(view.toolButton(11)->isEnabled());
-    EXPECT_FALSE(view.toolButton(9)->isEnabled());
-    EXPECT_TRUE(view.toolButton(8)->isEnabled());
+    view.debugger()->toggleDebugger();
+    EXPECT_FALSE(button(10)->isEnabled());
+    EXPECT_FALSE(button(11)->isEnabled());
+    EXPECT_FALSE(button(9)->isEnabled());
+    EXPECT_TRUE(button(8)->isEnabled());
 }
 
 TEST_F(IdeMenus, ProgramWindowPopupOffersSetOnALineWithoutBreakpoint) {

@@ -20,19 +20,22 @@
 #include <optional>
 #include <sstream>
 
-#include "support/qt/QtTestApplication.h"
-#include "tests/ide/ScratchDirectory.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
 #include "engine/core/ErrorMessages.h"
+#include "ide/Debugger.h"
+#include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
+#include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
+#include "support/qt/QtTestApplication.h"
+#include "tests/ide/ScratchDirectory.h"
 
 using numora::QalixView;
 
@@ -59,6 +62,8 @@ protected:
             prompts.push_back(title);
             return reply;
         });
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     }
     void TearDown() override {
         numora::VMessageBox::setHook({});
@@ -259,13 +264,27 @@ TEST_F(IdeSession, InputRequestsAreAnsweredByTheirDialogs) {
             EXPECT_EQ(valueOf(c.variable), c.first) << c.line;
         }
     }
-    // A reply longer than the request buffer is cut to 512 characters, which is
-    // still longer than a line the engine evaluates.
-    reply = std::string(2000, 'q');
-    type("t = input('Longer', 's');");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];
-    boxes.clear();
+    // Replies around the limit: each is taken whole up to 512 characters and
+    // cut there, as text and as an expression (blanks, then 42: cut, it is 4,
+    // or nothing but blanks).
+    struct Long {
+        size_t length;
+        size_t kept;
+        int elements;
+        double value;
+    } longs[] = {{510, 510, 1, 42}, {511, 511, 1, 42}, {512, 512, 1, 42}, {513, 512, 1, 4}, {2000, 512, 0, 0}};
+    for (const Long& l : longs) {
+        reply = std::string(l.length, 'q');
+        type("t = input('Longer', 's');");
+        EXPECT_EQ(elementsOf("t"), int(l.kept)) << l.length;
+        reply = std::string(l.length - 2, ' ') + "42";
+        type("u = input('Longer');");
+        ASSERT_EQ(elementsOf("u"), l.elements) << l.length;
+        if (l.elements > 0) {
+            EXPECT_EQ(valueOf("u"), l.value) << l.length;
+        }
+        ASSERT_TRUE(boxes.empty()) << l.length << ": " << boxes[0];
+    }
     // A message request shows its prompt and answers nothing.
     type("m = input('Just so you know', 'm');");
     ASSERT_EQ(boxes.size(), 1u);
@@ -313,34 +332,34 @@ using idetest::ScratchDirectory;
 TEST_F(IdeSession, ProgramIsOpenedEditedSavedAndRun) {
     ScratchDirectory dir;
     const std::string path = dir.file("prog.m", "a = 3;\r\nb = a * 2;\r\n");
-    ASSERT_EQ(view.openProgram(path), numora::ProgramWindow::Done);
+    ASSERT_EQ(view.files()->openProgram(path), numora::ProgramWindow::Done);
     numora::ProgramWindow* w = view.program();
     EXPECT_EQ(w->text(), "a = 3;\nb = a * 2;\n");
     EXPECT_FALSE(w->modified());
     QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(w, "c = b + 1;");
     EXPECT_TRUE(w->modified());
-    ASSERT_EQ(view.saveProgram(), numora::ProgramWindow::Done);
+    ASSERT_EQ(view.files()->saveProgram(), numora::ProgramWindow::Done);
     EXPECT_FALSE(w->modified());
     // The file keeps its CR LF line ends.
     EXPECT_EQ(ScratchDirectory::read(path), "a = 3;\r\nb = a * 2;\r\nc = b + 1;");
-    EXPECT_EQ(view.runProgramText(), 0);
+    EXPECT_EQ(view.debugger()->runProgramText(), 0);
     EXPECT_EQ(valueOf("c"), 7);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(IdeSession, ProgramRunOfASelectionRunsOnlyThoseLines) {
     ScratchDirectory dir;
-    ASSERT_EQ(view.openProgram(dir.file("sel.m", "first = 1;\nsecond = 2;\nthird = nosuchname + 1;\n")), 0);
+    ASSERT_EQ(view.files()->openProgram(dir.file("sel.m", "first = 1;\nsecond = 2;\nthird = nosuchname + 1;\n")), 0);
     numora::ProgramWindow* w = view.program();
     ASSERT_TRUE(w->selectLine(2));
-    EXPECT_EQ(view.runProgramText(), 0);
+    EXPECT_EQ(view.debugger()->runProgramText(), 0);
     EXPECT_EQ(valueOf("second"), 2);
     EXPECT_EQ(elementsOf("first"), -1);
     // The selection is back after the run.
     EXPECT_EQ(w->textCursor().selectedText(), QStringLiteral("second = 2;\u2029"));
     ASSERT_TRUE(w->selectLine(3));
-    EXPECT_NE(view.runProgramText(), 0);
+    EXPECT_NE(view.debugger()->runProgramText(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("nosuchname"), std::string::npos) << boxes[0];
     EXPECT_EQ(elementsOf("first"), -1);
@@ -348,17 +367,17 @@ TEST_F(IdeSession, ProgramRunOfASelectionRunsOnlyThoseLines) {
 
 TEST_F(IdeSession, ProgramWindowIgnoresTypingDuringARunAndCtrlYAborts) {
     ScratchDirectory dir;
-    ASSERT_EQ(view.openProgram(dir.file("loop.m", "for k = 1:10000000, z = k; end\n")), 0);
+    ASSERT_EQ(view.files()->openProgram(dir.file("loop.m", "for k = 1:10000000, z = k; end\n")), 0);
     numora::ProgramWindow* w = view.program();
     const std::string before = w->text();
     bool savedDuringRun = true;
     whenRunning([&] {
         QTest::keyClicks(w, "typed");
         QTest::keyClick(w, Qt::Key_Backspace);
-        savedDuringRun = view.saveProgram() != -1 || view.openProgram("/nonexistent") != -1;
+        savedDuringRun = view.files()->saveProgram() != -1 || view.files()->openProgram("/nonexistent") != -1;
         QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
     });
-    EXPECT_EQ(view.runProgramText(), errorAbort);
+    EXPECT_EQ(view.debugger()->runProgramText(), errorAbort);
     EXPECT_EQ(w->text(), before);
     EXPECT_FALSE(savedDuringRun);
     EXPECT_LT(valueOf("k"), 10000000);

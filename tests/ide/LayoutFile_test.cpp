@@ -23,6 +23,9 @@
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EngineSession.h"
+#include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "ide/SetupFile.h"
@@ -97,25 +100,25 @@ TEST_F(LayoutFile, SavedSetupIsReadBackAtTheNextStart) {
         place(first.programFrame(), expected.program);
         place(first.interactiveFrame(), expected.interactive);
         place(outputFrame(first), expected.output);
-        first.showStackWindow();
+        first.debugger()->showStackWindow();
         place(first.stackFrame(), expected.stack);
         place(first.breakpointsFrame(), expected.breakpoints);
-        first.showVariablesWindow();
+        first.debugger()->showVariablesWindow();
         place(first.variablesFrame(), expected.variables);
-        ASSERT_EQ(first.runScript("format long"), 0);
-        ASSERT_EQ(first.runScript("format compact"), 0);
-        first.formatter().precision = expected.precision;
-        ASSERT_EQ(first.openProgram(program), 0);
+        ASSERT_EQ(first.session()->runScript("format long"), 0);
+        ASSERT_EQ(first.session()->runScript("format compact"), 0);
+        first.session()->formatter().precision = expected.precision;
+        ASSERT_EQ(first.files()->openProgram(program), 0);
         caretToLine(first, 12);
-        first.setBreakpoint(1);
+        first.debugger()->setBreakpoint();
         caretToLine(first, 9);
-        first.setBreakpoint(1);
+        first.debugger()->setBreakpoint();
         // The list shows line 12 first (the texts' order), the file keeps the order of addition.
         QListWidget* list = first.breakpointsWindow()->listBox();
         ASSERT_EQ(list->count(), 2);
         EXPECT_EQ(list->item(0)->text().toStdString(), program + " at line 12");
         EXPECT_EQ(list->item(1)->text().toStdString(), program + " at line 9");
-        EXPECT_TRUE(first.saveSetup(1));
+        EXPECT_TRUE(first.saveSetup());
     }
     const std::string written = Scratch::read("numora.cfg");
     EXPECT_EQ(written, expected.encode());
@@ -126,21 +129,21 @@ TEST_F(LayoutFile, SavedSetupIsReadBackAtTheNextStart) {
     EXPECT_EQ(next.programFrame()->geometry(), QRect(0, 0, 330, 240));
     EXPECT_EQ(outputFrame(next)->geometry(), QRect(330, 0, 340, 440));
     EXPECT_FALSE(next.stackFrame()->isHidden());
-    EXPECT_TRUE(next.debugState().stackShown);
+    EXPECT_TRUE(next.debugger()->state().stackShown);
     EXPECT_TRUE(next.breakpointsFrame()->isHidden());
     EXPECT_EQ(next.variablesFrame()->geometry(), QRect(120, 50, 310, 190));
     EXPECT_FALSE(next.variablesFrame()->isHidden());
-    EXPECT_TRUE(next.debugState().variablesShown);
-    EXPECT_EQ(next.formatter().mode, 3);
-    EXPECT_TRUE(next.formatter().compact);
-    EXPECT_EQ(next.formatter().precision, expected.precision);
+    EXPECT_TRUE(next.debugger()->state().variablesShown);
+    EXPECT_EQ(next.session()->formatter().mode, 3);
+    EXPECT_TRUE(next.session()->formatter().compact);
+    EXPECT_EQ(next.session()->formatter().precision, expected.precision);
     EXPECT_EQ(next.breakpointsWindow()->entries(), expected.breakpointList);
     // Shown, the windows stay where the file put them; saved again, the bytes are the same.
     next.show();
     qttest::pumpUntil([&] { return next.isVisible(); });
     EXPECT_EQ(next.programFrame()->geometry(), QRect(0, 0, 330, 240));
     std::filesystem::remove("numora.cfg");
-    next.saveSetup(1);
+    next.saveSetup();
     EXPECT_EQ(Scratch::read("numora.cfg"), written);
     EXPECT_TRUE(boxes.empty());
 }
@@ -177,13 +180,13 @@ TEST_F(LayoutFile, RefusedFilesChangeNothing) {
             EXPECT_FALSE(view.loadSetup(report)) << c.name;
             EXPECT_EQ(boxes, report != 0 ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.name;
             EXPECT_EQ(view.pos(), at) << c.name;
-            EXPECT_EQ(view.formatter().mode, 1) << c.name;
+            EXPECT_EQ(view.session()->formatter().mode, 1) << c.name;
         }
     }
     scratch.file("numora.cfg", bytes);
     EXPECT_TRUE(view.loadSetup(1));
     EXPECT_EQ(view.pos().x(), 111);
-    EXPECT_EQ(view.formatter().mode, 5);
+    EXPECT_EQ(view.session()->formatter().mode, 5);
 }
 
 TEST_F(LayoutFile, WindowStatesApplyAfterShowingOrHiding) {
@@ -208,7 +211,7 @@ TEST_F(LayoutFile, WindowStatesApplyAfterShowingOrHiding) {
         EXPECT_EQ(view.stackFrame()->isHidden(), c.hidden) << row;
         EXPECT_EQ(view.stackFrame()->isMinimized(), c.isMinimized) << row;
         EXPECT_EQ(view.stackFrame()->isMaximized(), c.isMaximized) << row;
-        EXPECT_EQ(view.debugState().stackShown, c.visible != 0) << row;
+        EXPECT_EQ(view.debugger()->state().stackShown, c.visible != 0) << row;
         if (!c.isMinimized && !c.isMaximized) {
             EXPECT_EQ(view.stackFrame()->geometry(), QRect(40, 30, 250, 150)) << row;
         }
@@ -239,7 +242,7 @@ TEST_F(LayoutFile, SeededDamageIsReadCleanly) {
         scratch.file("numora.cfg", b);
         SetupFile decoded;
         const bool readable = SetupFile::decode(b, decoded) == SetupFile::Status::Ok;
-        ASSERT_EQ(view.loadSetup(0), readable) << "case " << n;
+        ASSERT_EQ(view.loadSetup(false), readable) << "case " << n;
         if (readable) {
             EXPECT_EQ(view.breakpointsWindow()->entries(), decoded.breakpointList) << "case " << n;
         }
@@ -249,7 +252,7 @@ TEST_F(LayoutFile, SeededDamageIsReadCleanly) {
 TEST_F(LayoutFile, SaveThatCannotCreateTheFileSaysSo) {
     QalixView view;
     std::filesystem::create_directory("numora.cfg");
-    EXPECT_TRUE(view.saveSetup(1));
+    EXPECT_TRUE(view.saveSetup());
     EXPECT_EQ(boxes, std::vector<std::string>{"Could not save configuration file !"});
 }
 

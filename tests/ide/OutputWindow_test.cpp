@@ -35,14 +35,47 @@ TEST(OutputWindow, TheFiveHundredthLineDropsTheOldestHundred) {
     EXPECT_EQ(w.text().rfind("line100\n", 0), 0u);
 }
 
-TEST(OutputWindow, KeysNeverEditButCtrlYAborts) {
+// Ctrl+Y is the main view's key (IdeKeys_test); the window itself only swallows keys.
+TEST(OutputWindow, KeysNeverEdit) {
     OutputWindow w;
-    int aborts = 0;
-    w.setAbortHandler([&] { ++aborts; });
     w.writeText("keep\r\n");
     QTest::keyClicks(&w, "typed");
     QTest::keyClick(&w, Qt::Key_Backspace);
     QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(w.text(), "keep\n");
-    EXPECT_EQ(aborts, 1);
+}
+
+// Appended texts are staged with a carriage return before each bare line feed
+// and written at the write position, so after home they overwrite from the top.
+TEST(OutputWindow, AppendedTextGoesToTheWritePosition) {
+    OutputWindow w;
+    w.appendText("a\nb");
+    EXPECT_EQ(w.text(), "a\nb");
+    EXPECT_EQ(w.lineCount(), 1);
+    w.flush(true);
+    EXPECT_EQ(w.text(), "a\nb\n");
+    w.writeText("1\r\n2\r\n3\r\n");
+    w.home();
+    w.appendText("x\ny\n");
+    EXPECT_EQ(w.text(), "x\ny\n1\n2\n3\n");
+    // A line break staged is written with the next text.
+    w.newLine();
+    EXPECT_EQ(w.text(), "x\ny\n1\n2\n3\n");
+    w.appendText("z");
+    EXPECT_EQ(w.text(), "x\ny\n\nz2\n3\n");
+}
+
+// A text of 2000 characters or more is replaced by the notice; shorter ones pass whole.
+TEST(OutputWindow, ATextPastTheStagingLimitBecomesTheNotice) {
+    struct Case {
+        size_t length;
+        bool whole;
+    } cases[] = {{1999, true}, {2000, false}, {5000, false}};
+    for (const Case& c : cases) {
+        OutputWindow w;
+        const std::string text(c.length, 'q');
+        w.appendText(text);
+        EXPECT_EQ(w.text(), c.whole ? text : std::string(OutputWindow::tooLong)) << c.length;
+    }
+    EXPECT_EQ(std::string(OutputWindow::tooLong).size(), 30u);
 }

@@ -124,19 +124,16 @@ TEST(ProgramWindow, LinesAreSelectedAndReadWithTheirLineFeed) {
     EXPECT_FALSE(w.selectLine(9));
 }
 
-TEST(ProgramWindow, DuringARunKeysAreSwallowedAndCtrlYAborts) {
+// Ctrl+Y is the main view's key (IdeKeys_test); here it is swallowed like the others.
+TEST(ProgramWindow, DuringARunKeysAreSwallowed) {
     ProgramWindow w;
-    bool running = false;
-    int aborts = 0;
-    w.setRunState([&] { return running; }, [&] { ++aborts; });
     w.setText("x\n");
-    running = true;
+    w.setRunning(true);
     QTest::keyClicks(&w, "abc");
     QTest::keyClick(&w, Qt::Key_Delete);
     QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(w.text(), "x\n");
-    EXPECT_EQ(aborts, 1);
-    running = false;
+    w.setRunning(false);
     QTest::keyClicks(&w, "a");
     EXPECT_EQ(w.text(), "ax\n");
 }

@@ -31,6 +31,7 @@ public:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
+    static void write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream all;

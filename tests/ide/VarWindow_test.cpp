@@ -23,6 +23,7 @@
 #include "support/qt/QtTestApplication.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/OutputWindow.h"
+#include "ide/EngineSession.h"
 #include "ide/QalixView.h"
 #include "ide/VarWindow.h"
 #include "platform/views/VMessageBox.h"
@@ -39,16 +40,18 @@ protected:
         numora::VMessageBox::setHook([this](const std::string&, const std::string& text) { boxes.push_back(text); });
         numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
         w = view.variables();
-        w->setRunner([this](const std::string& text) {
+        // The statements run as a plain command text here, not through the debugger.
+        QObject::disconnect(w, &VarWindow::assignmentRequested, nullptr, nullptr);
+        QObject::connect(w, &VarWindow::assignmentRequested, [this](const std::string& text) {
             statements.push_back(text);
-            view.runScript(text);
+            view.session()->runScript(text);
         });
     }
     void TearDown() override {
         numora::VMessageBox::setHook({});
         numora::AboutBox::setModalHook({});
     }
-    void run(const char* text) { ASSERT_EQ(view.runScript(text), 0) << text; }
+    void run(const char* text) { ASSERT_EQ(view.session()->runScript(text), 0) << text; }
     std::vector<std::string> listed() const { return idetest::listedNames(w); }
     void choose(const char* name) { idetest::chooseName(w, name); }
     // Clicks cell (row, column), one-based.

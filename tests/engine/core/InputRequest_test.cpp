@@ -3,6 +3,7 @@
 // and the arguments that are refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,18 +87,44 @@ TEST_F(InputRequest, AReplyThatFailsStopsTheRunAndLeavesTheEngineSound) {
         {"x = input('x')", "y = 3", errorSyntax},      // an expression, never a statement
         {"x = input('x')", "nosuchname + 1", errorUndefinedVariable},
         {"x = 1 + input('x')", "[1 2] * [3 4]", errorDimensions},
-        // a string reply that would not fit one line is refused whole, not cut
-        {"x = input('x', 's')", "'''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''"
-                                "''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''"
-                                "''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''"
-                                "''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''''",
-         errorSyntax},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         host.queueInput(c.reply);
         EXPECT_EQ(host.evaluate(c.text), c.error) << host.errorText();
         expectSound(c.text);
+    }
+}
+
+// Replies as long as the host may write (515 characters and the zero): a
+// string reply is taken whole, whatever its quotes (written as a constant it
+// would be longer than a line); an expression reply is a line of at most 512
+// characters, and a longer one is refused.
+TEST_F(InputRequest, LongRepliesAreTakenWhole) {
+    std::string reply;
+    auto answer = [](char* buf, void* ctx) {
+        const auto* r = static_cast<const std::string*>(ctx);
+        std::memcpy(buf, r->c_str(), r->size() + 1);
+    };
+    ASSERT_EQ(QalixSetCallBack(e(), QalixInputRequest, &reply,
+                               reinterpret_cast<void*>(static_cast<QalixInputRequestFn>(answer))),
+              0);
+    for (size_t n : {510u, 511u, 512u, 515u}) {
+        SCOPED_TRACE(n);
+        for (const std::string& text : {std::string(n, 'a'), std::string(n, '\'')}) {
+            reply = text;
+            ASSERT_EQ(host.evaluate("x = input('x', 's');"), 0) << host.errorText();
+            EXPECT_EQ(host.elementsOf(host.record("x")), codes(text));
+        }
+        reply = std::string(n - 2, ' ') + "42";
+        if (n <= 512) {
+            ASSERT_EQ(host.evaluate("v = input('v');"), 0) << host.errorText();
+            EXPECT_EQ(host.elementsOf(host.record("v")), std::vector<double>{42});
+        } else {
+            EXPECT_EQ(host.evaluate("v = input('v');"), errorSyntax);
+        }
+        EXPECT_EQ(e()->currentStack->count(), 0);
+        EXPECT_EQ(e()->callDepth, 0);
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QKeyEvent>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +110,49 @@ TEST_F(GraphWindowFixture, OpensAsAnMdiChildOfTheHostMainWindow) {
     EXPECT_EQ(countColor(img, Qt::white), img.width() * img.height());
     EXPECT_FALSE(w->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(w->verticalScrollBar()->isVisible());
+}
+
+// Drawing brings a window to the top of the area; the host's window the user
+// types in keeps the keyboard, so the graph stays on top once the run is over.
+// A new window's frame lies inside the area, wherever its placement reaches.
+TEST_F(GraphWindowFixture, ANewWindowComesUpOnTopInsideTheAreaAndLeavesTheKeyboard) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    auto* typing = new QPlainTextEdit;
+    QMdiSubWindow* typingFrame = area->addSubWindow(typing);
+    typingFrame->show();
+    typing->setFocus();
+    ASSERT_EQ(area->activeSubWindow(), typingFrame);
+    const QRect client(QPoint(0, 0), area->viewport()->size());
+    struct Case {
+        double left, top, width, height;  // in 1/8000 of the area
+    } cases[] = {{4400, 800, 2800, 4000}, {5520, 1920, 2800, 4000}, {7000, 7000, 4000, 4000}, {0, 0, 9000, 9000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        const int32_t id = open(driver, c.left, c.top, c.width, c.height);
+        ASSERT_NE(id, 0);
+        op(driver, graph::opEndPicture);
+        QWidget* frame = window(id)->parentWidget();
+        EXPECT_TRUE(client.contains(frame->geometry())) << frame->geometry().x() << " " << frame->geometry().right();
+        EXPECT_EQ(frame->size().width(), std::min(client.width(), int(c.width * client.width() / 8000)));
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frame);
+        EXPECT_EQ(area->activeSubWindow(), typingFrame);
+        EXPECT_EQ(QApplication::focusWidget(), typing);
+        // The host takes the keyboard back after a run; the graph stays on top.
+        typing->setFocus();
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frame);
+    }
+    // Drawing again brings an older window back to the top.
+    const int32_t first = open(driver);
+    op(driver, graph::opEndPicture);
+    const int32_t second = open(driver);
+    op(driver, graph::opEndPicture);
+    ASSERT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), window(second)->parentWidget());
+    QtGraphWindows::instance().focusWindow(first);
+    double x[9] = {double(first), 0, 0, 0, 0, 4000, 4000, 0, 0}, y[1] = {};
+    driver.operation(graph::opSelectWindow, x, y);
+    op(driver, graph::opEndPicture);
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), window(first)->parentWidget());
+    EXPECT_EQ(QApplication::focusWidget(), typing);
 }
 
 TEST_F(GraphWindowFixture, PlacingAWindowInItsParentsClientArea) {

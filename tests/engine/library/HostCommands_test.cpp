@@ -75,6 +75,21 @@ TEST_F(HostCommands, DiaryAppendsTheDisplayToItsFile) {
     EXPECT_EQ(host.engine()->diaryOn, 0);
 }
 
+// A host that formats values itself keeps the diary: it is handed each diary
+// command's word, and the engine opens no file of its own.
+TEST_F(HostCommands, DiaryGoesToAHostThatKeepsIt) {
+    std::vector<std::string> told;
+    auto tell = [](const char* text, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(text); };
+    ASSERT_EQ(QalixSetCallBack(host.engine(), QalixDiary, &told,
+                               reinterpret_cast<void*>(static_cast<QalixDiaryFn>(tell))),
+              0);
+    ASSERT_EQ(run(host, {"diary", "diary on", "diary OFF", "diary sub\\log.txt"}), "");
+    EXPECT_EQ(told, (std::vector<std::string>{"", "on", "OFF", "sub/log.txt"}));
+    EXPECT_EQ(host.engine()->diaryOn, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "numora.dry"));
+    EXPECT_FALSE(host.engine()->diaryFile->isOpen());
+}
+
 TEST_F(HostCommands, ErrorRaisesTheTextItIsGiven) {
     // The error line shows the text followed by a blank.
     EXPECT_EQ(run(host, {"error('stop here')"}), failure("error", "stop here "));

@@ -35,7 +35,6 @@ void EngineHost::registerCallbacks() {
         {QalixYield, reinterpret_cast<void*>(&onYield)},
         {QalixVariableChanged, reinterpret_cast<void*>(&onVariableChanged)},
         {QalixText, reinterpret_cast<void*>(&onText)},
-        {QalixDiary, reinterpret_cast<void*>(&onText)},  // stored only, never called
         {QalixHostCommand, reinterpret_cast<void*>(&onHostCommand)},
         {QalixDebugLine, reinterpret_cast<void*>(&onDebugLine)},
         {QalixPhaseNotice, reinterpret_cast<void*>(&onPhase)},

@@ -1,5 +1,6 @@
 // EngineHost - a test host for the engine: it creates one engine through the
-// exported interface, registers every callback kind, and records what each
+// exported interface, registers every callback kind but the diary (with it
+// the host would keep the diary itself), and records what each
 // callback receives, so tests can drive the engine as a real host does and
 // check what it was told. Program text for QalixEvaluate is queued with
 // setSource(); replies for input and keyboard requests with queueInput() and

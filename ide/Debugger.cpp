@@ -1,0 +1,766 @@
+#include "ide/Debugger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "common/desktop/InputDialog.h"
+#include "ide/BPWindow.h"
+#include "ide/EngineSession.h"
+#include "ide/InteractiveWindow.h"
+#include "ide/ProgramCommands.h"
+#include "ide/ProgramWindow.h"
+#include "ide/StackWindow.h"
+#include "ide/VarWindow.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/PathText.h"
+#include "platform/views/VMessageBox.h"
+#include "platform/views/VNotifier.h"
+
+namespace numora {
+namespace {
+
+using Key = DebuggerState::Key;
+
+// Whether a file shown or entered is the one the engine names: the engine
+// names a function by its base name, the windows keep full paths.
+bool sameFile(const std::string& path, const std::string& name) {
+    if (path.empty() || name.empty()) return false;
+    return equalsCaseBlind(path, name) || equalsCaseBlind(StackWindow::baseName(path), StackWindow::baseName(name));
+}
+
+// Longest file name the Program window takes from the debugger.
+constexpr size_t fileNameChars = 576;
+
+// Holds the debugger flag off while the IDE runs text of its own.
+class DebuggerHeldOff {
+public:
+    explicit DebuggerHeldOff(DebuggerState& d) : d_(d), was_(d.debuggerOn) { d_.debuggerOn = false; }
+    ~DebuggerHeldOff() { d_.debuggerOn = was_; }
+    DebuggerHeldOff(const DebuggerHeldOff&) = delete;
+    DebuggerHeldOff& operator=(const DebuggerHeldOff&) = delete;
+
+private:
+    DebuggerState& d_;
+    bool was_;
+};
+
+}  // namespace
+
+Debugger::Debugger(EngineSession* session, const Windows& windows, ProgramCommands* files, QObject* parent)
+    : QObject(parent), session_(session), w_(windows), files_(files), animateTimer_(new QTimer(this)) {
+    animateTimer_->setSingleShot(true);
+    connect(animateTimer_, &QTimer::timeout, this, [this] { debug_.animationPause = false; });
+    connect(session_, &EngineSession::runStarted, this, &Debugger::onRunStarted);
+    connect(session_, &EngineSession::runEnded, this, &Debugger::onRunEnded);
+    connect(session_, &EngineSession::keyboardSessionChanged, this, &Debugger::onKeyboardSession);
+    connect(session_, &EngineSession::debugLine, this, &Debugger::onDebugLine);
+    connect(session_, &EngineSession::phaseNotice, this, &Debugger::onPhase);
+    connect(w_.program, &ProgramWindow::setBreakpointRequested, this, &Debugger::setBreakpoint);
+    connect(w_.program, &ProgramWindow::resetBreakpointRequested, this, &Debugger::resetBreakpoint);
+    connect(w_.breakpoints, &BPWindow::showLineRequested, this, [this](const std::string& file, int line) {
+        loadProgramFile(file, false);
+        w_.program->selectLine(line);
+    });
+    connect(w_.variables, &VarWindow::assignmentRequested, this, &Debugger::runCommandText);
+    // Taking the Interactive window while the program is held opens a keyboard
+    // session in the program's scope.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == w_.interactive) requestInspection();
+    });
+}
+
+void Debugger::setStepMode(int value) {
+    if (session_->engine() != nullptr) QalixSetOption(session_->engine(), QalixStepMode, value, nullptr);
+}
+
+// --- the run's bracket ---
+
+void Debugger::onRunStarted() {
+    debug_.breakRequest = false;
+    debug_.hold = false;
+    lastDebugLine_ = 0;
+    if (debug_.stackShown) refreshStackWindow();
+    emit stateChanged();
+}
+
+void Debugger::onRunEnded(int) {
+    if (!debug_.animating) {
+        setStepMode(0);
+        debug_.runMode = 0;
+        debug_.compiling = false;
+        if (debug_.breakpointsEnabled) {
+            setStepMode(1);
+            debug_.runMode = 1;
+        }
+    }
+    // Following ends with the run: a break position shown for an error must
+    // not make the next run hold at every line.
+    debug_.follow = false;
+    debug_.breakRequest = false;
+    debug_.hold = false;
+    if (variablesStale_) {
+        variablesStale_ = false;
+        if (debug_.variablesShown) refreshVariablesWindow();
+    }
+    emit stateChanged();
+}
+
+void Debugger::onKeyboardSession(bool open) {
+    debug_.keyboardSession = open;
+    emit stateChanged();
+}
+
+// --- engine callbacks ---
+
+void Debugger::onDebugLine(const char* file, int line) {
+    // Lines typed in a keyboard session are the user's, not the held program's.
+    if (debug_.keyboardSession) return;
+    if (variablesStale_) {
+        variablesStale_ = false;
+        if (debug_.variablesShown) refreshVariablesWindow();
+    }
+    if (postedStepKey_ != 0) dispatchStepKey();
+    ProgramWindow* program = w_.program;
+    if (file != nullptr && line >= 1) {
+        // The engine entered a function that lives in a program file. Its
+        // statements are that file's lines: breakpoints and break positions
+        // are looked up under the file, not under the function's name.
+        if (frames_.count() > 0) debug_.currentFile = file;
+        if (debug_.runMode != 2) {
+            if (debug_.follow) debug_.pendingFile = file;
+            debug_.follow = false;
+            return;
+        }
+        if (program->modified()) files_->askSaveChanges(true);
+        debug_.pendingFile.clear();
+        debug_.follow = true;
+        loadProgramFile(file, false);
+        program->selectLine(1);
+    } else if (file == nullptr) {
+        const bool repeated = line == lastDebugLine_ && debug_.currentFile == lastDebugFile_;
+        lastDebugLine_ = line;
+        lastDebugFile_ = debug_.currentFile;
+        if (debug_.breakpointsEnabled && !repeated && w_.breakpoints->isBreakpoint(breakpointFile(), line, true))
+            breakProgram();
+        if (debug_.breakRequest) showBreakPosition();
+        if (debug_.runMode == 0 || line < 1 || !debug_.follow) {
+            debug_.breakRequest = false;
+            return;
+        }
+        // A second statement on the line held last does not hold again.
+        if (program->isLineSelected(line) && !debug_.breakRequest) return;
+        debug_.breakRequest = false;
+        program->setFocus();
+        program->selectLine(line);
+    }
+    if (debug_.runMode != 0) holdAtLine();
+}
+
+void Debugger::holdAtLine() {
+    for (;;) {
+        if (!debug_.animating) break;
+        debug_.animationPause = true;
+        animateTimer_->start(std::max(debug_.animationDelay, 0) * 1000);
+        debug_.stepKey = 0;
+        bool again = false;
+        while (debug_.animationPause && !again) {
+            emit stateChanged();
+            VNotifier::waitUntil([this] { return !debug_.animationPause || debug_.stepKey != 0; });
+            switch (debug_.stepKey) {
+            case 0: break;
+            // Animate again ended the animation: the program runs on as after Continue.
+            case Key::F3: debug_.stepKey = 0; break;
+            case Key::F5:
+                showBreakPosition();
+                debug_.stepKey = 0;
+                again = true;
+                break;
+            case Key::F6:
+                abortProgram();
+                debug_.stepKey = 0;
+                return;
+            default:
+                postStepKey();
+                debug_.stepKey = 0;
+                break;
+            }
+        }
+        if (!again) return;
+    }
+
+    debug_.inspectionRequest = false;
+    emit statusText(QStringLiteral("Numora - Waiting ..."));
+    debug_.hold = true;
+    ++holdCount_;
+    QalixProgram* engine = session_->engine();
+    while (debug_.hold) {
+        if (debug_.inspectionRequest) {
+            // A line given to the Interactive window (a Variables window edit)
+            // is the whole session; the user stays where the edit was made.
+            const bool givenLine = w_.interactive->hasPendingText();
+            debug_.stepKey = 0;
+            const int mode = debug_.runMode;
+            const bool held = debug_.hold;
+            debug_.runMode = 0;
+            debug_.compiling = false;
+            setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+            QalixGetValue(engine, QalixInfoKeyboard, nullptr, nullptr);
+            // A session that ended before reading the line leaves it to no one.
+            w_.interactive->setPendingText(std::string());
+            if (session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0) session_->reportError();
+            setStepMode(mode);
+            debug_.runMode = mode;
+            debug_.hold = held;
+            if (mode == 0) debug_.compiling = false;
+            debug_.inspectionDone = true;
+            if (debug_.stepKey != 0) {
+                postStepKey();
+                debug_.stepKey = 0;
+            }
+            debug_.inspectionRequest = false;
+            if (givenLine)
+                refreshVariablesWindow();
+            else
+                w_.program->setFocus();
+            // The focus changes of the session's end pass while the request stays blocked.
+            VNotifier::yield();
+        }
+        debug_.inspectionDone = false;
+        emit stateChanged();
+        VNotifier::waitUntil([this] { return !debug_.hold || debug_.inspectionRequest; });
+    }
+    // A line given for this hold and not yet read is not run at a later one.
+    w_.interactive->setPendingText(std::string());
+    emit statusText(QStringLiteral("Numora - Executing ..."));
+}
+
+void Debugger::onPhase(const char* name, int phase) {
+    switch (phase) {
+    case QalixPhaseCompiling:
+        emit statusText(QStringLiteral("Compiling..."));
+        debug_.compiling = true;
+        break;
+    case QalixPhaseCompiled:
+        emit statusText(QStringLiteral("Executing..."));
+        debug_.compiling = false;
+        break;
+    case QalixPhaseStoppedOnError:
+        breakProgram();
+        onDebugLine(nullptr, -1);
+        break;
+    case QalixPhaseCompilingFile:
+        if (name == nullptr) {
+            debugPrintf("BUG: %s - %d\r\n", "QALIXDBG", 362);
+            break;
+        }
+        compileNames_.emplace_back(name);
+        emit statusText(QStringLiteral("Compiling %1 ...").arg(QString::fromLatin1(name)));
+        break;
+    case QalixPhaseCompiledFile:
+        if (!compileNames_.empty()) compileNames_.pop_back();
+        if (!compileNames_.empty())
+            emit statusText(QStringLiteral("Compiling %1 ...").arg(QString::fromLatin1(compileNames_.back().c_str())));
+        else
+            emit statusText(QStringLiteral("Executing..."));
+        break;
+    case QalixPhaseLeaving: leaveFunction(name); break;
+    case QalixPhaseEntering: enterFunction(name); break;
+    default: break;
+    }
+}
+
+void Debugger::enterFunction(const char* name) {
+    // The run's own text enters and leaves without a name; only named calls are frames.
+    if (name == nullptr) return;
+    QalixProgram* engine = session_->engine();
+    const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
+    frames_.pushFrame(*w_.program, debug_.currentFile, line, debug_.follow);
+    if (debug_.variablesShown && debug_.lastCommand == 2) refreshVariablesWindow();
+    debug_.currentFile = name;
+    if (debug_.stackShown) refreshStackWindow();
+}
+
+void Debugger::leaveFunction(const char* name) {
+    if (name == nullptr || frames_.count() == 0) return;
+    ProgramWindow* program = w_.program;
+    std::string file;
+    int line = 0;
+    bool followed = false;
+    frames_.popFrame(*program, file, line, followed);
+    debug_.follow = followed;
+    debug_.currentFile = file;
+    if (debug_.runMode != 0) {
+        if (sameFile(program->fileName(), name)) {
+            if (program->modified()) files_->askSaveChanges(false);
+            loadProgramFile(file, false);
+            takeBreakRange();
+            program->selectLine(line);
+            // The callee's scope is still the engine's while it reports leaving:
+            // the window is refilled at the caller's next line.
+            if (debug_.variablesShown && debug_.lastCommand != 0) variablesStale_ = true;
+        } else if (!debug_.pendingFile.empty() && sameFile(debug_.pendingFile, name)) {
+            debug_.follow = true;
+            debug_.pendingFile.clear();
+        }
+    }
+    if (debug_.stackShown) refreshStackWindow();
+}
+
+void Debugger::takeBreakRange() {
+    ProgramWindow* program = w_.program;
+    if (frames_.count() == 0) {
+        if (const NumoStack::Frame* bottom = frames_.slot(0)) {
+            ProgramWindow::RunRange r = program->runRange();
+            r.start = bottom->range.start;
+            r.end = bottom->range.end;
+            program->setRunRange(r);
+        }
+    } else {
+        program->captureRunRange();
+    }
+}
+
+void Debugger::showBreakPosition() {
+    debug_.lastCommand = 1;
+    QalixProgram* engine = session_->engine();
+    ProgramWindow* program = w_.program;
+    const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
+    if (session_->running()) {
+        if (!debug_.currentFile.empty() && !equalsCaseBlind(debug_.currentFile, program->fileName())) {
+            if (program->modified()) files_->askSaveChanges(true);
+            loadProgramFile(debug_.currentFile, false);
+            takeBreakRange();
+        }
+        program->selectLine(line);
+    }
+    setStepMode(1);
+    debug_.inspectionDone = false;
+    debug_.runMode = 1;
+    debug_.follow = true;
+    if (frames_.count() > 0) {
+        for (int i = 0; i < frames_.count(); ++i) frames_.frame(i)->followed = true;
+        refreshStackWindow();
+        QMdiSubWindow* stackFrame = frameOf(w_.stack);
+        stackFrame->show();
+        stackFrame->raise();
+        w_.stack->moveCursor(QTextCursor::End);
+        debug_.stackShown = true;
+    }
+    if (debug_.variablesShown) refreshVariablesWindow();
+}
+
+// --- run states ---
+
+void Debugger::setRunMode(int key, int mode, int option) {
+    debug_.animating = false;
+    debug_.animationPause = false;
+    animateTimer_->stop();
+    debug_.runMode = mode;
+    if (mode == 0) debug_.compiling = false;
+    setStepMode(option);
+    debug_.stepKey = key;
+    emit stateChanged();
+}
+
+void Debugger::releaseHold(int key, int mode, int option) {
+    debug_.runMode = mode;
+    debug_.hold = false;
+    if (mode == 0) debug_.compiling = false;
+    setStepMode(option);
+    debug_.stepKey = key;
+    emit stateChanged();
+}
+
+void Debugger::postStepKey() {
+    // The key comes back as its command through the event loop, or at the
+    // run's next line notice if that comes first.
+    postedStepKey_ = debug_.stepKey;
+    QTimer::singleShot(0, this, [this] { dispatchStepKey(); });
+}
+
+void Debugger::dispatchStepKey() {
+    const int key = postedStepKey_;
+    postedStepKey_ = 0;
+    // A step key belongs to the run it was posted for.
+    if (!session_->running()) return;
+    switch (key) {
+    case Key::F3: animate(); break;
+    case Key::F5: breakProgram(); break;
+    case Key::F6: abortProgram(); break;
+    case Key::F7: traceInto(); break;
+    case Key::F8: stepOver(); break;
+    case Key::F9: continueProgram(); break;
+    default: break;
+    }
+}
+
+void Debugger::forwardToKeyboard(int key) {
+    // Ctrl+Z ends the engine's keyboard session; the key acts once the program holds again.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(w_.interactive, &press);
+    debug_.stepKey = key;
+    w_.interactive->viewport()->update();
+}
+
+QMdiSubWindow* Debugger::frameOf(QWidget* w) {
+    return w != nullptr ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+}
+
+QMdiSubWindow* Debugger::activeChild() const { return w_.area->activeSubWindow(); }
+
+void Debugger::reactivate(QMdiSubWindow* sub) {
+    if (sub != nullptr && w_.area->subWindowList().contains(sub)) w_.area->setActiveSubWindow(sub);
+}
+
+// --- commands ---
+
+int Debugger::runProgramText() {
+    ProgramWindow* program = w_.program;
+    if (session_->running() || session_->engine() == nullptr) return -1;
+    program->captureRunRange();
+    int firstLine = 0;
+    const std::string text = program->runText(firstLine);
+    const int code = session_->runScript(text, firstLine);
+    if (code != 4096) program->resetRunRange();
+    return code;
+}
+
+void Debugger::runProgram() { run(true); }
+
+void Debugger::runInteractive() { run(false); }
+
+void Debugger::run(bool fromProgram) {
+    QMdiSubWindow* active = activeChild();
+    debug_.follow = false;
+    debug_.compiling = false;
+    debug_.lastCommand = debug_.breakpointsEnabled ? 1 : 0;
+    if (debug_.debuggerOn) {
+        debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+        setStepMode(debug_.runMode);
+    }
+    if (QalixProgram* engine = session_->engine())
+        QalixSetOption(engine, QalixDebugNotify, debug_.debuggerOn ? 1 : 0, nullptr);
+    if (fromProgram) {
+        w_.program->setFocus();
+        debug_.currentFile = w_.program->fileName();
+        runProgramText();
+    } else {
+        debug_.currentFile.clear();
+        if (session_->runInteractive() == 4096) return;
+        debug_.currentFile = w_.program->fileName();
+        if (debug_.stackShown) refreshStackWindow();
+    }
+    reactivate(active);
+}
+
+void Debugger::stepOver() { step(Key::F8, 1); }
+
+void Debugger::traceInto() { step(Key::F7, 2); }
+
+// Step over (key F8, mode 1) and Trace into (F7, mode 2) differ only in those.
+void Debugger::step(int key, int mode) {
+    debug_.lastCommand = mode;
+    if (debug_.keyboardSession) {
+        forwardToKeyboard(key);
+    } else if (debug_.hold) {
+        releaseHold(key, mode, mode);
+    } else if (debug_.animating) {
+        setRunMode(key, mode, mode);
+    } else if (session_->running()) {
+        debug_.follow = true;
+        setStepMode(mode);
+        debug_.runMode = mode;
+        debug_.hold = true;
+    } else {
+        debug_.stepKey = key;
+        postStepKey();
+        debug_.stepKey = 0;
+        debug_.follow = true;
+        debug_.runMode = mode;
+        setStepMode(mode);
+        runProgram();
+        debug_.runMode = 0;
+        debug_.compiling = false;
+        setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    }
+}
+
+void Debugger::breakProgram() {
+    debug_.lastCommand = 1;
+    if (debug_.keyboardSession) {
+        forwardToKeyboard(Key::F5);
+    } else if (debug_.hold) {
+        releaseHold(Key::F5, 1, 1);
+    } else if (debug_.animating) {
+        setRunMode(debug_.animationPause ? int(Key::F5) : debug_.stepKey, 1, 1);
+    } else {
+        setStepMode(1);
+        debug_.runMode = 1;
+        debug_.breakRequest = true;
+    }
+}
+
+void Debugger::continueProgram() {
+    debug_.lastCommand = 0;
+    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    if (debug_.keyboardSession)
+        forwardToKeyboard(Key::F9);
+    else if (debug_.hold)
+        releaseHold(Key::F9, 0, option);
+    else if (debug_.animating)
+        setRunMode(debug_.stepKey, 0, option);
+    else
+        emit stateChanged();
+}
+
+void Debugger::animate() {
+    debug_.lastCommand = 2;
+    if (debug_.keyboardSession) {
+        forwardToKeyboard(Key::F3);
+        return;
+    }
+    if (!debug_.hold && debug_.animating) {
+        setRunMode(Key::F3, 0, debug_.breakpointsEnabled ? 1 : 0);
+        return;
+    }
+    // While the program runs freely the item is not offered.
+    if (session_->running() && !debug_.hold) return;
+    const QPoint at = session_->dialogPosition();
+    const std::string offered = std::to_string(debug_.animationDelay).substr(0, 15);
+    const std::optional<std::string> answer = InputDialog::ask(
+        "Animate Delay (sec.) :", offered, w_.program->window(), at.x(), at.y(), [this] { return session_->outputAborted(); });
+    if (!answer) return;
+    debug_.animationDelay = std::max(0, std::atoi(answer->c_str()));
+    const bool held = debug_.hold;
+    debug_.hold = false;
+    debug_.animating = true;
+    debug_.follow = true;
+    debug_.animationPause = false;
+    debug_.runMode = 2;
+    setStepMode(2);
+    debug_.compiling = false;
+    debug_.stepKey = Key::F3;
+    // Held: the hold loop goes on as the animation's wait.
+    if (held) return;
+
+    QMdiSubWindow* active = activeChild();
+    ProgramWindow* program = w_.program;
+    program->setFocus();
+    if (!program->textCursor().hasSelection()) program->selectAll();
+    debug_.currentFile = program->fileName();
+    runProgramText();
+    debug_.runMode = 0;
+    debug_.compiling = false;
+    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    debug_.animating = false;
+    reactivate(active);
+}
+
+void Debugger::abortProgram() {
+    session_->abortOutput();
+    debug_.lastCommand = 0;
+    if (debug_.keyboardSession) {
+        forwardToKeyboard(Key::F6);
+        return;
+    }
+    QMdiSubWindow* active = activeChild();
+    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    if (debug_.hold) {
+        debug_.stepKey = Key::F6;
+    } else if (debug_.animating) {
+        if (debug_.animationPause) {
+            // The animation's wait sees F6 and aborts from there.
+            setRunMode(Key::F6, 0, option);
+            return;
+        }
+        setRunMode(debug_.stepKey, 0, option);
+    }
+    session_->abort();
+    if (frames_.count() > 0) {
+        std::string file;
+        int line = 0;
+        bool followed = false;
+        frames_.frameAt(0, *w_.program, file, line, followed);
+        debug_.follow = followed;
+        if (!file.empty() && !equalsCaseBlind(file, w_.program->fileName())) {
+            loadProgramFile(file, true);
+            w_.program->selectLine(line);
+        }
+    }
+    debug_.follow = false;
+    debug_.hold = false;
+    debug_.inspectionDone = false;
+    reactivate(active);
+}
+
+// --- breakpoints ---
+
+std::string Debugger::breakpointFile() const {
+    return debug_.currentFile.empty() ? std::string("untitled") : debug_.currentFile;
+}
+
+void Debugger::setBreakpoint() { changeBreakpoint(true); }
+
+void Debugger::resetBreakpoint() { changeBreakpoint(false); }
+
+// Adds or removes the caret line's breakpoint; breakpoints stay enabled while any is left.
+void Debugger::changeBreakpoint(bool add) {
+    const int line = w_.program->caretLine();
+    if (line < 1) return;
+    QMdiSubWindow* active = activeChild();
+    if (add)
+        w_.breakpoints->addBreakpoint(w_.program->listedFile(), line);
+    else
+        w_.breakpoints->removeBreakpoint(w_.program->listedFile(), line);
+    debug_.breakpointsEnabled = !w_.breakpoints->entries().empty();
+    debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+    setStepMode(debug_.runMode);
+    if (debug_.runMode == 0) debug_.compiling = false;
+    reactivate(active);
+    emit stateChanged();
+}
+
+void Debugger::toggleBreakpoints() {
+    debug_.breakpointsEnabled = !debug_.breakpointsEnabled;
+    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    emit stateChanged();
+}
+
+bool Debugger::isBreakpoint(int line) const {
+    return w_.breakpoints->hasBreakpoint(w_.program->listedFile(), line);
+}
+
+void Debugger::toggleDebugger() {
+    QMdiSubWindow* active = activeChild();
+    debug_.debuggerOn = !debug_.debuggerOn;
+    if (debug_.debuggerOn) {
+        debug_.breakpointsEnabled = true;
+    } else {
+        frameOf(w_.stack)->hide();
+        frameOf(w_.breakpoints)->hide();
+        frameOf(w_.variables)->hide();
+        debug_.stackShown = debug_.breakpointsShown = debug_.variablesShown = false;
+        debug_.breakpointsEnabled = false;
+    }
+    emit stateChanged();
+    reactivate(active);
+}
+
+// --- runs the IDE makes itself ---
+
+int Debugger::runWithoutDebugger(const std::string& text) {
+    DebuggerHeldOff off(debug_);
+    return session_->runScript(text, 0);
+}
+
+void Debugger::runStartup(const std::string& text) {
+    debug_.debuggerOn = false;
+    session_->runScript(text, 0);
+    if (session_->engine() == nullptr) return;
+    w_.interactive->setFocus();
+    debug_.debuggerOn = true;
+    QalixSetOption(session_->engine(), QalixDebugNotify, 1, nullptr);
+    emit stateChanged();
+}
+
+void Debugger::runCommandText(const std::string& text) {
+    InteractiveWindow* in = w_.interactive;
+    std::string line = text.substr(0, InteractiveWindow::lineChars);
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (session_->running()) {
+        // A held program takes the line in its own scope: the hold loop opens a
+        // keyboard session that reads it as the Interactive window's pending
+        // line, and the end mark (code 26) ends the session after it, so the
+        // program stays held. Any other run in progress is never re-entered.
+        if (!debug_.hold || debug_.keyboardSession || debug_.inspectionRequest) return;
+        // Room for the line feed and the end mark within the 511 characters.
+        line.resize(std::min(line.size(), size_t(InteractiveWindow::lineChars - 2)));
+        in->setPendingText(line + "\n" + char(26));
+        debug_.inspectionRequest = true;
+        return;
+    }
+    // The text becomes the last line of the Interactive window, run from its start.
+    const std::string t = in->text();
+    const std::string lead = !t.empty() && t.back() != '\n' ? "\n" : "";
+    const int end = int(t.size());
+    in->replaceRange(end, end, lead + line + "\n");
+    in->setCaret(end + int(lead.size()));
+    runInteractive();
+}
+
+// --- the Program window's file and the debugger's windows ---
+
+void Debugger::programFileChanged(const std::string& path) {
+    debug_.currentFile = path;
+    // The Stack window's last line names the current file.
+    if (!session_->running() && debug_.stackShown) refreshStackWindow();
+}
+
+void Debugger::programReset() { debug_.inspectionDone = false; }
+
+void Debugger::activeWindowChanged(int kind) {
+    if (kind == 3 && session_->running() && debug_.hold && !debug_.inspectionDone) requestInspection();
+}
+
+bool Debugger::loadProgramFile(const std::string& file, bool keepRange) {
+    ProgramWindow* program = w_.program;
+    const ProgramWindow::RunRange range = program->runRange();
+    if (!file.empty()) {
+        const std::string name = file.substr(0, fileNameChars);
+        if (program->loadFile(name) != ProgramWindow::Done)
+            VMessageBox::showError(program->window(), "Numora", "Error Loading File " + name);
+        else
+            files_->setProgramTitle(name);
+    }
+    debug_.currentFile = program->fileName();
+    if (keepRange) program->setRunRange(range);
+    if (debug_.stackShown) refreshStackWindow();
+    return true;
+}
+
+void Debugger::refreshStackWindow() { w_.stack->listFrames(frames_, debug_.currentFile); }
+
+void Debugger::refreshVariablesWindow() { w_.variables->refresh(); }
+
+void Debugger::showStackWindow() {
+    refreshStackWindow();
+    debug_.stackShown = true;
+    frameOf(w_.stack)->show();
+    frameOf(w_.stack)->raise();
+}
+
+void Debugger::showBreakpointsWindow() {
+    w_.breakpoints->refreshList();
+    debug_.breakpointsShown = true;
+    frameOf(w_.breakpoints)->show();
+    frameOf(w_.breakpoints)->raise();
+}
+
+void Debugger::showVariablesWindow() {
+    refreshVariablesWindow();
+    debug_.variablesShown = true;
+    frameOf(w_.variables)->show();
+    frameOf(w_.variables)->raise();
+}
+
+void Debugger::layoutRead(bool stackShown, bool breakpointsShown, bool variablesShown) {
+    debug_.stackShown = stackShown;
+    if (stackShown) refreshStackWindow();
+    debug_.breakpointsShown = breakpointsShown;
+    debug_.variablesShown = variablesShown;
+}
+
+void Debugger::requestInspection() {
+    if (debug_.hold && !debug_.inspectionDone && !debug_.keyboardSession) debug_.inspectionRequest = true;
+}
+
+}  // namespace numora

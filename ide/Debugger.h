@@ -1,0 +1,166 @@
+#pragma once
+// Debugger - runs the Program window's text or the Interactive window's lines
+// under the engine's line and phase notices, holds a run at a line by running
+// the event loop inside the engine's debug-line callback, steps over or
+// traces into calls of function files, animates a run line by line, checks
+// breakpoints and keeps the call frames the Stack window shows.
+//
+// Everything runs on the GUI thread. While a program is held, the commands
+// below run from the hold loop's event passes and talk to it only through
+// the flags of DebuggerState. The debugger tells the rest of the IDE of every
+// change of those flags (stateChanged, which the menus' and the tool bar's
+// states follow) and of what the status line should say.
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+#include "ide/DebuggerState.h"
+#include "ide/NumoStack.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QWidget;
+
+namespace numora {
+
+class BPWindow;
+class EngineSession;
+class InteractiveWindow;
+class ProgramCommands;
+class ProgramWindow;
+class StackWindow;
+class VarWindow;
+
+class Debugger : public QObject {
+    Q_OBJECT
+
+public:
+    // The windows the debugger shows its work in, each in its MDI frame.
+    struct Windows {
+        ProgramWindow* program;
+        InteractiveWindow* interactive;
+        StackWindow* stack;
+        BPWindow* breakpoints;
+        VarWindow* variables;
+        QMdiArea* area;
+    };
+
+    Debugger(EngineSession* session, const Windows& windows, ProgramCommands* files, QObject* parent = nullptr);
+
+    const DebuggerState& state() const { return debug_; }
+    const NumoStack& callFrames() const { return frames_; }
+    // How many times a program has been held at a line so far.
+    int holdCount() const { return holdCount_; }
+    // Whether the Breakpoints window has an entry for the Program window's
+    // file at line.
+    bool isBreakpoint(int line) const;
+    // Loads a program file into the Program window (keepRange: the run range
+    // stays as it was); a file that cannot be loaded is reported.
+    bool loadProgramFile(const std::string& file, bool keepRange);
+    // Runs the Program window's selection, or all of its text, with the
+    // engine's line numbers those of the window; the engine code (-1 when
+    // refused because a run is in progress).
+    int runProgramText();
+    // Runs text with the debugger held off, as the IDE's own commands do.
+    int runWithoutDebugger(const std::string& text);
+    // The script "startup", run with the debugger held off; afterwards the
+    // debugger is on and the engine sends its statement notices.
+    void runStartup(const std::string& text);
+    // The breakpoint list of the layout file: the Breakpoints window's
+    // entries came back, and the debugger windows shown with the layout.
+    void layoutRead(bool stackShown, bool breakpointsShown, bool variablesShown);
+
+public slots:
+    // Run: the Program window's selection, or all of its text.
+    void runProgram();
+    // Run from the Interactive window: its lines, pulled by the engine.
+    void runInteractive();
+    void animate();
+    void stepOver();
+    void traceInto();
+    void breakProgram();
+    void continueProgram();
+    void abortProgram();
+    void setBreakpoint();
+    void resetBreakpoint();
+    void toggleBreakpoints();
+    void toggleDebugger();
+    // The Window menu's Stack, Breakpoints and Variables items: refill, mark shown, show and raise.
+    void showStackWindow();
+    void showBreakpointsWindow();
+    void showVariablesWindow();
+    // The Interactive window took the focus: while the program is held and no
+    // inspection has just run, a keyboard session starts inside the hold loop.
+    void requestInspection();
+    // Runs a line as if typed in the Interactive window; while the program is
+    // held, in the held program's scope (the Variables window's cell edits).
+    void runCommandText(const std::string& text);
+    // The Program window shows another file (empty: none).
+    void programFileChanged(const std::string& path);
+    // Reset of the Program window: the inspection mark goes.
+    void programReset();
+    // A child window took the focus (its kind, 1 Program ... 6 Variables).
+    void activeWindowChanged(int kind);
+
+signals:
+    void stateChanged();
+    void statusText(const QString& text);
+
+private slots:
+    void onRunStarted();
+    void onRunEnded(int code);
+    void onKeyboardSession(bool open);
+    void onDebugLine(const char* file, int line);
+    void onPhase(const char* name, int phase);
+
+private:
+    void run(bool fromProgram);
+    void holdAtLine();
+    void enterFunction(const char* name);
+    void leaveFunction(const char* name);
+    void showBreakPosition();
+    void step(int key, int mode);
+    void changeBreakpoint(bool add);
+    void setRunMode(int key, int mode, int option);
+    void releaseHold(int key, int mode, int option);
+    void postStepKey();
+    // A posted step key reaches its command.
+    void dispatchStepKey();
+    void forwardToKeyboard(int key);
+    void setStepMode(int value);
+    void refreshStackWindow();
+    void refreshVariablesWindow();
+    // The MDI child that is active now, and making it active again (nothing
+    // when it is null or gone).
+    QMdiSubWindow* activeChild() const;
+    void reactivate(QMdiSubWindow* sub);
+    static QMdiSubWindow* frameOf(QWidget* w);
+    // The file breakpoints are kept under for the current file.
+    std::string breakpointFile() const;
+    // Sets the Program window's run range as a break position does.
+    void takeBreakRange();
+
+    EngineSession* session_;
+    Windows w_;
+    ProgramCommands* files_;
+    DebuggerState debug_;
+    NumoStack frames_;
+    std::vector<std::string> compileNames_;  // program files being compiled, innermost last
+    QTimer* animateTimer_;
+    // The last line the engine reported without a file: a statement is reported
+    // once compiled and again as it runs, and its breakpoint breaks once.
+    int lastDebugLine_ = 0;
+    std::string lastDebugFile_;
+    int holdCount_ = 0;
+    // A step key posted and not yet come back; the next line notice takes it
+    // at the latest, so a step from idle holds at the program's first line.
+    int postedStepKey_ = 0;
+    // The callee's scope is gone once a traced call has returned: the
+    // Variables window is refilled at the caller's next line.
+    bool variablesStale_ = false;
+};
+
+}  // namespace numora

@@ -1,0 +1,123 @@
+// Keys the main view and the notifier answer for every window of the IDE:
+// Ctrl+Y stops a run whichever window has the focus (in keyboard mode the
+// Interactive window takes it as input); F1 shows the focused window's help
+// and Shift+F1 enters help mode; Alt+F6 beeps while a modal window is open.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QWhatsThis>
+
+#include <functional>
+#include <string>
+
+#include "common/desktop/OutputWindow.h"
+#include "ide/BPWindow.h"
+#include "ide/Debugger.h"
+#include "ide/EngineSession.h"
+#include "ide/ProgramWindow.h"
+#include "ide/StackWindow.h"
+#include "ide/VarWindow.h"
+#include "tests/ide/IdeFixture.h"
+
+namespace {
+
+class IdeKeys : public idetest::IdeFixture {
+protected:
+    void TearDown() override {
+        numora::VNotifier::setBeepHook({});
+        IdeFixture::TearDown();
+    }
+    QWidget* graphWindow() {
+        for (QMdiSubWindow* sub : view.mdiArea()->subWindowList())
+            if (sub->windowTitle() == QStringLiteral("Graph 1")) return sub->widget();
+        return nullptr;
+    }
+    // A visible What's This text is a top-level window of its own.
+    static bool helpShown() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QWhatsThat") return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(IdeKeys, CtrlYStopsARunFromEveryWindow) {
+    type("plot(1:5)");
+    ASSERT_NE(graphWindow(), nullptr);
+    numora::VarWindow* vars = view.variables();
+    const struct Case {
+        const char* name;
+        QWidget* window;
+    } cases[] = {
+        {"Interactive", view.interactive()},
+        {"Program", view.program()},
+        {"Output", view.output()},
+        {"Variables names", vars->namesList()},
+        {"Variables table", vars->table()},
+        {"Variables edit line", vars->editLine()},
+        {"Stack", view.stackWindow()},
+        {"Breakpoints", view.breakpointsWindow()},
+        {"graph window", graphWindow()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type("clear k");
+        whenRunningAwhile([&] { QTest::keyClick(c.window, Qt::Key_Y, Qt::ControlModifier); });
+        type("for k = 1:10000000, z = k; end");
+        EXPECT_FALSE(view.running());
+        EXPECT_GT(valueOf("k"), 0);
+        EXPECT_LT(valueOf("k"), 10000000);
+    }
+}
+
+TEST_F(IdeKeys, InKeyboardModeCtrlYIsTheInteractiveWindowsInput) {
+    numora::InteractiveWindow* w = view.interactive();
+    bool runningAfterKey = false;
+    std::function<void()> answer = [&] {
+        if (!w->waiting()) return qttest::post(answer);
+        QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+        runningAfterKey = view.running() && w->keyboardMode();
+        QTest::keyClicks(w, "r = 2;");
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    };
+    qttest::post(answer);
+    type("keyboard; after = 1;");
+    EXPECT_TRUE(runningAfterKey);
+    EXPECT_EQ(valueOf("r"), 2);
+    EXPECT_EQ(valueOf("after"), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(IdeKeys, F1ShowsTheFocusedWindowsHelpAndShiftF1EntersHelpMode) {
+    QTest::keyClick(view.program(), Qt::Key_F1);
+    EXPECT_TRUE(helpShown());
+    QWhatsThis::hideText();
+    EXPECT_FALSE(helpShown());
+
+    QTest::keyClick(view.output(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    // In help mode F1 asks nothing more; Esc leaves the mode.
+    QTest::keyClick(view.output(), Qt::Key_Escape);
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    EXPECT_EQ(view.output()->text().find('\x1b'), std::string::npos);
+}
+
+TEST_F(IdeKeys, AltF6BeepsWhileAModalWindowIsOpen) {
+    int beeps = 0;
+    numora::VNotifier::setBeepHook([&] { ++beeps; });
+    QTest::keyClick(view.interactive(), Qt::Key_F6, Qt::AltModifier);
+    EXPECT_EQ(beeps, 0);
+    QDialog modal(&view);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    QTest::keyClick(&modal, Qt::Key_F6, Qt::AltModifier);
+    QTest::keyClick(view.interactive(), Qt::Key_F6, Qt::AltModifier);
+    EXPECT_EQ(beeps, 2);
+    modal.hide();
+}
