@@ -17,6 +17,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/ArrayGrowth.h"
 #include "engine/library/IndexForms.h"
 #include "engine/library/ValueCells.h"
 #include "platform/numerics/IntVec.h"
@@ -321,22 +322,13 @@ void opElementAssign(QalixProgram& engine, int argument) {
 void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
                                   const std::vector<int>& colList, bool linear) {
     NumericArray* a = target->value.array;
-    const bool complex = a->isComplex() || x->isComplex();
-    auto zeros = [&](int64_t r, int64_t c) -> NumericArray* {
-        if (!NumericArray::sizeAllowed(r, c)) return nullptr;
-        if (complex) return engine.newFilledComplexMatrix(int(r), int(c), 0.0, 0.0);
-        return engine.newFilledRealMatrix(int(r), int(c), 0.0);
-    };
-    // New zero rows (horizontal 0) or columns (1) through concat.
-    auto grow = [&](NumericArray* extra, int horizontal) {
-        NumericArray* grown = extra != nullptr ? a->concat(extra, horizontal) : nullptr;
-        engine.freeMatrix(extra);
-        if (grown == nullptr) {
+    // New zero rows and columns: the target (alone with its array by now, and already complex
+    // when x is) grows in place, into room kept for further growth.
+    auto grow = [&](int64_t r, int64_t c) {
+        if (!arraygrowth::growInPlace(a, int(r), int(c))) {
             engine.setErrorCode(errorOperationFailed);
             return false;
         }
-        replaceArray(target, grown);
-        a = grown;
         return true;
     };
     if (linear) {
@@ -351,9 +343,9 @@ void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArra
                 return;
             }
             if (a->rows() == 1) {
-                if (!grow(zeros(1, need - a->cols()), 1)) return;
+                if (!grow(1, need)) return;
             } else if (a->cols() == 1) {
-                if (!grow(zeros(need - a->rows(), 1), 0)) return;
+                if (!grow(need, 1)) return;
             } else {
                 engine.setErrorCode(errorIndexOutOfRange);
                 return;
@@ -372,8 +364,9 @@ void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArra
         engine.setErrorCode(errorIndexOutOfRange);
         return;
     }
-    if (needRows > a->rows() && !grow(zeros(needRows - a->rows(), a->cols()), 0)) return;
-    if (needCols > a->cols() && !grow(zeros(a->rows(), needCols - a->cols()), 1)) return;
+    if ((needRows > a->rows() || needCols > a->cols()) &&
+        !grow(std::max<int64_t>(needRows, a->rows()), std::max<int64_t>(needCols, a->cols())))
+        return;
     for (size_t j = 0; j < colList.size(); ++j)
         for (size_t i = 0; i < rowList.size(); ++i) a->setElementFrom(rowList[i], colList[j], x, int(i), int(j));
 }
