@@ -128,6 +128,46 @@ TEST_F(ArrayGrowthTest, AValueSharedBeforeTheGrowthKeepsItsOldValue) {
     EXPECT_EQ(s.cols, 600);
 }
 
+// A variable that holds its array alone takes a short way for a scalar element; an argument of
+// a function shares its caller's array and takes the general way. Both agree, in either index
+// base, on values, shapes and errors - a 0 or 1 on a side of one place being a mask included.
+TEST_F(ArrayGrowthTest, TheShortWayForOneElementAgreesWithTheGeneralWay) {
+    MFileFolder files("numora_growth_ways_");
+    files.write("setat.m", "function y = setat(x, k, v)\nx(k) = v;\ny = x;\n");
+    files.write("setat2.m", "function y = setat2(x, i, j, v)\nx(i, j) = v;\ny = x;\n");
+    ASSERT_EQ(host.evaluate(files.searchPath()), 0);
+    const struct {
+        const char* start;  // the value before
+        const char* at;     // the subscripts
+    } cases[] = {
+        {"5", "1"}, {"5", "0"}, {"5", "2"}, {"5", "1, 1"}, {"5", "1, 3"}, {"5", "0, 3"}, {"5", "3, 1"},
+        {"5", "3, 0"}, {"[1 2 3]", "1"}, {"[1 2 3]", "0"}, {"[1 2 3]", "-1"}, {"[1 2 3]", "5"},
+        {"[1 2 3]", "2.9"}, {"[1 2 3]", "1, 0"}, {"[1 2 3]", "1, 5"}, {"[1 2 3]", "0, 5"}, {"[1 2 3]", "2, 2"},
+        {"[1; 2]", "4"}, {"[1; 2]", "4, 1"}, {"[1; 2]", "1, 1"}, {"eye(2)", "5"}, {"eye(2)", "3, 3"},
+        {"eye(2)", "2, 1"}, {"eye(2)", "0, 0"}, {"[1 2]", "NaN"}, {"[1 2]", "1, inf"}, {"[1 2]", "1e12"},
+        {"'abc'", "5"}, {"[]", "1"}, {"[]", "2, 2"},
+    };
+    for (int base : {1, 0}) {
+        ASSERT_EQ(QalixSetOption(host.engine(), QalixIndexBase, base, nullptr), 0);
+        for (const auto& c : cases) {
+            const bool two = std::string(c.at).find(',') != std::string::npos;
+            const std::string label = std::string(c.start) + " (" + c.at + ") base " + std::to_string(base);
+            SCOPED_TRACE(label);
+            const int shortWay = host.evaluate(std::string("g = ") + c.start + "; g(" + c.at + ") = 7;");
+            const int generalWay = host.evaluate(std::string("o = setat") + (two ? "2" : "") + "(" + c.start + ", " +
+                                                 c.at + ", 7);");
+            EXPECT_EQ(shortWay, generalWay);
+            if (shortWay != 0 || generalWay != 0) continue;
+            const Value g = get("g"), o = get("o");
+            EXPECT_EQ(g.type, o.type);
+            EXPECT_EQ(g.rows, o.rows);
+            EXPECT_EQ(g.cols, o.cols);
+            EXPECT_EQ(g.data, o.data);
+        }
+    }
+    ASSERT_EQ(QalixSetOption(host.engine(), QalixIndexBase, 1, nullptr), 0);
+}
+
 TEST_F(ArrayGrowthTest, DisplayRelationsAndErrorsSeeWhatTheyDidBefore) {
     // The grown variable is shown as the one made at once (after the echo of the statement).
     auto shown = [this]() {
