@@ -1,5 +1,5 @@
 // ArrayGrowth - matrices that grow where they stand. Element assignment past
-// the end (w(k) = x, w(end+1, :) = r) and the joining [w x] / [w; x] whose
+// the end (w(k) = x, w(k, :) = r) and the joining [w x] / [w; x] whose
 // result goes back into w would otherwise make a new array one element larger
 // each time, a copy of the whole array per element added. Here the array's own
 // block grows instead, into spare room kept beyond its elements (see

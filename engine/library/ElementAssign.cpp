@@ -108,10 +108,11 @@ bool assignScalarElement(QalixProgram& engine) {
         }
         m.data()[c] = *value;
     } else {
-        r = int64_t(*first) - base;
-        c = int64_t(*second) - base;
-        const bool inside = std::isfinite(*first) && std::isfinite(*second) && *first > -2e9 && *first < 2e9 &&
-                            *second > -2e9 && *second < 2e9 && r >= 0 && r < rows && c >= 0 && c < cols;
+        // As the general way's scalar case reads them: truncated, less the index base.
+        int64_t ti = 0, tj = 0;
+        const bool inside = QalixProgram::checkedCount(*first, INT32_MAX, ti) &&
+                            QalixProgram::checkedCount(*second, INT32_MAX, tj) && (r = ti - base) >= 0 && r < rows &&
+                            (c = tj - base) >= 0 && c < cols;
         if (!inside) {
             if (!scalarPosition(*first, rows, base, r) || !scalarPosition(*second, cols, base, c)) return false;
             const int64_t needRows = std::max(rows, r + 1), needCols = std::max(cols, c + 1);
