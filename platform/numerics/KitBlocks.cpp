@@ -47,11 +47,10 @@ struct Reaper {
     }
 };
 
-// The smallest kept block of at least `bytes` and at most a quarter more (so a small request
+// The smallest kept block of at least `bytes` and at most `limit` bytes (so that a small request
 // does not take a large block), taken out of the list; null when none fits.
-void* takeFitting(std::size_t bytes, std::size_t& granted) {
+void* takeFitting(std::size_t bytes, std::size_t limit, std::size_t& granted) {
     int best = -1;
-    const std::size_t limit = bytes + bytes / 4;
     for (int k = 0; k < kept.count; ++k)
         if (kept.size[k] >= bytes && kept.size[k] <= limit && (best < 0 || kept.size[k] < kept.size[best])) best = k;
     if (best < 0) return nullptr;
@@ -67,7 +66,7 @@ void* takeFitting(std::size_t bytes, std::size_t& granted) {
 void* KitBlocks::allocate(std::size_t bytes, bool zeroed, std::size_t& granted) {
     granted = 0;
     if (bytes >= kLargeBlock && kept.count > 0) {
-        if (void* b = takeFitting(bytes, granted)) {
+        if (void* b = takeFitting(bytes, bytes + bytes / 4, granted)) {
             if (zeroed) std::memset(b, 0, bytes);
             return b;
         }
@@ -81,8 +80,12 @@ void* KitBlocks::allocate(std::size_t bytes, bool zeroed, std::size_t& granted) 
 void* KitBlocks::grow(void* block, std::size_t& granted, std::size_t keep, std::size_t bytes) {
     if (block != nullptr && bytes <= granted) return block;
     if (bytes >= kLargeBlock && kept.count > 0) {
+        // A block that grows is likely to go on growing: a kept block up to kGrowthReach times
+        // larger serves it, its room then spares the steps that follow (often it is the block
+        // the same loop grew last time).
         std::size_t size = 0;
-        if (void* b = takeFitting(bytes, size)) {
+        const std::size_t limit = bytes > SIZE_MAX / kGrowthReach ? SIZE_MAX : bytes * kGrowthReach;
+        if (void* b = takeFitting(bytes, limit, size)) {
             if (keep > 0) std::memcpy(b, block, keep);
             release(block, granted);
             granted = size;

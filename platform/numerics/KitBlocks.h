@@ -8,7 +8,8 @@
 // arithmetic, dominated such loops. So a large block given back is kept (per
 // thread, as engines run on their callers' threads) and the next request it
 // fits takes it: a loop that makes and drops arrays of one size touches the
-// same pages again. What is kept is bounded by count and by bytes; when a
+// same pages again, and a growing array takes a kept block with room to grow
+// into (the one it grew into last time, in a loop that builds it anew). What is kept is bounded by count and by bytes; when a
 // block would go over, the oldest ones go back to the system first. A growing
 // block is moved by realloc, which for a large block remaps its pages instead
 // of copying them.
@@ -26,6 +27,8 @@ public:
     // At most this many blocks, of at most kMaxKeptBytes together, are kept per thread.
     static constexpr int kMaxKept = 8;
     static constexpr std::size_t kMaxKeptBytes = std::size_t(512) << 20;
+    // A block that grows may take a kept block up to this many times the size it asks for.
+    static constexpr std::size_t kGrowthReach = 32;
 
     // A block of at least `bytes` bytes (bytes > 0), all zero when zeroed; `granted` is set to
     // the size it really has. Null when memory runs out.

@@ -90,6 +90,24 @@ TEST_F(KitBlocksTest, VectorsGrowIntoSpareRoomByHalfAgain) {
     EXPECT_EQ(copy.capacity(), copy.length());
 }
 
+TEST_F(KitBlocksTest, AGrowingBlockTakesAKeptBlockWithRoomToGrowInto) {
+    std::size_t granted = 0;
+    void* big = KitBlocks::allocate(KitBlocks::kLargeBlock * 8, false, granted);
+    ASSERT_NE(big, nullptr);
+    KitBlocks::release(big, granted);
+    DoubleVec v;
+    v.extendUnset(KitIndex(KitBlocks::kLargeBlock / sizeof(double)));
+    EXPECT_EQ(static_cast<void*>(v.data()), big);
+    EXPECT_EQ(v.capacity(), KitIndex(KitBlocks::kLargeBlock * 8 / sizeof(double)));
+    EXPECT_EQ(KitBlocks::keptCount(), 0);
+    // A fresh request of that size would not have taken it.
+    KitBlocks::release(KitBlocks::allocate(KitBlocks::kLargeBlock * 8, false, granted), granted);
+    void* other = KitBlocks::allocate(KitBlocks::kLargeBlock, false, granted);
+    EXPECT_EQ(granted, KitBlocks::kLargeBlock);
+    EXPECT_EQ(KitBlocks::keptCount(), 1);
+    KitBlocks::release(other, granted);
+}
+
 TEST_F(KitBlocksTest, MatricesGrowInPlaceKeepingEveryElementWithZerosAround) {
     DoubleGenMat m(2, 3);
     for (KitIndex k = 0; k < 6; ++k) m[k] = double(k + 1);
