@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
+
+#include "numeng1.h"
 
 namespace bench {
 
@@ -42,5 +46,62 @@ inline int sourceLine(char* buf, void* ctx) {
     std::snprintf(buf, 512, "%s", s->text.c_str());
     return int(std::strlen(buf));
 }
+
+// CPU seconds of the calling thread: on a shared machine, waiting for a core is no part of
+// what a side costs, while its page faults are.
+inline double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The engine through its exported interface, one statement per evaluation.
+class Engine {
+public:
+    Engine() {
+        InitQalix(&engine_);
+        QalixSetCallBack(engine_, QalixSourceLine, this, reinterpret_cast<void*>(&Engine::sourceLine));
+    }
+    ~Engine() { CloseQalix(engine_); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs text; answers the thread CPU seconds it took (negative on error).
+    double run(const std::string& text) {
+        text_ = text;
+        given_ = false;
+        QalixValueRecord record{};
+        int result = 0;
+        const double t0 = threadSeconds();
+        const int error = QalixEvaluate(engine_, &record, &result);
+        const double t = threadSeconds() - t0;
+        if (error != 0) {
+            char message[QALIX_ERROR_TEXT_BYTES];
+            QalixGetError(engine_, message);
+            std::printf("  engine error %d in \"%s\": %s\n", error, text.c_str(), message);
+            return -1;
+        }
+        return t;
+    }
+    double scalar(const char* name) {
+        QalixValueRecord record{};
+        if (QalixGetValue(engine_, QalixInfoVariable, const_cast<char*>(name), &record) != 0 || record.data == nullptr)
+            return std::nan("");
+        return record.data[0];
+    }
+
+private:
+    static int sourceLine(char* buf, void* ctx) {
+        auto* e = static_cast<Engine*>(ctx);
+        if (buf == nullptr) return 1;
+        if (e->given_) return 0;
+        e->given_ = true;
+        std::snprintf(buf, 512, "%s", e->text_.c_str());  // statements here are short
+        return int(std::strlen(buf));
+    }
+    QalixProgram* engine_ = nullptr;
+    std::string text_;
+    bool given_ = false;
+};
 
 }  // namespace bench

@@ -13,7 +13,8 @@
 // page faults are, and count on both sides.
 //
 // Usage: bench_references [rounds] [rows]   (default 5 rounds; rows: any of
-// "calls", "memory", "fourier", "arrays", comma-separated; default all)
+// "calls", "memory", "fourier", "arrays", "assign", "eig", comma-separated;
+// default all)
 #include <fftw3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "numeng1.h"
 #include "platform/numerics/UniformGenerator.h"
 
@@ -41,11 +43,7 @@ namespace {
 
 std::atomic<long long> allocations{0};
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using bench::threadSeconds;
 
 double timed(const std::function<void()>& fn) {
     const double t0 = threadSeconds();
@@ -76,59 +74,12 @@ void report(const char* what, const Row& row, double target, const char* unit = 
     const double ratio = best(row.engine) / best(row.reference);
     const bool met = ratio <= target;
     overTarget += met ? 0 : 1;
-    std::printf("%-46s engine %10.3f %s  reference %10.3f %s  ratio %6.2f (median %6.2f)  target <= %.1f  %s\n", what,
+    std::printf("%-46s engine %10.3f %s  reference %10.3f %s  ratio %6.2f (median %6.2f)  target <= %.2f  %s\n", what,
                 best(row.engine) * scale, unit, best(row.reference) * scale, unit, ratio, median(ratios), target,
                 met ? "met" : "NOT MET");
 }
 
-// The engine through its exported interface, one statement per evaluation.
-class Engine {
-public:
-    Engine() {
-        InitQalix(&engine_);
-        QalixSetCallBack(engine_, QalixSourceLine, this, reinterpret_cast<void*>(&Engine::sourceLine));
-    }
-    ~Engine() { CloseQalix(engine_); }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-
-    // Runs text; answers the thread CPU seconds it took (negative on error).
-    double run(const std::string& text) {
-        text_ = text;
-        given_ = false;
-        QalixValueRecord record{};
-        int result = 0;
-        const double t0 = threadSeconds();
-        const int error = QalixEvaluate(engine_, &record, &result);
-        const double t = threadSeconds() - t0;
-        if (error != 0) {
-            char message[QALIX_ERROR_TEXT_BYTES];
-            QalixGetError(engine_, message);
-            std::printf("  engine error %d in \"%s\": %s\n", error, text.c_str(), message);
-            return -1;
-        }
-        return t;
-    }
-    double scalar(const char* name) {
-        QalixValueRecord record{};
-        if (QalixGetValue(engine_, QalixInfoVariable, const_cast<char*>(name), &record) != 0 || record.data == nullptr)
-            return std::nan("");
-        return record.data[0];
-    }
-
-private:
-    static int sourceLine(char* buf, void* ctx) {
-        auto* e = static_cast<Engine*>(ctx);
-        if (buf == nullptr) return 1;
-        if (e->given_) return 0;
-        e->given_ = true;
-        std::snprintf(buf, 512, "%s", e->text_.c_str());  // statements here are short
-        return int(std::strlen(buf));
-    }
-    QalixProgram* engine_ = nullptr;
-    std::string text_;
-    bool given_ = false;
-};
+using bench::Engine;
 
 // Runs a Lua script that prints one number (its own os.clock figure); NaN
 // when the interpreter is missing or fails.
@@ -323,6 +274,50 @@ void arrays(int rounds) {
     }
 }
 
+// Element-wise work on 10^7 elements makes temporaries of 80 MB, which the engine's kept large
+// blocks serve after the first statement; the C loop allocates its one result afresh.
+void largeTemporaries(int rounds) {
+    const long n = 10000000;
+    Engine e;
+    e.run("x = (1:10000000) / 10000000;");
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (long k = 0; k < n; ++k) x[std::size_t(k)] = double(k + 1) / double(n);
+    const char* statement = "a = sin(x) .* exp(-x) + sqrt(x);";
+    e.run(statement);
+    Row row;
+    for (int r = 0; r < rounds; ++r)
+        row.add(e.run(statement), freshLoop(n, [&x](long k) {
+                    const double v = x[std::size_t(k)];
+                    return std::sin(v) * std::exp(-v) + std::sqrt(v);
+                }));
+    report("sin(x).*exp(-x)+sqrt(x), 1e7, vs C++ fresh", row, 1.5);
+}
+
+// A plain assignment of a variable costs no more than one that computes: no copy that nothing
+// could observe is made. Per loop iteration, both loops alike.
+void plainAssignment(int rounds) {
+    const long n = 10000000;
+    const std::string N = std::to_string(n);
+    Engine e;
+    e.run("k = 0; z = 0;");
+    Row row;
+    for (int r = 0; r < rounds; ++r)
+        row.add(e.run("for k = 1:" + N + ", z = k; end") / double(n),
+                e.run("for k = 1:" + N + ", z = k + 0; end") / double(n));
+    std::printf("(engine z = %.0f)\n", e.scalar("z"));
+    report("z = k vs z = k + 0, per iteration", row, 1.2, "ns", 1e9);
+}
+
+// The eigenvalues alone do no eigenvector work: _eig with one output against four.
+void eigenvaluesAlone(int rounds) {
+    Engine e;
+    e.run("A = rand(500, 500);");
+    e.run("d = _eig(A);");
+    Row row;
+    for (int r = 0; r < rounds; ++r) row.add(e.run("d = _eig(A);"), e.run("[d, al, be, V] = _eig(A);"));
+    report("_eig 500x500 values only vs with vectors", row, 1.0 / 1.5);
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -338,13 +333,18 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("numora_bench_references_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays";
+    const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays,assign,eig";
     auto wanted = [&rows](const char* name) { return rows.find(name) != std::string::npos; };
     std::printf("engine against references, %d rounds, thread CPU time, ratio of best times\n", rounds);
     if (wanted("calls")) scalarLoopAndCalls(rounds, dir);
     if (wanted("memory")) loopMemory();
     if (wanted("fourier")) fourier(rounds);
-    if (wanted("arrays")) arrays(rounds);
+    if (wanted("arrays")) {
+        arrays(rounds);
+        largeTemporaries(rounds);
+    }
+    if (wanted("assign")) plainAssignment(rounds);
+    if (wanted("eig")) eigenvaluesAlone(rounds);
     std::filesystem::remove_all(dir);
     std::printf("%d row(s) not met\n", overTarget);
     return 0;

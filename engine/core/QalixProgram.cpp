@@ -18,6 +18,7 @@
 #include "engine/core/SymbolTable.h"
 #include "platform/numerics/DComplexVec.h"
 #include "platform/numerics/FftPlanCache.h"
+#include "platform/numerics/KitBlocks.h"
 #include "platform/numerics/NormalGenerator.h"
 #include "platform/numerics/UniformGenerator.h"
 #include "platform/system/DebugOutput.h"
@@ -134,6 +135,8 @@ QalixProgram::~QalixProgram() {
     diaryFile.reset();
     uniformGenerator.reset();
     normalGenerator.reset();
+    // The large blocks this thread kept for reuse go back to the system with the engine.
+    KitBlocks::trim();
     if (currentEngine == this) currentEngine = nullptr;
 }
 

@@ -255,10 +255,14 @@ int QalixProgram::run(int start) {
         // A pending scalar (in slot valueSlot, the newest then) into a variable holding a real
         // scalar of its own, as assignRealScalar does it for a temporary cell, by the assign
         // word at assignAt; the operands are gone after it. False, nothing touched, outside
-        // that case.
+        // that case. The scalar may be a variable's (z = k): the copy of its array that the
+        // assignment would give z is a real 1 x 1 with the same element and string flag, which
+        // is what z's own element takes here.
         auto assignScalar = [&](SymbolEntry* target, int valueSlot, int assignAt) __attribute__((always_inline)) {
-            const RunState::Pending& value = st.pending[valueSlot];
-            if (value.cell != nullptr || target->hasFlag(SymbolEntry::RESCANS_PATH) || printList == nullptr)
+            double x;
+            uint32_t stringFlag;
+            if (!pendingScalar(st.pending[valueSlot], x, stringFlag) || target->hasFlag(SymbolEntry::RESCANS_PATH) ||
+                printList == nullptr)
                 return false;
             double* to = runloop::soleRealScalar(target);
             if (to == nullptr) {
@@ -276,7 +280,7 @@ int QalixProgram::run(int start) {
             opAt = assignAt;
             depth = valueSlot;
             // A temporary's index is 0.
-            runloop::storeRealScalar(target, to, value.value, value.stringFlag, 0);
+            runloop::storeRealScalar(target, to, x, stringFlag, 0);
             pc = assignAt + 1;
             // The statement's usual end follows: the display pop, which would find this
             // variable queued alone, and the relation word. Both run here.

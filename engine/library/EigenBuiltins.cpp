@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ComplexArray.h"
@@ -122,6 +123,8 @@ void opEig(QalixProgram& engine, int) {
         engine.releaseCell(args[1]);
         args.pop_back();
     }
+    // The eigenvectors are output 4: a call that takes fewer outputs does no vector work.
+    const bool wantVectors = count >= 4;
     std::unique_ptr<EigenSystem> sys;
     bool realInput = false;
     try {
@@ -133,7 +136,7 @@ void opEig(QalixProgram& engine, int) {
                 return;
             }
             realInput = true;
-            sys = EigenSystem::GeneralizedEigen(&engine, *a, *b);
+            sys = EigenSystem::GeneralizedEigen(&engine, *a, *b, wantVectors);
         } else {
             const NumericArray* a = args[0]->array();
             if (a == nullptr) {
@@ -141,8 +144,9 @@ void opEig(QalixProgram& engine, int) {
                 return;
             }
             realInput = a->isReal() != 0;
-            sys = realInput ? EigenSystem::RealEigen(&engine, *static_cast<const DoubleArray*>(a), balance)
-                            : EigenSystem::ComplexEigen(&engine, *static_cast<const ComplexArray*>(a), balance);
+            sys = realInput
+                      ? EigenSystem::RealEigen(&engine, *static_cast<const DoubleArray*>(a), balance, wantVectors)
+                      : EigenSystem::ComplexEigen(&engine, *static_cast<const ComplexArray*>(a), balance, wantVectors);
         }
     } catch (const std::bad_alloc&) {
         failWith(engine, args, errorOperationFailed);
@@ -166,8 +170,8 @@ void opEig(QalixProgram& engine, int) {
             eigenvalues = real;
         }
     }
-    pushArrayOutputs(engine,
-                     {eigenvalues, engine.newComplexMatrixFromArray(sys->values, n, 1),
-                      engine.newRealMatrixFromArray(sys->beta, n, 1), engine.newComplexMatrixCopy(sys->vectors)},
-                     count);
+    std::vector<NumericArray*> outputs{eigenvalues, engine.newComplexMatrixFromArray(sys->values, n, 1),
+                                       engine.newRealMatrixFromArray(sys->beta, n, 1)};
+    if (wantVectors) outputs.push_back(engine.newComplexMatrixCopy(sys->vectors));
+    pushArrayOutputs(engine, std::move(outputs), count);
 }

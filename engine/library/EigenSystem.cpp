@@ -50,7 +50,7 @@ void EigenSystem::unpackVectors(const DoubleGenMat& z, const DoubleVec& wi, int 
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleGenMat& a,
-                                                    int balance) {
+                                                    int balance, bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare()) {
         sys->fail(kNotSquare);
@@ -63,25 +63,25 @@ std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const 
         return sys;
     }
     DoubleGenMat work(a);
-    DoubleGenMat z(n, n);
+    DoubleGenMat z(wantVectors ? n : 0, wantVectors ? n : 0);
     DoubleVec wr(n), wi(n);
     std::vector<int32_t> pivots(n);
     sys->beta = DoubleVec(n);  // holds the balancing factors while the driver runs
     int32_t ierr = 0;
-    realEigenDriver(0, n, n, work.data(), wr.data(), wi.data(), 1, z.data(), pivots.data(),
-                    sys->beta.data(), &ierr, balance);
+    realEigenDriver(0, n, n, work.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, z.data(),
+                    pivots.data(), sys->beta.data(), &ierr, balance);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergence);
     sys->values = DComplexVec(n);
     for (int j = 0; j < n; ++j) sys->values[j] = {wr[j], wi[j]};
     sys->beta.fill(1.0);
-    sys->unpackVectors(z, wi, n);
+    if (wantVectors) sys->unpackVectors(z, wi, n);
     return sys;
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleArray& a,
-                                                    int balance) {
-    return RealEigen(engine, a.matrix(), balance);
+                                                    int balance, bool wantVectors) {
+    return RealEigen(engine, a.matrix(), balance, wantVectors);
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mode,
@@ -117,7 +117,8 @@ std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mo
 
 std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
                                                            const DoubleGenMat& a,
-                                                           const DoubleGenMat& b) {
+                                                           const DoubleGenMat& b,
+                                                           bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare() || !b.isSquare()) {
         sys->fail(kNotSquare);
@@ -135,28 +136,30 @@ std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
         setOneByOne(*sys, DComplex(alpha, 0.0), beta);
         return sys;
     }
-    DoubleGenMat ac(a), bc(b), z(n, n);
+    DoubleGenMat ac(a), bc(b), z(wantVectors ? n : 0, wantVectors ? n : 0);
     DoubleVec alfr(n), alfi(n);
     sys->beta = DoubleVec(n);
     int ierr = 0;
-    eigen::rgg(n, n, ac.data(), bc.data(), alfr.data(), alfi.data(), sys->beta.data(), 1,
-               z.data(), ierr);
+    eigen::rgg(n, n, ac.data(), bc.data(), alfr.data(), alfi.data(), sys->beta.data(),
+               wantVectors ? 1 : 0, z.data(), ierr);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergenceQz);
     sys->values = DComplexVec(n);
     for (int j = 0; j < n; ++j) sys->values[j] = {alfr[j], alfi[j]};
-    sys->unpackVectors(z, alfi, n);
+    if (wantVectors) sys->unpackVectors(z, alfi, n);
     return sys;
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
                                                            const DoubleArray& a,
-                                                           const DoubleArray& b) {
-    return GeneralizedEigen(engine, a.matrix(), b.matrix());
+                                                           const DoubleArray& b,
+                                                           bool wantVectors) {
+    return GeneralizedEigen(engine, a.matrix(), b.matrix(), wantVectors);
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
-                                                       const DComplexGenMat& a, int balance) {
+                                                       const DComplexGenMat& a, int balance,
+                                                       bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare()) {
         sys->fail(kNotSquare);
@@ -168,7 +171,8 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
         setOneByOne(*sys, a(0, 0), 1.0);
         return sys;
     }
-    DoubleGenMat ar(n, n), ai(n, n), zr(n, n), zi(n, n);
+    const int32_t nz = wantVectors ? n : 0;
+    DoubleGenMat ar(n, n), ai(n, n), zr(nz, nz), zi(nz, nz);
     const KitIndex nn = a.length();
     for (KitIndex k = 0; k < nn; ++k) {
         ar[k] = a[k].real();
@@ -176,19 +180,22 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
     }
     DoubleVec wr(n), wi(n), scale(n), ortr(n), orti(n);
     int32_t ierr = 0;
-    complexEigenDriver(0, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), 1, zr.data(),
-                       zi.data(), scale.data(), ortr.data(), orti.data(), &ierr, balance);
+    complexEigenDriver(0, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), wantVectors ? 1 : 0,
+                       zr.data(), zi.data(), scale.data(), ortr.data(), orti.data(), &ierr,
+                       balance);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergence);
     sys->values = DComplexVec(n);
     for (int j = 0; j < n; ++j) sys->values[j] = {wr[j], wi[j]};
     sys->beta = DoubleVec(n, 1.0);
+    if (!wantVectors) return sys;
     sys->vectors = DComplexGenMat(n, n);
     for (KitIndex k = 0; k < nn; ++k) sys->vectors[k] = {zr[k], zi[k]};
     return sys;
 }
 
 std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
-                                                       const ComplexArray& a, int balance) {
-    return ComplexEigen(engine, a.matrix(), balance);
+                                                       const ComplexArray& a, int balance,
+                                                       bool wantVectors) {
+    return ComplexEigen(engine, a.matrix(), balance, wantVectors);
 }

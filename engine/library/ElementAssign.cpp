@@ -8,6 +8,7 @@
 #include "engine/library/ElementAssign.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
+#include "engine/library/ArrayGrowth.h"
 #include "engine/library/IndexForms.h"
 #include "engine/library/ValueCells.h"
 #include "platform/numerics/IntVec.h"
@@ -44,6 +46,91 @@ bool isIdentityList(const std::vector<int>& list, int n) {
     return true;
 }
 
+// The element of a real 1 x 1 value, or null.
+const double* realScalar(const SymbolEntry* c) {
+    const NumericArray* a = c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT)
+                                ? c->value.array
+                                : nullptr;
+    if (!DoubleArray::isExactly(a)) return nullptr;
+    const DoubleGenMat& m = static_cast<const DoubleArray*>(a)->matrix();
+    return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
+}
+
+// The 0-based position a 1 x 1 subscript v names along a side of n places, as the position
+// lists give it (a 0 or 1 on a side of one place is a mask); false when it names none (an empty
+// mask, a position below the first, a value no position can have).
+bool scalarPosition(double v, int64_t n, int base, int64_t& p) {
+    int64_t t = 0;
+    if (!QalixProgram::checkedCount(v, INT32_MAX - 1, t)) return false;
+    if (n == 1 && (t == 0 || t == 1)) {
+        p = 0;
+        return t == 1;
+    }
+    p = t - base;
+    return p >= 0;
+}
+
+// w(k) = x and w(i, j) = x for real scalars x, k, i, j and a real variable w holding its array
+// alone - the commonest assignment of a loop - done as the general way below does it, without
+// position lists: an element set, or w grown in place by one element (a row or column) or to
+// (i, j). False, nothing touched, outside that case (an empty w, a matrix grown linearly, a
+// complex side, an error to report): the general way then runs.
+bool assignScalarElement(QalixProgram& engine) {
+    StackQalix* stack = engine.currentStack;
+    SymbolEntry* target = stack->peek(1);
+    SymbolEntry* x = stack->peek(2);
+    SymbolEntry* marker = stack->peek(3);
+    const int form = markerForm(marker);
+    if (target == nullptr || (form != formLinear && form != formRowCol) || target->kind != SymbolEntry::DARRAY ||
+        !DoubleArray::isExactly(target->value.array) || target->previousAlias != nullptr ||
+        target->nextAlias != nullptr || target->source != nullptr)
+        return false;
+    const double* value = realScalar(x);
+    const double* first = realScalar(stack->peek(form == formRowCol ? 5 : 4));
+    const double* second = form == formRowCol ? realScalar(stack->peek(4)) : nullptr;
+    if (value == nullptr || first == nullptr || (form == formRowCol && second == nullptr) ||
+        x->value.array == target->value.array)
+        return false;
+    DoubleGenMat& m = static_cast<DoubleArray*>(target->value.array)->matrix();
+    const int64_t rows = m.rows(), cols = m.cols(), n = rows * cols;
+    if (n == 0) return false;
+    const int base = engine.indexBase;
+    int64_t r = 0, c = 0;
+    if (form == formLinear) {
+        if (!scalarPosition(*first, n, base, c)) return false;
+        if (c >= n) {
+            if (rows != 1 && cols != 1) return false;
+            if (c + 1 > NumericArray::kMaxElements) return false;
+            if (rows == 1)
+                m.growTo(1, c + 1);
+            else
+                m.growTo(c + 1, 1);
+        }
+        m.data()[c] = *value;
+    } else {
+        // As the general way's scalar case reads them: truncated, less the index base.
+        int64_t ti = 0, tj = 0;
+        const bool inside = QalixProgram::checkedCount(*first, INT32_MAX, ti) &&
+                            QalixProgram::checkedCount(*second, INT32_MAX, tj) && (r = ti - base) >= 0 && r < rows &&
+                            (c = tj - base) >= 0 && c < cols;
+        if (!inside) {
+            if (!scalarPosition(*first, rows, base, r) || !scalarPosition(*second, cols, base, c)) return false;
+            const int64_t needRows = std::max(rows, r + 1), needCols = std::max(cols, c + 1);
+            if (!NumericArray::sizeAllowed(needRows, needCols)) return false;
+            m.growTo(needRows, needCols);
+        }
+        m(r, c) = *value;
+    }
+    stack->pop();  // the target
+    for (int k = form == formRowCol ? 4 : 3; k > 0; --k) engine.releaseCell(stack->pop());
+    target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
+    if (engine.printList != nullptr && target->hasFlag(SymbolEntry::HELD))
+        engine.printList->push_back(target);
+    else
+        engine.releaseCell(target);
+    return true;
+}
+
 // 0 ... n - 1 without the listed positions, in order.
 std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
     std::vector<char> gone(size_t(n), 0);
@@ -57,6 +144,11 @@ std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
 }  // namespace
 
 void opElementAssign(QalixProgram& engine, int argument) {
+    try {
+        if (argument == 0 && assignScalarElement(engine)) return;
+    } catch (const std::exception&) {
+        // Growing failed with the target unchanged: the general way meets the same and says so.
+    }
     SymbolEntry* target = engine.currentStack->pop();
     SymbolEntry* x = nullptr;
     SymbolEntry* marker = nullptr;
@@ -321,22 +413,13 @@ void opElementAssign(QalixProgram& engine, int argument) {
 void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
                                   const std::vector<int>& colList, bool linear) {
     NumericArray* a = target->value.array;
-    const bool complex = a->isComplex() || x->isComplex();
-    auto zeros = [&](int64_t r, int64_t c) -> NumericArray* {
-        if (!NumericArray::sizeAllowed(r, c)) return nullptr;
-        if (complex) return engine.newFilledComplexMatrix(int(r), int(c), 0.0, 0.0);
-        return engine.newFilledRealMatrix(int(r), int(c), 0.0);
-    };
-    // New zero rows (horizontal 0) or columns (1) through concat.
-    auto grow = [&](NumericArray* extra, int horizontal) {
-        NumericArray* grown = extra != nullptr ? a->concat(extra, horizontal) : nullptr;
-        engine.freeMatrix(extra);
-        if (grown == nullptr) {
+    // New zero rows and columns: the target (alone with its array by now, and already complex
+    // when x is) grows in place, into room kept for further growth.
+    auto grow = [&](int64_t r, int64_t c) {
+        if (!arraygrowth::growInPlace(a, int(r), int(c))) {
             engine.setErrorCode(errorOperationFailed);
             return false;
         }
-        replaceArray(target, grown);
-        a = grown;
         return true;
     };
     if (linear) {
@@ -351,9 +434,9 @@ void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArra
                 return;
             }
             if (a->rows() == 1) {
-                if (!grow(zeros(1, need - a->cols()), 1)) return;
+                if (!grow(1, need)) return;
             } else if (a->cols() == 1) {
-                if (!grow(zeros(need - a->rows(), 1), 0)) return;
+                if (!grow(need, 1)) return;
             } else {
                 engine.setErrorCode(errorIndexOutOfRange);
                 return;
@@ -372,8 +455,9 @@ void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArra
         engine.setErrorCode(errorIndexOutOfRange);
         return;
     }
-    if (needRows > a->rows() && !grow(zeros(needRows - a->rows(), a->cols()), 0)) return;
-    if (needCols > a->cols() && !grow(zeros(a->rows(), needCols - a->cols()), 1)) return;
+    if ((needRows > a->rows() || needCols > a->cols()) &&
+        !grow(std::max<int64_t>(needRows, a->rows()), std::max<int64_t>(needCols, a->cols())))
+        return;
     for (size_t j = 0; j < colList.size(); ++j)
         for (size_t i = 0; i < rowList.size(); ++i) a->setElementFrom(rowList[i], colList[j], x, int(i), int(j));
 }

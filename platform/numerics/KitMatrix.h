@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -106,6 +107,32 @@ public:
         for (KitIndex j = 0; j < kc; ++j)
             std::copy_n(elements_.data() + rows_ * j, kr, grown.data() + grown.rows_ * j);
         *this = std::move(static_cast<KitMatrix&>(grown));
+    }
+    // New shape r × c, neither side smaller than now, in place: every element keeps its (i, j)
+    // and the new ones are 0. The block's spare room is used and, when full, grown by half
+    // again (KitVector::extendUnset), so a row or column vector grown an element at a time, or
+    // a matrix grown a column at a time, costs amortised time; new rows of a matrix with
+    // several columns move its columns apart within the block. Throws std::bad_alloc, the
+    // matrix unchanged, when memory runs out.
+    void growTo(KitIndex r, KitIndex c) {
+        r = std::max(r, rows_);
+        c = std::max(c, cols_);
+        if (r == rows_ && c == cols_) return;
+        const KitIndex r0 = rows_, c0 = cols_;
+        elements_.extendUnset(elementCount(r, c));
+        T* d = elements_.data();
+        if (r != r0 && c0 > 1 && r0 > 0) {
+            // Columns 1 .. c0 - 1 move to their new starts, the last first, so none is
+            // overwritten before it has moved; each leaves zeros below its old rows.
+            for (KitIndex j = c0 - 1; j >= 1; --j) std::memmove(d + r * j, d + r0 * j, sizeof(T) * size_t(r0));
+            for (KitIndex j = 0; j < c0; ++j) std::fill(d + r * j + r0, d + r * (j + 1), T());
+        } else if (r != r0 && c0 == 1) {
+            std::fill(d + r0, d + r, T());
+        }
+        const KitIndex kept = c0 == 0 || r0 == 0 ? 0 : r * c0;
+        std::fill(d + kept, d + r * c, T());
+        rows_ = r;
+        cols_ = c;
     }
     // Same elements in column order, new shape. Refused (false, no change)
     // unless r·c equals the element count.

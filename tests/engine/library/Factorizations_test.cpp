@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -481,6 +483,56 @@ TEST_F(BuiltinTest, EigGeneralizedProblem) {
     setRows("B3", 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
     EXPECT_EQ(run("d = _eig(A2, B3)"), errorWithDetail);
     EXPECT_NE(host.errorText().find("Same order of input matrices is required"), std::string::npos);
+}
+
+// With fewer than four outputs no eigenvector is accumulated; the values, alpha and beta are
+// still those of the full call, bit for bit, for every matrix the eigenvalue tests use.
+TEST_F(BuiltinTest, EigWithFewerOutputsGivesTheBitsOfTheFullCall) {
+    auto bits = [](const Variable& v) {
+        std::vector<uint64_t> b;
+        for (const cplx& z : v.z) {
+            const double parts[2] = {z.real(), z.imag()};
+            uint64_t u[2];
+            std::memcpy(u, parts, sizeof u);
+            b.push_back(u[0]);
+            b.push_back(u[1]);
+        }
+        return b;
+    };
+    RMat huge = randomMatrix(8, 11);
+    for (double& v : huge) v *= 1e300;
+    setRows("D", 2, 2, {2, 0, 0, 3});
+    setRows("R", 2, 2, {0, 1, -1, 0});
+    setRows("S", 2, 2, {0, 1, 1, 0});
+    setRows("T", 3, 3, {2, 1, 0, 1, 2, 1, 0, 1, 2});
+    setRows("One", 1, 1, {5});
+    setRows("Jordan", 3, 3, {2, 1, 0, 0, 2, 1, 0, 0, 2});
+    setColumnMajor("N9", 9, 9, randomMatrix(9, 71));
+    setColumnMajor("S9", 9, 9, spd(9, 72));
+    setColumnMajor("N12", 12, 12, randomMatrix(12, 77));
+    setColumnMajor("N40", 40, 40, randomMatrix(40, 5));
+    setColumnMajor("Huge", 8, 8, huge);
+    setComplex("C9", 9, 9, randomComplexMatrix(9, 73));
+    setComplex("C5", 5, 5, toComplex(randomMatrix(5, 3)));
+    setColumnMajor("G6", 6, 6, randomMatrix(6, 81));
+    setColumnMajor("B6", 6, 6, spd(6, 82));
+    for (const char* args : {"D", "R", "S", "T", "One", "Jordan", "N9", "S9", "N12", "N40", "Huge", "C9", "C5",
+                             "N12, 'nobalance'", "C9, 'nobalance'", "G6, B6"}) {
+        SCOPED_TRACE(args);
+        const std::string call = std::string("_eig(") + args + ")";
+        ASSERT_EQ(run("[d4, a4, b4, V4] = " + call), 0);
+        ASSERT_EQ(run("d1 = " + call), 0);
+        ASSERT_EQ(run("[d2, a2] = " + call), 0);
+        ASSERT_EQ(run("[d3, a3, b3] = " + call), 0);
+        const Variable d4 = get("d4"), a4 = get("a4"), b4 = get("b4");
+        for (const char* d : {"d1", "d2", "d3"}) {
+            EXPECT_EQ(get(d).type, d4.type) << d;
+            EXPECT_EQ(bits(get(d)), bits(d4)) << d;
+        }
+        EXPECT_EQ(bits(get("a2")), bits(a4));
+        EXPECT_EQ(bits(get("a3")), bits(a4));
+        EXPECT_EQ(bits(get("b3")), bits(b4));
+    }
 }
 
 TEST_F(BuiltinTest, EigErrors) {
