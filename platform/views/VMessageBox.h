@@ -24,6 +24,12 @@ public:
     // Asks a Yes/No question; true for Yes.
     static bool askYesNo(QWidget* parent, const std::string& caption, const std::string& text);
     static void setQuestionHook(QuestionHook hook);
+
+    // A Yes/No/Cancel question: answers yes, no or cancel (closing the box cancels).
+    enum Choice { yes = 6, no = 7, cancel = 2 };
+    using ChoiceHook = std::function<Choice(const std::string& caption, const std::string& text)>;
+    static Choice askYesNoCancel(QWidget* parent, const std::string& caption, const std::string& text);
+    static void setChoiceHook(ChoiceHook hook);
 };
 
 }  // namespace numora
