@@ -391,7 +391,9 @@ void WaveEditView::insertLibraryWaveform() {
     if (!holdsWaveform() || library == nullptr)
         return;
     BusyScope busy;
-    const QPoint a = toLogical(placeRect_.topLeft()), b = toLogical(placeRect_.bottomRight());
+    // Dragged either way, the rectangle's top holds the larger values.
+    const QRect r = placeRect_.normalized();
+    const QPoint a = toLogical(r.topLeft()), b = toLogical(r.bottomRight());
     Waveform::Rect rect;
     rect.left = a.x();
     rect.top = a.y();

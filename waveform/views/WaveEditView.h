@@ -67,6 +67,9 @@ public:
     void showCursor();
     void hideCursor();
     bool cursorShown() const { return cursorShown_; }
+    // The selection's inverted rectangle.
+    void showHighlight();
+    void removeHighlight();
     bool highlightShown() const { return highlightShown_; }
     LinePort& toolPort() const { return *toolPort_; }
 
@@ -119,8 +122,6 @@ private:
     bool mapPort(LinePort& port) const;
     void drawCrosshair();
     void invertHighlight();
-    void removeHighlight();
-    void showHighlight();
     void drawFrameBand();
     void refreshCursorReadouts();
     void refreshSelectionReadouts();

@@ -110,6 +110,8 @@ void WaveRig::SetUp() {
             d.cancelButton()->click();
             return;
         }
+        // The offered text is selected: the first key replaces it.
+        QTest::keyClick(d.editLine(), Qt::Key_Backspace);
         QTest::keyClicks(d.editLine(), QString::fromLatin1(expressionReply->c_str()));
         if (expressionCheck && *expressionCheck != d.checkBox()->isChecked())
             d.checkBox()->click();
