@@ -26,17 +26,17 @@
 #include "platform/views/VMdiFrame.h"
 #include "waveform/CascadePosition.h"
 #include "waveform/views/AbortBar.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/WaveClipView.h"
+#include "waveform/views/WaveZoomView.h"
 
 class GraphicObj;
 class QAction;
 class QMdiSubWindow;
-class StatusView;
 class ViewSet;
-class WaveClipView;
 class WaveEditView;
 class WaveModel;
 class Waveform;
-class WaveZoomView;
 
 namespace numora {
 class VDeferredStartup;

@@ -97,6 +97,15 @@ TEST_F(WaveRig, ExpressionMakesAWaveformTheEngineHolds) {
     EXPECT_EQ(view->waveform()->expression(), sineExpression);
     EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave = ") + sineExpression);
 
+    // Auto Update keeps the expression as a relation of the engine.
+    enterExpression(view, "2 * gain * ones(1, 2048)", true);
+    EXPECT_EQ(boxes.size(), 3u);  // gain is not defined yet: refused, the old equation stays
+    QalixScript(app->engineHandle(), "gain = 0.25;", 0, 1);
+    enterExpression(view, "2 * gain * ones(1, 2048)", true);
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave := 2 * gain * ones(1, 2048)"));
+    QalixScript(app->engineHandle(), "gain = 1;", 0, 1);
+    EXPECT_EQ(engineValues("wave"), std::vector<double>(2048, 2.0));
+
     // A result of another length becomes the new extent.
     enterExpression(view, "(1:100) / 100");
     EXPECT_EQ(view->waveform()->sampleCount(), 100);

@@ -107,6 +107,14 @@ TEST_F(StartupRig, EnableRelationsIsReadAtStartAndWrittenAtExit) {
     writeFile(settingsFile(), "[Setup]\nEnableRelations=0\n");
     start();
     EXPECT_FALSE(app->relationsEnabled());
+    // The expression is then asked with the plain input box, and never kept as a relation.
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    expressionPrompts.clear();
+    enterExpression(view, "ones(1, 2048) / 4", true);
+    EXPECT_EQ(expressionPrompts, (std::vector<std::string>{"Enter an expression"}));
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave = ones(1, 2048) / 4"));
+    EXPECT_EQ(engineValues("wave"), std::vector<double>(2048, 0.25));
     app.reset();
     EXPECT_EQ(numora::readUserProfileString("Tracewright", "EnableRelations", "?"), "0");
 }

@@ -156,7 +156,7 @@ TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
         EXPECT_FALSE(closed);
     };
     qttest::post(closeWhenRunning);
-    enterExpression(view, "slow(100000000)");
+    enterExpression(view, "slow(3000000)");
     EXPECT_TRUE(closeAsked);
     // The run was stopped; its error was shown by the window that is still there.
     ASSERT_TRUE(view);
@@ -187,7 +187,7 @@ TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
         QalixAbort(app->engineHandle());
     };
     qttest::post(removeWhenRunning);
-    enterExpression(view, "slow(100000000)");
+    enterExpression(view, "slow(3000000)");
     EXPECT_TRUE(removedDuringRun);
     EXPECT_TRUE(view);  // still on the stack of the command that ran
     qttest::pumpUntil([&] { return !view; });
