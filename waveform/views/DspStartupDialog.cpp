@@ -90,18 +90,20 @@ DspStartupDialog::DspStartupDialog(QWidget* parent, Setup& setup, ChangeNotice c
     label("Y Values:", 114, 30, 44, 10);
     at(yValues_, 159, 28, 125, 15);
     at(vtGroup_, 108, 62, 182, 136);
-    label("Block Amplitude:", 114, 86, 66, 10);
-    at(amplitude_, 182, 84, 81, 13);
-    label("V", 266, 86, 16, 10);
-    label("Block Frequency:", 114, 104, 66, 10);
-    at(blockFrequency_, 182, 102, 81, 13);
-    label("Hz", 266, 104, 16, 10);
-    label("Sample Frequency:", 114, 123, 66, 10);
-    at(sampleFrequency_, 182, 121, 81, 13);
-    label("Hz", 266, 123, 16, 10);
-    label("Sample Time:", 114, 141, 66, 10);
-    at(sampleTime_, 182, 139, 81, 13);
-    label("Sec", 266, 141, 16, 10);
+    const struct {
+        const char* text;
+        QLineEdit* field;
+        const char* unit;
+        int y;
+    } vtFields[] = {{"Block Amplitude:", amplitude_, "V", 84},
+                    {"Block Frequency:", blockFrequency_, "Hz", 102},
+                    {"Sample Frequency:", sampleFrequency_, "Hz", 121},
+                    {"Sample Time:", sampleTime_, "Sec", 139}};
+    for (const auto& f : vtFields) {
+        label(f.text, 114, f.y + 2, 66, 10);
+        at(f.field, 182, f.y, 81, 13);
+        label(f.unit, 266, f.y + 2, 16, 10);
+    }
     at(apply_, 213, 164, 51, 20);
     // The group boxes were made after the controls they frame: they go behind them.
     for (QGroupBox* g : findChildren<QGroupBox*>())

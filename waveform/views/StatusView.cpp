@@ -128,29 +128,32 @@ void StatusView::showReadout(QWidget* readout, bool on, bool vtOnly) {
 }
 
 void StatusView::showCursorReadouts() {
-    showReadout(cursorValue_, true, false);
-    showReadout(cursorIndex_, true, false);
-    showReadout(cursorPosition_, true, true);
+    cursorReadouts(true);
 }
 
 void StatusView::hideCursorReadouts() {
-    showReadout(cursorValue_, false, false);
-    showReadout(cursorIndex_, false, false);
-    showReadout(cursorPosition_, false, true);
+    cursorReadouts(false);
+}
+
+void StatusView::cursorReadouts(bool on) {
+    showReadout(cursorValue_, on, false);
+    showReadout(cursorIndex_, on, false);
+    showReadout(cursorPosition_, on, true);
 }
 
 void StatusView::showSelectionReadouts() {
-    showReadout(selectionLength_, true, false);
-    showReadout(selectionDuration_, true, true);
-    showReadout(selectionRate_, true, true);
-    showReadout(selectionDifference_, true, false);
+    selectionReadouts(true);
 }
 
 void StatusView::hideSelectionReadouts() {
-    showReadout(selectionLength_, false, false);
-    showReadout(selectionDuration_, false, true);
-    showReadout(selectionRate_, false, true);
-    showReadout(selectionDifference_, false, false);
+    selectionReadouts(false);
+}
+
+void StatusView::selectionReadouts(bool on) {
+    showReadout(selectionLength_, on, false);
+    showReadout(selectionDuration_, on, true);
+    showReadout(selectionRate_, on, true);
+    showReadout(selectionDifference_, on, false);
 }
 
 void StatusView::setCursorX(long index, double position) {

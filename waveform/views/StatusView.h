@@ -61,6 +61,8 @@ private:
     void applyPrefixes();
     void place();
     void showReadout(QWidget* readout, bool on, bool vtOnly);
+    void cursorReadouts(bool on);
+    void selectionReadouts(bool on);
 
     WaveModel& model_;
     bool vt_ = true;

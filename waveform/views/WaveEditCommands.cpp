@@ -47,28 +47,20 @@ void clearProgress(WaveAppView* app) {
 }  // namespace
 
 void WaveEditView::undo() {
-    if (!holdsWaveform() || !undo_->canUndo())
-        return;
-    removeHighlight();
-    const Waveform::Rect own = waveform_->clientRect();
-    waveform_->assignWhole(*undo_->undo());
-    waveform_->setClientRect(own.left, own.top, own.right, own.bottom);
-    updateUndoRedoState();
-    showEquation(waveform_->hasEquation());
-    if (waveform_->hasEquation())
-        evaluate(false);
-    else
-        publishSamples();
-    redraw();
-    followZoom();
+    if (holdsWaveform() && undo_->canUndo())
+        restoreSnapshot(*undo_->undo());
 }
 
 void WaveEditView::redo() {
-    if (!holdsWaveform() || !undo_->canRedo())
-        return;
+    if (holdsWaveform() && undo_->canRedo())
+        restoreSnapshot(*undo_->redo());
+}
+
+void WaveEditView::restoreSnapshot(const Waveform& snapshot) {
     removeHighlight();
+    // The snapshot's own window rectangle may be of another size than this window's now.
     const Waveform::Rect own = waveform_->clientRect();
-    waveform_->assignWhole(*undo_->redo());
+    waveform_->assignWhole(snapshot);
     waveform_->setClientRect(own.left, own.top, own.right, own.bottom);
     updateUndoRedoState();
     showEquation(waveform_->hasEquation());

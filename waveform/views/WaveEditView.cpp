@@ -422,6 +422,17 @@ void WaveEditView::hideScrollBars() {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+void WaveEditView::scrollTo(int first, int last, double top, double bottom, bool markZoom) {
+    removeHighlight();
+    const int ci = waveform_->cursorIndex(), cy = waveform_->cursorY();
+    waveform_->selectRange(ci, ci, cy, cy);
+    waveform_->zoomTo(first, last, top, bottom);
+    redraw();
+    if (markZoom && zoom_)
+        zoom_->markWindow(first, last, top, bottom);
+    refreshCursorReadouts();
+}
+
 void WaveEditView::horizontalScrolled(int position) {
     if (settingBars_ || !holdsWaveform())
         return;
@@ -431,16 +442,10 @@ void WaveEditView::horizontalScrolled(int position) {
     int first = std::clamp(waveform_->scrollToFirstIndex(position, span), l.first, l.last);
     const int last = std::clamp(first + span, l.first, l.last);
     first = last - span;
-    removeHighlight();
-    waveform_->selectRange(waveform_->cursorIndex(), waveform_->cursorIndex(), waveform_->cursorY(),
-                           waveform_->cursorY());
-    waveform_->zoomTo(first, last, v.top, v.bottom);
-    redraw();
-    if (zoomFollowSwitch && zoom_)
-        zoom_->markWindow(first, last, v.top, v.bottom);
-    refreshCursorReadouts();
+    scrollTo(first, last, v.top, v.bottom, zoomFollowSwitch);
 }
 
+// The zoom window's rectangle follows a vertical scroll whatever the follow switch.
 void WaveEditView::verticalScrolled(int position) {
     if (settingBars_ || !holdsWaveform())
         return;
@@ -451,14 +456,7 @@ void WaveEditView::verticalScrolled(int position) {
     double bottom = std::clamp(waveform_->scrollToBottomValue(position, span), lo, hi);
     const double top = std::clamp(bottom + span, lo, hi);
     bottom = top - span;
-    removeHighlight();
-    waveform_->selectRange(waveform_->cursorIndex(), waveform_->cursorIndex(), waveform_->cursorY(),
-                           waveform_->cursorY());
-    waveform_->zoomTo(v.first, v.last, top, bottom);
-    redraw();
-    if (zoom_)
-        zoom_->markWindow(v.first, v.last, top, bottom);
-    refreshCursorReadouts();
+    scrollTo(v.first, v.last, top, bottom, true);
 }
 
 // ---- Mouse and keys ------------------------------------------------------------------

@@ -132,6 +132,9 @@ private:
     void hideScrollBars();
     void horizontalScrolled(int position);
     void verticalScrolled(int position);
+    // Shows the window [first, last] x [bottom, top] after a scroll bar moved.
+    void scrollTo(int first, int last, double top, double bottom, bool markZoom);
+    void restoreSnapshot(const Waveform& snapshot);
     void setDrawingShape(bool over);
     void drawPlacePreview();
     GraphicObj* tool() const;
