@@ -81,6 +81,12 @@ void WaveEditView::deleteSelection() {
     waveform_->selectionSamples(first, last, v1, v2);
     removeHighlight();
     waveform_->deleteSamples(first, last);
+    samplesEdited("Delete");
+}
+
+void WaveEditView::samplesEdited(const char* label) {
+    // The samples no longer follow the equation; the cursor comes back with an empty
+    // selection, and the engine, the window and the zoom window follow.
     showEquation(false);
     waveformChanged(true, true);
     waveform_->computeScreenPoints();
@@ -88,7 +94,7 @@ void WaveEditView::deleteSelection() {
     publishSamples();
     redraw();
     followZoom();
-    pushUndo("Delete");
+    pushUndo(label);
 }
 
 void WaveEditView::cut() {
@@ -150,14 +156,7 @@ void WaveEditView::paste() {
     }
     const int count = list->count();
     waveform_->insertSamples(*list, 0, count - 1, after);
-    showEquation(false);
-    waveformChanged(true, true);
-    waveform_->computeScreenPoints();
-    moveCursor(waveform_->cursorIndex(), waveform_->cursorY(), true, false);
-    publishSamples();
-    redraw();
-    followZoom();
-    pushUndo("Paste");
+    samplesEdited("Paste");
     if (clip_) {
         const double a = model_.settings() != nullptr ? model_.settings()->amplitude() : 1.0;
         clip_->setExtent(0, count - 1, -a, a, false);

@@ -135,6 +135,8 @@ private:
     // Shows the window [first, last] x [bottom, top] after a scroll bar moved.
     void scrollTo(int first, int last, double top, double bottom, bool markZoom);
     void restoreSnapshot(const Waveform& snapshot);
+    // What follows an edit of the samples by a command, which the history calls label.
+    void samplesEdited(const char* label);
     void setDrawingShape(bool over);
     void drawPlacePreview();
     GraphicObj* tool() const;
