@@ -220,6 +220,8 @@ void WaveEditView::editEquation() {
     const char* prompt = "Enter an expression";
     bool autoUpdate = waveform_->autoUpdate != 0;
     std::optional<std::string> text;
+    // The dialog runs a loop of its own while this command is on the stack.
+    WaveAppView::Hold hold(app_);
     if (app_ != nullptr && app_->relationsEnabled()) {
         std::optional<std::string> current;
         if (!waveform_->expression().empty())
