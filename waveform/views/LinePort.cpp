@@ -48,11 +48,28 @@ bool LinePort::mapWaveform(const Waveform& w) {
     return setMapping(r.left, r.top, r.right, r.bottom, 0, 0, Waveform::W, Waveform::H);
 }
 
+namespace {
+
+// The logical coordinate of device coordinate d when [origin, origin + extent) maps onto
+// [logicalOrigin, logicalOrigin + logicalExtent).
+int logicalOf(int d, int origin, int extent, int logicalOrigin, int logicalExtent) {
+    return int(std::floor(double(d - origin) * logicalExtent / extent)) + logicalOrigin;
+}
+
+}  // namespace
+
 QPoint LinePort::toLogical(QPoint device) const {
     if (!mapped_)
         return device;
-    return QPoint(int(std::floor(double(device.x() - x_) * lw_ / w_)) + lx_,
-                  int(std::floor(double(device.y() - y_) * lh_ / h_)) + ly_);
+    return QPoint(logicalOf(device.x(), x_, w_, lx_, lw_), logicalOf(device.y(), y_, h_, ly_, lh_));
+}
+
+QPoint LinePort::waveformLogical(const Waveform& w, QPoint device) {
+    const Waveform::Rect r = w.clientRect();
+    if (r.right < 1 || r.bottom < 1)
+        return device;
+    return QPoint(logicalOf(device.x(), r.left, r.right, 0, Waveform::W),
+                  logicalOf(device.y(), r.top, r.bottom, 0, Waveform::H));
 }
 
 QPointF LinePort::toDevice(double x, double y) const {

@@ -44,6 +44,8 @@ public:
     // the current mapping (the point itself without one).
     QPoint toLogical(QPoint device) const;
     QPointF toDevice(double x, double y) const;
+    // The logical point of a device point under the mapping every view uses.
+    static QPoint waveformLogical(const Waveform& w, QPoint device);
 
     void drawTrace(const ScreenPointArray* points, QColor colour, int style, int mode);
     // Points first ... last (held within the points); nothing unless last > first.

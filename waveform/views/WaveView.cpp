@@ -53,10 +53,7 @@ QMdiSubWindow* WaveView::frame() const {
 }
 
 QPoint WaveView::toLogical(QPoint device) const {
-    LinePort mapping(const_cast<QImage&>(image_), backgroundColour_);
-    if (!waveform_ || !mapping.mapWaveform(*waveform_))
-        return device;
-    return mapping.toLogical(device);
+    return waveform_ != nullptr ? LinePort::waveformLogical(*waveform_, device) : device;
 }
 
 void WaveView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
