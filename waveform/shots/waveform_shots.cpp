@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
         WaveAppView view(model, QFontMetrics(QApplication::font()).height());
         if (!view.startupFlag())
             return 1;
+        // The frame takes nine tenths of the screen, as the editor always opens.
         view.showStartup();
-        view.resize(1100, 780);
         // No window manager runs on the virtual display: the window asks for the focus.
         view.activateWindow();
         if (!QTest::qWaitForWindowActive(&view))
