@@ -66,13 +66,8 @@ const char* const standIns[][2] = {
     {"slow.m", "function y = slow(n)\ny = zeros(1, 2048);\nfor k = 1:n\n  y(1) = k;\nend\n"},
 };
 
-int busyShown = 0;
-
-// The wait cursor's stand-in: counts the times it would show.
-void countBusy(bool waiting) {
-    if (waiting)
-        ++busyShown;
-}
+// The wait cursor's stand-in: the tests show none.
+void noWaitCursor(bool) {}
 
 }  // namespace
 
@@ -151,7 +146,7 @@ void WaveRig::start() {
     if (!app->startupFlag())
         return;
     app->resize(1000, 760);
-    setBusyCursorHook(&countBusy);
+    setBusyCursorHook(&noWaitCursor);
     app->showStartup();
     events.push_back("shown");
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
