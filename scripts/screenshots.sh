@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
-# session with a plot and stopped in the debugger with the Stack and Variables windows open.
+# session with a plot and stopped in the debugger with the Stack and Variables windows open, and
+# the waveform editor's main window with two waveform windows, a selection and its bottom windows.
 # Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
 #   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
 #   which also gives a picture of the whole screen.
 # The programs come from the built tree build/ (configured first, as scripts/test.sh does,
-# when there is none); only the two programs it runs are brought up to date, with
+# when there is none); only the programs it runs are brought up to date, with
 # NUMORA_JOBS jobs (2 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ if [ ! -f "$root/build/build.ninja" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 fi
-cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots
+cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots waveform_shots
 mkdir -p "$out"
 if [ "$xvfb" = 1 ]; then
   bash "$root/scripts/install-missing.sh" xvfb xauth
@@ -38,4 +39,5 @@ fi
   NUMORA_SCREENSHOT_DIR="$out" "${run[@]}" "$root/build/bin/test_engine_graphics" \
     --gtest_filter='*TypicalPlotsRenderToPictures*:SurfacePictures*')
 "${run[@]}" "$root/build/bin/numo_shots" "$out"
+"${run[@]}" "$root/build/bin/waveform_shots" "$out"
 ls -l "$out"/*.png

@@ -65,6 +65,37 @@ void DataPointList::insertRange(const DataPointList& source, int first, int last
     values_ = std::move(out);
 }
 
+std::unique_ptr<DataPointList> DataPointList::resampled(int first, int last) const {
+    const int m = count();
+    if (last < first || m == 0)
+        return nullptr;
+    const std::int64_t n = std::int64_t(last) - first + 1;
+    auto out = make(n);
+    if (!out)
+        return nullptr;
+    const double step = 1 / (double(n) / double(m));
+    double accumulated = 0;
+    std::int64_t previous = -1;
+    double value = 0, increment = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        // Held within the list: the accumulated steps may round past its last sample.
+        const std::int64_t source = std::clamp<std::int64_t>(std::int64_t(first + accumulated), 0, m - 1);
+        const double here = values_[static_cast<std::size_t>(source)];
+        if (step >= 1) {
+            value = here;
+        } else if (source > previous) {
+            value = here;
+            increment = source + 1 < m ? (values_[static_cast<std::size_t>(source + 1)] - here) * step : 0.0;
+            previous = source;
+        } else {
+            value += increment;
+        }
+        out->values_[static_cast<std::size_t>(k)] = value;
+        accumulated += step;
+    }
+    return out;
+}
+
 void DataPointList::deleteRange(int first, int last) {
     if (count() == 0)
         return;

@@ -40,6 +40,11 @@ public:
     // The largest and the smallest sample; both 0.0 for an empty list.
     void minMax(double& largest, double& smallest) const;
     void insertRange(const DataPointList& source, int first, int last, int after);
+    // last - first + 1 samples made from this list's samples by stepping through it from
+    // sample first with step count / (last - first + 1), accumulated by repeated addition:
+    // a step of 1 or more picks samples, a smaller one interpolates linearly between them.
+    // Null when last < first or the list is empty.
+    std::unique_ptr<DataPointList> resampled(int first, int last) const;
     void deleteRange(int first, int last);
 
     void putTo(ArchiveWriter& out) const;

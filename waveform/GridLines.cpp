@@ -1,5 +1,7 @@
 #include "waveform/GridLines.h"
 
+#include <cmath>
+
 #include "waveform/ArchiveReader.h"
 #include "waveform/ArchiveWriter.h"
 
@@ -15,6 +17,11 @@ bool GridLines::readFrom(ArchiveReader& in) {
     double time = in.getDouble();
     if (in.failed())
         return false;
+    // A spacing is a distance between lines: anything but a positive finite number is damage.
+    if (!(value > 0 && std::isfinite(value) && time > 0 && std::isfinite(time))) {
+        in.fail();
+        return false;
+    }
     showGrid = static_cast<std::uint8_t>(show & 0xFF);
     valueSpacing = value;
     timeSpacing = time;

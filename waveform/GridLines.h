@@ -19,5 +19,7 @@ public:
         return true;
     }
     void putTo(ArchiveWriter& out) const;
+    // False (reader failed, record unchanged) on a short record or a spacing that is not
+    // a positive finite number.
     bool readFrom(ArchiveReader& in);
 };

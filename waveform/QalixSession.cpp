@@ -11,13 +11,64 @@
 #define NUMORA_WAVEFORM_PROGRAM_FILES ""
 #endif
 
+namespace {
+
+QalixSession::EngineStarter starter = nullptr;
+
+}  // namespace
+
+class QalixSession::Call {
+public:
+    explicit Call(QalixSession& s) : s_(s) { ++s_.depth_; }
+    ~Call() {
+        if (--s_.depth_ == 0 && s_.idleHook)
+            s_.idleHook();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    QalixSession& s_;
+};
+
+namespace {
+
+std::string commandOf(const std::string& text, const char* target, bool relation) {
+    return target ? std::string(target) + (relation ? " := " : " = ") + text + ";" : text;
+}
+
+bool fitsEngine(const std::string& command) {
+    std::size_t start = 0;
+    while (start <= command.size()) {
+        std::size_t end = command.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = command.size();
+        if (end - start > QalixSession::maxLineChars)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QalixSession::commandFits(const std::string& text, const char* target, bool relation) {
+    return fitsEngine(commandOf(text, target, relation));
+}
+
+void QalixSession::setEngineStarter(EngineStarter s) {
+    starter = s;
+}
+
 std::string QalixSession::defaultProgramFiles() {
     return NUMORA_WAVEFORM_PROGRAM_FILES;
 }
 
 QalixSession::QalixSession(const std::string& programFiles) {
-    InitQalix(&handle_);
-    if (handle_ && !programFiles.empty() && programFiles.find('\'') == std::string::npos) {
+    (starter ? starter : &InitQalix)(&handle_);
+    if (!handle_)
+        return;
+    if (!programFiles.empty() && programFiles.find('\'') == std::string::npos) {
         // The search path is a language variable; the folder is quoted as a text.
         std::string text = "_NUMOPATH = '" + programFiles + "';";
         evaluate(text);
@@ -52,11 +103,15 @@ std::int32_t QalixSession::defineTimeVector(double start, double frequency, std:
     double top = 1.0 / step;
     char text[128];
     std::snprintf(text, sizeof text, "%g+(0:%g:%g)", start, increment, top);
+    if (!handle_)
+        return -1;
     evaluate(text, "t", false, false);
     return lastStatus_;
 }
 
 const char* QalixSession::putVariable(const DataPointList& list, const std::string& name) {
+    if (!handle_)
+        return fail(noEngineText);
     if (!isIdentifierName(name))
         return fail(invalidNameText);
     std::vector<double> block(list.data(), list.data() + list.count());
@@ -68,6 +123,8 @@ const char* QalixSession::putVariable(const DataPointList& list, const std::stri
     // The engine copies the block; a non-null pointer also for no samples.
     double none = 0.0;
     rec.data = block.empty() ? &none : block.data();
+    // Setting a variable recomputes the relations reading it, whose notices reach the host.
+    Call call(*this);
     if (QalixSetValue(handle_, name.c_str(), &rec) != 0)
         return engineError();
     errorText_.clear();
@@ -75,11 +132,16 @@ const char* QalixSession::putVariable(const DataPointList& list, const std::stri
 }
 
 std::int32_t QalixSession::getValue(int kind, const std::string& name, QalixValueRecord& record) {
+    if (!handle_)
+        return 1;
     std::string copy = name;
+    Call call(*this);
     return QalixGetValue(handle_, kind, copy.data(), &record);
 }
 
 const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int) {
+    if (!handle_)
+        return fail(noEngineText);
     if (!isIdentifierName(name))
         return fail(invalidNameText);
     QalixValueRecord rec{};
@@ -100,27 +162,29 @@ const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<D
 }
 
 const char* QalixSession::evaluate(const std::string& text, const char* target, bool relation, bool abortable) {
+    if (!handle_)
+        return fail(noEngineText);
     if (statusHook)
         statusHook("Wait...");
-    commandText_.clear();
-    if (target) {
-        if (!isIdentifierName(target))
-            return fail(invalidNameText);
-        commandText_ = std::string(target) + (relation ? " := " : " = ") + text + ";";
-    } else {
-        commandText_ = text;
-    }
-    busy_ = true;
+    if (target && !isIdentifierName(target))
+        return fail(invalidNameText);
+    // Handed over whole: the engine refuses a line longer than its own with its error.
+    const std::string command = commandOf(text, target, relation);
+    commandText_ = command;
+    const bool outerAbortable = abortable_;
     abortable_ = abortable;
-    if (commandStateHook)
-        commandStateHook();
-    std::int32_t status = QalixScript(handle_, commandText_.c_str(), 0, 1);
-    // A nested run through the yield callback may have cleared these already.
-    abortable_ = false;
-    busy_ = false;
-    lastStatus_ = status;
-    if (commandStateHook)
-        commandStateHook();
+    std::int32_t status;
+    {
+        Call call(*this);
+        if (commandStateHook)
+            commandStateHook();
+        status = QalixScript(handle_, command.c_str(), 0, 1);
+        // A nested command that ran meanwhile has put its own flag back.
+        abortable_ = outerAbortable;
+        lastStatus_ = status;
+        if (commandStateHook)
+            commandStateHook();
+    }
     if (status != 0)
         return engineError();
     errorText_.clear();

@@ -20,6 +20,18 @@ class QalixSession {
 public:
     // The text given when a name is not an identifier.
     static constexpr const char* invalidNameText = "Invalid Waveform Name, try again";
+    // The text of every call made without an engine.
+    static constexpr const char* noEngineText = "The engine could not be started";
+    // The engine reads lines of at most this many characters and refuses longer ones.
+    static constexpr std::size_t maxLineChars = 511;
+    // Whether every line of the command that assigns text to target (evaluate's form)
+    // fits the engine's line, so callers can refuse a text before they change anything.
+    static bool commandFits(const std::string& text, const char* target, bool relation);
+
+    // Starts an engine the way InitQalix does (the handle stays null on failure); tests
+    // replace it to see a failed start. Null restores InitQalix.
+    using EngineStarter = int (*)(QalixProgram** out);
+    static void setEngineStarter(EngineStarter starter);
 
     // programFiles: the folder put on the search path ("" for none).
     explicit QalixSession(const std::string& programFiles = defaultProgramFiles());
@@ -54,20 +66,27 @@ public:
     std::int32_t lastStatus() const { return lastStatus_; }
     const std::string& errorText() const { return errorText_; }
     const std::string& commandText() const { return commandText_; }
-    bool busy() const { return busy_; }
+    // An engine call is on the stack (however deeply nested).
+    bool busy() const { return depth_ > 0; }
+    int callDepth() const { return depth_; }
+    // The innermost running command may be aborted.
     bool abortable() const { return abortable_; }
 
     // The status line ("Wait..." while a command runs, "" after) and the command states of
     // the main window; the windows set them.
     std::function<void(const std::string&)> statusHook;
     std::function<void()> commandStateHook;
+    // Called when the outermost engine call has returned.
+    std::function<void()> idleHook;
 
 private:
     const char* fail(const char* text);
     const char* engineError();
+    // Counts one engine call for its lifetime.
+    class Call;
 
     QalixProgram* handle_ = nullptr;
-    bool busy_ = false;
+    int depth_ = 0;
     bool abortable_ = false;
     std::int32_t lastStatus_ = 0;
     std::string errorText_;

@@ -1,6 +1,7 @@
 #include "waveform/Setup.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/system/ProfileFile.h"
 #include "platform/system/ProfileLocation.h"
@@ -99,18 +100,46 @@ const char* const* Setup::downloadModes(int& count) {
     return modes;
 }
 
-bool Setup::load(const std::string& path) {
+std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
+    const char* s = setupSection;
+    struct Check {
+        const char* key;
+        bool (*valid)(double);
+    };
+    static const Check checks[] = {
+        {"Amplitude", [](double v) { return v > 0 && v <= 100000; }},
+        {"Frequency", [](double v) { return v > 0 && std::isfinite(v); }},
+        {"StartTime", [](double v) { return std::isfinite(v); }},
+        {"NumDataPts", [](double v) { return v >= 8 && v <= 2048; }},
+        {"OverflowControl", [](double v) { return v >= 0 && v <= 2; }},
+        {"DownloadMode", [](double v) { return v >= 0 && v <= 1; }},
+    };
+    for (const Check& c : checks) {
+        std::optional<std::string> text = file.value(s, c.key);
+        if (!text)
+            continue;
+        std::string cut = text->substr(0, profileTextChars);
+        if (!c.valid(textToDouble(cut)))
+            return std::string(c.key) + "=" + cut + " is out of range";
+    }
+    return "";
+}
+
+bool Setup::load(const std::string& path, std::string* problem) {
     bool ok = false;
     numora::ProfileFile file = numora::ProfileFile::load(path, &ok);
+    std::string why = ok ? rangeProblem(file) : "the file cannot be read";
+    if (!why.empty()) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
     const char* s = setupSection;
     amplitude_ = readProfileDouble(amplitude_, "Amplitude", file, s);
     frequency_ = readProfileDouble(frequency_, "Frequency", file, s);
     timeInterval_ = readProfileDouble(timeInterval_, "TimeInterval", file, s);
     startTime_ = readProfileDouble(startTime_, "StartTime", file, s);
-    std::int32_t points = readProfileLong(numDataPts_, "NumDataPts", file, s);
-    // Outside its range the count is kept as read, but never one no block could hold.
-    if (points >= 1 && points <= maxFilePoints)
-        numDataPts_ = points;
+    numDataPts_ = readProfileLong(numDataPts_, "NumDataPts", file, s);
     DownloadDevice = readProfileLong(DownloadDevice, "DownloadDevice", file, s);
     DownloadBoardAddr = readProfileString(DownloadBoardAddr, profileTextChars, "DownloadBoardAddr", file, s);
     DownloadDeviceAddr = readProfileString(DownloadDeviceAddr, profileTextChars, "DownloadDeviceAddr", file, s);
@@ -125,7 +154,7 @@ bool Setup::load(const std::string& path) {
     DownloadMode = readProfileLong(DownloadMode, "DownloadMode", file, s);
     upload_.load(file, "Upload");
     download_.load(file, "Download");
-    // Re-apply: derived values follow the fields; range codes are not reported.
+    // Re-apply: the derived values follow the fields.
     setNumPoints(numDataPts_, false);
     setAmplitude(amplitude_);
     setFrequency(frequency_);

@@ -20,9 +20,6 @@ class ProfileFile;
 
 class Setup {
 public:
-    // Sample counts a settings file may bring in; others keep the current count.
-    static constexpr std::int32_t maxFilePoints = 1 << 20;
-
     // engine may be null (no time vector is then defined).
     explicit Setup(QalixSession* engine, const std::string& cataloguePath = "");
     ~Setup();
@@ -52,9 +49,12 @@ public:
     GridLines& grid() { return grid_; }
     static const char* const* downloadModes(int& count);
 
-    // The settings file: load keeps the current values where the file has none; save
-    // answers false when the file could not be written whole (the old file then stays).
-    bool load(const std::string& path = defaultSettingsPath());
+    // The settings file: load keeps the current values where the file has none. A file
+    // that cannot be read, or that holds a value outside its range (amplitude, frequency,
+    // start time, size, overflow control, download mode), is refused whole: nothing
+    // changes and problem (when given) receives the reason. save answers false when the
+    // file could not be written whole (the old file then stays).
+    bool load(const std::string& path = defaultSettingsPath(), std::string* problem = nullptr);
     bool save(const std::string& path = defaultSettingsPath());
 
     std::int32_t comPort = 0;
@@ -69,6 +69,9 @@ public:
 
 private:
     void resetDownloadAddresses();
+    // The first value of the [Setup] section outside its range, as "Key=value is out of
+    // range"; empty when all are within.
+    std::string rangeProblem(const numora::ProfileFile& file) const;
 
     QalixSession* engine_;
     double amplitude_ = 1.0;

@@ -60,6 +60,9 @@ public:
     bool isDrawMode() const { return drawMode_; }
     void setZoomMode(bool v) { zoomMode_ = v; }
     bool isZoomMode() const { return zoomMode_; }
+    // Library-insert mode: a drag in a waveform window places the picked library waveform.
+    void setInsertMode(bool v) { insertMode_ = v; }
+    bool isInsertMode() const { return insertMode_; }
     const std::string& fileName() const { return documentName_; }
     bool modified() const { return modified_; }
     const FileValues& fileValues() const { return fileValues_; }
@@ -107,6 +110,7 @@ private:
     bool modified_ = false;
     bool drawMode_ = false;
     bool zoomMode_ = false;
+    bool insertMode_ = false;
     FileValues fileValues_;
     std::string libraryDirectory_;
 };

@@ -58,10 +58,7 @@ Waveform::~Waveform() {
 }
 
 void Waveform::dropSamples() {
-    if (ownsSamples_)
-        delete samples_;
-    samples_ = nullptr;
-    ownsSamples_ = false;
+    samples_.reset();
 }
 
 void Waveform::makeEmpty() {
@@ -108,14 +105,14 @@ void Waveform::assignFrom(const Waveform& other) {
     if (&other == this)
         return;
     copyCommon(other);
-    setSamples(other.samples_, other.viewFirstIndex_, other.viewLastIndex_, false);
+    setSamples(other.samples_.get(), other.viewFirstIndex_, other.viewLastIndex_, false);
 }
 
 void Waveform::assignWhole(const Waveform& other) {
     if (&other == this)
         return;
     copyCommon(other);
-    setSamples(other.samples_, 0, other.sampleCount() - 1, false);
+    setSamples(other.samples_.get(), 0, other.sampleCount() - 1, false);
     if (other.samples_) {
         sourceFirstIndex_ = other.sourceFirstIndex_;
         sourceLastIndex_ = other.sourceLastIndex_;
@@ -138,7 +135,7 @@ bool Waveform::setSamples(DataPointList* list, int first, int last, bool adopt) 
     std::int64_t n = std::int64_t(last) - first + 1;
     bool taken = false;
     std::unique_ptr<DataPointList> fresh;
-    if (adopt && first == 0 && list->count() == n && list != samples_) {
+    if (adopt && first == 0 && list->count() == n && list != samples_.get()) {
         taken = true;
     } else {
         // Only what the source holds is copied; the rest of the new list stays zero.
@@ -146,61 +143,33 @@ bool Waveform::setSamples(DataPointList* list, int first, int last, bool adopt) 
         if (fresh)
             list->copyRange(*fresh, std::max(first, 0), last, first < 0 ? -std::int64_t(first) : 0);
     }
-    dropSamples();
-    if (taken) {
-        samples_ = list;
-        ownsSamples_ = true;
-    } else if (fresh) {
-        samples_ = fresh.release();
-        ownsSamples_ = true;
-    }
+    // The list held so far goes (other holders keep it) only after the copy was made: the
+    // source may be that very list.
+    if (taken)
+        samples_.reset(list);
+    else
+        samples_ = std::shared_ptr<DataPointList>(std::move(fresh));
     refreshAfterNewSamples(first, last);
     return taken;
 }
 
-bool Waveform::adoptSamples(DataPointList* list, int first, int last) {
+bool Waveform::shareSamples(std::shared_ptr<DataPointList> list, int first, int last) {
     if (!list) {
         makeEmpty();
         return true;
     }
-    if (list != samples_)
-        dropSamples();
-    samples_ = list;
-    ownsSamples_ = false;
+    samples_ = std::move(list);
     refreshAfterNewSamples(first, last);
     return true;
 }
 
-void Waveform::attachSamples(DataPointList* list, const ScreenPointArray* pointSource) {
-    if (list != samples_)
-        dropSamples();
-    samples_ = list;
-    ownsSamples_ = list != nullptr;
-    sourceFirstIndex_ = 0;
-    sourceLastIndex_ = sampleCount() - 1;
-    setSampleTime(settingsTimeInterval());
-    if (pointSource) {
-        if (!points_)
-            points_ = std::make_unique<ScreenPointArray>();
-        pointSource->copyShapeTo(*points_);
-    } else {
-        points_.reset();
-    }
-    refreshPowerOfTwo();
-}
-
 void Waveform::detachSamples() {
-    if (!ownsSamples_)
-        samples_ = nullptr;
+    samples_.reset();
 }
 
 void Waveform::resetSamples() {
     if (!samples_) {
-        auto list = DataPointList::make(std::int64_t(limits_.last) - limits_.first + 1);
-        if (list) {
-            samples_ = list.release();
-            ownsSamples_ = true;
-        }
+        samples_ = DataPointList::make(std::int64_t(limits_.last) - limits_.first + 1);
     } else {
         samples_->setAll(0.0);
     }
@@ -272,9 +241,11 @@ double Waveform::yToValue(std::int32_t y) const {
 }
 
 std::int32_t Waveform::traceIndexOf(std::int32_t offset) const {
+    // One screen point per sample while the samples fit the columns: a column's point is
+    // the sample under it. With more samples than columns there is one point per column.
     if (W >= indexSpan_)
-        return offset;
-    return toInt32(roundHalfAway(offset * samplesPerPixel_));
+        return toInt32(roundHalfAway(offset * samplesPerPixel_));
+    return offset;
 }
 
 bool Waveform::screenPoint(int traceIndex, std::int32_t& x, std::int32_t& y) const {
@@ -331,18 +302,12 @@ void Waveform::computeFlatPoints() {
 void Waveform::drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2) {
     if (!points_)
         return;
-    bool bySample = W < indexSpan_;
+    // Each visited column gives its y to the trace point under it, which keeps its x.
     auto plot = [&](std::int64_t x, std::int64_t y) {
-        auto xi = static_cast<std::int32_t>(x);
-        auto yi = static_cast<std::int32_t>(y);
-        if (bySample) {
-            std::int32_t t = traceIndexOf(xi);
-            std::int32_t px, py;
-            if (points_->point(t, px, py))
-                points_->setPoint(t, px, yi);
-        } else {
-            points_->setPoint(xi, xi, yi);
-        }
+        std::int32_t t = traceIndexOf(static_cast<std::int32_t>(x));
+        std::int32_t px, py;
+        if (t >= 0 && t < points_->usedCount() && points_->point(t, px, py))
+            points_->setPoint(t, px, static_cast<std::int32_t>(y));
     };
     std::int64_t dx = std::int64_t(x2) - x1, dy = std::int64_t(y2) - y1;
     std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);

@@ -6,6 +6,10 @@
 // values that are only carried through copies and files. It converts between sample
 // indices and values and the drawing area, and writes itself into the waveform files as
 // one fixed record (WaveformRecord.cpp).
+//
+// The sample list is held by reference count: the zoom window shows another waveform's
+// list without copying it, and a list replaced or deleted by its waveform stays alive
+// for as long as another holder still draws it.
 
 #include <cstdint>
 #include <memory>
@@ -57,17 +61,17 @@ public:
     void assignWhole(const Waveform& other);
 
     // Samples.
-    DataPointList* samples() { return samples_; }
-    const DataPointList* samples() const { return samples_; }
+    DataPointList* samples() { return samples_.get(); }
+    const DataPointList* samples() const { return samples_.get(); }
+    const std::shared_ptr<DataPointList>& sharedSamples() const { return samples_; }
     int sampleCount() const { return samples_ ? samples_->count() : 0; }
     // Copies (or, with adopt, takes) list[first ... last]; indices outside the list give
     // zeros. Answers true when the list itself was taken (the waveform then owns it).
     bool setSamples(DataPointList* list, int first, int last, bool adopt);
-    // Shares list without owning it (the zoom window's view of another waveform).
-    bool adoptSamples(DataPointList* list, int first, int last);
-    // Takes list (owned) without deleting a shared list held before.
-    void attachSamples(DataPointList* list, const ScreenPointArray* pointSource);
-    // Forgets a shared list without deleting it.
+    // Shares another holder's list without copying it (the zoom window's view of a
+    // waveform) and computes this waveform's own screen points; null empties it.
+    bool shareSamples(std::shared_ptr<DataPointList> list, int first, int last);
+    // Lets go of the list; other holders keep it.
     void detachSamples();
     void resetSamples();
     void insertSamples(const DataPointList& source, int first, int last, int after);
@@ -96,6 +100,7 @@ public:
     std::int32_t valueToY(double value) const;
     std::int32_t xToIndex(std::int32_t x) const;
     double yToValue(std::int32_t y) const;
+    // The trace index of the screen point in column offset.
     std::int32_t traceIndexOf(std::int32_t offset) const;
     bool screenPoint(int traceIndex, std::int32_t& x, std::int32_t& y) const;
     int screenPointCount() const { return points_ ? points_->usedCount() : 0; }
@@ -186,8 +191,7 @@ private:
     void updateSelection();
     void copyCommon(const Waveform& other);
 
-    DataPointList* samples_ = nullptr;
-    bool ownsSamples_ = false;
+    std::shared_ptr<DataPointList> samples_;
     std::unique_ptr<ScreenPointArray> points_;
     std::int32_t viewFirstIndex_ = 1, viewLastIndex_ = 0;
     double viewTopValue_ = 1.0, viewBottomValue_ = 0.0;

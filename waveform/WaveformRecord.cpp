@@ -174,9 +174,7 @@ bool Waveform::getFrom(ArchiveReader& in) {
     if (in.failed())
         return false;
 
-    dropSamples();
-    samples_ = list.release();
-    ownsSamples_ = true;
+    samples_ = std::move(list);
     points_ = std::move(pts);
     changed_ = 0;
     refreshPowerOfTwo();

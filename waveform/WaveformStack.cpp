@@ -1,7 +1,7 @@
 #include "waveform/WaveformStack.h"
 
 void WaveformStack::push(const Waveform& w, const char* label) {
-    if (count_ == slots)
+    if (count_ == maxEntries)
         dropOldest();
     truncate(current_ + 1);
     entries_[static_cast<std::size_t>(count_)] = std::make_unique<WaveUndoEntry>(w, label);

@@ -11,7 +11,7 @@
 
 class WaveformStack {
 public:
-    static constexpr int slots = 12;
+    static constexpr int maxEntries = 12;
 
     int count() const { return count_; }
     int current() const { return current_; }
@@ -27,7 +27,7 @@ public:
     const char* redoLabel() const;
 
 private:
-    std::array<std::unique_ptr<WaveUndoEntry>, slots> entries_;
+    std::array<std::unique_ptr<WaveUndoEntry>, maxEntries> entries_;
     int count_ = 0;
     int current_ = 0;
 };

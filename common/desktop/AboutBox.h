@@ -29,6 +29,11 @@ public:
     // when OK is pressed, the time runs out or stop() turns true.
     static void showWaiting(const std::string& title, const std::string& message, QWidget* parent, int milliseconds,
                             int x, int y, int width, int height, const std::function<bool()>& stop);
+    // The product box of a program that names its version and carries a notice: the
+    // message, the version text and the notice centred one above the other, the box
+    // centred on the screen; modal, through the same hook as showModal.
+    static void showProduct(const std::string& title, const std::string& message, const std::string& version,
+                            const std::string& notice, QWidget* parent, int milliseconds);
     // Replaces the modal box; an empty hook restores it.
     static void setModalHook(ModalHook hook);
 

@@ -76,7 +76,21 @@ void PainterContext::applyPen() {
     const double device = pen.width * std::fabs(viewportExtX_ / windowExtX_);
     QPen p(toColor(pen.color));
     p.setWidthF(device > 1.5 ? device : 0.0);
+    if (penStyle_ == penDot) p.setStyle(Qt::DotLine);
     painter_.setPen(p);
+}
+
+void PainterContext::setRasterOp(int rop2) {
+    switch (rop2) {
+    case ropXorPen: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case ropNot: painter_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    default: painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+}
+
+void PainterContext::setPenStyle(int style) {
+    penStyle_ = style;
+    applyPen();
 }
 
 void PainterContext::applyBrush() {

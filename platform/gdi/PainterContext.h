@@ -36,6 +36,15 @@ public:
     // The device point of a logical point under the current mapping.
     QPointF toDevice(double x, double y) const;
 
+    // Raster operations of the following drawing, by their Windows numbers: 13 copies
+    // the pen (the default), 7 exclusive-ors it with what lies under it (drawn twice,
+    // a figure is gone), 6 inverts what lies under it. Others copy.
+    enum RasterOp { ropNot = 6, ropXorPen = 7, ropCopyPen = 13 };
+    void setRasterOp(int rop2);
+    // The line style of the selected pen and of pens selected later: 0 solid, 2 dotted.
+    enum PenStyle { penSolid = 0, penDot = 2 };
+    void setPenStyle(int style);
+
 private:
     void applyPen();
     void applyBrush();
@@ -45,6 +54,7 @@ private:
     double windowOrgX_ = 0, windowOrgY_ = 0, windowExtX_ = 1, windowExtY_ = 1;
     double viewportOrgX_ = 0, viewportOrgY_ = 0, viewportExtX_ = 1, viewportExtY_ = 1;
     std::vector<QPointF> scratch_;
+    int penStyle_ = penSolid;
 };
 
 }  // namespace numora

@@ -266,3 +266,72 @@ TEST(SessionModel, NamesAndDeletion) {
         EXPECT_EQ(rows, t.rows) << t.n;
     }
 }
+
+namespace {
+
+int failingStart(QalixProgram** out) {
+    *out = nullptr;
+    return 1;
+}
+
+}  // namespace
+
+// Without an engine every call fails with one clear text and none reaches the engine
+// with a null handle.
+TEST(SessionWithoutEngine, EveryCallFailsPlainly) {
+    QalixSession::setEngineStarter(&failingStart);
+    QalixSession s;
+    QalixSession::setEngineStarter(nullptr);
+    EXPECT_EQ(s.handle(), nullptr);
+    auto list = pointListOf({1, 2});
+    EXPECT_STREQ(s.evaluate("1", "x"), QalixSession::noEngineText);
+    EXPECT_STREQ(s.putVariable(*list, "x"), QalixSession::noEngineText);
+    std::unique_ptr<DataPointList> out;
+    EXPECT_STREQ(s.getVariable("x", &out), QalixSession::noEngineText);
+    QalixValueRecord rec{};
+    EXPECT_NE(s.getValue(QalixInfoVariable, "x", rec), 0);
+    EXPECT_NE(s.defineTimeVector(0, 100, 16), 0);  // runs nothing, reports no success
+    EXPECT_FALSE(s.busy());
+}
+
+// Calls nest through the engine's callbacks; busy stays on until the outermost returns,
+// and only then is the owner told.
+TEST_F(Session, NestedCallsKeepTheSessionBusy) {
+    struct Seen {
+        QalixSession* s;
+        std::vector<int> depths;
+        int idle = 0;
+        bool innerDone = false;
+    } seen{&session, {}, 0, false};
+    session.idleHook = [&] { ++seen.idle; };
+    auto yield = +[](int, void* ctx) -> int {
+        auto* s = static_cast<Seen*>(ctx);
+        s->depths.push_back(s->s->callDepth());
+        if (!s->innerDone) {
+            s->innerDone = true;
+            auto list = pointListOf({4, 5});
+            s->s->putVariable(*list, "inner");  // returns to depth 1, not 0
+            s->depths.push_back(s->s->callDepth());
+            s->depths.push_back(s->s->busy() ? 1 : 0);
+        }
+        return 0;
+    };
+    QalixSetCallBack(session.handle(), QalixYield, &seen, reinterpret_cast<void*>(yield));
+    QalixSetOption(session.handle(), QalixDebugNotify, 1, nullptr);
+    // Each pass of a loop yields.
+    ASSERT_EQ(session.evaluate("for k = 1:3, a = k; end", nullptr, false, true), nullptr) << session.errorText();
+    QalixSetOption(session.handle(), QalixDebugNotify, 0, nullptr);
+    QalixSetCallBack(session.handle(), QalixYield, nullptr, nullptr);
+    ASSERT_GE(seen.depths.size(), 3u);
+    EXPECT_EQ(seen.depths[0], 1);
+    EXPECT_EQ(seen.depths[1], 1);
+    EXPECT_EQ(seen.depths[2], 1);
+    EXPECT_EQ(seen.idle, 1);
+    EXPECT_FALSE(session.busy());
+    EXPECT_FALSE(session.abortable());
+    EXPECT_EQ(fetch(session, "inner"), (std::vector<double>{4, 5}));
+
+    EXPECT_TRUE(QalixSession::commandFits(std::string(500, '1'), "abc", true));  // 500 + 8
+    EXPECT_FALSE(QalixSession::commandFits(std::string(504, '1'), "abc", true));
+    EXPECT_TRUE(QalixSession::commandFits(std::string(500, '1') + "\n" + std::string(500, '2'), nullptr, false));
+}

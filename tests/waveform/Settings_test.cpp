@@ -200,32 +200,61 @@ TEST_F(SettingsFiles, DefaultsSaveByteForByteAndLoadBack) {
     EXPECT_EQ(readFile(path("again.ini")), kDefaultSettings);
 }
 
-TEST_F(SettingsFiles, LoadTakesValuesAsTheyStand) {
+TEST_F(SettingsFiles, LoadTakesValuesWithinTheirRanges) {
     writeFile(path("cat.cfg"), kCatalogue);
     writeFile(path("s.ini"),
-              "; edited by hand\n[SETUP]\nnumdatapts=5000\nAmplitude=0\nFrequency=nan\nDownloadBoardAddr=" +
+              "; edited by hand\n[SETUP]\nnumdatapts=512\nAmplitude=2.5\nFrequency=50\nDownloadBoardAddr=" +
                   std::string(200, 'g') + "\n[download]\nMakeName=Generic\nModelName=ArbModel1\nTraceNum=1\n"
                   "StopAddress=100\nUserTraceName=mine\n[Upload]\nStopAddress=100\n");
     ::Setup s(nullptr, path("cat.cfg"));
-    s.load(path("s.ini"));
-    EXPECT_EQ(s.numDataPts(), 5000);  // the re-apply's range check does not undo it
-    EXPECT_EQ(s.amplitude(), 0.0);
+    std::string problem;
+    ASSERT_TRUE(s.load(path("s.ini"), &problem)) << problem;
+    EXPECT_EQ(s.numDataPts(), 512);
+    EXPECT_EQ(s.amplitude(), 2.5);
+    EXPECT_EQ(s.timeInterval(), 1.0 / (512 * 50.0));
     EXPECT_EQ(s.DownloadBoardAddr, std::string(127, 'g'));
     EXPECT_EQ(s.downloadDevice().traceInfo().traceName, "CH2");
     EXPECT_EQ(s.uploadDevice().StopAddress, 100);      // the file overrides the selection
-    EXPECT_EQ(s.downloadDevice().StopAddress, 1023);   // ... but the re-applied size resets this one
+    EXPECT_EQ(s.downloadDevice().StopAddress, 511);    // ... but the re-applied size resets this one
     EXPECT_EQ(s.downloadDevice().userTraceName(), "mine");
-
-    // Counts no block could hold keep the current value.
-    writeFile(path("huge.ini"), "[Setup]\nNumDataPts=2000000000\n");
-    ::Setup h(nullptr, path("none.cfg"));
-    h.load(path("huge.ini"));
-    EXPECT_EQ(h.numDataPts(), 2048);
 
     // Saving keeps the hand-made lines and the order.
     ASSERT_TRUE(s.save(path("s.ini")));
     std::string saved = readFile(path("s.ini"));
-    EXPECT_EQ(saved.rfind("; edited by hand\n[SETUP]\nnumdatapts=5000\n", 0), 0u);
+    EXPECT_EQ(saved.rfind("; edited by hand\n[SETUP]\nnumdatapts=512\n", 0), 0u);
+}
+
+// A value outside its range refuses the whole file: a damaged amplitude or frequency would
+// otherwise divide by zero in every view and readout.
+TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"Amplitude=0", "Amplitude=0 is out of range"},
+        {"Amplitude=100000.5", "Amplitude=100000.5 is out of range"},
+        {"Frequency=0", "Frequency=0 is out of range"},
+        {"Frequency=nan", "Frequency=nan is out of range"},
+        {"Frequency=-3", "Frequency=-3 is out of range"},
+        {"Frequency=abc", "Frequency=abc is out of range"},
+        {"StartTime=inf", "StartTime=inf is out of range"},
+        {"NumDataPts=5000", "NumDataPts=5000 is out of range"},
+        {"NumDataPts=2000000000", "NumDataPts=2000000000 is out of range"},
+        {"OverflowControl=7", "OverflowControl=7 is out of range"},
+        {"DownloadMode=-1", "DownloadMode=-1 is out of range"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path("bad.ini"), std::string("[Setup]\nMentalMode=0\nDownloadBoardAddr=x\n") + c.line + "\n");
+        ::Setup s(nullptr, path("none.cfg"));
+        std::string problem;
+        EXPECT_FALSE(s.load(path("bad.ini"), &problem)) << c.line;
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(s.amplitude(), 1.0) << c.line;
+        EXPECT_EQ(s.frequency(), 100.0) << c.line;
+        EXPECT_EQ(s.numDataPts(), 2048) << c.line;
+        EXPECT_EQ(s.MentalMode, 1) << c.line;
+        EXPECT_EQ(s.DownloadBoardAddr, "") << c.line;
+    }
 }
 
 TEST(SetupRanges, CodesAndDerivedValues) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "WaveTestSupport.h"
 #include "waveform/ArchiveReader.h"
 #include "waveform/ArchiveWriter.h"
 #include "waveform/DataPointList.h"
+#include "waveform/GridLines.h"
 #include "waveform/WaveformList.h"
 
 using wavetest::fixture;
@@ -179,4 +181,37 @@ TEST(ClipboardArchive, RefusesWhatIsNotOneSampleList) {
     };
     for (const Case& c : cases)
         EXPECT_FALSE(DataPointList::fromClipboard(c.bytes)) << c.what;
+}
+
+TEST(GridRecord, RoundTripsAndRefusesSpacingsThatAreNoDistance) {
+    GridLines on;
+    on.showGrid = 1;
+    on.valueSpacing = 0.25;
+    on.timeSpacing = 2e-3;
+    ArchiveWriter out;
+    on.putTo(out);
+    std::string bytes = out.take();
+    ASSERT_EQ(bytes.size(), 20u);
+    GridLines back;
+    ArchiveReader in(bytes);
+    ASSERT_TRUE(back.readFrom(in));
+    EXPECT_EQ(back.showGrid, 1);
+    EXPECT_EQ(back.valueSpacing, 0.25);
+    EXPECT_EQ(back.timeSpacing, 2e-3);
+
+    for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+        for (int which = 0; which < 2; ++which) {
+            GridLines g = on;
+            (which == 0 ? g.valueSpacing : g.timeSpacing) = bad;
+            ArchiveWriter w;
+            g.putTo(w);
+            std::string b = w.take();
+            GridLines kept;
+            ArchiveReader r(b);
+            EXPECT_FALSE(kept.readFrom(r)) << bad;
+            EXPECT_TRUE(r.failed());
+            EXPECT_EQ(kept.showGrid, 0);
+            EXPECT_EQ(kept.valueSpacing, 1.0);
+        }
+    }
 }

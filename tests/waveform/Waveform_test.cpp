@@ -180,3 +180,51 @@ TEST(WaveformDrawing, DrawnPointsBecomeSamplesWithLinearFill) {
     EXPECT_EQ(w->samples()->at(1), 1.0);
     EXPECT_EQ(w->samples()->at(3), 3.0);
 }
+
+// The zoom window shares a waveform's list: when the waveform replaces it, the holder that
+// still draws the old one keeps it alive (run under the sanitizers, a freed list shows).
+TEST(WaveformSamples, SharedListOutlivesItsWaveformsReplacement) {
+    auto source = ramp(64);
+    Waveform zoom;
+    zoom.setScreenLimits(0, 63, -1.0, 10000.0);
+    zoom.setViewRange(0, 63, 10000.0, -1.0);
+    ASSERT_TRUE(zoom.shareSamples(source->sharedSamples(), 0, 63));
+    EXPECT_EQ(zoom.samples(), source->samples());
+    EXPECT_EQ(zoom.screenPointCount(), 64);
+
+    auto fresh = DataPointList::make(64);
+    source->setSamples(fresh.release(), 0, 63, true);  // the old list goes from the source
+    EXPECT_NE(zoom.samples(), source->samples());
+    EXPECT_EQ(zoom.samples()->at(63), 63.0);
+    source.reset();  // and the whole source
+    EXPECT_EQ(zoom.samples()->at(10), 10.0);
+    zoom.detachSamples();
+    EXPECT_EQ(zoom.sampleCount(), 0);
+    EXPECT_TRUE(zoom.shareSamples(nullptr, 0, 0));
+    EXPECT_EQ(zoom.screenPointCount(), 0);
+}
+
+// A column's trace point: the sample under it while samples fit the columns, the column
+// itself when there are more samples than columns; a drawn line reaches the trace either way.
+TEST(WaveformDrawing, ColumnsFindTheirTracePoints) {
+    auto few = ramp(42);
+    EXPECT_EQ(few->traceIndexOf(0), 0);
+    EXPECT_EQ(few->traceIndexOf(699), 41);
+    EXPECT_EQ(few->traceIndexOf(350), 21);  // round(350 * 41 / 699) = round(20.53)
+    auto many = ramp(2048);
+    EXPECT_EQ(many->traceIndexOf(0), 0);
+    EXPECT_EQ(many->traceIndexOf(350), 350);
+    EXPECT_EQ(many->traceIndexOf(699), 699);
+
+    for (auto* w : {few.get(), many.get()}) {
+        w->drawPointLine(100, 300, 40, 40);
+        std::int32_t x, y;
+        for (int t = w->traceIndexOf(100); t <= w->traceIndexOf(300); ++t) {
+            ASSERT_TRUE(w->screenPoint(t, x, y));
+            EXPECT_EQ(y, 40) << t;
+            // The nearest trace point to a column lies within one sample's width of it.
+            EXPECT_GE(x, 100 - 18) << t;
+            EXPECT_LE(x, 300 + 18) << t;
+        }
+    }
+}

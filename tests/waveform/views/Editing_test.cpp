@@ -1,0 +1,254 @@
+// A person editing a waveform: an expression makes it, the mouse and the keys move the
+// cursor and select, the status window reads them out, and cut, paste and undo give the
+// samples back exactly; a damaged clipboard is refused.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QColor>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <cmath>
+#include <cstring>
+
+#include "WaveRig.h"
+#include "waveform/DataPointList.h"
+#include "waveform/WaveformStack.h"
+#include "waveform/views/IndexDisplay.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/ValueDisplay.h"
+#include "waveform/views/WaveClipView.h"
+#include "waveform/views/WaveEditView.h"
+
+using wavetest::WaveRig;
+
+namespace {
+
+// Exactly equal, bit for bit (0.0 and -0.0 differ; NaNs compare by their bits).
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The waveform every editing test starts from: a sine through the block, 2048 samples.
+const char* const sineExpression = "0.8 * sin(2 * pi * (0:2047) / 256)";
+
+std::vector<double> sine() {
+    std::vector<double> v(2048);
+    for (int i = 0; i < 2048; ++i)
+        v[std::size_t(i)] = 0.8 * std::sin(2 * M_PI * i / 256);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(WaveRig, ExpressionMakesAWaveformTheEngineHolds) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->viewport()->size(), QSize(clientWidth, clientHeight));
+    EXPECT_EQ(WaveEditView::activeView(), view);
+    EXPECT_EQ(samplesOf(view), std::vector<double>(2048, 0.0));  // a new waveform is flat
+    EXPECT_EQ(engineValues("wave"), std::vector<double>(2048, 0.0));
+
+    expressionPrompts.clear();
+    enterExpression(view, sineExpression);
+    ASSERT_EQ(expressionPrompts.size(), 1u);
+    EXPECT_EQ(expressionPrompts[0], "Enter an expression|Auto Update|");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave = ") + sineExpression);
+    const std::vector<double> held = samplesOf(view);
+    EXPECT_TRUE(sameBits(held, engineValues("wave")));
+    ASSERT_EQ(held.size(), 2048u);
+    const std::vector<double> expected = sine();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        ASSERT_NEAR(held[i], expected[i], 1e-12) << i;
+
+    // Shown: each screen point of the trace is a trace-coloured pixel of the view's image,
+    // away from the crosshair at the cursor.
+    const Waveform* w = view->waveform();
+    ASSERT_EQ(w->screenPointCount(), 700);
+    int onTrace = 0;
+    for (int t = 10; t < 700; t += 37) {
+        std::int32_t x, y;
+        ASSERT_TRUE(w->screenPoint(t, x, y));
+        onTrace += view->image().pixelColor(device(QPoint(x, y))) == view->traceColour();
+    }
+    EXPECT_EQ(onTrace, 19);
+    // The equation is kept: entering it again offers it, and the undo history has it.
+    EXPECT_STREQ(view->undoHistory()->undoLabel(), "Equation");
+
+    // An entry cancelled or left empty changes nothing, the history included.
+    key(view, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(expressionPrompts.back(), std::string("Enter an expression|Auto Update|") + sineExpression);
+    enterExpression(view, "");
+    EXPECT_TRUE(sameBits(samplesOf(view), held));
+    EXPECT_EQ(view->undoHistory()->count(), 2);
+
+    // An expression longer than the engine's line is refused before anything changes.
+    enterExpression(view, std::string(600, '1'));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error|The expression is too long: the engine reads lines of at most 511 characters");
+    EXPECT_EQ(view->waveform()->expression(), sineExpression);
+    EXPECT_TRUE(sameBits(samplesOf(view), held));
+
+    // A failing expression keeps the old one; the engine's text is shown.
+    enterExpression(view, "undefined_name + 1");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].rfind("Error|", 0), 0u);
+    EXPECT_EQ(view->waveform()->expression(), sineExpression);
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave = ") + sineExpression);
+
+    // Auto Update keeps the expression as a relation of the engine.
+    enterExpression(view, "2 * gain * ones(1, 2048)", true);
+    EXPECT_EQ(boxes.size(), 3u);  // gain is not defined yet: refused, the old equation stays
+    QalixScript(app->engineHandle(), "gain = 0.25;", 0, 1);
+    enterExpression(view, "2 * gain * ones(1, 2048)", true);
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave := 2 * gain * ones(1, 2048)"));
+    QalixScript(app->engineHandle(), "gain = 1;", 0, 1);
+    EXPECT_EQ(engineValues("wave"), std::vector<double>(2048, 2.0));
+
+    // A result of another length becomes the new extent.
+    enterExpression(view, "(1:100) / 100");
+    EXPECT_EQ(view->waveform()->sampleCount(), 100);
+    EXPECT_EQ(view->waveform()->screenLimits().last, 99);
+    EXPECT_EQ(engineValues("wave").size(), 100u);
+}
+
+TEST_F(WaveRig, StatusWindowReadsOutCursorAndSelection) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    StatusView* status = app->statusView();
+    click(view, QPoint(350, 100));
+    // Column 350 shows sample 1025: 1025 / 204800 s is 5004.88 us, shown in ms.
+    EXPECT_EQ(status->cursorIndex()->readout(), "t(1025) = ");
+    EXPECT_EQ(status->cursorPosition()->readout(), "5.00488\tms");
+    EXPECT_EQ(status->cursorValue()->readout(), "0.599198\tV");
+    EXPECT_TRUE(status->cursorIndex()->isVisible());
+    // A click without a drag leaves an empty selection there: no selection readouts.
+    EXPECT_FALSE(status->selectionLength()->isVisible());
+    EXPECT_EQ(view->waveform()->cursorIndex(), 350);
+    EXPECT_EQ(view->waveform()->cursorY(), 100);
+
+    drag(view, QPoint(100, 100), QPoint(200, 300));
+    // Samples 293 ... 587 (the last column's samples count): 295 samples, 1.44043 ms.
+    EXPECT_EQ(status->selectionLength()->readout(), "dt(295) = ");
+    EXPECT_EQ(status->selectionDuration()->readout(), "1.44043\tms");
+    EXPECT_EQ(status->selectionRate()->readout(), "F = 694.237\tHz ");
+    EXPECT_EQ(status->selectionDifference()->readout(), "dV = 0.801603\tV");
+    EXPECT_TRUE(status->selectionRate()->isVisible());
+    EXPECT_TRUE(view->highlightShown());
+
+    // Keys: Left at the first point wraps to the last, Up at the top to the bottom; Shift
+    // extends the selection, and stops at the edge.
+    click(view, QPoint(0, 0));
+    key(view, Qt::Key_Left);
+    EXPECT_EQ(view->waveform()->cursorIndex(), 699);
+    key(view, Qt::Key_Up);
+    EXPECT_EQ(view->waveform()->cursorY(), 499);
+    key(view, Qt::Key_Right);
+    key(view, Qt::Key_Down);
+    EXPECT_EQ(view->waveform()->cursorIndex(), 0);
+    EXPECT_EQ(view->waveform()->cursorY(), 0);
+    key(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->waveform()->cursorIndex(), 0);
+    EXPECT_FALSE(view->highlightShown());
+    key(view, Qt::Key_Right, Qt::ShiftModifier);
+    key(view, Qt::Key_Down, Qt::ShiftModifier);
+    // Columns 0 and 1 hold samples 0 ... 4.
+    EXPECT_EQ(status->selectionLength()->readout(), "dt(5) = ");
+    EXPECT_TRUE(view->highlightShown());
+
+    // Select All: the whole waveform.
+    app->action(WaveAppView::selectAllCommand)->trigger();
+    EXPECT_EQ(status->selectionLength()->readout(), "dt(2048) = ");
+    EXPECT_EQ(status->selectionDifference()->readout(), "dV = 2.\tV");
+}
+
+// Cut, paste and undo: the samples come back exactly, in the window and in the engine.
+TEST_F(WaveRig, CutPasteAndUndoGiveTheSamplesBack) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, sineExpression);
+    const std::vector<double> original = samplesOf(view);
+
+    drag(view, QPoint(100, 50), QPoint(200, 450));
+    std::int32_t first, last;
+    double v1, v2;
+    view->waveform()->selectionSamples(first, last, v1, v2);
+    ASSERT_EQ(first, 293);
+    ASSERT_EQ(last, 587);
+    key(view, Qt::Key_X, Qt::ControlModifier);
+
+    std::vector<double> cut(original);
+    cut.erase(cut.begin() + first, cut.begin() + last + 1);
+    cut.resize(original.size(), 0.0);
+    EXPECT_TRUE(sameBits(samplesOf(view), cut));
+    EXPECT_TRUE(sameBits(engineValues("wave"), cut));
+    // The clipboard window holds the cut samples, the clipboard their text and the list.
+    const std::vector<double> piece(original.begin() + first, original.begin() + last + 1);
+    EXPECT_TRUE(sameBits(samplesOf(reinterpret_cast<WaveEditView*>(app->clipView())), piece));
+    ASSERT_EQ(clipboard.count("text/plain"), 1u);
+    EXPECT_EQ(clipboard["text/plain"].substr(0, 10), "0.630677\r\n");  // sample 293
+    EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave"));
+
+    // The cursor back where the cut began; paste puts the piece back in.
+    click(view, QPoint(100, 250));
+    key(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(sameBits(samplesOf(view), original));
+    EXPECT_TRUE(sameBits(engineValues("wave"), original));
+
+    key(view, Qt::Key_Z, Qt::ControlModifier);  // undo the paste
+    EXPECT_TRUE(sameBits(samplesOf(view), cut));
+    EXPECT_TRUE(sameBits(engineValues("wave"), cut));
+    key(view, Qt::Key_Z, Qt::ControlModifier);  // undo the cut
+    EXPECT_TRUE(sameBits(samplesOf(view), original));
+    EXPECT_TRUE(sameBits(engineValues("wave"), original));
+    key(view, Qt::Key_A, Qt::ControlModifier);  // redo (the key Ctrl+A redoes)
+    EXPECT_TRUE(sameBits(samplesOf(view), cut));
+    EXPECT_TRUE(sameBits(engineValues("wave"), cut));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Clipboard contents come from outside: a damaged sample list is refused with a message
+// and nothing changes; plain text is read number by number.
+TEST_F(WaveRig, DamagedClipboardArchiveIsRefused) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, sineExpression);
+    const std::vector<double> original = samplesOf(view);
+    const int history = view->undoHistory()->count();
+    click(view, QPoint(300, 200));
+
+    auto list = DataPointList::make(4);
+    const std::string good = list->toClipboard();
+    const std::string damaged[] = {good.substr(0, good.size() - 3), good.substr(0, 10), "garbage",
+                                   std::string(good).replace(good.size() - 40, 4, "\xff\xff\xff\x7f")};
+    for (const std::string& bytes : damaged) {
+        boxes.clear();
+        clipboard = {{WaveEditView::clipboardFormat, bytes}, {"text/plain", "1 2 3"}};
+        key(view, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error|The waveform on the clipboard is damaged; nothing was pasted.");
+        EXPECT_TRUE(sameBits(samplesOf(view), original));
+        EXPECT_TRUE(sameBits(engineValues("wave"), original));
+        EXPECT_EQ(view->undoHistory()->count(), history);
+    }
+
+    // Text alone: tokens read as numbers, inserted at the cursor's sample.
+    boxes.clear();
+    clipboard = {{"text/plain", "0.5\r\n-1e-3\tjunk\n2"}};
+    key(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.empty());
+    const int at = view->waveform()->xToIndex(300);
+    std::vector<double> expected(original);
+    expected.insert(expected.begin() + at, {0.5, -1e-3, 0.0, 2.0});
+    expected.resize(original.size());
+    EXPECT_TRUE(sameBits(samplesOf(view), expected));
+    EXPECT_TRUE(sameBits(samplesOf(reinterpret_cast<WaveEditView*>(app->clipView())),
+                         (std::vector<double>{0.5, -1e-3, 0.0, 2.0})));
+
+    // A clipboard that cannot be written is reported; the clipboard window is filled.
+    clipboardFails = true;
+    drag(view, QPoint(10, 10), QPoint(20, 20));
+    key(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(boxes.back(), "Error|Clipboard copy failed");
+}

@@ -1,0 +1,206 @@
+// The waveform windows as a set: the zoom window following the active window and its
+// selection, scrolling, cascade and tile, names offered to Create, and what happens to the
+// windows while an engine command runs (closing the main window, removing a window).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollBar>
+
+#include "WaveRig.h"
+#include "support/qt/QtTestApplication.h"
+#include "waveform/DataPointList.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/ViewSet.h"
+#include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveZoomView.h"
+
+using wavetest::WaveRig;
+
+TEST_F(WaveRig, ZoomWindowFollowsTheSelection) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "0.9 * sin(2 * pi * (0:2047) / 1024)");
+    WaveZoomView* zoom = app->zoomView();
+    // The zoom window shows the waveform's own list, and its whole extent marked.
+    EXPECT_EQ(zoom->waveform()->samples(), view->waveform()->samples());
+    EXPECT_EQ(zoom->followed(), view);
+    EXPECT_EQ(zoom->zoomRect(), QRect(0, 0, 700, 500));
+
+    drag(view, QPoint(100, 50), QPoint(300, 450));
+    std::int32_t first, last;
+    double top, bottom;
+    view->waveform()->selectionSamples(first, last, top, bottom);
+    app->action(WaveAppView::zoomInCommand)->trigger();
+    EXPECT_TRUE(model->isZoomMode());
+    EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - ZOOM");
+    const Waveform::ViewRange v = view->waveform()->viewRange();
+    EXPECT_EQ(v.first, first);
+    EXPECT_EQ(v.last, last);
+    EXPECT_EQ(v.top, top);
+    EXPECT_EQ(v.bottom, bottom);
+    EXPECT_TRUE(view->waveform()->zoomed());
+    EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    const WaveZoomView::Window marked = zoom->window();
+    EXPECT_EQ(marked.first, first);
+    EXPECT_EQ(marked.last, last);
+    EXPECT_EQ(marked.largest, top);
+    const Waveform* z = zoom->waveform();
+    EXPECT_EQ(zoom->zoomRect(), QRect(z->indexToX(first), z->valueToY(top), z->indexToX(last) - z->indexToX(first) + 1,
+                                      z->valueToY(bottom) - z->valueToY(top) + 1));
+    // The window shows the selection's samples over its whole width now.
+    EXPECT_EQ(view->waveform()->screenPointCount(), last - first + 1);
+
+    // In zoom mode a drag zooms further.
+    drag(view, QPoint(200, 100), QPoint(400, 300));
+    EXPECT_LT(view->waveform()->viewRange().last - view->waveform()->viewRange().first, last - first);
+    EXPECT_EQ(zoom->window().first, view->waveform()->viewRange().first);
+
+    // Scrolling moves the window and its mark; with following off only the vertical bar
+    // still moves the mark.
+    const int span = view->waveform()->viewRange().last - view->waveform()->viewRange().first;
+    view->horizontalScrollBar()->setValue(0);
+    EXPECT_EQ(view->waveform()->viewRange().first, 0);
+    EXPECT_EQ(view->waveform()->viewRange().last, span);
+    EXPECT_EQ(zoom->window().first, 0);
+    WaveEditView::setZoomFollows(false);
+    view->horizontalScrollBar()->setValue(20000);
+    EXPECT_EQ(view->waveform()->viewRange().last, 2047);
+    EXPECT_EQ(zoom->window().first, 0);
+    view->verticalScrollBar()->setValue(20000);
+    EXPECT_EQ(zoom->window().first, 2047 - span);
+    WaveEditView::setZoomFollows(true);
+
+    // Zoom Out (Ctrl+O) ends zoom mode and shows the whole extent again.
+    key(view, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(model->isZoomMode());
+    EXPECT_FALSE(view->waveform()->zoomed());
+    EXPECT_EQ(view->waveform()->viewRange().first, 0);
+    EXPECT_EQ(view->waveform()->viewRange().last, 2047);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(zoom->window().first, 0);
+    EXPECT_EQ(zoom->window().last, 2047);
+
+    // Another window taking the focus takes the zoom window along; the list the zoom
+    // window showed stays alive with the first waveform's edits.
+    WaveEditView* other = openWaveform("other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(zoom->followed(), other);
+    EXPECT_EQ(zoom->waveform()->samples(), other->waveform()->samples());
+    EXPECT_STREQ(view->undoHistory()->undoLabel(), "Equation");
+    app->activateView(view);
+    pump();
+    EXPECT_EQ(zoom->followed(), view);
+    // Coming back, the history starts again from the focus: nothing to undo.
+    EXPECT_EQ(view->undoHistory()->count(), 1);
+    EXPECT_FALSE(view->canUndo());
+}
+
+TEST_F(WaveRig, NewWindowsCascadeAndTile) {
+    std::vector<WaveEditView*> views;
+    for (const char* name : {"a", "b", "c"}) {
+        nameReply = name;
+        key(app.get(), Qt::Key_N, Qt::ControlModifier);
+        views.push_back(app->findViewByName(name));
+        ASSERT_NE(views.back(), nullptr);
+    }
+    EXPECT_EQ(views[0]->frame()->pos(), QPoint(0, 0));
+    EXPECT_EQ(views[1]->frame()->pos(), QPoint(19, 19));
+    EXPECT_EQ(views[2]->frame()->pos(), QPoint(38, 38));
+    EXPECT_EQ(views[2]->frame()->size(), QSize(500, 200));
+    EXPECT_EQ(app->cascadePosition().y(), 57);
+
+    // Three windows tile as two columns of two and one, above the bottom windows.
+    app->action(WaveAppView::tileCommand)->trigger();
+    const QSize area = app->mdiArea()->viewport()->size();
+    const int w = area.width() / 2, h = area.height() - int(area.height() * 0.25);
+    EXPECT_EQ(views[0]->frame()->geometry(), QRect(0, 0, w, h / 2));
+    EXPECT_EQ(views[1]->frame()->geometry(), QRect(0, h / 2, w, h / 2));
+    EXPECT_EQ(views[2]->frame()->geometry(), QRect(w, 0, w, h));
+    app->action(WaveAppView::cascadeCommand)->trigger();
+    EXPECT_EQ(views[1]->frame()->geometry(), QRect(19, 19, 500, 200));
+
+    // Names: cut at a blank; taken, empty or not usable as an engine name: refused.
+    nameReply = "new wave";
+    key(app.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(app->findViewByName("new"), nullptr);
+    for (const char* refused : {"a", "t", "1abc", "x_R", "   ", "a;b=1"}) {
+        boxes.clear();
+        nameReply = refused;
+        key(app.get(), Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(boxes.size(), 1u) << refused;
+        EXPECT_EQ(boxes[0], std::string("Error|") + (std::string(refused) == "a"
+                                                          ? "Waveform name already exists, try another one"
+                                                          : "Invalid Waveform Name, try again"))
+            << refused;
+    }
+    EXPECT_EQ(model->waveformCount(), 4);
+}
+
+// Closing the main window while a command runs: the window waits until the run has
+// returned (and asks it to stop); nothing the run still uses goes before that. Under the
+// sanitizers a window freed during the run would show.
+TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
+    QPointer<WaveEditView> view = openWaveform("wave");
+    ASSERT_TRUE(view);
+    bool closed = false, closeAsked = false;
+    QObject::connect(app.get(), &WaveAppView::closed, [&] { closed = true; });
+    std::function<void()> closeWhenRunning = [&] {
+        if (!app->engineBusy())
+            return qttest::post(closeWhenRunning);
+        closeAsked = true;
+        EXPECT_FALSE(app->close());  // refused for now
+        EXPECT_TRUE(view);
+        EXPECT_FALSE(closed);
+    };
+    qttest::post(closeWhenRunning);
+    enterExpression(view, "slow(3000000)");
+    EXPECT_TRUE(closeAsked);
+    // The run was stopped; its error was shown by the window that is still there.
+    ASSERT_TRUE(view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Abort"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(closed);
+    qttest::pumpUntil([&] { return closed; });
+    EXPECT_FALSE(view);
+    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_FALSE(app->isVisible());
+}
+
+// Removing a window during a run waits for the run too, and so does removing one while a
+// box the program shows is open.
+TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
+    QPointer<WaveEditView> view = openWaveform("wave");
+    ASSERT_TRUE(view);
+    ViewSet* set = view->viewSet();
+    bool removedDuringRun = false;
+    std::function<void()> removeWhenRunning = [&] {
+        if (!app->engineBusy())
+            return qttest::post(removeWhenRunning);
+        app->removeViewSet(set);
+        removedDuringRun = true;
+        // Events go on running inside the run: the window stays meanwhile.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view);
+        QalixAbort(app->engineHandle());
+    };
+    qttest::post(removeWhenRunning);
+    enterExpression(view, "slow(3000000)");
+    EXPECT_TRUE(removedDuringRun);
+    EXPECT_TRUE(view);  // still on the stack of the command that ran
+    qttest::pumpUntil([&] { return !view; });
+    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(model->findWaveform("wave"));  // the document keeps the waveform
+
+    QPointer<WaveEditView> second = openWaveform("second");
+    ASSERT_TRUE(second);
+    {
+        WaveAppView::Hold box(app.get());
+        app->removeViewSet(second->viewSet());
+        pump();
+        EXPECT_TRUE(second);
+    }
+    qttest::pumpUntil([&] { return !second; });
+}

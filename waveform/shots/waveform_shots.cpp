@@ -1,0 +1,128 @@
+// waveform_shots - takes pictures of the waveform editor for a person to look at: the main
+// window with two waveform windows made from expressions, a selection dragged in one of
+// them, and the clipboard, zoom and status windows along the bottom; then the same after a
+// cut. scripts/screenshots.sh runs it on a virtual display. The session goes through the
+// windows as a user's would: names and expressions typed into the program's dialogs,
+// the selection dragged with the mouse, the cut on its key.
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
+#include "platform/views/VMessageBox.h"
+#include "waveform/WaveModel.h"
+#include "waveform/views/DspStartupDialog.h"
+#include "waveform/views/ExprInput.h"
+#include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveEditView.h"
+
+namespace {
+
+// Lets the windows draw what the session changed.
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string reply;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The editor writes its settings at exit: into a folder of its own here, never the
+    // user's.
+    char pattern[] = "/tmp/waveform-shots-XXXXXX";
+    const std::string home = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string dir = argc > 1 ? argv[1] : ".";
+    // No box may wait for a person here.
+    numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
+    DspStartupDialog::setHook([](DspStartupDialog& d) { d.okButton()->click(); });
+    numora::VMessageBox::setHook([](const std::string& caption, const std::string& text) {
+        std::fprintf(stderr, "waveform_shots: %s: %s\n", caption.c_str(), text.c_str());
+    });
+    numora::InputDialog::setHook([](const std::string&, const std::string&) { return std::optional(reply); });
+    ExprInput::setHook([](ExprInput& d) {
+        d.editLine()->setText(QString::fromLatin1(reply.c_str()));
+        d.okButton()->click();
+    });
+
+    int failures = 0;
+    {
+        WaveModel model;
+        WaveAppView view(model, QFontMetrics(QApplication::font()).height());
+        if (!view.startupFlag())
+            return 1;
+        // The frame takes nine tenths of the screen, as the editor always opens.
+        view.showStartup();
+        // No window manager runs on the virtual display: the window asks for the focus.
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            std::fprintf(stderr, "waveform_shots: the main window did not become active\n");
+        settle(300);
+        const struct {
+            const char* name;
+            const char* expression;
+        } waves[] = {{"carrier", "0.8 * sin(2 * pi * (0:2047) / 256) .* exp(-(0:2047) / 1500)"},
+                     {"steps", "0.6 * sign(sin(2 * pi * (0:2047) / 512)) + 0.1 * cos(2 * pi * (0:2047) / 64)"}};
+        WaveEditView* views[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            reply = waves[k].name;
+            view.action(WaveAppView::createCommand)->trigger();
+            views[k] = view.findViewByName(waves[k].name);
+            if (views[k] == nullptr)
+                return 1;
+            // The new window takes the focus through the window system.
+            settle(200);
+            reply = waves[k].expression;
+            view.action(WaveAppView::expressionCommand)->trigger();
+        }
+        view.action(WaveAppView::tileCommand)->trigger();
+        settle(200);
+        // A selection dragged across the first waveform, which the status window reads out.
+        view.activateView(views[0]);
+        settle(100);
+        QWidget* port = views[0]->viewport();
+        const QSize s = port->size();
+        const QPoint from(s.width() * 3 / 10, s.height() / 5), to(s.width() * 11 / 20, s.height() * 4 / 5);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        for (int k = 1; k <= 8; ++k)
+            QTest::mouseMove(port, from + (to - from) * k / 8);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+        settle(300);
+        const std::string main = dir + "/waveform-main.png";
+        if (!view.grab().save(QString::fromStdString(main)))
+            ++failures;
+        const std::string screen = dir + "/waveform-screen.png";
+        QScreen* display = QGuiApplication::primaryScreen();
+        if (display == nullptr || !display->grabWindow(0).save(QString::fromStdString(screen)))
+            ++failures;
+        // The selection cut: the clipboard window shows it.
+        QTest::keyClick(views[0], Qt::Key_X, Qt::ControlModifier);
+        settle(300);
+        const std::string cut = dir + "/waveform-cut.png";
+        if (!view.grab().save(QString::fromStdString(cut)))
+            ++failures;
+        std::printf("waveform_shots: wrote %s, %s and %s\n", main.c_str(), screen.c_str(), cut.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return failures == 0 ? 0 : 1;
+}

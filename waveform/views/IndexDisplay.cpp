@@ -1,0 +1,15 @@
+#include "waveform/views/IndexDisplay.h"
+
+#include "waveform/NumberFormats.h"
+
+IndexDisplay::IndexDisplay(QWidget* parent) : ValueDisplay(parent) {}
+
+void IndexDisplay::setSuffix(const std::string& text) {
+    suffix_ = text.substr(0, maxChars);
+    refresh();
+}
+
+void IndexDisplay::showIndex(long index) {
+    index_ = index;
+    setReadout(NumberFormats::indexReadout(prefix_, index, suffix_));
+}

@@ -1,0 +1,24 @@
+#include "waveform/views/WaveClipView.h"
+
+#include <QCloseEvent>
+
+#include "waveform/DataPointList.h"
+#include "waveform/WaveModel.h"
+
+WaveClipView::WaveClipView(WaveModel& model, QWidget* parent) : WaveView(model, model.clipWaveform(), parent) {
+    setObjectName(QStringLiteral("WaveClipView"));
+    if (holdsWaveform())
+        waveform_->setName("clip");
+}
+
+void WaveClipView::setContents(const DataPointList& samples, int first, int last, const std::string& equation) {
+    if (!holdsWaveform())
+        return;
+    waveform_->setSamples(const_cast<DataPointList*>(&samples), first, last, false);
+    waveform_->setExpression(equation);
+    redraw();
+}
+
+void WaveClipView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}

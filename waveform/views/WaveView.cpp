@@ -1,0 +1,300 @@
+#include "waveform/views/WaveView.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "waveform/BusyScope.h"
+#include "waveform/DataPointList.h"
+#include "waveform/QalixSession.h"
+#include "waveform/Setup.h"
+#include "waveform/WaveErrors.h"
+#include "waveform/WaveGrid.h"
+#include "waveform/WaveModel.h"
+#include "waveform/WaveformStack.h"
+#include "waveform/views/LinePort.h"
+
+WaveView::WaveView(WaveModel& model, Waveform* waveform, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      model_(model),
+      waveform_(waveform),
+      undo_(std::make_unique<WaveformStack>()),
+      port_(std::make_unique<LinePort>(image_, Qt::white)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    // The paint event copies the whole image: nothing needs erasing first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    backgroundColour_ = port_->background();
+    const bool blue = backgroundColour_ == QColor(Qt::blue);
+    activeTraceColour_ = blue ? QColor(Qt::white) : QColor(Qt::blue);
+    inactiveTraceColour_ = blue ? QColor(Qt::green) : QColor(Qt::blue);
+    traceColour_ = inactiveTraceColour_;
+    zeroLineColour_ = QColor(Qt::cyan);
+}
+
+WaveView::~WaveView() = default;
+
+bool WaveView::holdsWaveform() const {
+    return model_.isReferenced(waveform_);
+}
+
+DataPointList* WaveView::samples() const {
+    return holdsWaveform() ? waveform_->samples() : nullptr;
+}
+
+QMdiSubWindow* WaveView::frame() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QPoint WaveView::toLogical(QPoint device) const {
+    return waveform_ != nullptr ? LinePort::waveformLogical(*waveform_, device) : device;
+}
+
+void WaveView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
+    if (!holdsWaveform())
+        return;
+    const Waveform::Limits l = waveform_->screenLimits();
+    if (l.first == first && l.last == last && l.lower == lower && l.upper == upper) {
+        if (redrawAfter)
+            redraw();
+        return;
+    }
+    BusyScope busy;
+    waveform_->setViewRange(first, last, upper, lower);
+    waveform_->setScreenLimits(first, last, lower, upper);
+    // The samples keep what they held, cut or padded with 0.0 to the new length.
+    const std::int64_t n = std::int64_t(last) - first + 1;
+    std::unique_ptr<DataPointList> resized = DataPointList::make(std::max<std::int64_t>(n, 0));
+    if (resized) {
+        if (const DataPointList* old = waveform_->samples())
+            old->copyRange(*resized, 0, old->count() - 1, 0);
+        DataPointList* raw = resized.release();
+        if (!waveform_->setSamples(raw, 0, int(n - 1), true))
+            delete raw;
+    }
+    if (redrawAfter)
+        redraw();
+}
+
+void WaveView::setIndexRange(int first, int last, bool redrawAfter) {
+    if (!holdsWaveform())
+        return;
+    const Waveform::Limits l = waveform_->screenLimits();
+    setExtent(first, last, l.lower, l.upper, redrawAfter);
+}
+
+void WaveView::setValueRange(double lower, double upper, bool redrawAfter) {
+    if (!holdsWaveform())
+        return;
+    const Waveform::Limits l = waveform_->screenLimits();
+    setExtent(l.first, l.last, lower, upper, redrawAfter);
+}
+
+void WaveView::showEquation(bool flag) {
+    if (holdsWaveform())
+        waveform_->setHasEquation(flag);
+}
+
+void WaveView::waveformChanged(bool changed, bool) {
+    if (holdsWaveform())
+        waveform_->setChanged(changed, true);
+}
+
+void WaveView::fitValueRange() {
+    if (!holdsWaveform())
+        return;
+    BusyScope busy;
+    double lower = 0, upper = 0;
+    if (waveform_->autoScale && waveform_->sampleBounds(lower, upper))
+        setValueRange(lower, upper, true);
+}
+
+bool WaveView::replaceSamples(bool adopt, DataPointList* list, int first, int last, bool publish, bool redrawAfter) {
+    if (!holdsWaveform())
+        return false;
+    const bool taken = waveform_->setSamples(list, first, last, adopt);
+    if (redrawAfter)
+        redraw();
+    if (publish) {
+        const std::string error = publishToEngine();
+        if (!error.empty())
+            showError(error);
+    }
+    return taken;
+}
+
+std::string WaveView::publishToEngine() {
+    if (!holdsWaveform() || waveform_->samples() == nullptr || model_.engine() == nullptr)
+        return "";
+    const char* error = model_.engine()->putVariable(*waveform_->samples(), waveform_->name());
+    return error ? error : "";
+}
+
+bool WaveView::evaluateEquation(bool noRefresh) {
+    if (!holdsWaveform())
+        return true;
+    if (!waveform_->hasEquation() || waveform_->expression().empty()) {
+        showError("Invalid equation");
+        return false;
+    }
+    QalixSession* engine = model_.engine();
+    if (engine == nullptr)
+        return false;
+    const std::string name = waveform_->name();
+    std::string error;
+    if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, false))
+        error = e;
+    std::unique_ptr<DataPointList> list;
+    if (error.empty())
+        if (const char* e = engine->getVariable(name, &list))
+            error = e;
+    // The engine's run may have let the document drop the waveform meanwhile.
+    if (!holdsWaveform())
+        return error.empty();
+    if (error.empty()) {
+        if (list) {
+            const int n = list->count();
+            const int first = waveform_->screenLimits().first;
+            DataPointList* raw = list.release();
+            if (!replaceSamples(true, raw, first, n - 1, false, true))
+                delete raw;
+            if (n - 1 != waveform_->screenLimits().last)
+                setIndexRange(first, n - 1, true);
+            showEquation(true);
+            if (!noRefresh)
+                waveformChanged(true, true);
+        } else {
+            showError("VMemory Allocation Error");
+            return false;
+        }
+    } else {
+        showError(error);
+    }
+    return error.empty();
+}
+
+void WaveView::pushUndo(const char* label) {
+    if (!holdsWaveform())
+        return;
+    undo_->push(*waveform_, label);
+    updateUndoRedoState();
+}
+
+void WaveView::updateUndoRedoState() {
+    emit undoStateChanged((canUndo() ? 1 : 0) | (canRedo() ? 2 : 0));
+}
+
+bool WaveView::canUndo() const {
+    return undo_ && undo_->canUndo();
+}
+
+bool WaveView::canRedo() const {
+    return undo_ && undo_->canRedo();
+}
+
+int WaveView::compareNames(const WaveView* other) const {
+    if (other == nullptr || other->waveform_ == nullptr || waveform_ == nullptr)
+        return -1;
+    return waveform_->compareNames(other->waveform_);
+}
+
+void WaveView::redraw() {
+    if (paintHeld()) {
+        redrawPending_ = true;
+        return;
+    }
+    redrawPending_ = false;
+    render();
+    restoreFigures();
+    viewport()->update();
+}
+
+void WaveView::redrawIfPending() {
+    if (redrawPending_)
+        redraw();
+}
+
+void WaveView::render() {
+    image_.fill(backgroundColour_);
+    if (!holdsWaveform())
+        return;
+    LinePort& p = *port_;
+    if (!p.mapWaveform(*waveform_))
+        return;
+    if (waveform_->sampleCount() > 0)
+        drawGrid(p);
+    p.drawTrace(waveform_->screenPoints(), traceColour_, LinePort::solid, LinePort::copy);
+    p.close();
+}
+
+void WaveView::drawGrid(LinePort& p) {
+    if (!holdsWaveform())
+        return;
+    Setup* setup = model_.settings();
+    if (setup)
+        setup->grid().copyTo(gridSettings_);
+    GridLines grid = gridSettings_;
+    if (!showsGrid())
+        grid.showGrid = 0;
+    const WaveGrid lines(*waveform_, grid, setup != nullptr && setup->MentalMode == 1,
+                         setup != nullptr ? setup->frequency() : 100.0);
+    for (const WaveGrid::Line& l : lines.lines())
+        p.drawLine(l.x1, l.y1, l.x2, l.y2, QColor::fromRgb(gridColour), LinePort::dotted, LinePort::copy);
+    p.drawLine(0, lines.centreY(), Waveform::W - 1, lines.centreY(), zeroLineColour_, LinePort::solid, LinePort::copy);
+}
+
+void WaveView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.drawImage(0, 0, image_);
+}
+
+void WaveView::resizeEvent(QResizeEvent*) {
+    const QSize size = viewport()->size();
+    image_ = QImage(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
+    if (holdsWaveform()) {
+        const QRect area = plotArea(size.width(), size.height());
+        waveform_->setClientRect(area.x(), area.y(), area.width(), area.height());
+    }
+    redraw();
+}
+
+void WaveView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    traceColour_ = activeTraceColour_;
+    if (undo_)
+        undo_->truncate(0);
+    updateUndoRedoState();
+    redraw();
+}
+
+void WaveView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    traceColour_ = inactiveTraceColour_;
+    redraw();
+}
+
+void WaveView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        if (QMdiSubWindow* f = frame()) {
+            f->raise();
+            if (QMdiArea* area = f->mdiArea())
+                area->setActiveSubWindow(f);
+        }
+        setFocus(Qt::MouseFocusReason);
+    } else if (event->button() == Qt::RightButton) {
+        emit rightButtonReleased(event->position().toPoint());
+    }
+}
+
+void WaveView::closeEvent(QCloseEvent* event) {
+    // Closing hides the window; the view and its waveform stay.
+    event->ignore();
+    if (QMdiSubWindow* f = frame())
+        f->hide();
+}
