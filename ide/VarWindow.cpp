@@ -21,6 +21,7 @@
 
 #include "ide/EngineSession.h"
 #include "ide/VarCellDelegate.h"
+#include "platform/views/VBeep.h"
 #include "platform/system/Collation.h"
 
 namespace numora {
@@ -317,7 +318,7 @@ void VarWindow::handleKey(int key) {
             listVariables();
             showVariable(true);
         } else {
-            QApplication::beep();
+            numora::VBeep::beep();
         }
     }
     forwarding_ = true;

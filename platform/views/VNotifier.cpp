@@ -30,22 +30,6 @@ bool VNotifier::mainLoopRunning() { return mainLoop; }
 
 void VNotifier::setMainLoopRunning(bool running) { mainLoop = running; }
 
-namespace {
-std::function<void()>& beepHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-}  // namespace
-
-void VNotifier::beep() {
-    if (beepHook())
-        beepHook()();
-    else
-        QApplication::beep();
-}
-
-void VNotifier::setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
-
 bool VNotifier::popupOpening(QMenu* popup) {
     for (QWidget* w = popup; w != nullptr; w = w->parentWidget())
         if (auto* frame = dynamic_cast<VMdiFrame*>(w)) return frame->popupOpening(popup);

@@ -29,9 +29,6 @@ public:
     // states (VMdiFrame::setPopupHandler). Answers the handler's answer;
     // false when there is none.
     static bool popupOpening(QMenu* popup);
-    // Sounds the warning beep; a test's hook stands in for the sound.
-    static void beep();
-    static void setBeepHook(std::function<void()> hook);
 };
 
 }  // namespace numora

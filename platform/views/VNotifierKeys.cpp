@@ -6,6 +6,7 @@
 #include <QWhatsThis>
 #include <QWidget>
 
+#include "platform/views/VBeep.h"
 #include "platform/views/VNotifier.h"
 
 namespace numora {
@@ -31,7 +32,7 @@ bool VNotifierKeys::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F6 && (key->modifiers() & Qt::AltModifier) &&
         QApplication::activeModalWidget() != nullptr) {
-        VNotifier::beep();
+        VBeep::beep();
         return true;
     }
     if (key->key() != Qt::Key_F1 || QWhatsThis::inWhatsThisMode()) return false;

@@ -21,6 +21,7 @@
 #include "ide/ProgramWindow.h"
 #include "ide/StackWindow.h"
 #include "ide/VarWindow.h"
+#include "platform/views/VBeep.h"
 #include "tests/ide/IdeFixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 class IdeKeys : public idetest::IdeFixture {
 protected:
     void TearDown() override {
-        numora::VNotifier::setBeepHook({});
+        numora::VBeep::setHook({});
         IdeFixture::TearDown();
     }
     QWidget* graphWindow() {
@@ -109,7 +110,7 @@ TEST_F(IdeKeys, F1ShowsTheFocusedWindowsHelpAndShiftF1EntersHelpMode) {
 
 TEST_F(IdeKeys, AltF6BeepsWhileAModalWindowIsOpen) {
     int beeps = 0;
-    numora::VNotifier::setBeepHook([&] { ++beeps; });
+    numora::VBeep::setHook([&] { ++beeps; });
     QTest::keyClick(view.interactive(), Qt::Key_F6, Qt::AltModifier);
     EXPECT_EQ(beeps, 0);
     QDialog modal(&view);
