@@ -22,6 +22,7 @@ CallFrame::~CallFrame() {
         delete locals_;
     }
     delete spareTable_;
+    endOfCall();
 }
 
 void CallFrame::reportCounts() {
@@ -102,6 +103,7 @@ __attribute__((flatten)) void CallFrame::enter() {
 
     // A plain function's inputs are all fresh held cells now.
     passInputs(keptStamp_ != 0);
+    stackBase_ = savedStack_ != nullptr ? savedStack_->count() : 0;
 
     engine_->runningCode = function_->code;
     engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
@@ -282,6 +284,10 @@ void CallFrame::passInputs(bool freshInputs) {
     }
 }
 
+void CallFrame::dropAboveBase(StackQalix* stack) {
+    while (stack->count() > stackBase_) engine_->releaseCell(stack->pop());
+}
+
 void CallFrame::releaseLocals() {
     dropReferencesToLocals();
     locals_->clearAllSlots();
@@ -305,6 +311,7 @@ void CallFrame::returnListedOutputs(StackQalix* stack) {
 void CallFrame::restore() {
     dropReferencesToLocals();
     ExecFrame::restore();
+    endOfCall();
 }
 
 void CallFrame::dropQueuedLocals() {
