@@ -6,7 +6,8 @@
 //
 // Calls of user functions name h0 (no outputs), h1 (one) and h2 (two); helperFiles() gives
 // their text. The names a body uses are a, b (the arguments of a made function), x, y, z, k
-// and the global g.
+// and the global g. Numbers stay small, so that no value made grows large; a bounded maker
+// writes only loops over short ranges, so that every run of its programs ends soon.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,7 @@ inline std::vector<std::pair<std::string, std::string>> helperFiles() {
 
 class ProgramMaker {
 public:
-    explicit ProgramMaker(uint32_t seed) : rng_(seed) {}
+    explicit ProgramMaker(uint32_t seed, bool bounded = false) : rng_(seed), bounded_(bounded) {}
 
     // A body of statements. oneLine: only ';' and ',' end statements (the statement parser
     // compiles one line at a time); otherwise newlines too. relations: ':=' statements too
@@ -63,7 +64,7 @@ private:
     }
 
     std::string number() {
-        static const char* const numbers[] = {"0", "1", "2", "3.5", "1e3", "2i", "0.25", "7"};
+        static const char* const numbers[] = {"0", "1", "2", "3.5", "12", "2i", "0.25", "7"};
         return numbers[pick(8)];
     }
 
@@ -98,7 +99,9 @@ private:
         case 10: return "[]";
         case 11: return expr(depth + 1) + ":" + expr(depth + 1) + (pick(2) == 0 ? ":" + expr(depth + 1) : "");
         case 12: return std::string(functions[pick(8)]) + "(" + expr(depth + 1) + ")";
-        case 13: return std::string(pick(2) == 0 ? "zeros" : "rem") + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+        case 13:
+            return pick(2) == 0 ? "zeros(" + number() + ", " + number() + ")"
+                                : "rem(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
         case 14: return std::string(pick(2) == 0 ? "max" : "size") + "(" + expr(depth + 1) + ")";
         case 15: return name() + index(depth);
         case 16: return "h1(" + expr(depth + 1) + ")";
@@ -147,12 +150,17 @@ private:
             return s + "end";
         }
         case 16:
-        case 17: return "while " + expr(0) + terminator() + block(depth, true) + "end";
-        default: return "for " + name() + " = " + expr(0) + terminator() + block(depth, true) + "end";
+        case 17:
+            if (bounded_) return "for " + name() + " = 1:" + std::to_string(1 + pick(3)) + terminator() + block(depth, true) + "end";
+            return "while " + expr(0) + terminator() + block(depth, true) + "end";
+        default:
+            if (bounded_) return "for " + name() + " = [1 2; 3 4]" + terminator() + block(depth, true) + "end";
+            return "for " + name() + " = " + expr(0) + terminator() + block(depth, true) + "end";
         }
     }
 
     std::mt19937 rng_;
+    bool bounded_ = false;
     bool oneLine_ = false;
     bool relations_ = false;
 };
