@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -254,7 +255,7 @@ void opErrorCommand(QalixProgram& engine, int) {
         }
         if (a != nullptr && operand->hasFlag(SymbolEntry::STRING)) {
             std::string text;
-            for (int k = 0; k < count && text.size() < errorTextLimit; ++k) text += char(int(a->realAt(-1, k)));
+            for (int k = 0; k < count && text.size() < errorTextLimit; ++k) text += characterOfCode(a->realAt(-1, k));
             engine.setDetail(text.c_str());
         }
         engine.releaseCell(operand);
