@@ -166,8 +166,18 @@ void listFiles(QalixProgram& engine, std::string pattern) {
     engine.printText(text.c_str());
 }
 
+// A failed delete or change of directory is an error, so that a script does not go on
+// in the wrong directory or with a file it meant to be gone.
+void deleteFile(QalixProgram& engine, const std::string& name) {
+    // Files only: unlink never removes a directory.
+    if (::unlink(slashes(name).c_str()) != 0) fileError(engine, name, errorOpenFile);
+}
+
 void changeDirectory(QalixProgram& engine, const std::string& name) {
-    if (chdir(slashes(name).c_str()) != 0) return;
+    if (chdir(slashes(name).c_str()) != 0) {
+        fileError(engine, name, errorOpenFile);
+        return;
+    }
     SymbolTable* global = engine.globalTable.get();
     if (global == nullptr) return;
     global->scanPath(nullptr);
@@ -285,7 +295,7 @@ void opFileCommand(QalixProgram& engine, int argument) {
         switch (argument) {
         case 0: listFiles(engine, w); break;
         case 1: typeFile(engine, w); break;
-        case 2: std::remove(slashes(w).c_str()); break;
+        case 2: deleteFile(engine, w); break;
         case 3: changeDirectory(engine, w); break;
         default: return;
         }
