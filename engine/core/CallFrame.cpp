@@ -315,16 +315,11 @@ void CallFrame::restore() {
 }
 
 void CallFrame::dropQueuedLocals() {
-    // Cells queued for display by the callee die with its table.
+    // Every statement of a body shows what it queued; a body cut short (only damaged code
+    // ends one between an assignment and its display) leaves its locals queued, an output
+    // among them that is the caller's temporary by now. They go with the call.
     std::vector<SymbolEntry*>* list = engine_->printList.get();
-    if (list != nullptr && list->size() > printListMark_) {
-        list->erase(std::remove_if(list->begin() + std::ptrdiff_t(printListMark_), list->end(),
-                                   [this](SymbolEntry* cell) {
-                                       return cell != nullptr && cell->index < 0 && cell->hasFlag(SymbolEntry::HELD) &&
-                                              locals_->entryAt(-1 - cell->index) == cell;
-                                   }),
-                    list->end());
-    }
+    if (list != nullptr && list->size() > printListMark_) list->resize(printListMark_);
 }
 
 void CallFrame::forgetValueRecord() {

@@ -132,7 +132,7 @@ private:
     void releaseLocals();
     // Forgets engine references into the locals (print list, value record) before they go.
     void dropReferencesToLocals();
-    // The print list's part of dropReferencesToLocals.
+    // The print list's part of dropReferencesToLocals: what the body queued and did not show.
     void dropQueuedLocals();
     void forgetValueRecord();
     // Works out the function's call plan for its table of count entries.

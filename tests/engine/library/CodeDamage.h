@@ -70,6 +70,8 @@ private:
     };
 
     int pick(int n) { return int(rng_() % uint32_t(n)); }
+    // Word arithmetic wraps, as damage to a word does.
+    static int32_t plus(int32_t word, int32_t d) { return int32_t(uint32_t(word) + uint32_t(d)); }
     template <class T>
     T pickOf(const std::vector<T>& from) {
         return from[size_t(pick(int(from.size())))];
@@ -144,16 +146,17 @@ private:
             if (blocks.empty()) return damageOnce(code, entrySymbol);
             const Place p = pickOf(blocks);
             const int32_t was = words[p.at];
-            const std::vector<int32_t> values = {0, 1, CodeWords::STOP, p.at, p.at - 1, was - 1, was + 1, was - 2,
-                                                 size - 1, size, pickOf(starts), pickOf(starts) + 1};
+            const std::vector<int32_t> values = {0,           1,           CodeWords::STOP, p.at, p.at - 1, plus(was, -1),
+                                                 plus(was, 1), plus(was, -2), size - 1,       size, pickOf(starts),
+                                                 pickOf(starts) + 1};
             return set(p.at, pickOf(values), p.kind);
         }
         case 2: {
             if (counts.empty()) return damageOnce(code, entrySymbol);
             const Place p = pickOf(counts);
             const int32_t was = words[p.at];
-            const std::vector<int32_t> values = {was + 1, was + 2, 2 * was + 1, 51, 1000, 1001, 1072693248,
-                                                 0x7fffffff, -1, 0, was - 1};
+            const std::vector<int32_t> values = {plus(was, 1), plus(was, 2), plus(plus(was, was), 1), 51, 1000, 1001,
+                                                 1072693248,   0x7fffffff,   -1,                          0,  plus(was, -1)};
             return set(p.at, pickOf(values), p.kind);
         }
         default: {
@@ -162,7 +165,7 @@ private:
             const int32_t was = words[p.at];
             const int globals = engine_->globalTable->count();
             const std::vector<int32_t> values = {entrySymbol, entrySymbol, int32_t(pick(globals)), -1 - pick(8),
-                                                 was + 1, was - 1, globals, -1000000, 1 << 30,
+                                                 plus(was, 1), plus(was, -1), globals, -1000000, 1 << 30,
                                                  int32_t(engine_->globalTable->indexOf("sin", 0)),
                                                  int32_t(engine_->globalTable->indexOf("h1", 0))};
             return set(p.at, pickOf(values), p.kind);

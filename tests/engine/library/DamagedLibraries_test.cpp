@@ -6,10 +6,11 @@
 // is refused with nothing merged, or loads and each call runs and ends (by itself, or by
 // QalixAbort a second on); the same for run-time images. Under the sanitizer tree any
 // report fails the run. NUMORA_FUZZ_SEED=n runs seed n alone (NUMORA_FUZZ_COUNT=m: m seeds
-// from n on).
+// from n on); NUMORA_FUZZ_TRACE=1 lists what each seed damaged and runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -225,6 +226,11 @@ TEST_F(DamagedLibraries, UndamagedLibraryLoadsAndRuns) {
     EXPECT_TRUE(matches(valueOf(fresh, "t"), {S, 1, 9, codesOf("text more")}));
 }
 
+// NUMORA_FUZZ_TRACE=1 lists each seed's damage and the calls run after it.
+bool traced() {
+    return std::getenv("NUMORA_FUZZ_TRACE") != nullptr;
+}
+
 // The seeds a part of the fuzz runs: its share of the suite's, or NUMORA_FUZZ_SEED's.
 std::vector<uint32_t> seedsOf(int part, int parts, int perPart) {
     std::vector<uint32_t> seeds;
@@ -263,6 +269,7 @@ TEST_P(DamagedLibraryFuzz, EveryLibraryIsRefusedOrRunsToAnEnd) {
     int refused = 0;
     for (uint32_t seed : seedsOf(GetParam(), fuzzParts, 75)) {
         const std::string what = saveDamaged(seed, "fuzz");
+        if (traced()) std::fprintf(stderr, "seed %u: %s\n", seed, what.c_str());
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + what);
         EngineHost fresh;
         const int before = fresh.engine()->globalTable->count();
@@ -275,6 +282,7 @@ TEST_P(DamagedLibraryFuzz, EveryLibraryIsRefusedOrRunsToAnEnd) {
         }
         for (const std::string& call : calls_) {
             EngineHost::clearError(fresh.engine());
+            if (traced()) std::fprintf(stderr, "  %s\n", call.c_str());
             AbortWatch::run(fresh.engine(), [&] { return fresh.evaluate(call); });
         }
         // The engine goes on working.
