@@ -29,7 +29,7 @@
 #include "engine/library/CodeDamage.h"
 #include "engine/library/RuntimeImage.h"
 #include "engine/library/ScratchDirectory.h"
-#include "engine/support/AbortWatch.h"
+#include "engine/support/Watchdog.h"
 #include "engine/support/ProgramMaker.h"
 
 using namespace builtin_checks;
@@ -118,7 +118,7 @@ protected:
         // Every made function's run ends (some with an error) before anything is damaged.
         for (const std::string& c : calls_) {
             bool aborted = false;
-            AbortWatch::run(maker->engine(), [&] { return maker->evaluate(c); }, &aborted);
+            Watchdog::abortAfterASecond(maker->engine(), [&] { return maker->evaluate(c); }, &aborted);
             ASSERT_FALSE(aborted) << c;
         }
         EngineHost::clearError(maker->engine());
@@ -191,7 +191,7 @@ TEST_F(DamagedLibraries, ArgumentCountFromAConstantIsRefused) {
     // Run as it is, the count the stack does not hold fails at once (no abort needed).
     std::filesystem::current_path(source_);
     bool aborted = true;
-    const int code = AbortWatch::run(maker->engine(), [&] { return maker->evaluate("q = scaled(3)"); }, &aborted);
+    const int code = Watchdog::abortAfterASecond(maker->engine(), [&] { return maker->evaluate("q = scaled(3)"); }, &aborted);
     EXPECT_EQ(code, errorInternalStack);
     EXPECT_FALSE(aborted);
 }
@@ -273,7 +273,7 @@ TEST_P(DamagedLibraryFuzz, EveryLibraryIsRefusedOrRunsToAnEnd) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + what);
         EngineHost fresh;
         const int before = fresh.engine()->globalTable->count();
-        const int code = AbortWatch::run(fresh.engine(), [&] { return fresh.evaluate("_loadlib fuzz"); });
+        const int code = Watchdog::abortAfterASecond(fresh.engine(), [&] { return fresh.evaluate("_loadlib fuzz"); });
         ASSERT_TRUE(code == 0 || code == errorFileReadWrite || code == errorOperationFailed) << code;
         if (code == errorFileReadWrite) {
             ++refused;
@@ -283,7 +283,7 @@ TEST_P(DamagedLibraryFuzz, EveryLibraryIsRefusedOrRunsToAnEnd) {
         for (const std::string& call : calls_) {
             EngineHost::clearError(fresh.engine());
             if (traced()) std::fprintf(stderr, "  %s\n", call.c_str());
-            AbortWatch::run(fresh.engine(), [&] { return fresh.evaluate(call); });
+            Watchdog::abortAfterASecond(fresh.engine(), [&] { return fresh.evaluate(call); });
         }
         // The engine goes on working.
         EngineHost::clearError(fresh.engine());
@@ -320,7 +320,7 @@ TEST_P(DamagedImageFuzz, EveryImageIsRefusedOrRunsToAnEnd) {
         EngineHost fresh;
         const int before = fresh.engine()->globalTable->count();
         const RuntimeImage::Run result =
-            AbortWatch::run(fresh.engine(), [&] { return RuntimeImage::run(fresh.engine(), "numorart.exe"); });
+            Watchdog::abortAfterASecond(fresh.engine(), [&] { return RuntimeImage::run(fresh.engine(), "numorart.exe"); });
         if (result == RuntimeImage::Run::NoLibrary || result == RuntimeImage::Run::LibraryRefused) {
             ASSERT_EQ(fresh.engine()->globalTable->count(), before);
         }

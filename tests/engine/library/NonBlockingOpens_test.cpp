@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/library/BuiltinChecks.h"
 #include "engine/library/ScratchDirectory.h"
+#include "engine/support/Watchdog.h"
 
 using namespace builtin_checks;
 
@@ -27,29 +26,15 @@ namespace {
 // Runs text on host; a run still in an open after a few seconds is set free by opening the
 // FIFOs' other ends, and counts as having waited.
 int runWithoutWaiting(EngineHost& host, const std::string& text, const std::vector<std::string>& fifos, bool& waited) {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    waited = false;
-    std::thread release([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (ended.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
-        waited = true;
+    return Watchdog::run(std::chrono::seconds(10), [&] { return host.evaluate(text); }, [&fifos] {
         // Read-write opens of a FIFO never wait, and they give a waiting open its other end.
         std::vector<int> ends;
         for (const std::string& f : fifos) ends.push_back(::open(f.c_str(), O_RDWR | O_NONBLOCK));
-        ended.wait(lock, [&] { return done; });
-        for (int fd : ends)
-            if (fd >= 0) ::close(fd);
-    });
-    const int code = host.evaluate(text);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    ended.notify_all();
-    release.join();
-    return code;
+        return std::function<void()>([ends] {
+            for (int fd : ends)
+                if (fd >= 0) ::close(fd);
+        });
+    }, &waited);
 }
 
 class NonBlockingOpens : public ::testing::Test {
