@@ -342,9 +342,8 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
     }
     const int nargout = nextCodeWord();
     const int nargin = nextCodeWord();
-    if (!argumentsOnStack(nargin)) return nullptr;
     if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION)) {
-        callModuleFunction(callee, nargout, nargin, nullptr);
+        if (argumentsOnStack(nargin)) callModuleFunction(callee, nargout, nargin, nullptr);
         return nullptr;
     }
     if (callee->kind < SymbolEntry::FUNCTION_MPAR || callee->kind > SymbolEntry::FUNCTION_0PAR ||
