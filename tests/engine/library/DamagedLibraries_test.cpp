@@ -60,7 +60,8 @@ const char* const formFiles[][2] = {
      "      break\n"
      "    end\n"
      "  end\n"
-     "  row = [1 2 3 4 5 6 7 8 9 10 11 12 13];\n"
+     "  row = [1 2 3 4 5 6 7 8 9 10 11 12];\n"
+     "  five = [1 2 3 4 5];\n"
      "  row(2) = 20; row(1, 3) = 30;\n"
      "  [r, q(2)] = size(row);\n"
      "  z = (1 + 2i) * 3;\n"
@@ -68,7 +69,7 @@ const char* const formFiles[][2] = {
      "  u = feval('addup', 1, 2) + eval('1 + 2');\n"
      "  v = row(:, 2:3)';\n"
      "  n++;\n"
-     "  s = s + nargin + nargout + u + v(1) + real(z) + q(2) + length(t);\n"
+     "  s = s + nargin + nargout + u + v(1) + real(z) + q(2) + length(t) + sum(five);\n"
      "  for j = 1:5\n"
      "    if j == 4\n"
      "      return\n"
@@ -113,7 +114,7 @@ protected:
         EXPECT_TRUE(matches(valueOf(*maker, "y"), {R, 1, 1, {3}}));
         EXPECT_TRUE(matches(valueOf(*maker, "p"), {R, 1, 1, {2}}));
         EXPECT_TRUE(matches(valueOf(*maker, "q"), {R, 1, 1, {6}}));
-        EXPECT_TRUE(matches(valueOf(*maker, "s"), {R, 1, 1, {71}}));
+        EXPECT_TRUE(matches(valueOf(*maker, "s"), {R, 1, 1, {85}}));
         for (const char* c : formCalls) calls_.insert(calls_.begin(), c);
         // Every made function's run ends (some with an error) before anything is damaged.
         for (const std::string& c : calls_) {
@@ -215,14 +216,14 @@ TEST_F(DamagedLibraries, AssignmentIntoTheRunningFunctionsEntryIsRefused) {
     EXPECT_TRUE(matches(valueOf(*maker, "main"), {R, 1, 1, {1}}));
 }
 
-// Code that verifies loads as before: a row of more than twelve elements (its count word
-// once read as an opcode) links and runs.
+// Code that verifies loads as before, rows among it whose count words (5, 12) the walk once
+// read as opcodes of their own.
 TEST_F(DamagedLibraries, UndamagedLibraryLoadsAndRuns) {
     save("whole");
     EngineHost fresh;
     ASSERT_EQ(fresh.evaluate("_loadlib whole"), 0) << fresh.errorText();
     ASSERT_EQ(run(fresh, {"[s, t] = forms(2, 3)", "y = addup(1, 2)"}), "");
-    EXPECT_TRUE(matches(valueOf(fresh, "s"), {R, 1, 1, {71}}));
+    EXPECT_TRUE(matches(valueOf(fresh, "s"), {R, 1, 1, {85}}));
     EXPECT_TRUE(matches(valueOf(fresh, "t"), {S, 1, 9, codesOf("text more")}));
 }
 
