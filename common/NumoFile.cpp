@@ -1,13 +1,12 @@
 #include "common/NumoFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 
 #include "platform/system/DebugOutput.h"
+#include "platform/system/FileAccess.h"
 
 const VClass NumoFile::classInfo("NumoFile", vclassFactory<NumoFile>(), sizeof(NumoFile),
                                  {&VObject::classInfo});
@@ -59,6 +58,14 @@ void NumoFile::setMode(const char* mode) {
 }
 
 std::FILE* NumoFile::open() {
+    return openStream(false);
+}
+
+std::FILE* NumoFile::openDevice() {
+    return openStream(true);
+}
+
+std::FILE* NumoFile::openStream(bool devicesToo) {
     close();
     if (path_.isEmpty())
         return nullptr;
@@ -67,39 +74,16 @@ std::FILE* NumoFile::open() {
         reportFault();
         return nullptr;
     }
-    std::FILE* f = std::fopen(path_.gets(), m.c_str());
-    if (!f)
-        return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    if (S_ISCHR(st.st_mode))
-        std::setvbuf(f, nullptr, _IONBF, 0);
-    return adopt(f);
+    std::FILE* f = numora::openStream(path_.gets(), m.c_str(), devicesToo);
+    return f != nullptr ? adopt(f) : nullptr;
 }
 
 std::FILE* NumoFile::openRegular() {
     close();
     if (path_.isEmpty())
         return nullptr;
-    // Without O_NONBLOCK, opening a FIFO waits until someone opens it for writing.
-    const int fd = ::open(path_.gets(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* f = fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        return nullptr;
-    }
-    return adopt(f);
+    std::FILE* f = numora::openStream(path_.gets(), "rb");
+    return f != nullptr ? adopt(f) : nullptr;
 }
 
 std::FILE* NumoFile::adopt(std::FILE* f) {

@@ -10,9 +10,11 @@
 // the rest comes with the next call; nothing is ever written past the buffer's size.
 //
 // Files are opened in binary mode whatever the mode text says; mode texts are checked
-// (r, w or a, then at most one each of +, b, t) and anything else fails the open.
-// A character device (a serial port) is unbuffered, so each write reaches it at once
-// and a read takes no more than it asks for.
+// (r, w or a, then at most one each of +, b, t) and anything else fails the open. No
+// open ever waits (a FIFO would hold it until another process opened its other end):
+// commands that read or write a file open regular files only, and a serial port's
+// character device, opened as a device, is unbuffered, so each write reaches it at
+// once and a read takes no more than it asks for.
 
 #include <cstdio>
 #include <memory>
@@ -41,8 +43,11 @@ public:
     const char* mode() const { return mode_.gets(); }
 
     // Opens the path with the mode text; answers the stream (null on failure, when the
-    // path is empty, or when the mode text is not one of the accepted forms).
+    // path is empty, when the mode text is not one of the accepted forms, or when the
+    // path names no regular file and the mode would make none: errno is EINVAL then).
     std::FILE* open();
+    // open() for a device: a character device (a serial port) is opened too.
+    std::FILE* openDevice();
     // Opens the path for reading only when it names a regular file, whatever the
     // mode text says; anything else (a FIFO, a device, a directory) is not opened,
     // and looking at it never waits for a writer. Program files are read this way:
@@ -82,6 +87,7 @@ private:
     void rawUnget();  // one byte back
     void syncPosition();
     std::FILE* adopt(std::FILE* f);  // the opened stream becomes this file's
+    std::FILE* openStream(bool devicesToo);
 
     int position_ = 0;
     int size_ = 0;

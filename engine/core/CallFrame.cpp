@@ -22,6 +22,7 @@ CallFrame::~CallFrame() {
         delete locals_;
     }
     delete spareTable_;
+    endOfCall();
 }
 
 void CallFrame::reportCounts() {
@@ -102,6 +103,7 @@ __attribute__((flatten)) void CallFrame::enter() {
 
     // A plain function's inputs are all fresh held cells now.
     passInputs(keptStamp_ != 0);
+    stackBase_ = savedStack_ != nullptr ? savedStack_->count() : 0;
 
     engine_->runningCode = function_->code;
     engine_->runningWords = function_->code != nullptr ? function_->code->words() : nullptr;
@@ -282,6 +284,10 @@ void CallFrame::passInputs(bool freshInputs) {
     }
 }
 
+void CallFrame::dropAboveBase(StackQalix* stack) {
+    while (stack->count() > stackBase_) engine_->releaseCell(stack->pop());
+}
+
 void CallFrame::releaseLocals() {
     dropReferencesToLocals();
     locals_->clearAllSlots();
@@ -305,19 +311,15 @@ void CallFrame::returnListedOutputs(StackQalix* stack) {
 void CallFrame::restore() {
     dropReferencesToLocals();
     ExecFrame::restore();
+    endOfCall();
 }
 
 void CallFrame::dropQueuedLocals() {
-    // Cells queued for display by the callee die with its table.
+    // Every statement of a body shows what it queued; a body cut short (only damaged code
+    // ends one between an assignment and its display) leaves its locals queued, an output
+    // among them that is the caller's temporary by now. They go with the call.
     std::vector<SymbolEntry*>* list = engine_->printList.get();
-    if (list != nullptr && list->size() > printListMark_) {
-        list->erase(std::remove_if(list->begin() + std::ptrdiff_t(printListMark_), list->end(),
-                                   [this](SymbolEntry* cell) {
-                                       return cell != nullptr && cell->index < 0 && cell->hasFlag(SymbolEntry::HELD) &&
-                                              locals_->entryAt(-1 - cell->index) == cell;
-                                   }),
-                    list->end());
-    }
+    if (list != nullptr && list->size() > printListMark_) list->resize(printListMark_);
 }
 
 void CallFrame::forgetValueRecord() {

@@ -30,6 +30,7 @@ public:
         nargin_ = nargin;
         nargout_ = nargout;
         function_ = callee != nullptr ? callee->value.function : nullptr;
+        if (function_ != nullptr) function_->callStarts();
         declaredInputs_ = function_ != nullptr ? function_->declaredInputs : 0;
         declaredOutputs_ = function_ != nullptr ? function_->declaredOutputs : 0;
     }
@@ -45,6 +46,9 @@ public:
     [[gnu::always_inline]] void returnOutputs() {
         StackQalix* stack = engine_->currentStack;
         if (stack == nullptr) return;
+        // Cells a body left above the caller's (only a call that gave more than its code
+        // expected leaves any) would outlive the locals among them: they go first.
+        if (stack->count() > stackBase_) dropAboveBase(stack);
         const int d = declaredOutputs_;
         if (d == 1 || (d >= 2 && requestedOutputs() == 0))
             pushOutput(stack, 1);
@@ -80,12 +84,17 @@ public:
         }
         ExecFrame::restore();
         callee_ = nullptr;
-        function_ = nullptr;
+        endOfCall();
         // The lists keep their length and cells for the next call, which is most often of the
         // same function: enter() empties them unless the plan fills them whole.
     }
 
     FunctionFrame* function() const { return function_; }
+    // The call no longer runs its function's code (which may go now, when its owner let go).
+    void endOfCall() {
+        if (function_ != nullptr) function_->callEnds();
+        function_ = nullptr;
+    }
     SymbolTable* locals() const { return locals_; }
     SymbolEntry* callee() const { return callee_; }
 
@@ -115,13 +124,15 @@ private:
         for (SymbolEntry*& cell : inputs_)
             if (cell != nullptr) cell = nullptr;
     }
+    // Releases what lies on the operand stack above the depth the body started at.
+    void dropAboveBase(StackQalix* stack);
     // returnOutputs for a request other than output 1 alone.
     void returnListedOutputs(StackQalix* stack);
     // A recycled frame's locals when a spare table is kept already: they go whole.
     void releaseLocals();
     // Forgets engine references into the locals (print list, value record) before they go.
     void dropReferencesToLocals();
-    // The print list's part of dropReferencesToLocals.
+    // The print list's part of dropReferencesToLocals: what the body queued and did not show.
     void dropQueuedLocals();
     void forgetValueRecord();
     // Works out the function's call plan for its table of count entries.
@@ -141,6 +152,8 @@ private:
     int declaredOutputs_ = 0;
     FunctionFrame* function_ = nullptr;
     size_t printListMark_ = 0;
+    // The caller's operand stack depth when the body started (its inputs taken).
+    int stackBase_ = 0;
     // The local table of an earlier call, emptied, ready to serve the next one.
     SymbolTable* spareTable_ = nullptr;
     // The plan (FunctionFrame::planStamp) of a plain function that the last entry set the local

@@ -343,7 +343,7 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
     const int nargout = nextCodeWord();
     const int nargin = nextCodeWord();
     if (callee->hasFlag(SymbolEntry::MODULE_FUNCTION)) {
-        callModuleFunction(callee, nargout, nargin, nullptr);
+        if (argumentsOnStack(nargin)) callModuleFunction(callee, nargout, nargin, nullptr);
         return nullptr;
     }
     if (callee->kind < SymbolEntry::FUNCTION_MPAR || callee->kind > SymbolEntry::FUNCTION_0PAR ||
@@ -355,9 +355,17 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
     return enterBody(callee, symbolWord, nargout, nargin, debug, savedTrace);
 }
 
+bool QalixProgram::argumentsOnStack(int nargin) {
+    // A count the operand stack does not hold (damaged code) fails at once.
+    if (nargin <= (currentStack != nullptr ? currentStack->count() : 0)) return true;
+    setErrorCode(errorInternalStack);
+    return false;
+}
+
 CallFrame* QalixProgram::enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug,
                                    char* savedTrace) {
     debug = statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
+    if (!argumentsOnStack(nargin)) return nullptr;
 
     CallFrame* frame = frameStack != nullptr ? frameStack->pushCall(callee, nargin, nargout) : nullptr;
     if (frame == nullptr) {

@@ -245,6 +245,11 @@ void QalixProgram::opRelations(int argument) {
     }
 }
 
+void QalixProgram::opDropArguments(int) {
+    const int n = checkArgCount(0, -1);
+    for (int k = 0; k < n && errorCode == 0; ++k) releaseCell(currentStack->pop());
+}
+
 // Sets error 26 ("Internal method number error !"): the row exists but its
 // handler does not, so the run stops here instead of doing something wrong.
 void QalixProgram::opNotAvailable(int argument) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 
@@ -31,7 +32,7 @@ std::string textOf(const NumericArray* value) {
     const int64_t n = int64_t(value->rows()) * value->cols();
     for (int64_t k = 0; k < n; ++k) {
         const double x = value->realAt(-1, int(k));
-        text += (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
+        text += characterOfCode(x);
     }
     return text;
 }

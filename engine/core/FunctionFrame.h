@@ -6,6 +6,10 @@
 // numbers of declared outputs and inputs. The frame is the value of the
 // function's entry in the global table and owns its table and code. A copy
 // (a function entered again under other letter case) owns copies of both.
+//
+// A function may lose its entry while it runs (cleared, compiled again, assigned over by
+// a statement of its own): its owner then lets go of it through release(), and the frame
+// lives on until the last call running it has ended, so no call reads freed code.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,20 @@ public:
     void copyFrom(const FunctionFrame& other);
     void setName(const char* name);
 
+    // The owner lets go: the frame goes now, or when its last running call ends.
+    static void release(FunctionFrame* frame) {
+        if (frame == nullptr) return;
+        if (frame->runningCalls > 0)
+            frame->released = true;
+        else
+            delete frame;
+    }
+    // Inline: every call marks its start and its end.
+    void callStarts() { ++runningCalls; }
+    void callEnds() {
+        if (--runningCalls == 0 && released) delete this;
+    }
+
     QalixProgram* engine = nullptr;
     SymbolTable* table = nullptr;
     MachineContainr* code = nullptr;
@@ -62,4 +80,7 @@ public:
     // Names the plan, never 0 and never reused: a call frame that set up its kept table and
     // argument lists under this plan may serve the next call of it without setting them up again.
     uint64_t planStamp = 0;
+    // Calls running this frame's code now, and whether its owner has let go of it.
+    int32_t runningCalls = 0;
+    bool released = false;
 };

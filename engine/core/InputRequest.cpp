@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
@@ -60,7 +61,7 @@ void QalixProgram::opInput(int argument) {
             setErrorCode(errorInvalidOperand);
             return;
         }
-        const char first = char(int(o->realAt(-1, 0)));
+        const char first = characterOfCode(o->realAt(-1, 0));
         switch (lowerAscii(first)) {
         case 'n':
         case 'm':
@@ -76,7 +77,7 @@ void QalixProgram::opInput(int argument) {
             letter = first;
             break;
         }
-        if (o->cols() >= 2) flag = lowerAscii(char(int(o->realAt(-1, 1)))) == 'a' ? 0 : 1;
+        if (o->cols() >= 2) flag = lowerAscii(characterOfCode(o->realAt(-1, 1))) == 'a' ? 0 : 1;
         releaseCell(option);
     }
 
@@ -91,7 +92,7 @@ void QalixProgram::opInput(int argument) {
     char request[requestBytes] = {};
     const int64_t n = int64_t(p->rows()) * p->cols();
     int used = 0;
-    for (int64_t k = 0; k < n && used < promptChars; ++k) request[used++] = char(int(p->realAt(-1, int(k))));
+    for (int64_t k = 0; k < n && used < promptChars; ++k) request[used++] = characterOfCode(p->realAt(-1, int(k)));
     request[used] = '\0';
     request[used + 1] = letter;
     request[used + 2] = flag;

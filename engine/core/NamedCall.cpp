@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/CodeWords.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
@@ -73,7 +74,7 @@ bool textOf(const NumericArray* value, size_t limit, std::string& text) {
     if (n > int64_t(limit)) return false;
     for (int64_t k = 0; k < n; ++k) {
         const double x = value->realAt(-1, int(k));
-        text += (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
+        text += characterOfCode(x);
     }
     return true;
 }

@@ -159,6 +159,12 @@ int QalixProgram::checkArgCount(int min, int max) {
         setErrorCode(errorTooFewArguments);
         return n;
     }
+    // A count the operand stack does not hold is damaged code: it fails before anything is
+    // taken, rather than taking arguments one by one until the count runs out.
+    if (n > (currentStack != nullptr ? currentStack->count() : 0)) {
+        setErrorCode(errorInternalStack);
+        return 0;
+    }
     if (max >= 0) {
         while (n > max) {
             setErrorCode(errorTooManyArguments);

@@ -430,6 +430,8 @@ public:
     CallFrame* beginCall(bool& debug, char* savedTrace);
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
     CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
+    // Whether the operand stack holds a call's nargin arguments; error 23 when not.
+    bool argumentsOnStack(int nargin);
     void finishCall(CallFrame* frame, bool debug, const char* savedTrace);
     // Puts the pending operands on the operand stack (on an error the scalars are dropped).
     void settle(RunState& st, bool dropScalars);

@@ -25,7 +25,7 @@ const char* const changedCaption = "Variable Changed :";
 RelationManager::RelationManager() : RelationManager(nullptr) {}
 
 RelationManager::RelationManager(QalixProgram* engine)
-    : engine_(engine), dependencies_(firstSize, firstSize), variables_(1, firstSize), levels_(1, firstSize) {
+    : engine_(engine), reads_(firstSize), readBy_(firstSize), variables_(1, firstSize), levels_(1, firstSize) {
     resize(firstSize);
 }
 
@@ -41,23 +41,80 @@ MachineContainr* RelationManager::codeOf(int slot) const {
     return static_cast<MachineContainr*>(at(slot));
 }
 
-bool RelationManager::readsNothing(int s) const {
-    const int n = size();
-    for (int c = 0; c < n; ++c)
-        if (dependencies_(s, c) != 0) return false;
-    return true;
-}
-
-bool RelationManager::readByNone(int s) const {
-    const int n = size();
-    for (int r = 0; r < n; ++r)
-        if (dependencies_(r, s) != 0) return false;
-    return true;
+void RelationManager::link(int r, int c) {
+    std::vector<int>& inputs = reads_[size_t(r)];
+    if (std::find(inputs.begin(), inputs.end(), c) != inputs.end()) return;
+    inputs.push_back(c);
+    readBy_[size_t(c)].push_back(r);
 }
 
 void RelationManager::clearRow(int s) {
+    for (int c : reads_[size_t(s)]) {
+        std::vector<int>& readers = readBy_[size_t(c)];
+        readers.erase(std::find(readers.begin(), readers.end(), s));
+    }
+    reads_[size_t(s)].clear();
+}
+
+bool RelationManager::closesCycle(int s) const {
+    // The relations before this definition hold no cycle: one would run through s.
+    std::vector<char> seen(size_t(size()), 0);
+    std::vector<int> stack(reads_[size_t(s)].begin(), reads_[size_t(s)].end());
+    while (!stack.empty()) {
+        const int u = stack.back();
+        stack.pop_back();
+        if (u == s) return true;
+        if (seen[size_t(u)] != 0) continue;
+        seen[size_t(u)] = 1;
+        stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
+    }
+    return false;
+}
+
+void RelationManager::relevel(const std::vector<int>& changed) {
+    // The slots reading the changed ones, directly or not, in dependency order (a depth-first
+    // search along "is read by", finished slots last to first): each slot's inputs come first.
     const int n = size();
-    for (int c = 0; c < n; ++c) dependencies_(s, c) = 0;
+    enum : char { unseen, open, finished };
+    std::vector<char> state(size_t(n), unseen);
+    std::vector<int> order;
+    std::vector<std::pair<int, size_t>> stack;
+    for (int start : changed) {
+        if (start < 0 || start >= n || state[size_t(start)] != unseen) continue;
+        state[size_t(start)] = open;
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            auto& [u, next] = stack.back();
+            const std::vector<int>& readers = readBy_[size_t(u)];
+            if (next < readers.size()) {
+                const int r = readers[next++];
+                if (state[size_t(r)] == unseen) {
+                    state[size_t(r)] = open;
+                    stack.emplace_back(r, 0);
+                }
+                continue;
+            }
+            state[size_t(u)] = finished;
+            order.push_back(u);
+            stack.pop_back();
+        }
+    }
+    // A level is the longest path from a variable that reads nothing: 0 there, else one
+    // more than the highest level among the inputs; -1 for a free slot and where no input
+    // has a level.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int u = *it;
+        int level = -1;
+        if (variableOf(u) > 0) {
+            if (readsNothing(u)) {
+                level = 0;
+            } else {
+                for (int c : reads_[size_t(u)])
+                    if (variableOf(c) > 0 && levels_(0, c) >= 0) level = std::max(level, levels_(0, c) + 1);
+            }
+        }
+        levels_(0, u) = level;
+    }
 }
 
 void RelationManager::setExists(int value) {
@@ -96,13 +153,16 @@ int RelationManager::findSlot(int var, int create) {
     if (slot < 0) {
         // Grows by half (10, 15, 22, 33, ...); every link keeps its place.
         const int grown = n + n / 2;
-        dependencies_.resize(grown, grown);
         variables_.resize(1, grown);
         levels_.resize(1, grown);
+        reads_.resize(size_t(grown));
+        readBy_.resize(size_t(grown));
         resize(grown);
         slot = n;
     }
     variables_(0, slot) = var;
+    // A new slot reads nothing yet.
+    levels_(0, slot) = 0;
     return slot;
 }
 
@@ -111,7 +171,7 @@ int RelationManager::beginRelation(int var) {
     if (slotUnderDefinition_ >= 0) abandonRelation();
     if (var < 1) return -1;
     forgetSnapshot();
-    snapshot_.dependencies = dependencies_;
+    snapshot_.size = size();
     snapshot_.variables = variables_;
     snapshot_.levels = levels_;
     snapshot_.codes.clear();
@@ -123,20 +183,23 @@ int RelationManager::beginRelation(int var) {
     if (s >= 0 && codeOf(s) != nullptr) {
         // Kept aside, not freed: it comes back if this definition fails.
         snapshot_.replaced = codeOf(s);
+        snapshot_.replacedSlot = s;
+        snapshot_.replacedReads = reads_[size_t(s)];
         atPut(s, nullptr);
         clearRow(s);
         if (readByNone(s)) variables_(0, s) = 0;
-        hasCycle();
+        relevel({s});
         updateExistsFromSlots();
     }
     slotUnderDefinition_ = findSlot(var, 1);
+    snapshot_.definedSlot = slotUnderDefinition_;
     return slotUnderDefinition_;
 }
 
 int RelationManager::addDependency(int var) {
     if (slotUnderDefinition_ < 0 || var < 1) return -1;
     const int s = findSlot(var, 1);
-    dependencies_(slotUnderDefinition_, s) = 1;
+    link(slotUnderDefinition_, s);
     setExists(1);
     return s;
 }
@@ -162,7 +225,7 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
     retire(codeOf(s));
     atPut(s, words);
     slotUnderDefinition_ = -1;
-    if (hasCycle()) {
+    if (closesCycle(s)) {
         atPut(s, nullptr);
         delete words;
         // Refused with everything as it was, the relation it would have replaced included.
@@ -171,12 +234,13 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
         } else {
             clearRow(s);
             if (readByNone(s)) variables_(0, s) = 0;
-            hasCycle();
+            relevel({s});
             updateExistsFromSlots();
         }
         if (engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
         return;
     }
+    relevel({s});
     forgetSnapshot();
 }
 
@@ -192,8 +256,8 @@ void RelationManager::abandonRelation() {
     if (s < size() && codeOf(s) == nullptr) {
         clearRow(s);
         if (readByNone(s)) variables_(0, s) = 0;
+        relevel({s});
     }
-    hasCycle();
     updateExistsFromSlots();
 }
 
@@ -204,7 +268,16 @@ void RelationManager::forgetSnapshot() {
 }
 
 void RelationManager::restoreSnapshot() {
-    dependencies_ = std::move(snapshot_.dependencies);
+    // Only the defined slot's row has links the definition made (to its inputs, new slots
+    // among them); the replaced relation's row gets its links back.
+    if (snapshot_.definedSlot >= 0 && snapshot_.definedSlot < size()) clearRow(snapshot_.definedSlot);
+    const int n = snapshot_.size;
+    if (n < size()) {
+        reads_.resize(size_t(n));
+        readBy_.resize(size_t(n));
+    }
+    if (snapshot_.replacedSlot >= 0)
+        for (int c : snapshot_.replacedReads) link(snapshot_.replacedSlot, c);
     variables_ = std::move(snapshot_.variables);
     levels_ = std::move(snapshot_.levels);
     resize(int(snapshot_.codes.size()));
@@ -226,7 +299,8 @@ void RelationManager::removeRelation(int var) {
             variables_(0, s) = 0;
             if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
         }
-        if (hasCycle() && engine_ != nullptr) engine_->setErrorCode(errorCascaderTable);
+        // Links only went: no cycle can have come (error 29 never arises).
+        relevel({s});
     }
     updateExistsFromSlots();
 }
@@ -238,15 +312,17 @@ void RelationManager::removeWithDependents(int var) {
     retire(codeOf(s));
     atPut(s, nullptr);
     clearRow(s);
-    for (int u = 0; u < size(); ++u) {
-        if (dependencies_(u, s) <= 0) continue;
+    std::vector<int> changed = readBy_[size_t(s)];
+    for (int u : changed) {
         clearRow(u);
         retire(codeOf(u));
         atPut(u, nullptr);
     }
     variables_(0, s) = 0;
     if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
-    if (hasCycle() && engine_ != nullptr) engine_->setErrorCode(errorCascaderTable);
+    // Links only went: no cycle can have come (error 29 never arises).
+    changed.push_back(s);
+    relevel(changed);
     updateExistsFromSlots();
 }
 
@@ -257,57 +333,12 @@ void RelationManager::reset() {
         atPut(s, nullptr);
     }
     resize(firstSize);
-    dependencies_ = IntGenMat(firstSize, firstSize);
     variables_ = IntGenMat(1, firstSize);
     levels_ = IntGenMat(1, firstSize);
+    reads_.assign(firstSize, {});
+    readBy_.assign(firstSize, {});
     slotUnderDefinition_ = -1;
     setExists(0);
-}
-
-bool RelationManager::hasCycle() {
-    const int n = size();
-    for (int s = 0; s < n; ++s) levels_(0, s) = -1;
-    // Depth-first search along "is read by" edges; a slot met again while it is still on
-    // the path closes a cycle. Slots already finished are not a cycle: a diamond meets
-    // its lower corner twice.
-    enum : char { unseen, onPath, finished };
-    std::vector<char> state(size_t(n), unseen);
-    std::vector<int> finishOrder;
-    finishOrder.reserve(size_t(n));
-    std::vector<std::pair<int, int>> stack;  // slot, next reader to look at
-    for (int root = 0; root < n; ++root) {
-        if (variableOf(root) <= 0 || state[size_t(root)] != unseen) continue;
-        stack.emplace_back(root, 0);
-        state[size_t(root)] = onPath;
-        while (!stack.empty()) {
-            auto& [s, next] = stack.back();
-            int u = next;
-            while (u < n && (dependencies_(u, s) == 0 || variableOf(u) <= 0)) ++u;
-            if (u == n) {
-                state[size_t(s)] = finished;
-                finishOrder.push_back(s);
-                stack.pop_back();
-                continue;
-            }
-            next = u + 1;
-            if (state[size_t(u)] == onPath) return true;
-            if (state[size_t(u)] == unseen) {
-                state[size_t(u)] = onPath;
-                stack.emplace_back(u, 0);
-            }
-        }
-    }
-    // Levels by longest path from the slots that read nothing, in topological order.
-    for (int s = 0; s < n; ++s)
-        if (variableOf(s) > 0 && readsNothing(s)) levels_(0, s) = 0;
-    for (auto it = finishOrder.rbegin(); it != finishOrder.rend(); ++it) {
-        const int s = *it;
-        const int level = levels_(0, s);
-        if (level < 0) continue;
-        for (int u = 0; u < n; ++u)
-            if (dependencies_(u, s) != 0 && variableOf(u) > 0 && levels_(0, u) < level + 1) levels_(0, u) = level + 1;
-    }
-    return false;
 }
 
 int RelationManager::propagate(int var, int fromLevel) {
@@ -323,8 +354,8 @@ int RelationManager::propagate(int var, int fromLevel) {
     reached[size_t(source)] = 1;
     for (size_t k = 0; k < queue.size(); ++k) {
         const int s = queue[k];
-        for (int u = 0; u < n; ++u) {
-            if (reached[size_t(u)] || dependencies_(u, s) == 0 || variableOf(u) <= 0) continue;
+        for (int u : readBy_[size_t(s)]) {
+            if (reached[size_t(u)] || variableOf(u) <= 0) continue;
             reached[size_t(u)] = 1;
             queue.push_back(u);
             if (levels_(0, u) > fromLevel && codeOf(u) != nullptr) plan.push_back(u);
@@ -381,11 +412,11 @@ void RelationManager::listToOutput() {
     if (engine_ == nullptr) return;
     const std::vector<int> slots = listedSlots();
     if (!slots.empty()) engine_->printText("Your relations are :\r\n", 1);
-    const int n = size();
     for (int s : slots) {
         std::string line = "Level " + std::to_string(levels_(0, s)) + " : " + nameOf(variableOf(s)) + " := ";
-        for (int u = 0; u < n; ++u)
-            if (dependencies_(s, u) > 0) line += nameOf(variableOf(u)) + " , ";
+        std::vector<int> inputs = reads_[size_t(s)];
+        std::sort(inputs.begin(), inputs.end());
+        for (int u : inputs) line += nameOf(variableOf(u)) + " , ";
         line.resize(line.size() - 2);
         // The line end stays within the line limit.
         if (line.size() > size_t(lineLimit - 2)) line.resize(size_t(lineLimit - 2));

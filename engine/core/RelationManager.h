@@ -16,6 +16,13 @@
 //
 // Codes are never freed while a recomputation runs (a relation's code may be
 // the one running); they wait until the outermost recomputation ends.
+//
+// D is kept as lists of links (the slots each slot reads, the slots that read
+// it) rather than as an n x n matrix, so that a definition costs what it
+// touches: the cycle check runs only from the new relation's inputs (the
+// relations before it hold none), the levels change only from the defined slot
+// on, and putting a failed definition back restores the rows it changed rather
+// than the whole table. A chain of thousands of relations defines quickly.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +66,6 @@ public:
     // Every relation goes (clear).
     void reset();
 
-    // Recomputes the levels; true when the relations hold a cycle.
-    bool hasCycle();
     // var changed: every relation depending on it with a level above fromLevel runs again,
     // once, in level order, the host told of each variable recomputed. Answers 0.
     int propagate(int var, int fromLevel);
@@ -84,9 +89,17 @@ private:
     int variableOf(int slot) const { return variables_(0, slot); }
     MachineContainr* codeOf(int slot) const;
     // Row s of D is all zero: s's variable reads nothing.
-    bool readsNothing(int s) const;
-    bool readByNone(int s) const;
+    bool readsNothing(int s) const { return reads_[size_t(s)].empty(); }
+    bool readByNone(int s) const { return readBy_[size_t(s)].empty(); }
+    // D(r, c) := 1 (r reads c), with the lists.
+    void link(int r, int c);
+    // Row s of D cleared: s reads nothing any more.
     void clearRow(int s);
+    // Whether s reads, directly or not, its own variable: a search from s's inputs.
+    bool closesCycle(int s) const;
+    // The levels of the slots and of every slot reading them, directly or not, worked out
+    // again after their rows changed, in dependency order.
+    void relevel(const std::vector<int>& changed);
     void setExists(int value);
     void updateExistsFromSlots();
     // Frees code now, or at the end of the running recomputation.
@@ -100,16 +113,24 @@ private:
     std::vector<int> listedSlots() const;
 
     QalixProgram* engine_ = nullptr;
-    IntGenMat dependencies_;
+    // D, by slot: the slots whose variables its relation reads (D(slot, u) = 1 for each u),
+    // and the slots whose relations read its variable.
+    std::vector<std::vector<int>> reads_, readBy_;
     IntGenMat variables_;
     IntGenMat levels_;
     int slotUnderDefinition_ = -1;
     int relationsExist_ = 0;
 
-    // What a definition changes, to put back when it fails.
+    // What a definition changes, to put back when it fails: the rows of the slot whose
+    // relation it replaces and of the slot it defines, the slots' variables, levels and
+    // codes, and the table's size (a definition's inputs may make it grow).
     struct Snapshot {
         bool valid = false;
-        IntGenMat dependencies, variables, levels;
+        int size = 0;
+        int replacedSlot = -1;
+        std::vector<int> replacedReads;
+        int definedSlot = -1;
+        IntGenMat variables, levels;
         std::vector<MachineContainr*> codes;
         int relationsExist = 0;
         // The relation the definition replaces, out of its slot until the definition ends.

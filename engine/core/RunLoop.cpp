@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/CodeWords.h"
 #include "engine/core/DecodedCode.h"
 #include "engine/core/DoubleArray.h"
@@ -665,14 +666,14 @@ bool QalixProgram::stopRun(RunState& st, int32_t& result) {
 }
 
 int QalixProgram::commandWord(const NumericArray* value, int start, int end, char* buf, int limit) {
-    auto at = [value](int k) { return int(value->realAt(-1, k)); };
+    auto at = [value](int k) { return characterOfCode(value->realAt(-1, k)); };
     int k = start;
     while (k < end && (at(k) == ' ' || at(k) == '\t' || at(k) == 0)) ++k;
     int n = 0;
     while (k < end) {
-        int c = at(k);
+        const char c = at(k);
         if (c == ' ' || c == '\t' || c == 0) break;
-        if (n < limit + 1) buf[n++] = char(c);
+        if (n < limit + 1) buf[n++] = c;
         ++k;
     }
     buf[n] = 0;

@@ -54,8 +54,7 @@ void SymbolEntry::releaseValue() {
     if (isArrayKind(kind)) {
         unlinkAlias();
     } else if (isCompiledFunctionKind(kind) && !hasFlag(MODULE_FUNCTION)) {
-        delete value.function;
-
+        FunctionFrame::release(value.function);
     }
     value.word = 0;
     source.reset();

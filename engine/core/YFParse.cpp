@@ -228,7 +228,7 @@ void YFParse::setFunctionKind(int outputs) {
 
 void YFParse::makeFunctionFrame(int outputs, int inputs, int first, int end) {
     auto* frame = new FunctionFrame(engine_, locals_, *code_, outputs, inputs, first, end, name_);
-    if (!entry_->hasFlag(SymbolEntry::MODULE_FUNCTION)) delete entry_->value.function;
+    if (!entry_->hasFlag(SymbolEntry::MODULE_FUNCTION)) FunctionFrame::release(entry_->value.function);
     entry_->flags &= ~uint32_t(SymbolEntry::MODULE_FUNCTION);
     entry_->kind = outputs == 0 ? SymbolEntry::FUNCTION_0PAR : SymbolEntry::FUNCTION_MPAR;
     entry_->value.function = frame;

@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "engine/graphics/GraphNumbers.h"
 #include "engine/graphics/GraphWindow.h"
@@ -22,6 +22,7 @@
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
 #include "platform/system/DebugOutput.h"
+#include "platform/system/FileAccess.h"
 #include "platform/system/ProfileLocation.h"
 #include "platform/system/RegisteredMessages.h"
 
@@ -191,20 +192,17 @@ int GraphWindowData::writeMetafile(const std::string& path) const {
     numora::WmfRecorder file;
     for (const std::vector<uint8_t>& picture : pictures_) numora::WmfPlayer::play(picture, file);
     const std::vector<uint8_t> bytes = file.bytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return 1;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return out.good() ? 0 : 1;
+    // A regular file only: the open never waits on a FIFO.
+    std::FILE* out = numora::openStream(path, "wb");
+    if (out == nullptr) return 1;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written ? 0 : 1;
 }
 
 int GraphWindowData::addMetafile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return 1;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || static_cast<size_t>(size) > maxMetafileBytes) return 1;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return 1;
+    std::string text;
+    if (numora::readWholeFile(path, maxMetafileBytes, text) != numora::FileRead::Ok || text.empty()) return 1;
+    std::vector<uint8_t> bytes(text.begin(), text.end());
     if (!numora::WmfPlayer::check(bytes)) return 1;
     pictures_.push_back(std::move(bytes));
     if (surface_ != nullptr) surface_->update();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -45,9 +46,9 @@ inline std::string takeCommandText(QalixProgram& engine, size_t limit) {
     const NumericArray* text = cell != nullptr ? cell->array() : nullptr;
     const int end = text != nullptr ? text->rows() * text->cols() : 0;
     for (int k = 0; k < end && out.size() < limit; ++k) {
-        const int c = int(text->realAt(-1, k));
+        const char c = characterOfCode(text->realAt(-1, k));
         if (c == 0) break;
-        out += char(c);
+        out += c;
     }
     engine.releaseCell(cell);
     return out;
@@ -59,7 +60,7 @@ inline bool stringOf(const SymbolEntry* cell, size_t limit, std::string& out) {
     const NumericArray* a = cell != nullptr ? cell->array() : nullptr;
     if (a == nullptr || !cell->hasFlag(SymbolEntry::STRING)) return false;
     const int n = a->rows() * a->cols();
-    for (int k = 0; k < n && out.size() < limit; ++k) out += char(int(a->realAt(-1, k)));
+    for (int k = 0; k < n && out.size() < limit; ++k) out += characterOfCode(a->realAt(-1, k));
     return true;
 }
 

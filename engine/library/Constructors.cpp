@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/DoubleArray.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
@@ -36,10 +37,7 @@ bool isRealScalar(const SymbolEntry* c) {
 std::string firstWord(const NumericArray* text, int limit) {
     const int n = text->rows() * text->cols();
     int k = 0;
-    auto code = [text](int at) {
-        double x = text->realAt(-1, at);
-        return (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
-    };
+    auto code = [text](int at) { return characterOfCode(text->realAt(-1, at)); };
     while (k < n && (code(k) == ' ' || code(k) == '\t')) ++k;
     std::string word;
     while (k < n && int(word.size()) < limit) {

@@ -286,7 +286,8 @@ void DevIOList::open(Call& c) {
     // The name field has room for nameBytes - 1 characters; a longer name is not cut.
     if (name.empty() || name.size() >= size_t(SingleDevIO::nameBytes)) return fail(errorInvalidOperand);
     std::string path = name;
-    if (kind == SingleDevIO::Com) {
+    const bool serialPort = kind == SingleDevIO::Com;
+    if (serialPort) {
         dev->name = std::string("COM") + name[0] + ":";
         path = serialPortPath(name[0]);
         kind = SingleDevIO::File;
@@ -307,7 +308,9 @@ void DevIOList::open(Call& c) {
     } else {
         dev->file.setName(path.c_str());
         errno = 0;
-        if (path.empty() || dev->file.open() == nullptr) {
+        // A file device opens regular files only, a serial port its character device; neither
+        // open waits (a FIFO is refused at once).
+        if (path.empty() || (serialPort ? dev->file.openDevice() : dev->file.open()) == nullptr) {
             dev->setStatus(path.empty() ? ENOENT : (errno != 0 ? errno : EINVAL), "Could not open file");
             return fail(0);
         }

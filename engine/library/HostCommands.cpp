@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -164,8 +165,18 @@ void listFiles(QalixProgram& engine, std::string pattern) {
     engine.printText(text.c_str());
 }
 
+// A failed delete or change of directory is an error, so that a script does not go on
+// in the wrong directory or with a file it meant to be gone.
+void deleteFile(QalixProgram& engine, const std::string& name) {
+    // Files only: unlink never removes a directory.
+    if (::unlink(slashes(name).c_str()) != 0) fileError(engine, name, errorOpenFile);
+}
+
 void changeDirectory(QalixProgram& engine, const std::string& name) {
-    if (chdir(slashes(name).c_str()) != 0) return;
+    if (chdir(slashes(name).c_str()) != 0) {
+        fileError(engine, name, errorOpenFile);
+        return;
+    }
     SymbolTable* global = engine.globalTable.get();
     if (global == nullptr) return;
     global->scanPath(nullptr);
@@ -260,7 +271,7 @@ void opErrorCommand(QalixProgram& engine, int) {
         }
         if (a != nullptr && operand->hasFlag(SymbolEntry::STRING)) {
             std::string text;
-            for (int k = 0; k < count && text.size() < errorTextLimit; ++k) text += char(int(a->realAt(-1, k)));
+            for (int k = 0; k < count && text.size() < errorTextLimit; ++k) text += characterOfCode(a->realAt(-1, k));
             engine.setDetail(text.c_str());
         }
         engine.releaseCell(operand);
@@ -288,7 +299,7 @@ void opFileCommand(QalixProgram& engine, int argument) {
         switch (argument) {
         case 0: listFiles(engine, w); break;
         case 1: typeFile(engine, w); break;
-        case 2: std::remove(slashes(w).c_str()); break;
+        case 2: deleteFile(engine, w); break;
         case 3: changeDirectory(engine, w); break;
         default: return;
         }

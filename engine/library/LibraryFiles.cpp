@@ -382,6 +382,34 @@ int readLibrary(QalixProgram& engine, VArchiver& ar, Library& lib) {
     return 0;
 }
 
+// Every compiled function of the library, merged or not, against the library's own table
+// (what its code was compiled for); a built-in's word names the engine's built-in of that
+// name, as the link will make it.
+bool codeVerified(QalixProgram& engine, const Library& lib) {
+    const LoadedTable& table = lib.table;
+    CodeCheck::Symbols symbols;
+    symbols.globalSymbols = int(table.entries.size());
+    symbols.builtinOf = [&](int32_t word) -> int {
+        if (word < 0 || size_t(word) >= table.entries.size() || !isBuiltinKind(table.entries[size_t(word)]->kind))
+            return -1;
+        const SymbolEntry* e = engine.globalTable->find(table.keys[size_t(word)].c_str(), 0);
+        return e != nullptr && isBuiltinKind(e->kind) ? int(e->value.word) : -1;
+    };
+    for (const Cell& entry : table.entries) {
+        if (!ownsFunction(entry.get())) continue;
+        const FunctionFrame& f = *entry->value.function;
+        symbols.localSymbols = f.table->count();
+        symbols.kindOf = [&](int32_t word) -> int32_t {
+            const SymbolEntry* e = word >= 0 ? (size_t(word) < table.entries.size() ? table.entries[size_t(word)].get()
+                                                                                    : nullptr)
+                                             : f.table->entryAt(int(int64_t(-1) - word));
+            return e != nullptr ? e->kind : -1;
+        };
+        if (!CodeCheck::verify(f.code->words(), f.code->count(), symbols).ok()) return false;
+    }
+    return true;
+}
+
 bool moduleRegistered(const QalixProgram& engine, const std::string& name) {
     if (engine.modules == nullptr) return false;
     for (const ModuleRecord& m : *engine.modules)
@@ -407,8 +435,8 @@ public:
         : engine_(engine), global_(*engine.globalTable), lib_(lib), base_(global_.count()),
           target_(lib.table.entries.size(), -1) {}
 
-    // Plans where every entry goes, relinks the loaded code into copies and checks it; 0,
-    // or the error code of a damaged library (nothing changed then).
+    // Plans where every entry goes and relinks the loaded (verified) code into copies; 0, or
+    // the error code of a damaged library (nothing changed then).
     int prepare() {
         plan();
         for (size_t k = 0; k < pending_.size(); ++k) {
@@ -418,17 +446,6 @@ public:
             std::vector<int32_t> words(code->words(), code->words() + code->count());
             if (!relink(words)) return errorFileReadWrite;
             pending_[k].words = std::move(words);
-        }
-        const int finalCount = base_ + int(newPositions_.size());
-        auto builtinOf = [this](int32_t symbol) -> int {
-            const SymbolEntry* e = symbol < base_ ? global_.entryAt(symbol) : nullptr;
-            return e != nullptr && isBuiltinKind(e->kind) ? int(e->value.word) : -1;
-        };
-        for (Pending& p : pending_) {
-            if (p.entry == nullptr || !isCompiledKind(p.entry->kind)) continue;
-            const CodeCheck::Tables tables{finalCount, p.entry->value.function->table->count()};
-            if (!CodeCheck::check(p.words.data(), int(p.words.size()), tables, builtinOf).ok())
-                return errorFileReadWrite;
         }
         return 0;
     }
@@ -660,6 +677,7 @@ bool LibraryFiles::write(QalixProgram& engine, VArchiver& ar) {
 int LibraryFiles::read(QalixProgram& engine, VArchiver& ar) {
     Library lib;
     if (const int code = readLibrary(engine, ar, lib)) return code;
+    if (!codeVerified(engine, lib)) return errorFileReadWrite;
     Merge merge(engine, lib);
     if (const int code = merge.prepare()) return code;
     registerModules(engine, lib.modules, lib.modules.size());

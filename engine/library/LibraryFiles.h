@@ -8,8 +8,9 @@
 // the loaded code to the entry of the same name in the running engine.
 //
 // A library is outside input: the whole file is read and checked (sizes, counts, kinds,
-// names, code words, argument numbers) before anything is merged, so a damaged file gives
-// error 27 (or 33 for a version this reader does not know) and changes nothing. Loading
+// names, argument numbers) and every function's code verified (CodeCheck::verify, against
+// the library's own table) before anything is merged, so a damaged file gives error 27 (or
+// 33 for a version this reader does not know) and changes nothing. Loading
 // never replaces an entry the engine has, never adds built-ins and never touches the
 // engine's module records beyond registering the graphics module when it is missing.
 #pragma once

@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/SymbolEntry.h"
+#include "engine/core/SymbolTable.h"
+#include "engine/library/LibraryFiles.h"
+#include "numeng1.h"
+#include "platform/classlib/VArchiver.h"
 #include "platform/system/MessageBox.h"
 
 namespace {
@@ -140,6 +146,58 @@ bool RuntimeImage::extract(const char* imagePath, std::string& libraryBytes) {
     }
     scramble(reinterpret_cast<unsigned char*>(libraryBytes.data()), libraryBytes.size(), 0);
     return true;
+}
+
+namespace {
+
+// The one line an image runs.
+const char entryLine[] = "main";
+
+int entrySource(char* buf, void* ctx) {
+    auto* done = static_cast<bool*>(ctx);
+    if (buf == nullptr) return 1;
+    if (*done) return 0;
+    *done = true;
+    std::snprintf(buf, sizeof entryLine, "%s", entryLine);
+    return int(sizeof entryLine) - 1;
+}
+
+// The library goes through a private file: the archive reads named files. Answers
+// LibraryFiles::read's code (error 27 when the file could not be made or read).
+int mergeLibrary(QalixProgram& engine, const std::string& bytes) {
+    char path[] = "/tmp/numora_runtime_XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return errorFileReadWrite;
+    int code = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) ? 0 : errorFileReadWrite;
+    ::close(fd);
+    if (code == 0) {
+        VArchiver archive;
+        code = archive.open(path, VArchiver::Read) ? LibraryFiles::read(engine, archive) : errorFileReadWrite;
+        archive.close();
+    }
+    ::unlink(path);
+    return code;
+}
+
+}  // namespace
+
+RuntimeImage::Run RuntimeImage::run(QalixProgram* engine, const char* imagePath) {
+    std::string library;
+    if (!extract(imagePath, library)) return Run::NoLibrary;
+    if (const int code = mergeLibrary(*engine, library))
+        return code == errorOperationFailed ? Run::LinksMissing : Run::LibraryRefused;
+    const SymbolEntry* entry = engine->globalTable->find(entryLine, 0);
+    if (entry == nullptr || entry->kind < SymbolEntry::FUNCTION_MPAR || entry->kind > SymbolEntry::FUNCTION_0PAR)
+        return Run::NoMain;
+    // The line comes from the image itself, whatever source the host gave the engine.
+    const QalixProgram::CallbackSlot saved = engine->callbacks[QalixSourceLine];
+    bool done = false;
+    QalixSetCallBack(engine, QalixSourceLine, &done, reinterpret_cast<void*>(&entrySource));
+    QalixValueRecord record;
+    int result = 0;
+    const int code = QalixEvaluate(engine, &record, &result);
+    engine->callbacks[QalixSourceLine] = saved;
+    return code == 0 || code == errorReturnToHost ? Run::MainRan : Run::MainFailed;
 }
 
 void bindRuntimeImage(QalixProgram&) {

@@ -34,6 +34,15 @@ public:
     static bool build(const char* templatePath, const char* libraryPath, const char* imagePath);
     // The library of an image, unscrambled; false when the file is no whole image.
     static bool extract(const char* imagePath, std::string& library);
+
+    // What running an image came to: main ran (or failed); the file holds no whole image;
+    // its library was refused (damaged: nothing merged) or merged with links missing (as
+    // _loadlib's error 3), so main did not run; the library has no main.
+    enum class Run { MainRan, MainFailed, NoLibrary, LibraryRefused, LinksMissing, NoMain };
+    // What the template does with its own file: takes the library out, merges it into
+    // engine (fresh, its host's callbacks set) and evaluates the line "main" there. The
+    // error of a failed main stays in the engine for its host to read.
+    static Run run(QalixProgram* engine, const char* imagePath);
 };
 
 // _bind: builds numorart.exe from numora.rtm and numora.mlb in the current directory.

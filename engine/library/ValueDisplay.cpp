@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "engine/core/CharacterCodes.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
@@ -79,9 +80,8 @@ std::string signText(double x) {
 // A character code stored as a double; codes no byte can hold and the zero code
 // (which would end the text for the host) are shown as blanks.
 char characterOf(double code) {
-    if (!(code > -129.0 && code < 256.0)) return ' ';
-    int c = int(code) & 0xFF;
-    return c == 0 ? ' ' : char(c);
+    const char c = characterOfCode(code);
+    return c == 0 ? ' ' : c;
 }
 
 int paddingOf(const std::string& text, int width) {

@@ -10,6 +10,7 @@
 #include "platform/classlib/VContainer.h"
 #include "platform/classlib/VObject.h"
 #include "platform/classlib/VString.h"
+#include "platform/system/FileAccess.h"
 #include "platform/system/PathText.h"
 
 namespace {
@@ -56,12 +57,14 @@ bool VArchiver::open(const char* name, Mode mode) {
     name_ = name ? numora::mapPath(name) : std::string();
     if (name_.empty())
         return false;
-    file_ = std::fopen(name_.c_str(), mode == Read ? "rb" : "wb");
+    // The open never waits on a FIFO: a reader takes regular files only, a writer also a
+    // character device (/dev/null, /dev/full).
+    file_ = numora::openStream(name_, mode == Read ? "rb" : "wb", mode == Create);
     if (!file_)
         return false;
     if (mode == Read) {
         struct stat st;
-        if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fileno(file_), &st) != 0) {
             std::fclose(file_);
             file_ = nullptr;
             return false;

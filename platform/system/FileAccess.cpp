@@ -57,6 +57,36 @@ bool readNoFollow(const std::string& path, std::size_t limit, std::string& out) 
     return fd >= 0 && readFd(fd, limit, out) == FileRead::Ok;
 }
 
+std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo) {
+    const char first = mode != nullptr ? mode[0] : 0;
+    const bool update = mode != nullptr && std::string(mode).find('+') != std::string::npos;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : first == 'r' ? O_RDONLY : O_WRONLY);
+    if (first == 'w') flags |= O_CREAT | O_TRUNC;
+    else if (first == 'a') flags |= O_CREAT | O_APPEND;
+    else if (first != 'r') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const int status = ::fstat(fd, &st) == 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (status < 0 || !(S_ISREG(st.st_mode) || (devicesToo && S_ISCHR(st.st_mode))) ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string streamMode = std::string(1, first) + (update ? "+b" : "b");
+    std::FILE* f = ::fdopen(fd, streamMode.c_str());
+    if (f == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (S_ISCHR(st.st_mode)) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {

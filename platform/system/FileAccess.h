@@ -6,6 +6,7 @@
 // file and is always reported.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace numora {
@@ -17,6 +18,13 @@ FileRead readWholeFile(const std::string& path, std::size_t limit, std::string& 
 
 // Reads path without following a link at its last component.
 bool readNoFollow(const std::string& path, std::size_t limit, std::string& out);
+
+// Opens path as std::fopen does with mode (r, w or a, then + and b), binary, but never
+// waits: a FIFO would hold the open until another process opened its other end. Only a
+// regular file (or one the mode creates) is opened; a FIFO, socket or directory, and a
+// device unless devicesToo (a serial port), is refused with errno EINVAL and nothing left
+// open. A device opened is unbuffered, so each write reaches it at once.
+std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo = false);
 
 // Writes all of data to fd, retrying short writes and interrupted calls.
 bool writeAll(int fd, const std::string& data);

@@ -8,16 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/Watchdog.h"
 
 namespace {
 
@@ -44,27 +43,13 @@ protected:
     // a watchdog opens the FIFOs for writing, which lets the open return, and
     // the test fails.
     int evaluateWatched(const std::string& text, bool& blocked) {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        blocked = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) return;
-            blocked = true;
+        return Watchdog::run(std::chrono::seconds(60), [&] { return host.evaluate(text); }, [this] {
             for (const fs::path& p : fifos) {
                 const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) ::close(fd);
             }
-        });
-        const int code = host.evaluate(text);
-        {
-            std::lock_guard<std::mutex> lock(m);
-            done = true;
-        }
-        cv.notify_all();
-        watchdog.join();
-        return code;
+            return std::function<void()>();
+        }, &blocked);
     }
 
     EngineHost host;

@@ -248,6 +248,53 @@ TEST_F(Relations, TablesGrowWithEveryRelationKept) {
     }
 }
 
+// A refused definition whose new inputs made the tables grow leaves them as they were:
+// their size, every relation, the levels.
+TEST_F(Relations, ARefusedDefinitionThatGrewTheTablesLeavesThemAsTheyWere) {
+    std::string text = "a = 0;";
+    for (int k = 1; k <= 9; ++k)
+        text += "| v" + std::to_string(k) + " := " + (k == 1 ? std::string("a") : "v" + std::to_string(k - 1)) + " + 1;";
+    ASSERT_EQ(evaluateParts(host, text), 0) << host.errorText();
+    ASSERT_EQ(e()->relations->slotCount(), 10);
+    const std::string before = listing();
+    EXPECT_EQ(eval("a := v9 + n1 + n2 + n3"), errorCircularCascader);
+    EXPECT_EQ(e()->relations->slotCount(), 10);
+    EXPECT_EQ(listing(), before);
+    EngineHost::clearError(e());
+    clearNotices();
+    run("a = 5;");
+    EXPECT_EQ(host.changedVariables.size(), 9u);
+    EXPECT_EQ(value("v9"), 14);
+    // A refused replacement keeps the relation it would have replaced, with its level.
+    EXPECT_EQ(eval("v3 := v8 * 2 + n4"), errorCircularCascader);
+    EXPECT_EQ(listing(), before);
+    EngineHost::clearError(e());
+    run("a = 6;");
+    EXPECT_EQ(value("v9"), 15);
+}
+
+// A long chain and the relations that join it: each definition checks only what it
+// reads, and a change recomputes the whole chain once, in order.
+TEST_F(Relations, LongChainsRecomputeInOrder) {
+    constexpr int length = 1000;
+    ASSERT_EQ(eval("v0 = 0;"), 0);
+    for (int k = 1; k <= length; ++k) {
+        const std::string line = "v" + std::to_string(k) + " := v" + std::to_string(k - 1) + " + 1;";
+        ASSERT_EQ(eval(line), 0) << line << " " << host.errorText();
+    }
+    // A relation reading both ends sits above the chain's end.
+    run("top := v1 + v" + std::to_string(length) + ";");
+    EXPECT_EQ(eval("v0 := top"), errorCircularCascader);
+    EngineHost::clearError(e());
+    EXPECT_EQ(e()->relations->levelOf(e()->globalTable->find("top", 0)->index), length + 1);
+    clearNotices();
+    run("v0 = 1;");
+    ASSERT_EQ(host.changedVariables.size(), size_t(length + 1));
+    for (int k = 1; k <= length; ++k) ASSERT_EQ(host.changedVariables[size_t(k - 1)], "v" + std::to_string(k));
+    EXPECT_EQ(host.changedVariables.back(), "top");
+    EXPECT_EQ(value("top"), 2 + length + 1);
+}
+
 TEST_F(Relations, ListingsShowRelationsLevelByLevel) {
     struct Case {
         const char* name;

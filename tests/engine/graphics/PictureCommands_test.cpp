@@ -4,16 +4,19 @@
 #include <QImage>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/graphics/PictureCommands.h"
+#include "engine/support/Watchdog.h"
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
 
@@ -340,6 +344,40 @@ TEST_F(PictureCommandsTest, PlayOfAMissingFileShowsOnlyTheWindowsOwnPicture) {
     });
     script.run();
     ASSERT_EQ(rc, 0);
+    ASSERT_NE(window(win), nullptr);
+    EXPECT_EQ(window(win)->data()->pictures().size(), 1u);
+}
+
+// meta and play never wait on a FIFO under a metafile's name: meta writes nothing there,
+// play passes the name over. Should either wait all the same, the watchdog opens the
+// FIFO's other end, which ends the wait, and the test fails.
+TEST_F(PictureCommandsTest, MetaAndPlayNeverWaitOnAFifo) {
+    TempDir dir;
+    const std::string fifo = dir / "pipe.WMF";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EngineScript script;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 2 3])");
+        h.evaluate("meta " + (dir / "pipe"));
+        h.evaluate("play('" + fifo + "')");
+        win = windowOf(h);
+    });
+    bool waited = false;
+    Watchdog::run(
+        std::chrono::seconds(10),
+        [&] {
+            script.run();
+            return 0;
+        },
+        [&fifo] {
+            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            return std::function<void()>([fd] {
+                if (fd >= 0) ::close(fd);
+            });
+        },
+        &waited);
+    EXPECT_FALSE(waited);
     ASSERT_NE(window(win), nullptr);
     EXPECT_EQ(window(win)->data()->pictures().size(), 1u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -227,9 +228,12 @@ TEST_F(FormattedIOTest, FscanfWithAFixedSizeReportsTheStopInTheDeviceStatus) {
 }
 
 TEST_F(FormattedIOTest, FprintfToAFullDeviceSetsTheWriteStatus) {
-    ASSERT_EQ(run(host, {"h = _devopen('FILE', '/dev/full', 'w')", "k = fprintf(h, '%d\\n', [1 2 3])",
-                         "[t, c] = _devinfo('ferror', h)"}),
-              "");
+    // A file device opens regular files only: the full device is a serial port's setting.
+    ASSERT_EQ(::setenv("NUMORA_COM9", "/dev/full", 1), 0);
+    const std::string ran = run(host, {"h = _devopen('COM', '9', 'w')", "k = fprintf(h, '%d\\n', [1 2 3])",
+                                       "[t, c] = _devinfo('ferror', h)"});
+    ::unsetenv("NUMORA_COM9");
+    ASSERT_EQ(ran, "");
     EXPECT_EQ(valueOf(host, "k").data, std::vector<double>{1});
     EXPECT_EQ(textOf(host, "t"), "Write error (EOF?)");
     EXPECT_NE(valueOf(host, "c").data, std::vector<double>{0});

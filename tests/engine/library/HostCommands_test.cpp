@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/library/BuiltinChecks.h"
 #include "engine/library/HostCommands.h"
@@ -224,6 +225,28 @@ TEST_F(HostCommands, DeleteAndChdirActOnTheFileSystem) {
     for (double c : pwd.data) text += char(int(c));
     EXPECT_EQ(pwd.type, QalixTypeString);
     EXPECT_EQ(text, std::filesystem::current_path().string());
+}
+
+// delete takes files only; a delete or chdir that fails is an error with the name, and a
+// script stops there instead of going on in the wrong directory.
+TEST_F(HostCommands, FailedDeleteAndChdirAreErrors) {
+    const auto empty = dir.subdirectory("empty");
+    struct Case {
+        const char* command;
+        const char* name;
+    } cases[] = {{"delete empty", "empty: "}, {"delete absent.txt", "absent.txt: "}, {"chdir nowhere", "nowhere: "}};
+    for (const Case& c : cases) {
+        EngineHost::clearError(host.engine());
+        EXPECT_EQ(host.evaluate(c.command), errorOpenFile) << c.command;
+        EXPECT_NE(host.errorText().find(c.name), std::string::npos) << host.errorText();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(empty));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
+    ScratchDirectory::write(dir.path() / "moves.m", "chdir nowhere\nafter = 1;\n");
+    host.engine()->globalTable->scanPath(nullptr);
+    EngineHost::clearError(host.engine());
+    EXPECT_EQ(host.evaluate("moves"), errorOpenFile);
+    EXPECT_EQ(valueOf(host, "after").type, 0);
 }
 
 }  // namespace

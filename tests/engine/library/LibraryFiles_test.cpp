@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CodeCheck.h"
 #include "engine/core/CodeWords.h"
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/MachineContainr.h"
@@ -22,6 +21,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/library/BuiltinChecks.h"
+#include "engine/library/CodeDamage.h"
 #include "engine/library/LibraryFiles.h"
 #include "engine/library/ScratchDirectory.h"
 
@@ -244,27 +244,13 @@ TEST_F(LibraryFilesTest, ModulesLoadedFromTheirFilesStay) {
     ::unsetenv("NUMORA_MODULE_PATH");
 }
 
-// The word where the first instruction of an opcode begins in a function's code, or -1.
-int instructionAt(QalixProgram* engine, const MachineContainr& code, int32_t opcode) {
-    const int32_t* w = code.words();
-    int found = -1;
-    CodeCheck::Visitor visit;
-    visit.instruction = [&](int at) {
-        if (w[at] == opcode) found = at;
-        return found < 0;
-    };
-    auto builtinOf = [engine](int32_t symbol) { return int(engine->globalTable->entryAt(symbol)->value.word); };
-    CodeCheck::walk(w, code.count(), builtinOf, visit);
-    return found;
-}
-
 // Damaged code or argument numbers in a library: refused with error 27, nothing merged.
 TEST_F(LibraryFilesTest, LoadedCodeIsCheckedBeforeAnythingIsMerged) {
     QalixProgram* engine = maker->engine();
     auto function = [&engine](const char* name) { return engine->globalTable->find(name, 0)->value.function; };
     auto word = [&engine, &function](const char* name, int32_t opcode, int offset, int32_t value) {
         FunctionFrame* f = function(name);
-        const int at = instructionAt(engine, *f->code, opcode);
+        const int at = code_damage::instructionAt(engine, *f->code, opcode);
         ASSERT_GE(at, 0) << name << " has no opcode " << opcode;
         f->code->put(at + offset, value);
     };
