@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumoFile.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/library/BuiltinChecks.h"
