@@ -111,12 +111,30 @@ NumoraX1Form::NumoraX1Form(QWidget* parent)
     setFont(Twips::formFont(font()));
     move(Twips::point(135, 435));
     resize(Twips::size(9960, 8205));
+    // The engine control first: it goes first too (see the destructor).
+    layOutOutputAndCommands();
+    layOutVariables();
+    layOutGraphs();
+    connect(pause_, &PauseForm::stopped, this, [this] { pauseState_ = 2; });
 
+    AutoArray values = AutoArray::create(AutoType::Double, {{0, 22}});
+    for (int i = 0; i < 22; ++i) values.doubles()[i] = i;
+    demoValues_ = AutoVariant::fromArray(values);
+    if (engine_ != nullptr)
+        sink_ = std::make_unique<numora::EventSink>(engine_, [this](const numora::EventSink::Event& e) { onEngineEvent(e); });
+
+    graphForm_->show();
+    pauseState_ = 0;
+    evaluate(QStringLiteral("startup"));
+}
+
+void NumoraX1Form::layOutOutputAndCommands() {
     outWin_ = textBox(QString(), this, Twips::rect(120, 360, 4935, 4455), "OutWin");
     outWin_->setLineWrapMode(QPlainTextEdit::NoWrap);
     outWin_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outWin_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     label(QStringLiteral("Output Window"), this, Twips::rect(120, 120, 1335, 255), "Label2");
+    // The green panel under the command window and its buttons.
     auto* shape = new QFrame(this);
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setGeometry(Twips::rect(120, 4920, 6615, 3135));
@@ -130,19 +148,18 @@ NumoraX1Form::NumoraX1Form(QWidget* parent)
     cmdText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     engine_ = makeControl(engineProgId, this, Twips::rect(5280, 5040, 1200, 375), "NUMORAX");
-    QAction* runAction = command(QStringLiteral("Run"), "RunButton", Twips::rect(5220, 5490, 615, 375), &NumoraX1Form::run);
-    if (auto* runButton = findChild<QPushButton*>(QStringLiteral("RunButton"))) {
-        runButton->setDefault(true);
-        QPalette grey = runButton->palette();
-        grey.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
-        runButton->setPalette(grey);
-    }
-    QAction* abortAction =
-        command(QStringLiteral("Abort"), "CmdAbort", Twips::rect(5940, 5490, 615, 375), &NumoraX1Form::abort);
-    QAction* allTestAction = command(QStringLiteral("demo\\all_test.m"), "all_test", Twips::rect(5220, 5925, 1335, 375),
-                                     &NumoraX1Form::runAllTest);
-    QAction* ambgAction =
-        command(QStringLiteral("demo\\ambg.m"), "ambg", Twips::rect(5220, 6360, 1335, 375), &NumoraX1Form::runAmbg);
+    // Without the engine control its commands have nothing to drive.
+    const bool engine = engine_ != nullptr;
+    ActionButton* runButton =
+        command(QStringLiteral("Run"), "RunButton", Twips::rect(5220, 5490, 615, 375), &NumoraX1Form::run, engine);
+    runButton->setDefault(true);
+    QPalette grey = runButton->palette();
+    grey.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+    runButton->setPalette(grey);
+    command(QStringLiteral("Abort"), "CmdAbort", Twips::rect(5940, 5490, 615, 375), &NumoraX1Form::abort, engine);
+    command(QStringLiteral("demo\\all_test.m"), "all_test", Twips::rect(5220, 5925, 1335, 375),
+            &NumoraX1Form::runAllTest, engine);
+    command(QStringLiteral("demo\\ambg.m"), "ambg", Twips::rect(5220, 6360, 1335, 375), &NumoraX1Form::runAmbg, engine);
     command(QStringLiteral("Close"), "CloseBtn", Twips::rect(5220, 6795, 1335, 375), &NumoraX1Form::closeForm);
     label(QStringLiteral("Error Indicator"), this, Twips::rect(5400, 7290, 1095, 255), "Label4");
     numoErr_ = new ErrorIndicator(this);
@@ -151,49 +168,35 @@ NumoraX1Form::NumoraX1Form(QWidget* parent)
     statusTxt_ = label(QStringLiteral("Executing"), this, Twips::rect(195, 7710, 855, 255), "StatusTxt");
     fName_ = label(QStringLiteral("Filename"), this, Twips::rect(1155, 7710, 2820, 255), "FName");
     lineNum_ = label(QStringLiteral("LineNum"), this, Twips::rect(4080, 7710, 1095, 255), "LineNum");
+}
 
+void NumoraX1Form::layOutVariables() {
     label(QStringLiteral("Var Name:"), this, Twips::rect(5160, 120, 855, 375), "Label1");
     varToSet_ = new QLineEdit(QStringLiteral("z"), this);
     varToSet_->setObjectName(QStringLiteral("VarToSet"));
     varToSet_->setGeometry(Twips::rect(6120, 120, 495, 375));
-    QAction* setVarAction =
-        command(QStringLiteral("SetVar"), "SetVar", Twips::rect(6720, 120, 735, 375), &NumoraX1Form::setVar);
+    const bool engine = engine_ != nullptr;
+    command(QStringLiteral("SetVar"), "SetVar", Twips::rect(6720, 120, 735, 375), &NumoraX1Form::setVar, engine);
     varChange_ = textBox(QStringLiteral("Var Changes:\n"), this, Twips::rect(5160, 600, 2295, 1455), "VarChange");
-    QAction* whoAction =
-        command(QStringLiteral("Who"), "ListVars", Twips::rect(5160, 2400, 855, 375), &NumoraX1Form::listVars);
-    QAction* getVarAction =
-        command(QStringLiteral("GetVar"), "GetVar", Twips::rect(6600, 2400, 855, 375), &NumoraX1Form::getVar);
+    command(QStringLiteral("Who"), "ListVars", Twips::rect(5160, 2400, 855, 375), &NumoraX1Form::listVars, engine);
+    command(QStringLiteral("GetVar"), "GetVar", Twips::rect(6600, 2400, 855, 375), &NumoraX1Form::getVar, engine);
     varList_ = new QListWidget(this);
     varList_->setObjectName(QStringLiteral("VarList"));
     varList_->setGeometry(Twips::rect(5160, 2880, 2295, 1815));
+}
 
+void NumoraX1Form::layOutGraphs() {
     grpWin_ = new QGroupBox(QStringLiteral("Graphic Window"), this);
     grpWin_->setObjectName(QStringLiteral("GrpWin"));
     grpWin_->setGeometry(Twips::rect(7680, 240, 2175, 1815));
     label(QStringLiteral("Another graphic window"), this, Twips::rect(7680, 2160, 1815, 255), "Label5");
     graph1_ = makeControl(graphProgId, this, Twips::rect(7680, 2520, 2175, 2175), "NumoGraph1");
-    QAction* copyAction = command(QStringLiteral("Copy to clipboard"), "CopyCmd", Twips::rect(7680, 4920, 855, 495),
-                                  &NumoraX1Form::copyGraph);
+    command(QStringLiteral("Copy to clipboard"), "CopyCmd", Twips::rect(7680, 4920, 855, 495), &NumoraX1Form::copyGraph,
+            graph1_ != nullptr);
     label(QStringLiteral("Yet one more graphic window"), this, Twips::rect(8640, 4920, 1215, 495), "Label6")
         ->setWordWrap(true);
     graph2_ = makeControl(graphProgId, this, Twips::rect(7320, 5520, 2535, 2535), "NumoGraph2");
     otherGraph_ = makeControl(graphProgId, graphForm_, Twips::rect(120, 120, 4215, 4215), "NumoGraph1");
-
-    // Without the engine control its commands have nothing to drive.
-    for (QAction* a : {runAction, abortAction, allTestAction, ambgAction, setVarAction, whoAction, getVarAction})
-        a->setEnabled(engine_ != nullptr);
-    copyAction->setEnabled(graph1_ != nullptr);
-    connect(pause_, &PauseForm::stopped, this, [this] { pauseState_ = 2; });
-
-    AutoArray values = AutoArray::create(AutoType::Double, {{0, 22}});
-    for (int i = 0; i < 22; ++i) values.doubles()[i] = i;
-    demoValues_ = AutoVariant::fromArray(values);
-    if (engine_ != nullptr)
-        sink_ = std::make_unique<numora::EventSink>(engine_, [this](const numora::EventSink::Event& e) { onEngineEvent(e); });
-
-    graphForm_->show();
-    pauseState_ = 0;
-    evaluate(QStringLiteral("startup"));
 }
 
 NumoraX1Form::~NumoraX1Form() {
@@ -225,14 +228,16 @@ numora::AutomationControl* NumoraX1Form::makeControl(const char* progId, QWidget
     return c;
 }
 
-QAction* NumoraX1Form::command(const QString& caption, const char* buttonName, const QRect& at,
-                               void (NumoraX1Form::*slot)()) {
+ActionButton* NumoraX1Form::command(const QString& caption, const char* buttonName, const QRect& at,
+                                    void (NumoraX1Form::*slot)(), bool available) {
     auto* action = new QAction(caption, this);
+    action->setEnabled(available);
+    addAction(action);
     connect(action, &QAction::triggered, this, slot);
     auto* button = new ActionButton(action, this);
     button->setObjectName(QLatin1String(buttonName));
     button->setGeometry(at);
-    return action;
+    return button;
 }
 
 QVariant NumoraX1Form::call(numora::AutomationControl* control, const char* name, const QVariantList& args) {

@@ -37,6 +37,7 @@ class AutomationControl;
 
 namespace sample {
 
+class ActionButton;
 class ErrorIndicator;
 class GraphForm;
 class InputForm;
@@ -71,7 +72,13 @@ protected:
 
 private:
     numora::AutomationControl* makeControl(const char* progId, QWidget* parent, const QRect& at, const char* name);
-    QAction* command(const QString& text, const char* buttonName, const QRect& at, void (NumoraX1Form::*slot)());
+    // A command: its action (one of the form's actions, enabled when available) and the
+    // button that shows it.
+    ActionButton* command(const QString& text, const char* buttonName, const QRect& at, void (NumoraX1Form::*slot)(),
+                          bool available = true);
+    void layOutOutputAndCommands();
+    void layOutVariables();
+    void layOutGraphs();
     QVariant call(numora::AutomationControl* control, const char* name, const QVariantList& args = {});
     int32_t windowHandleOf(numora::AutomationControl* graph);
 
