@@ -121,7 +121,8 @@ NumoraX1Form::NumoraX1Form(QWidget* parent)
     for (int i = 0; i < 22; ++i) values.doubles()[i] = i;
     demoValues_ = AutoVariant::fromArray(values);
     if (engine_ != nullptr)
-        sink_ = std::make_unique<numora::EventSink>(engine_, [this](const numora::EventSink::Event& e) { onEngineEvent(e); });
+        sink_ = std::make_unique<numora::EventSink>(engine_,
+                                                    [this](const numora::EventSink::Event& e) { onEngineEvent(e); });
 
     graphForm_->show();
     pauseState_ = 0;

@@ -24,11 +24,8 @@ CPanorelPropPage::CPanorelPropPage(QWidget* parent)
 }
 
 numora::ControlClass CPanorelPropPage::registration() {
-    numora::ControlClass c;
-    c.kind = numora::ControlClass::Kind::PropertyPage;
-    c.progId = QStringLiteral("Numora.PanorelPropPage.1");
-    c.typeName = QStringLiteral("Panorel Property Page");
-    return c;
+    return numora::ControlClass::propertyPage(QStringLiteral("Numora.PanorelPropPage.1"),
+                                              QStringLiteral("Panorel Property Page"));
 }
 
 QString CPanorelPropPage::caption() const {

@@ -12,6 +12,7 @@
 #include "controls/numoxg/CSorelGrpPropPage.h"
 #include "numeng1.h"
 #include "platform/automation/AutoVariant.h"
+#include "platform/automation/ControlFace.h"
 #include "platform/automation/DialogUnits.h"
 #include "platform/automation/DispatchTable.h"
 #include "platform/automation/ModalHook.h"
@@ -54,7 +55,8 @@ const DispatchTable& CSorelGrpCtrl::table() {
     using K = DispatchTable::Kind;
     static const DispatchTable t(
         {QStringLiteral("NumoxgLib"), QStringLiteral("1.0"), QStringLiteral("Panorel Graph Control"),
-         QStringLiteral("SorelGrp"), QStringLiteral("_DSorelGrp"), QStringLiteral("_DSorelGrpEvents"), QStringLiteral("1.0")},
+         QStringLiteral("SorelGrp"), QStringLiteral("_DSorelGrp"), QStringLiteral("_DSorelGrpEvents"),
+         QStringLiteral("1.0")},
         {
             {1, K::Method, "Copy"},
             {2, K::Method, "GetWinHandle"},
@@ -66,19 +68,9 @@ const DispatchTable& CSorelGrpCtrl::table() {
 }
 
 numora::ControlClass CSorelGrpCtrl::registration() {
-    numora::ControlClass c;
-    c.kind = numora::ControlClass::Kind::Control;
-    c.progId = QStringLiteral("Panorel.GraphCtrl.1");
-    c.typeName = QStringLiteral("Panorel Graph Control");
-    c.toolboxBitmap = 1;
-    c.insertable = true;
-    c.threadingModel = QStringLiteral("Apartment");
-    // As the engine control: set client site first, simple frame, activate when
-    // visible, inside-out, can't link inside, recompose on resize.
-    c.miscStatus = 0x30191;
-    c.table = &table();
-    c.propertyPages = {CSorelGrpPropPage::registration().progId};
-    return c;
+    return numora::ControlClass::insertableControl(QStringLiteral("Panorel.GraphCtrl.1"),
+                                                   QStringLiteral("Panorel Graph Control"), &table(),
+                                                   {CSorelGrpPropPage::registration().progId});
 }
 
 CSorelGrpCtrl::CSorelGrpCtrl(QWidget* parent) : AutomationControl(parent) {
@@ -183,14 +175,7 @@ void CSorelGrpCtrl::notifyGraph(unsigned k, intptr_t lParam) const {
 // --- window ---
 
 void CSorelGrpCtrl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QRect bounds = rect();
-    p.fillRect(bounds, green);
-    p.drawRoundedRect(bounds.adjusted(0, 0, -1, -1), 2, 2);
-    p.setPen(ambientForeColor());
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(green);
-    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Numora Graph"));
+    numora::ControlFace::paint(this, QStringLiteral("Numora Graph"), ambientForeColor());
     // No graph window is made here: a widget is shown (showEvent) before it first paints.
 }
 

@@ -17,11 +17,8 @@ CSorelGrpPropPage::CSorelGrpPropPage(QWidget* parent) : PropertyPage(parent) {
 }
 
 numora::ControlClass CSorelGrpPropPage::registration() {
-    numora::ControlClass c;
-    c.kind = numora::ControlClass::Kind::PropertyPage;
-    c.progId = QStringLiteral("Panorel.GraphCtrlPropPage.1");
-    c.typeName = QStringLiteral("Panorel Graph Property Page");
-    return c;
+    return numora::ControlClass::propertyPage(QStringLiteral("Panorel.GraphCtrlPropPage.1"),
+                                              QStringLiteral("Panorel Graph Property Page"));
 }
 
 QString CSorelGrpPropPage::caption() const {

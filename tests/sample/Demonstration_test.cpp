@@ -59,7 +59,8 @@ int colouredPixels(const QImage& image) {
 }  // namespace
 
 TEST_F(SampleFixture, TheDemonstrationRunsFromTheCommandWindow) {
-    ASSERT_EQ(child<QPlainTextEdit>("CmdText")->toPlainText(), QString::fromLatin1(sample::NumoraX1Form::demonstrationScript));
+    ASSERT_EQ(child<QPlainTextEdit>("CmdText")->toPlainText(),
+              QString::fromLatin1(sample::NumoraX1Form::demonstrationScript));
     // The timed pause counts down in the pause window while the forms keep working;
     // the pause until OK is a modal pause window, answered with OK.
     std::set<QString> counted;
