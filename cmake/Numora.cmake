@@ -20,15 +20,19 @@ function(numora_headers target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# numora_module(NAME DIRS... [DEPS ...]): a static library of every .cpp and .c
-# file in the given folders; its public headers are those of the same folders
-# (numora_headers), beside the public C interface in include/.
+# numora_module(NAME DIRS... [DEPS ...] [EXCLUDE files...]): a static library of
+# every .cpp and .c file in the given folders but the EXCLUDEd ones (relative to
+# the project root, built elsewhere); its public headers are those of the same
+# folders (numora_headers), beside the public C interface in include/.
 function(numora_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   set(srcs)
   foreach(d ${M_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
     list(APPEND srcs ${s})
+  endforeach()
+  foreach(f ${M_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)

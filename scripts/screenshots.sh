@@ -2,7 +2,8 @@
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
 # session with a plot and stopped in the debugger with the Stack and Variables windows open, and
-# the waveform editor's main window with two waveform windows, a selection and its bottom windows.
+# the waveform editor's main window with two waveform windows, a selection and its bottom windows,
+# and the sample container's two forms after its demonstration.
 # Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
 #   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
 #   which also gives a picture of the whole screen.
@@ -27,7 +28,7 @@ if [ ! -f "$root/build/build.ninja" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 fi
-cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots waveform_shots
+cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots waveform_shots test_sample
 mkdir -p "$out"
 if [ "$xvfb" = 1 ]; then
   bash "$root/scripts/install-missing.sh" xvfb xauth
@@ -40,4 +41,7 @@ fi
     --gtest_filter='*TypicalPlotsRenderToPictures*:SurfacePictures*')
 "${run[@]}" "$root/build/bin/numo_shots" "$out"
 "${run[@]}" "$root/build/bin/waveform_shots" "$out"
+(cd "$root/tests/sample" &&
+  NUMORA_SCREENSHOT_DIR="$out" "${run[@]}" "$root/build/bin/test_sample" \
+    --gtest_filter='*TheDemonstrationRunsFromTheCommandWindow*')
 ls -l "$out"/*.png

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "controls/numox/ThreadNotifyCode.h"
 #include "platform/automation/AutoType.h"
 #include "platform/automation/AutoVariant.h"
+#include "platform/automation/ControlFace.h"
 #include "platform/automation/DispatchTable.h"
 #include "platform/automation/ModalHook.h"
 
@@ -28,7 +28,6 @@ namespace {
 
 constexpr int widthPixels = 80;
 constexpr int heightPixels = 25;
-const QColor green(0, 255, 0);
 
 enum PropertyId { debugInfoId = 1, okToAbortId = 2, multiThreadedId = 3 };
 
@@ -68,19 +67,9 @@ const DispatchTable& CPanorelCtrl::table() {
 }
 
 numora::ControlClass CPanorelCtrl::registration() {
-    numora::ControlClass c;
-    c.kind = numora::ControlClass::Kind::Control;
-    c.progId = QStringLiteral("Numora.PanorelCtrl.1");
-    c.typeName = QStringLiteral("Panorel Control");
-    c.toolboxBitmap = 1;
-    c.insertable = true;
-    c.threadingModel = QStringLiteral("Apartment");
-    // Set client site first, simple frame, activate when visible, inside-out, can't link
-    // inside, recompose on resize.
-    c.miscStatus = 0x30191;
-    c.table = &table();
-    c.propertyPages = {CPanorelPropPage::registration().progId};
-    return c;
+    return numora::ControlClass::insertableControl(QStringLiteral("Numora.PanorelCtrl.1"),
+                                                   QStringLiteral("Panorel Control"), &table(),
+                                                   {CPanorelPropPage::registration().progId});
 }
 
 CPanorelCtrl::CPanorelCtrl(QWidget* parent) : AutomationControl(parent) {
@@ -298,15 +287,7 @@ void CPanorelCtrl::fireThreadNotice() {
 // --- window ---
 
 void CPanorelCtrl::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QRect bounds = rect();
-    p.fillRect(bounds, green);
-    // The painter's own pen and brush, as they are; a corner ellipse of 4 x 4.
-    p.drawRoundedRect(bounds.adjusted(0, 0, -1, -1), 2, 2);
-    p.setPen(ambientForeColor());
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(green);
-    p.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Numora"));
+    numora::ControlFace::paint(this, QStringLiteral("Numora"), ambientForeColor());
 }
 
 void CPanorelCtrl::showEvent(QShowEvent* e) {

@@ -3,20 +3,12 @@
 #include <QFontMetrics>
 
 #include "platform/automation/AutomationControl.h"
+#include "platform/automation/DialogUnits.h"
 #include "platform/automation/Dispatch.h"
 
 namespace numox {
 
-namespace {
-
-// Dialog units are a quarter of the font's average width across and an eighth of
-// its height down.
-QRect dialogRect(const QFontMetrics& fm, int x, int y, int w, int h) {
-    const int cx = fm.averageCharWidth(), cy = fm.height();
-    return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8);
-}
-
-}  // namespace
+using numora::DialogUnits;
 
 CPanorelPropPage::CPanorelPropPage(QWidget* parent)
     : PropertyPage(parent),
@@ -25,18 +17,15 @@ CPanorelPropPage::CPanorelPropPage(QWidget* parent)
              {new QCheckBox(QStringLiteral("Enable abort execution in progress"), this), "OkToAbort", false},
              {new QCheckBox(QStringLiteral("Calculate in a separate thread"), this), "MultiThreaded", false}} {
     const QFontMetrics fm(font());
-    setFixedSize(dialogRect(fm, 0, 0, 250, 62).size());
-    boxes_[0].box->setGeometry(dialogRect(fm, 7, 7, 208, 10));
-    boxes_[1].box->setGeometry(dialogRect(fm, 7, 26, 125, 10));
-    boxes_[2].box->setGeometry(dialogRect(fm, 7, 45, 110, 10));
+    setFixedSize(DialogUnits::rect(fm, 0, 0, 250, 62).size());
+    boxes_[0].box->setGeometry(DialogUnits::rect(fm, 7, 7, 208, 10));
+    boxes_[1].box->setGeometry(DialogUnits::rect(fm, 7, 26, 125, 10));
+    boxes_[2].box->setGeometry(DialogUnits::rect(fm, 7, 45, 110, 10));
 }
 
 numora::ControlClass CPanorelPropPage::registration() {
-    numora::ControlClass c;
-    c.kind = numora::ControlClass::Kind::PropertyPage;
-    c.progId = QStringLiteral("Numora.PanorelPropPage.1");
-    c.typeName = QStringLiteral("Panorel Property Page");
-    return c;
+    return numora::ControlClass::propertyPage(QStringLiteral("Numora.PanorelPropPage.1"),
+                                              QStringLiteral("Panorel Property Page"));
 }
 
 QString CPanorelPropPage::caption() const {

@@ -25,6 +25,7 @@
 #include "platform/system/FileAccess.h"
 #include "platform/system/ProfileLocation.h"
 #include "platform/system/RegisteredMessages.h"
+#include "platform/system/WindowMessages.h"
 
 namespace {
 
@@ -58,10 +59,18 @@ GraphWindowData::GraphWindowData(int32_t id, QWidget* surface, GraphWindow* grap
     : QObject(graph != nullptr ? static_cast<QObject*>(graph) : surface), id_(id), surface_(surface), graph_(graph) {
     surface->installEventFilter(this);
     if (graph != nullptr) graph->installEventFilter(this);
+    // The window answers the registered message from whoever names its id (the graph
+    // control); the record is looked up again on each message, never kept.
+    numora::WindowMessages::setProcedure(id, [id](unsigned message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        GraphWindowData* d = find(id);
+        if (d == nullptr || message != numora::RegisteredMessages::registerMessage(notifyMessage)) return 0;
+        return static_cast<intptr_t>(d->notify(wParam, reinterpret_cast<const char*>(lParam)));
+    });
     surface->update();
 }
 
 GraphWindowData::~GraphWindowData() {
+    numora::WindowMessages::setProcedure(id_, {});
     for (GraphWindowData*& slot : table())
         if (slot == this) slot = nullptr;
     if (input_ != nullptr) {
@@ -210,7 +219,7 @@ int GraphWindowData::addMetafile(const std::string& path) {
 }
 
 uintptr_t GraphWindowData::notify(uintptr_t wParam, const char* text) {
-    const uintptr_t m = numora::RegisteredMessages::registerMessage("uMsgNumoGrpCtrlNotify");
+    const uintptr_t m = numora::RegisteredMessages::registerMessage(notifyMessage);
     switch (wParam - m) {
     case 0: return m;  // alive
     case 1: copyToClipboard(); return 0;

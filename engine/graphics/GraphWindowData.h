@@ -42,6 +42,9 @@ class GraphWindowData : public QObject {
 public:
     static constexpr int tableSize = 64;
     static constexpr size_t maxMetafileBytes = size_t(64) << 20;
+    // The registered message through which other parts of the process command a
+    // graph window by its id (WindowMessages); notify answers it.
+    static constexpr const char* notifyMessage = "uMsgNumoGrpCtrlNotify";
 
     // Makes the record of a window (null when all 64 are taken). surface is
     // where it paints and takes the mouse; graph is the scrolling graph window,

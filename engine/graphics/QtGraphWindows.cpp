@@ -14,7 +14,7 @@
 #include "engine/graphics/GraphWindow.h"
 #include "engine/graphics/GraphWindowData.h"
 #include "engine/graphics/GuiThread.h"
-#include "platform/system/RegisteredMessages.h"
+#include "platform/system/WindowMessages.h"
 #include "platform/views/WidgetIds.h"
 
 namespace {
@@ -261,8 +261,7 @@ int32_t QtGraphWindows::createChild(int32_t parent, int x, int y, int width, int
 uintptr_t QtGraphWindows::sendMessage(int32_t window, unsigned message, uintptr_t wParam, const char* text) {
     uintptr_t result = 0;
     GuiThread::run([&] {
-        if (message != numora::RegisteredMessages::registerMessage("uMsgNumoGrpCtrlNotify")) return;
-        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->notify(wParam, text);
+        result = static_cast<uintptr_t>(numora::WindowMessages::send(window, message, wParam, reinterpret_cast<intptr_t>(text)));
     });
     return result;
 }

@@ -38,7 +38,8 @@ public:
 
     // A graph window as a child of parent at that place; 0 when none is made.
     static int32_t createChild(int32_t parent, int x, int y, int width, int height);
-    // Sends the registered graph-window message; text is what lParam points to.
+    // Sends a message to a window by id (WindowMessages) on the GUI thread; text is
+    // what lParam points to. Graph windows answer the registered notify message.
     static uintptr_t sendMessage(int32_t window, unsigned message, uintptr_t wParam, const char* text);
     // Places a window at left, top, right, bottom in 1/8000 of its parent's
     // client area. When the host answers window requests the window stays where

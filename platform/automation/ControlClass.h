@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 namespace numora {
 
@@ -26,6 +27,30 @@ struct ControlClass {
     // The control's members and type library (null for property pages).
     const DispatchTable* table = nullptr;
     QStringList propertyPages;
+
+    // A control registered as the system's controls are: insertable, apartment
+    // threading, toolbox bitmap 1, and the status set client site first, simple frame,
+    // activate when visible, inside-out, can't link inside, recompose on resize.
+    static ControlClass insertableControl(QString progId, QString typeName, const DispatchTable* table,
+                                          QStringList propertyPages) {
+        ControlClass c;
+        c.progId = std::move(progId);
+        c.typeName = std::move(typeName);
+        c.toolboxBitmap = 1;
+        c.insertable = true;
+        c.threadingModel = QStringLiteral("Apartment");
+        c.miscStatus = 0x30191;
+        c.table = table;
+        c.propertyPages = std::move(propertyPages);
+        return c;
+    }
+    static ControlClass propertyPage(QString progId, QString typeName) {
+        ControlClass c;
+        c.kind = Kind::PropertyPage;
+        c.progId = std::move(progId);
+        c.typeName = std::move(typeName);
+        return c;
+    }
 };
 
 }  // namespace numora

@@ -1,8 +1,10 @@
 #pragma once
-// ModalHook - every modal dialog a control shows goes through here: by default
-// the dialog's own exec(), in tests a hook that looks at the dialog and answers
-// it, so no test waits on a box nobody can close. The hook lives in the shared
-// automation library, so it reaches dialogs of controls loaded as plugins too.
+// ModalHook - every modal dialog a control shows goes through here (and those
+// of the sample container, which tests drive together with its controls): by
+// default the dialog's own exec(), in tests a hook that looks at the dialog and
+// answers it, so no test waits on a box nobody can close. The hook lives in the
+// shared automation library, so it reaches dialogs of controls loaded as
+// plugins too.
 
 #include <functional>
 

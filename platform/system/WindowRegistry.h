@@ -4,8 +4,11 @@
 // named by 32-bit ids from this table, never by pointers: 0 means no window,
 // and an id is not given out again while the process lives, so a stale id
 // finds nothing instead of another window. Each entry carries a kind, so a
-// lookup for one kind of window never answers another. Safe from any thread;
-// the object an id names is only touched on the thread that owns it.
+// lookup for one kind of window never answers another. The table exists once
+// in the process (the shared library numora_handles), so an id one binary gives
+// a window (a container's widget, the engine's graph window) is the same in
+// the engine library and every control. Safe from any thread; the object an
+// id names is only touched on the thread that owns it.
 
 #include <cstdint>
 

@@ -1,10 +1,7 @@
 #include "controls/numox/TestContainer.h"
 
-#include <stdlib.h>
-
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <filesystem>
 
 #include "platform/automation/AutoType.h"
 #include "platform/automation/AutomationControl.h"
@@ -15,23 +12,6 @@ namespace numoxtest {
 
 QString pluginPath() {
     return QStringLiteral(NUMOX_PLUGIN);
-}
-
-ConfigFolder::ConfigFolder() {
-    char pattern[] = "/tmp/numora-controls-XXXXXX";
-    path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-    if (const char* old = getenv("XDG_CONFIG_HOME")) {
-        hadValue_ = true;
-        saved_ = old;
-    }
-    setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-}
-
-ConfigFolder::~ConfigFolder() {
-    if (hadValue_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 TestContainer::TestContainer(bool multiThreaded) : multiThreaded_(multiThreaded), form_(new QWidget) {

@@ -17,6 +17,7 @@
 #include "platform/automation/ControlSite.h"
 #include "platform/automation/DispatchResult.h"
 #include "platform/automation/EventSink.h"
+#include "support/controls/ConfigFolder.h"
 
 namespace numora {
 class AutomationControl;
@@ -29,18 +30,7 @@ using Event = numora::EventSink::Event;
 // The control library under test (the build gives its path).
 QString pluginPath();
 
-// A fresh configuration folder for the process's registry file while it lives.
-class ConfigFolder {
-public:
-    ConfigFolder();
-    ~ConfigFolder();
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string saved_;
-    bool hadValue_ = false;
-};
+using ConfigFolder = controltest::ConfigFolder;
 
 class TestContainer : public numora::ControlSite {
 public:

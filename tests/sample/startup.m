@@ -1,0 +1,3 @@
+% The script the sample container runs when its main form loads (this
+% folder is the tests' current directory).
+loaded = 1;
