@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
         WaveEditView* views[2] = {};
         for (int k = 0; k < 2; ++k) {
             reply = waves[k].name;
-            view.action(WaveAppView::createCommand)->trigger();
+            view.action(WaveActions::createCommand)->trigger();
             views[k] = view.findViewByName(waves[k].name);
             if (views[k] == nullptr)
                 return 1;
             // The new window takes the focus through the window system.
             settle(200);
             reply = waves[k].expression;
-            view.action(WaveAppView::expressionCommand)->trigger();
+            view.action(WaveActions::expressionCommand)->trigger();
         }
-        view.action(WaveAppView::tileCommand)->trigger();
+        view.action(WaveActions::tileCommand)->trigger();
         settle(200);
         // A selection dragged across the first waveform, which the status window reads out.
         view.activateView(views[0]);

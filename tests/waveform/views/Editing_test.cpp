@@ -158,7 +158,7 @@ TEST_F(WaveRig, StatusWindowReadsOutCursorAndSelection) {
     EXPECT_TRUE(view->highlightShown());
 
     // Select All: the whole waveform.
-    app->action(WaveAppView::selectAllCommand)->trigger();
+    app->action(WaveActions::selectAllCommand)->trigger();
     EXPECT_EQ(status->selectionLength()->readout(), "dt(2048) = ");
     EXPECT_EQ(status->selectionDifference()->readout(), "dV = 2.\tV");
 }
@@ -225,6 +225,8 @@ TEST_F(WaveRig, DamagedClipboardArchiveIsRefused) {
     for (const std::string& bytes : damaged) {
         boxes.clear();
         clipboard = {{WaveEditView::clipboardFormat, bytes}, {"text/plain", "1 2 3"}};
+        // The desktop tells the window that its clipboard changed.
+        app->updateCommands();
         key(view, Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Error|The waveform on the clipboard is damaged; nothing was pasted.");

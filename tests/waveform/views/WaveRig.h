@@ -24,6 +24,7 @@
 
 class ExprInput;
 class DspStartupDialog;
+class TransferSetupDialog;
 class WaveEditView;
 
 namespace wavetest {
@@ -70,6 +71,12 @@ protected:
     bool engineHas(const std::string& name) const;
     // Runs the events that are waiting.
     static void pump();
+    // Runs a command as its menu item does (nothing when it is greyed).
+    void trigger(WaveActions::Command c);
+    // Runs the engine command text through Command... and answers the boxes it raised.
+    void runCommand(const std::string& text);
+    // The text the debug/output window shows.
+    std::string outputText() const;
 
     std::unique_ptr<WaveModel> model;
     std::unique_ptr<WaveAppView> app;
@@ -83,6 +90,14 @@ protected:
     std::optional<bool> expressionCheck;
     std::vector<std::string> expressionPrompts;
     std::optional<std::string> nameReply;
+    std::optional<std::string> commandReply;
+    std::optional<std::string> fileReply;           // the file dialogs' answer
+    std::vector<std::string> fileDialogs;           // "open|save title|pattern"
+    std::optional<int> listReply;                   // the list dialog's answer
+    std::vector<std::string> listTitles;
+    std::vector<std::string> listEntries;           // the last list offered
+    bool yesReply = true;                           // Yes/No questions
+    std::function<void(TransferSetupDialog&)> setupDriver;
     std::function<void(DspStartupDialog&)> dspDriver;
     std::map<std::string, std::string> clipboard;
     bool clipboardFails = false;
