@@ -67,6 +67,10 @@ std::optional<std::string> CommandText::loadCommand(const std::string& path, std
         problem = "No file name was given";
         return std::nullopt;
     }
+    if (!quotable(path)) {
+        problem = "The file name holds a line break or another control character and cannot be passed to the engine";
+        return std::nullopt;
+    }
     const bool wave = path.size() >= 4 && numora::equalsCaseBlind(std::string_view(path).substr(path.size() - 4), ".wav");
     if (wave) {
         const std::string b = waveVariable(path);
@@ -76,19 +80,14 @@ std::optional<std::string> CommandText::loadCommand(const std::string& path, std
                       "letters, digits and _ (at most 32)";
             return std::nullopt;
         }
-        const std::optional<std::string> q = quoted(path);
-        if (!q) {
-            problem = "The file name holds a line break or another control character and cannot be passed to the engine";
-            return std::nullopt;
-        }
-        return "[" + b + ", " + b + "_2]=wave_ul(" + *q + ");";
+        return "[" + b + ", " + b + "_2]=wave_ul(" + quoted(path).value() + ");";
     }
     // The load command takes its file as a word: it ends at a blank, and ',', ';' and '%'
     // end the statement.
     for (char c : path)
-        if (isControl(c) || c == ' ' || c == ',' || c == ';' || c == '%') {
-            problem = "The file name holds a blank, a control character or one of , ; % and cannot be passed to the "
-                      "load command: rename the file";
+        if (c == ' ' || c == ',' || c == ';' || c == '%') {
+            problem = "The file name holds a blank or one of , ; % and cannot be passed to the load command: rename the "
+                  "file";
             return std::nullopt;
         }
     return "load " + path;

@@ -68,6 +68,12 @@ void OutputSetupDialog::fill() {
         modelSelected(modelIndex);
         traceSelected(traceIndex);
     }
+    // The destination the settings name, when the instrument offers it.
+    const int saved = destination_->findText(fromText(setup_.DownloadBoardAddr));
+    if (saved >= 0) {
+        destination_->setCurrentIndex(saved);
+        destinationSelected(saved);
+    }
     if (!endpoint_.userTraceName().empty())
         trace_->setEditText(fromText(endpoint_.userTraceName()));
     preamble_->setText(fromText(preamble));

@@ -21,13 +21,9 @@
 #include "waveform/views/WaveEditView.h"
 
 using wavetest::WaveRig;
+using wavetest::sameBits;
 
 namespace {
-
-// Exactly equal, bit for bit (0.0 and -0.0 differ; NaNs compare by their bits).
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 // The waveform every editing test starts from: a sine through the block, 2048 samples.
 const char* const sineExpression = "0.8 * sin(2 * pi * (0:2047) / 256)";

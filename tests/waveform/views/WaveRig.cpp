@@ -12,7 +12,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 
 #include "common/desktop/AboutBox.h"
@@ -25,6 +28,7 @@
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 #include "support/qt/QtTestApplication.h"
+#include "waveform/QalixSession.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/DspStartupDialog.h"
 #include "waveform/views/ExprInput.h"
@@ -75,10 +79,21 @@ void noWaitCursor(bool) {}
 
 }  // namespace
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void WaveRig::SetUp() {
     dir = makeTemp("numora-wave-views");
     for (const auto& file : standIns)
         writeFile(dir / file[0], file[1]);
+    // The WAVE reader is the editor's own.
+    fs::copy_file(fs::path(QalixSession::defaultProgramFiles()) / "wave_ul.m", dir / "wave_ul.m");
     numora::VMessageBox::setHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
     });
@@ -297,6 +312,18 @@ void WaveRig::runCommand(const std::string& text) {
     commandReply = text;
     trigger(WaveActions::scriptCommand);
     commandReply.reset();
+}
+
+WaveEditView* WaveRig::viewVariable(const std::string& name) {
+    listReply.reset();
+    trigger(WaveActions::viewCommand);
+    const auto at = std::find(listEntries.begin(), listEntries.end(), name);
+    if (at == listEntries.end())
+        return nullptr;
+    listReply = int(at - listEntries.begin());
+    trigger(WaveActions::viewCommand);
+    listReply.reset();
+    return app->findViewByName(name);
 }
 
 std::string WaveRig::outputText() const {

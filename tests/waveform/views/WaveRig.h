@@ -31,6 +31,11 @@ namespace wavetest {
 
 namespace fs = std::filesystem;
 
+// Exactly equal, bit for bit (0.0 and -0.0 differ; NaNs compare by their bits).
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b);
+// The whole of a file ("" when it cannot be read).
+std::string fileBytes(const fs::path& path);
+
 class WaveRig : public ::testing::Test {
 protected:
     // The plotting area is 700 x 500 device pixels at (5, 5) of a 710 x 510 client.
@@ -73,8 +78,10 @@ protected:
     static void pump();
     // Runs a command as its menu item does (nothing when it is greyed).
     void trigger(WaveActions::Command c);
-    // Runs the engine command text through Command... and answers the boxes it raised.
+    // Runs the engine command text through Command....
     void runCommand(const std::string& text);
+    // Opens the engine variable of that name through Waveforms > View....
+    WaveEditView* viewVariable(const std::string& name);
     // The text the debug/output window shows.
     std::string outputText() const;
 
