@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <exception>
 
@@ -142,9 +143,10 @@ int WaveAppView::onPause(int seconds, int code, const char* caption, const char*
         return 0;
     Hold hold(this);
     const QPoint at = mapToGlobal(QPoint(40, 40));
-    // A negative time has no timer: the box waits for OK.
-    numora::AboutBox::showWaiting(caption != nullptr ? caption : "", text != nullptr ? text : "", this,
-                                  seconds * 1000, at.x(), at.y(), 200, 200, [this] { return closePending_; });
+    // A negative time has no timer: the box waits for OK. Long times are held within an int.
+    const int ms = int(std::clamp<long long>(seconds * 1000LL, INT_MIN, INT_MAX));
+    numora::AboutBox::showWaiting(caption != nullptr ? caption : "", text != nullptr ? text : "", this, ms, at.x(),
+                                  at.y(), 200, 200, [this] { return closePending_; });
     return 0;
 }
 

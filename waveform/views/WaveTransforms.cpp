@@ -228,7 +228,8 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         if (WaveEditView* t = set->view(ViewSet::time))
             if (t->holdsWaveform())
                 growth += count - t->waveform()->sampleCount();
-    if (24 * growth + 131072 > 0 && !enoughMemory(24 * growth)) {
+    // enoughMemory adds the 131072 bytes itself; a shrinking block needs no more than them.
+    if (24 * growth + 131072 > 0 && !enoughMemory(std::max<std::int64_t>(24 * growth, 0))) {
         showError("Not Enough Memory For New Size !");
         return false;
     }

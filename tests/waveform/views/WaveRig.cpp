@@ -103,7 +103,7 @@ void WaveRig::SetUp() {
     });
     numora::VMessageBox::setChoiceHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
-        return numora::VMessageBox::Answer::Cancel;
+        return choiceReply;
     });
     numora::AboutBox::setModalHook([this](const std::string& title, const std::string&, int ms) {
         events.push_back("about " + title);

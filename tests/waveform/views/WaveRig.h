@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "waveform/WaveModel.h"
+#include "platform/views/VMessageBox.h"
 #include "waveform/views/WaveAppView.h"
 
 class ExprInput;
@@ -104,6 +105,7 @@ protected:
     std::vector<std::string> listTitles;
     std::vector<std::string> listEntries;           // the last list offered
     bool yesReply = true;                           // Yes/No questions
+    numora::VMessageBox::Answer choiceReply = numora::VMessageBox::Answer::Cancel;  // Yes/No/Cancel
     std::function<void(TransferSetupDialog&)> setupDriver;
     std::function<void(DspStartupDialog&)> dspDriver;
     std::map<std::string, std::string> clipboard;
