@@ -2,7 +2,8 @@
 # Takes pictures for a person to look at (they are never compared): typical plots,
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
 # session with a plot and stopped in the debugger with the Stack and Variables windows open, and
-# the waveform editor's main window with two waveform windows, a selection and its bottom windows.
+# the waveform editor's main window with two waveform windows, a selection and its bottom windows,
+# an amplitude window with the output window, and its Edit and D&SP menus open.
 # Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
 #   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
 #   which also gives a picture of the whole screen.

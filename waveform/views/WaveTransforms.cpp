@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "waveform/BusyScope.h"
 #include "waveform/DataPointList.h"
@@ -25,6 +26,30 @@ namespace {
 
 const char* const suffixes[ViewSet::slotCount] = {"", "_R", "_I", "_A", "_P"};
 constexpr std::size_t longestTimeName = Waveform::maxNameLength - 2;
+
+// The finite value range of a view's samples (a flat one widened by 1 each way), which a
+// transform window with auto-scale set is fitted to: a spectrum's values have nothing to
+// do with the block amplitude.
+void fitToSamples(WaveEditView* v) {
+    const DataPointList* s = v->waveform()->samples();
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int i = 0; s != nullptr && i < s->count(); ++i) {
+        const double x = s->data()[i];
+        if (!std::isfinite(x))
+            continue;
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (!(hi > lo)) {
+        lo -= 1;
+        hi += 1;
+    }
+    v->setValueRange(lo, hi, true);
+}
 
 bool shown(const WaveEditView* v) {
     return v != nullptr && v->frame() != nullptr && !v->frame()->isHidden();
@@ -83,7 +108,7 @@ bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, con
     second->replaceSamples(false, copy.get(), h, n - 1, false, true);
     for (WaveEditView* v : {first, second})
         if (v->waveform()->autoScale)
-            v->fitValueRange();
+            fitToSamples(v);
     return true;
 }
 
