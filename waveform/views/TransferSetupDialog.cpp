@@ -115,8 +115,8 @@ void TransferSetupDialog::fillMakes(int index, bool relabel) {
         makeSelected(index);
         return;
     }
-    endpoint_.selectMake(index);
-    makeIndex_ = endpoint_.makeIndex;
+    // Only the list shows it: the endpoint keeps its model and trace.
+    makeIndex_ = index >= 0 && index < make_->count() ? index : 0;
     make_->setCurrentIndex(makeIndex_);
 }
 

@@ -72,7 +72,8 @@ protected:
     // Places w at (x, y) with size (width, height) in dialog units.
     void at(QWidget* w, int x, int y, int width, int height);
     QLabel* label(const char* text, int x, int y, int width, int height);
-    // Fills the make list and selects index (relabel: as a choice of make does).
+    // Fills the make list and selects index: as a choice of make does (relabel), or in the
+    // list only.
     void fillMakes(int index, bool relabel);
     // The model and trace lists of the endpoint's selection.
     void fillModels();

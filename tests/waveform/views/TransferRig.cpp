@@ -84,7 +84,9 @@ void TransferRig::startWith(const std::string& engineName, const std::string& fu
               "[UploadList]\n"
               "Loopback, VF\n"
               "\tScope, loop_ul, 0, 127, 128\n"
-              "\t\tCH1, 1, 0, 127, up, \"SETUP X\"\n");
+              "\t\tCH1, 1, 0, 127, up, \"SETUP X\"\n"
+              "\tScope2, loop_ul, 0, 63, 64\n"
+              "\t\tA, 1\n\t\tB, 2, 0, 63, b, \"SETUP B\"\n");
     writeFile(settingsFile(),
               "[Setup]\nNumDataPts=128\nDownloadBus=2\nDownloadBoardAddr=VXI\nDownloadDeviceAddr=LOOP::INSTR\n"
               "UploadBus=2\nUploadBoardAddr=VXI\nUploadDeviceAddr=LOOP::INSTR\n"

@@ -169,12 +169,17 @@ TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
     ::Setup& s = *model->settings();
     s.UploadBus = 4;
     s.comPort = 1;
+    s.uploadDevice().selectModel(1);
+    s.uploadDevice().selectTrace(1);
     setupDriver = [&](TransferSetupDialog& base) {
         auto& d = dynamic_cast<InputSetupDialog&>(base);
         EXPECT_EQ(d.windowTitle().toStdString(), "Setup Upload");
         EXPECT_EQ(d.destinationBox()->currentText().toStdString(), "COM2");
         EXPECT_EQ(d.destinationBox()->count(), 8);
-        EXPECT_EQ(d.setupLine()->text().toStdString(), "SETUP X");
+        // The selection the endpoint holds.
+        EXPECT_EQ(d.modelBox()->currentText().toStdString(), "Scope2");
+        EXPECT_EQ(d.traceBox()->currentText().toStdString(), "B");
+        EXPECT_EQ(d.setupLine()->text().toStdString(), "SETUP B");
         d.destinationBox()->setCurrentIndex(7);
         d.destinationSelected(7);
         d.addressLine()->setText(QStringLiteral("LOOP::INSTR"));
