@@ -191,17 +191,15 @@ void WaveModel::adoptWfm(WfmDocument& d, const std::string& name) {
 
 std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) {
     WfmDocument d;
-    const std::int32_t code = decodeWfmFile(path, d);
-    if (code != WaveFileOk)
-        return code;
-    adoptWfm(d, path);
-    viewList = d.viewList;
-    return WaveFileOk;
+    return adoptDecoded(decodeWfmFile(path, d), d, path, viewList);
 }
 
 std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string& name, std::string& viewList) {
     WfmDocument d;
-    const std::int32_t code = decodeWfm(data, d);
+    return adoptDecoded(decodeWfm(data, d), d, name, viewList);
+}
+
+std::int32_t WaveModel::adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name, std::string& viewList) {
     if (code != WaveFileOk)
         return code;
     adoptWfm(d, name);

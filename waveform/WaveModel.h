@@ -125,6 +125,8 @@ public:
 
 private:
     std::int32_t ensureLibrary(bool* damaged);
+    // Adopts d when code says it was decoded; answers code.
+    std::int32_t adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name, std::string& viewList);
 
     WaveformList waveformList_;
     std::vector<std::unique_ptr<Waveform>> retired_;

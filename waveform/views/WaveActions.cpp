@@ -1,5 +1,7 @@
 #include "waveform/views/WaveActions.h"
 
+#include "common/desktop/ToolPictures.h"
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QKeyCombination>
@@ -157,8 +159,12 @@ const Slot toolSlotRows[WaveActions::toolSlots] = {
     {"UpLoad", false, C::uploadCommand, true},      {"StopButton", true, C::stopCommand, true},
 };
 
-// The buttons' pictures, drawn here rather than kept as image files.
+// The buttons' pictures, drawn here rather than kept as image files; those the desktop
+// programs share come from ToolPictures.
 QIcon toolPicture(const std::string& name) {
+    const QIcon shared = numora::ToolPictures::shared(name);
+    if (!shared.isNull())
+        return shared;
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -181,33 +187,10 @@ QIcon toolPicture(const std::string& name) {
         p.drawLine(x, 8, x + (left ? -2 : 2), 5);
         p.drawLine(x, 8, x + (left ? 3 : -3), 6);
     };
-    if (name == "OpenButton") {
-        p.setBrush(QColor(230, 200, 80));
-        p.drawRect(1, 5, 13, 9);
-        p.drawRect(1, 3, 5, 2);
-    } else if (name == "SaveButton") {
-        p.setBrush(QColor(60, 90, 170));
-        p.drawRect(1, 1, 14, 14);
-        p.setBrush(Qt::white);
-        p.drawRect(4, 2, 8, 5);
-    } else if (name == "UndoButton") {
+    if (name == "UndoButton") {
         arrow(true);
     } else if (name == "RedoButton") {
         arrow(false);
-    } else if (name == "CutButton") {
-        p.drawLine(4, 1, 11, 11);
-        p.drawLine(11, 1, 4, 11);
-        p.drawEllipse(2, 11, 4, 4);
-        p.drawEllipse(10, 11, 4, 4);
-    } else if (name == "CopyButton") {
-        p.setBrush(Qt::white);
-        p.drawRect(1, 1, 9, 10);
-        p.drawRect(5, 5, 9, 10);
-    } else if (name == "PasteButton") {
-        p.setBrush(QColor(170, 120, 60));
-        p.drawRect(2, 2, 10, 13);
-        p.setBrush(Qt::white);
-        p.drawRect(6, 6, 9, 9);
     } else if (name == "DrawFreeHand") {
         QPainterPath path;
         path.moveTo(1, 12);

@@ -361,8 +361,7 @@ bool WaveAppView::viewVariable() {
 
 // ---- Library -------------------------------------------------------------------------
 
-bool WaveAppView::librarySelect() {
-    leaveMode(3);
+std::optional<int> WaveAppView::chooseLibraryEntry() {
     int count = 0;
     std::vector<std::string> names;
     {
@@ -371,13 +370,15 @@ bool WaveAppView::librarySelect() {
     }
     if (count == 0) {
         showMessage("Error searching library", "Waveform library is empty");
-        return true;
+        return std::nullopt;
     }
-    std::optional<int> choice;
-    {
-        Hold hold(this);
-        choice = numora::VListDialog::choose(this, "Select a Waveform", names);
-    }
+    Hold hold(this);
+    return numora::VListDialog::choose(this, "Select a Waveform", names);
+}
+
+bool WaveAppView::librarySelect() {
+    leaveMode(3);
+    const std::optional<int> choice = chooseLibraryEntry();
     if (!choice)
         return true;
     std::int32_t code;
@@ -428,21 +429,7 @@ bool WaveAppView::libraryAdd() {
 }
 
 bool WaveAppView::libraryDelete() {
-    int count = 0;
-    std::vector<std::string> names;
-    {
-        BusyScope busy;
-        names = model_.libraryNames(count);
-    }
-    if (count == 0) {
-        showMessage("Error searching library", "Waveform library is empty");
-        return true;
-    }
-    std::optional<int> choice;
-    {
-        Hold hold(this);
-        choice = numora::VListDialog::choose(this, "Select a Waveform", names);
-    }
+    const std::optional<int> choice = chooseLibraryEntry();
     if (!choice)
         return true;
     std::int32_t code;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,12 @@ private:
     static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
     bool transfer(bool download);
+    // Runs a transfer call (none: refused with problem); answers the engine's error text,
+    // empty after success, or nothing when the call did not run.
+    std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
+                                               const char* what);
+    // The library entry the user picks from the list (nothing after a refusal or Cancel).
+    std::optional<int> chooseLibraryEntry();
     bool openDiary();
     void closeDiary();
     void writeDiary(const std::string& text);

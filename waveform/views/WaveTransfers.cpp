@@ -44,6 +44,22 @@ CommandText::Transfer transferOf(VDevice& endpoint, const std::string& waveform)
 
 }  // namespace
 
+std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std::string>& call,
+                                                        const std::string& problem, const char* what) {
+    if (!call) {
+        showError(problem);
+        return std::nullopt;
+    }
+    if (!QalixSession::commandFits(*call, nullptr, false)) {
+        showError(std::string("The ") + what +
+                  " command is too long for the engine's line: shorten the set-up's addresses and texts");
+        return std::nullopt;
+    }
+    stopRequested_ = false;
+    const char* error = model_.engine()->evaluate(*call, nullptr, false, true);
+    return std::string(error != nullptr ? error : "");
+}
+
 bool WaveAppView::execDownload() {
     return transfer(true);
 }
@@ -93,19 +109,11 @@ bool WaveAppView::downloadWaveform(WaveEditView* view) {
     const char* const* modeTexts = Setup::downloadModes(modes);
     t.mode = modeTexts[std::clamp(setup->DownloadMode, 0, modes - 1)];
     std::string problem;
-    const std::optional<std::string> call = CommandText::downloadCall(t, problem);
-    if (!call) {
-        showError(problem);
+    const std::optional<std::string> error = runTransferCall(CommandText::downloadCall(t, problem), problem, "download");
+    if (!error)
         return false;
-    }
-    if (!QalixSession::commandFits(*call, nullptr, false)) {
-        showError("The download command is too long for the engine's line: shorten the set-up's addresses and texts");
-        return false;
-    }
-    stopRequested_ = false;
-    const char* error = model_.engine()->evaluate(*call, nullptr, false, true);
-    showEngineError(error);
-    return error == nullptr;
+    showEngineError(error->c_str());
+    return error->empty();
 }
 
 bool WaveAppView::uploadWaveform(WaveEditView* view) {
@@ -122,21 +130,12 @@ bool WaveAppView::uploadWaveform(WaveEditView* view) {
     t.board = setup->UploadBoardAddr;
     t.address = setup->UploadDeviceAddr;
     std::string problem;
-    const std::optional<std::string> call = CommandText::uploadCall(t, problem);
-    if (!call) {
-        showError(problem);
+    const std::optional<std::string> error = runTransferCall(CommandText::uploadCall(t, problem), problem, "upload");
+    if (!error)
         return false;
-    }
-    if (!QalixSession::commandFits(*call, nullptr, false)) {
-        showError("The upload command is too long for the engine's line: shorten the set-up's addresses and texts");
-        return false;
-    }
-    stopRequested_ = false;
-    const char* error = model_.engine()->evaluate(*call, nullptr, false, true);
-    const std::string shown = error != nullptr ? error : "";
     // Whatever the call did, the window shows what the variable now holds.
     view->fetchFromEngine();
     view->followZoom();
-    showEngineError(shown.empty() ? nullptr : shown.c_str());
-    return shown.empty();
+    showEngineError(error->c_str());
+    return error->empty();
 }

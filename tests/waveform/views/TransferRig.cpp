@@ -41,22 +41,22 @@ Loopback::~Loopback() {
         dlclose(handle);
 }
 
-std::string Loopback::takeMessages() {
-    auto take = reinterpret_cast<int (*)(char*, int)>(dlsym(handle, "loopbackTakeMessages"));
-    const int n = take(nullptr, 0);
-    std::string out(std::size_t(n) + 1, '\0');
-    take(out.data(), n + 1);
-    out.resize(std::size_t(n));
-    return out;
-}
-
-std::string Loopback::memory() {
-    auto get = reinterpret_cast<int (*)(char*, int)>(dlsym(handle, "loopbackMemory"));
+std::string Loopback::text(const char* exportName) {
+    // Asked for its length first, then read whole.
+    auto get = reinterpret_cast<int (*)(char*, int)>(dlsym(handle, exportName));
     const int n = get(nullptr, 0);
     std::string out(std::size_t(n) + 1, '\0');
     get(out.data(), n + 1);
     out.resize(std::size_t(n));
     return out;
+}
+
+std::string Loopback::takeMessages() {
+    return text("loopbackTakeMessages");
+}
+
+std::string Loopback::memory() {
+    return text("loopbackMemory");
 }
 
 void Loopback::setMemory(const std::string& text) {

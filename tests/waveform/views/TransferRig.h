@@ -25,6 +25,9 @@ struct Loopback {
     void setMemory(const std::string& text);
 
     void* handle = nullptr;
+
+private:
+    std::string text(const char* exportName);
 };
 
 class TransferRig : public WaveRig {
