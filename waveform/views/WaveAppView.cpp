@@ -182,6 +182,10 @@ void WaveAppView::connectWork() {
 }
 
 WaveAppView::~WaveAppView() {
+    // The children go after this class's part is gone: nothing they signal may reach it.
+    QObject::disconnect(mdiArea(), nullptr, this, nullptr);
+    if (actions_ != nullptr)
+        QObject::disconnect(actions_, nullptr, this, nullptr);
     if (startupFlag_)
         numora::writeUserProfileString(productName, "EnableRelations", enableRelations_ != 0 ? "1" : "0");
     onMainWindowClosed();
