@@ -3,7 +3,8 @@
 # contours and surfaces rendered in graph windows, and the IDE's main window after a
 # session with a plot and stopped in the debugger with the Stack and Variables windows open, and
 # the waveform editor's main window with two waveform windows, a selection and its bottom windows,
-# and the sample container's two forms after its demonstration.
+# an amplitude window with the output window, and its Edit and D&SP menus open, and the sample
+# container's two forms after its demonstration.
 # Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
 #   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
 #   which also gives a picture of the whole screen.

@@ -167,3 +167,35 @@ std::string NumberFormats::fieldText(double v, int digits) {
 std::string NumberFormats::integerText(long v) {
     return std::to_string(v);
 }
+
+std::string NumberFormats::measureText(double v) {
+    if (!std::isfinite(v))
+        return nonFinite(v);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", 6, v);
+    std::string text = buf;
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (text.find('.') != std::string::npos) {
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        text = buf;
+    }
+    return text;
+}
+
+std::string NumberFormats::cellText(double v, bool integerColumn, int width) {
+    std::string text;
+    if (!std::isfinite(v)) {
+        text = nonFinite(v);
+    } else {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, integerColumn ? "%.0f" : "%.4f", v);
+        text = buf;
+    }
+    int digits = 0;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == '+' || c == 'e' || c == 'E')
+            ++digits;
+    const int blanks = 2 * width - (int(text.size()) + digits);
+    return blanks > 0 ? std::string(std::size_t(blanks), ' ') + text : text;
+}

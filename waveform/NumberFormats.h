@@ -56,4 +56,12 @@ public:
     static std::string fieldText(double v, int digits);
     // A decimal integer ("%ld").
     static std::string integerText(long v);
+
+    // The output window's value columns. measureText: "%.6g" without a trailing '.', and
+    // "%.4f" when that holds a '.'; a column whose measured texts hold no '.' is an integer
+    // column. cellText: "%.0f" in an integer column, else "%.4f", after as many blanks as
+    // 2 x width less the text's length and its digit-like characters (0-9, '+', 'e', 'E'):
+    // a digit counts as two blanks, which lines columns up in a proportional font.
+    static std::string measureText(double v);
+    static std::string cellText(double v, bool integerColumn, int width);
 };

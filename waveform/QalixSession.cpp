@@ -139,6 +139,34 @@ std::int32_t QalixSession::getValue(int kind, const std::string& name, QalixValu
     return QalixGetValue(handle_, kind, copy.data(), &record);
 }
 
+std::vector<std::string> QalixSession::variableNames() {
+    std::vector<std::string> names;
+    if (!handle_)
+        return names;
+    // One byte more than the engine writes, zero, so the text always ends inside it.
+    std::vector<char> buffer(QALIX_NAME_LIST_BYTES + 1, '\0');
+    {
+        Call call(*this);
+        QalixGetValue(handle_, QalixInfoVariableNames, nullptr, buffer.data());
+    }
+    const std::string text(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
+void QalixSession::abort() {
+    if (handle_ && busy())
+        QalixAbort(handle_);
+}
+
 const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int) {
     if (!handle_)
         return fail(noEngineText);

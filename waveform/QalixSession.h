@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "numeng1.h"
 
@@ -50,6 +51,9 @@ public:
     // Null on success, else the error text (valid until the next failing call).
     const char* putVariable(const DataPointList& list, const std::string& name);
     std::int32_t getValue(int kind, const std::string& name, QalixValueRecord& record);
+    // The names of the engine's variables, read through a buffer of the size the engine
+    // fills at most (it stops at a whole name) and never past its end.
+    std::vector<std::string> variableNames();
     // On success *out is a new list of the variable's column count (null for an empty
     // value); on failure *out is left alone.
     const char* getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int wanted = 0);
@@ -60,7 +64,8 @@ public:
     std::int32_t clearVariable(const char* name);
     bool isReservedName(const char*) const { return false; }
     void reset() {}
-    void abort() {}
+    // Stops the running command after its current statement (nothing when none runs).
+    void abort();
     void setOutputOptions(int, double) {}
 
     std::int32_t lastStatus() const { return lastStatus_; }

@@ -16,6 +16,7 @@ WaveModel::WaveModel() : clip_(std::make_unique<Waveform>()), zoom_(std::make_un
 WaveModel::~WaveModel() {
     zoom_->detachSamples();
     waveformList_.clear();
+    retired_.clear();
     libraryList_.clear();
     setup_.reset();
     engine_.reset();
@@ -64,8 +65,11 @@ Waveform* WaveModel::addNewWaveform(std::unique_ptr<Waveform> w) {
 std::int32_t WaveModel::deleteWaveform(Waveform* w) {
     if (!w)
         return 0;
+    const int at = waveformList_.indexOf(w);
+    if (at < 0)
+        return 0;
     std::int32_t code = engine_ ? engine_->clearVariable(w->name().c_str()) : 0;
-    waveformList_.removeAt(waveformList_.indexOf(w));
+    retired_.push_back(waveformList_.removeAt(at));
     modified_ = true;
     return code;
 }
@@ -94,7 +98,12 @@ void WaveModel::clear() {
     if (setup_)
         setup_->setTiming(setup_->startTime(), setup_->frequency());
     modified_ = false;
-    waveformList_.clear();
+    while (waveformList_.count() > 0)
+        retired_.push_back(waveformList_.removeAt(0));
+}
+
+void WaveModel::releaseRetired() {
+    retired_.clear();
 }
 
 std::string WaveModel::equationViewList() const {
@@ -110,73 +119,91 @@ std::string WaveModel::equationViewList() const {
     return out;
 }
 
-std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) {
+std::int32_t WaveModel::decodeWfmFile(const std::string& path, WfmDocument& out) const {
     if (path.empty())
         return WaveFileNoName;
     std::string data;
     if (numora::readWholeFile(path, maxFileBytes, data) != numora::FileRead::Ok)
         return WaveFileInvalid;
-    return readWfmBytes(data, path, viewList);
+    return decodeWfm(data, out);
 }
 
-std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string& name, std::string& viewList) {
+std::int32_t WaveModel::decodeWfm(const std::string& data, WfmDocument& out) const {
     ArchiveReader in(data);
-    std::int32_t version = in.getInt32();
+    WfmDocument d;
+    d.version = in.getInt32();
     std::int32_t revision = in.getInt32();
-    if (in.failed() || (version != 2 && version != 3))
+    if (in.failed() || (d.version != 2 && d.version != 3))
         return WaveFileInvalid;
-    in.setVersion(version);
+    in.setVersion(d.version);
     in.skip(16);
-    double start = in.getDouble();
-    double frequency = in.getDouble();
-    std::int32_t points = in.getInt32();
-    bool hasModes = version == 3 || revision > 0;
-    std::int32_t mentalMode = 0, overflow = 0;
-    if (hasModes) {
-        mentalMode = in.getInt32();
-        overflow = in.getInt32();
+    d.startTime = in.getDouble();
+    d.frequency = in.getDouble();
+    d.points = in.getInt32();
+    d.hasModes = d.version == 3 || revision > 0;
+    if (d.hasModes) {
+        d.mentalMode = in.getInt32();
+        d.overflowControl = in.getInt32();
     }
-    FileValues values;
-    values.doubles[3] = in.getDouble();
-    values.doubles[4] = in.getDouble();
-    for (std::int32_t& v : values.ints)
+    d.values.doubles[3] = in.getDouble();
+    d.values.doubles[4] = in.getDouble();
+    for (std::int32_t& v : d.values.ints)
         v = in.getInt32();
-    for (std::uint8_t& b : values.bytes)
+    for (std::uint8_t& b : d.values.bytes)
         b = static_cast<std::uint8_t>(in.getInt32() & 0xFF);
     for (int k = 0; k < 3; ++k)
-        values.doubles[k] = in.getDouble();
-    bool hasCollection = version == 2 || in.getInt32() != 0;
-    WaveformList read;
+        d.values.doubles[k] = in.getDouble();
+    bool hasCollection = d.version == 2 || in.getInt32() != 0;
     if (hasCollection && !in.failed())
-        read.readFrom(in);
-    std::string list;
-    if (version == 3) {
+        d.waveforms.readFrom(in);
+    if (d.version == 3) {
         in.getInt32();
         in.getInt32();
-        list = in.getString();
+        d.viewList = in.getString();
         in.getInt32();
     }
     if (in.failed())
         return WaveFileInvalid;
-
-    if (setup_) {
-        setup_->setNumPoints(points, false);
-        setup_->setTiming(start, frequency);
-        if (hasModes) {
-            setup_->MentalMode = mentalMode;
-            setup_->OverflowControl = overflow;
-        }
-    }
     if (!enoughMemory(3 * static_cast<std::int64_t>(data.size())))
         return WaveFileNoMemory;
-    for (int i = 0; i < read.count(); ++i)
-        read.at(i)->applyReadAmplitude();
-    fileValues_ = values;
-    waveformList_.clear();
-    waveformList_.takeAll(read);
+    out = std::move(d);
+    return WaveFileOk;
+}
+
+void WaveModel::adoptWfm(WfmDocument& d, const std::string& name) {
+    if (setup_) {
+        setup_->setNumPoints(d.points, false);
+        setup_->setTiming(d.startTime, d.frequency);
+        if (d.hasModes) {
+            setup_->MentalMode = d.mentalMode;
+            setup_->OverflowControl = d.overflowControl;
+        }
+    }
+    for (int i = 0; i < d.waveforms.count(); ++i)
+        d.waveforms.at(i)->applyReadAmplitude();
+    fileValues_ = d.values;
+    while (waveformList_.count() > 0)
+        retired_.push_back(waveformList_.removeAt(0));
+    waveformList_.takeAll(d.waveforms);
     setAllFlags(false);
     documentName_ = name.substr(0, maxDocumentName);
-    viewList = list;
+}
+
+std::int32_t WaveModel::readWfm(const std::string& path, std::string& viewList) {
+    WfmDocument d;
+    return adoptDecoded(decodeWfmFile(path, d), d, path, viewList);
+}
+
+std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string& name, std::string& viewList) {
+    WfmDocument d;
+    return adoptDecoded(decodeWfm(data, d), d, name, viewList);
+}
+
+std::int32_t WaveModel::adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name, std::string& viewList) {
+    if (code != WaveFileOk)
+        return code;
+    adoptWfm(d, name);
+    viewList = d.viewList;
     return WaveFileOk;
 }
 

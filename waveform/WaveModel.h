@@ -7,6 +7,13 @@
 //
 // Files from elsewhere are decoded whole before anything changes: a damaged file gives
 // its reader's code and leaves the document, the library and the settings as they were.
+// A document file is decoded apart from the open document (decodeWfm) and only then
+// adopted, so a program can discard the open work once the new document has been read.
+//
+// Waveforms that leave the document (deleted, or the document cleared) are retired: the
+// document no longer holds them, so a window that still shows one does nothing with it,
+// but their memory stays until the program releases it (releaseRetired) once nothing on
+// the stack can still be using them.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +37,17 @@ public:
         double doubles[5] = {0, 0, 0, 0, 0};
         std::int32_t ints[4] = {0, 0, 0, 0};
         std::uint8_t bytes[2] = {0, 0};
+    };
+
+    // A document file decoded and not yet adopted.
+    struct WfmDocument {
+        std::int32_t version = 3;
+        bool hasModes = true;
+        double startTime = 0.0, frequency = 100.0;
+        std::int32_t points = 2048, mentalMode = 0, overflowControl = 0;
+        FileValues values;
+        WaveformList waveforms;
+        std::string viewList;
     };
 
     WaveModel();
@@ -66,9 +84,18 @@ public:
     const std::string& fileName() const { return documentName_; }
     bool modified() const { return modified_; }
     const FileValues& fileValues() const { return fileValues_; }
+    // Empties the document (its waveforms are retired) and its name.
     void clear();
+    // Frees the retired waveforms.
+    void releaseRetired();
+    int retiredCount() const { return int(retired_.size()); }
 
     // Document file: codes of WaveFileCode. viewList receives the names the file lists.
+    // decodeWfmFile and decodeWfm leave the model as it is; adoptWfm makes a decoded
+    // document the open one (its settings, values and waveforms; name its file name).
+    std::int32_t decodeWfmFile(const std::string& path, WfmDocument& out) const;
+    std::int32_t decodeWfm(const std::string& data, WfmDocument& out) const;
+    void adoptWfm(WfmDocument& document, const std::string& name);
     std::int32_t readWfm(const std::string& path, std::string& viewList);
     std::int32_t writeWfm(const std::string& path, const std::string& viewList);
     // The same from and to memory: the file's bytes (name becomes the document name).
@@ -98,8 +125,11 @@ public:
 
 private:
     std::int32_t ensureLibrary(bool* damaged);
+    // Adopts d when code says it was decoded; answers code.
+    std::int32_t adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name, std::string& viewList);
 
     WaveformList waveformList_;
+    std::vector<std::unique_ptr<Waveform>> retired_;
     std::unique_ptr<Waveform> clip_;
     std::unique_ptr<Waveform> zoom_;
     WaveformList libraryList_;

@@ -116,6 +116,20 @@ bool enoughMemory(std::int64_t bytes) {
     return need < avail;
 }
 
+MemoryFigures memoryFigures() {
+    MemoryFigures m;
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
+        return m;
+    const unsigned long long unit = info.mem_unit ? info.mem_unit : 1;
+    m.freeBytes = static_cast<long long>(
+        (static_cast<unsigned long long>(info.freeram) + info.bufferram + info.freeswap) * unit);
+    if (info.totalram > 0)
+        m.freePercent = static_cast<int>((static_cast<unsigned long long>(info.freeram) + info.bufferram) * 100ull /
+                                         info.totalram);
+    return m;
+}
+
 bool isIdentifierName(std::string_view name) {
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };

@@ -34,6 +34,13 @@ void trimText(std::string& text);
 
 // True when bytes + 131072 fit in the memory the system can still give this process.
 bool enoughMemory(std::int64_t bytes);
+// What the memory box shows: the bytes the system can still give (as enoughMemory
+// counts them) and the part of the memory that is free, in percent.
+struct MemoryFigures {
+    long long freeBytes = 0;
+    int freePercent = 0;
+};
+MemoryFigures memoryFigures();
 
 // A name that may be spliced into an engine command: a letter, then letters, digits or
 // '_', at most 32 characters in all.

@@ -1,11 +1,17 @@
 // waveform_shots - takes pictures of the waveform editor for a person to look at: the main
 // window with two waveform windows made from expressions, a selection dragged in one of
 // them, and the clipboard, zoom and status windows along the bottom; then the same after a
-// cut. scripts/screenshots.sh runs it on a virtual display. The session goes through the
-// windows as a user's would: names and expressions typed into the program's dialogs,
-// the selection dragged with the mouse, the cut on its key.
+// cut; the amplitude window of the first waveform in its place, with the output window
+// showing a value the engine printed; and the Edit and D&SP menus open. scripts/screenshots.sh
+// runs it on a virtual display. The session goes through the windows as a user's would:
+// names and expressions typed into the program's dialogs, the selection dragged with the
+// mouse, the cut on its key, the transform from the tool bar's button.
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -40,6 +46,27 @@ void settle(int ms) {
 }
 
 std::string reply;
+
+// The main window with one of its menus open: the menu is a window of its own, so its
+// picture is laid over the main window's where it shows.
+bool menuShot(WaveAppView& view, WaveActions::Popup popup, const std::string& path) {
+    QMenu* menu = view.actions()->popup(popup);
+    const QRect item = view.menuBar()->actionGeometry(menu->menuAction());
+    view.menuBar()->setActiveAction(menu->menuAction());
+    settle(300);
+    if (!menu->isVisible())
+        menu->popup(view.menuBar()->mapToGlobal(item.bottomLeft()));
+    settle(300);
+    QPixmap picture = view.grab();
+    {
+        QPainter p(&picture);
+        p.drawPixmap(view.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    }
+    menu->hide();
+    view.menuBar()->setActiveAction(nullptr);
+    settle(100);
+    return picture.save(QString::fromStdString(path));
+}
 
 }  // namespace
 
@@ -85,16 +112,16 @@ int main(int argc, char** argv) {
         WaveEditView* views[2] = {};
         for (int k = 0; k < 2; ++k) {
             reply = waves[k].name;
-            view.action(WaveAppView::createCommand)->trigger();
+            view.action(WaveActions::createCommand)->trigger();
             views[k] = view.findViewByName(waves[k].name);
             if (views[k] == nullptr)
                 return 1;
             // The new window takes the focus through the window system.
             settle(200);
             reply = waves[k].expression;
-            view.action(WaveAppView::expressionCommand)->trigger();
+            view.action(WaveActions::expressionCommand)->trigger();
         }
-        view.action(WaveAppView::tileCommand)->trigger();
+        view.action(WaveActions::tileCommand)->trigger();
         settle(200);
         // A selection dragged across the first waveform, which the status window reads out.
         view.activateView(views[0]);
@@ -120,7 +147,27 @@ int main(int argc, char** argv) {
         const std::string cut = dir + "/waveform-cut.png";
         if (!view.grab().save(QString::fromStdString(cut)))
             ++failures;
-        std::printf("waveform_shots: wrote %s, %s and %s\n", main.c_str(), screen.c_str(), cut.c_str());
+        // The first waveform's amplitude in its window's place, from the tool bar's time
+        // button; the output window shows what the engine printed.
+        view.activateView(views[0]);
+        settle(100);
+        view.actions()->toolButton(19)->click();
+        settle(200);
+        reply = "peak = max(carrier_A)";
+        view.action(WaveActions::scriptCommand)->trigger();
+        view.action(WaveActions::debugWindowCommand)->trigger();
+        settle(300);
+        const std::string transform = dir + "/waveform-transform.png";
+        if (!view.grab().save(QString::fromStdString(transform)))
+            ++failures;
+        view.action(WaveActions::debugWindowCommand)->trigger();
+        settle(100);
+        const std::string editMenu = dir + "/waveform-menu-edit.png";
+        const std::string dspMenu = dir + "/waveform-menu-dsp.png";
+        if (!menuShot(view, WaveActions::editMenu, editMenu) || !menuShot(view, WaveActions::dspMenu, dspMenu))
+            ++failures;
+        std::printf("waveform_shots: wrote %s, %s, %s, %s, %s and %s\n", main.c_str(), screen.c_str(), cut.c_str(),
+                    transform.c_str(), editMenu.c_str(), dspMenu.c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

@@ -1,5 +1,7 @@
 #include "waveform/views/GraphicObj.h"
 
+#include "waveform/views/WaveEditView.h"
+
 void GraphicObj::start(WaveEditView* view, Waveform* waveform, LinePort* port, QColor background, QColor trace,
                        int mode, int style) {
     view_ = view;
@@ -9,4 +11,8 @@ void GraphicObj::start(WaveEditView* view, Waveform* waveform, LinePort* port, Q
     colour_ = trace;
     mode_ = mode;
     style_ = style;
+}
+
+WaveEditView* GraphicObj::view() const {
+    return view_;
 }

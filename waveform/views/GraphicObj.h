@@ -30,7 +30,7 @@ public:
     // The view repainted from scratch: figures the tool drew on it are gone.
     virtual void forgetFigures(WaveEditView*) {}
 
-    WaveEditView* view() const { return view_; }
+    WaveEditView* view() const;
 
 protected:
     QPointer<WaveEditView> view_;

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScreen>
@@ -17,6 +20,7 @@
 #include "platform/system/ProfileLocation.h"
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VMessageBox.h"
+#include "platform/views/VClipboard.h"
 #include "platform/views/VNotifier.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
@@ -82,7 +86,7 @@ WaveAppView::Hold::~Hold() {
 }
 
 WaveAppView::Places WaveAppView::Places::standard() {
-    return {QalixSession::defaultProgramFiles(), Setup::defaultSettingsPath(), ""};
+    return {QalixSession::defaultProgramFiles(), Setup::defaultSettingsPath(), "", ""};
 }
 
 WaveAppView* WaveAppView::current() {
@@ -101,6 +105,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     previousBoxHook_ = numora::setMessageBoxHook(&showBox, this);
     setBusyCursorHook(&waitCursor);
     model_.connectEngine(places_.programFiles, places_.cataloguePath);
+    model_.setLibraryDirectory(places_.libraryFolder);
     QalixSession* session = model_.engine();
     if (session == nullptr || session->handle() == nullptr) {
         // Nothing runs without an engine: the program says so and ends.
@@ -111,8 +116,12 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     currentAppView = this;
     startup_ = new numora::VDeferredStartup([this] { runStartup(0); }, this);
     startup_->post();
-    session->statusHook = [this](const std::string& text) { setStatusText(QString::fromLatin1(text.c_str())); };
-    session->idleHook = [this] { scheduleDeferred(); };
+    session->statusHook = [this](const std::string& text) { onPhase(text.c_str(), 8); };
+    session->idleHook = [this] {
+        scheduleDeferred();
+        updateCommands();
+    };
+    session->commandStateHook = [this] { updateCommands(); };
 
     clipView_ = new WaveClipView(model_);
     zoomView_ = new WaveZoomView(model_);
@@ -133,15 +142,12 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     debugFrame->setAttribute(Qt::WA_DeleteOnClose, false);
     debugFrame->hide();
 
-    // The yield keeps the windows alive while a command runs; the other callbacks (print,
-    // pause, input, diary, phase, debug line, variable changed) come with the commands.
-    QalixSetCallBack(engineHandle_, QalixYield, this, reinterpret_cast<void*>(&WaveAppView::onYield));
+    registerCallbacks(true);
     // The yield before each statement keeps the windows alive while a command runs.
     QalixSetOption(engineHandle_, QalixDebugNotify, 1, nullptr);
 
-    buildActions();
-    connect(zoomView_, &WaveZoomView::hidden, this, [this] { action(zoomWindowCommand)->setChecked(false); });
-    connect(statusView_, &StatusView::hidden, this, [this] { action(statusWindowCommand)->setChecked(false); });
+    actions_ = new WaveActions(this);
+    connectWork();
 
     Setup* setup = model_.settings();
     std::string problem;
@@ -156,9 +162,30 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     show();
     startupBoxShown_ = false;
     startupFlag_ = true;
+    updateCommands();
+}
+
+void WaveAppView::connectWork() {
+    connect(actions_, &WaveActions::triggered, this, &WaveAppView::execute);
+    connect(actions_, &WaveActions::popupOpening, this, &WaveAppView::updateMenuItems);
+    // Closing a bottom window hides it; its mark follows.
+    connect(zoomView_, &WaveZoomView::hidden, this, [this] { action(WaveActions::zoomWindowCommand)->setChecked(false); });
+    connect(statusView_, &StatusView::hidden, this,
+            [this] { action(WaveActions::statusWindowCommand)->setChecked(false); });
+    // Paste follows what the desktop's clipboard holds.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &WaveAppView::updateCommands);
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+        if (QMdiSubWindow* f = bottomFrame(debugView_))
+            action(WaveActions::debugWindowCommand)->setChecked(!f->isHidden());
+        updateCommands();
+    });
 }
 
 WaveAppView::~WaveAppView() {
+    // The children go after this class's part is gone: nothing they signal may reach it.
+    QObject::disconnect(mdiArea(), nullptr, this, nullptr);
+    if (actions_ != nullptr)
+        QObject::disconnect(actions_, nullptr, this, nullptr);
     if (startupFlag_)
         numora::writeUserProfileString(productName, "EnableRelations", enableRelations_ != 0 ? "1" : "0");
     onMainWindowClosed();
@@ -167,9 +194,9 @@ WaveAppView::~WaveAppView() {
         session->idleHook = nullptr;
         session->commandStateHook = nullptr;
     }
-    if (engineHandle_ != nullptr) {
-        QalixSetCallBack(engineHandle_, QalixYield, nullptr, nullptr);
-    }
+    if (engineHandle_ != nullptr)
+        registerCallbacks(false);
+    closeDiary();
     setBusyCursorHook(nullptr);
     numora::setMessageBoxHook(previousBoxHook_);
     if (currentAppView == this)
@@ -198,6 +225,12 @@ void WaveAppView::showStartup() {
     startupBoxShown_ = true;
 }
 
+bool WaveAppView::about() {
+    Hold hold(this);
+    numora::AboutBox::showProduct(productName, aboutText, aboutVersion, aboutNotice, this, 0);
+    return true;
+}
+
 int WaveAppView::runStartup(int) {
     if (engineHandle_ == nullptr)
         return 1;
@@ -206,6 +239,7 @@ int WaveAppView::runStartup(int) {
     model_.engine()->evaluate("startup");
     enableRelations_ =
         textToInt32(numora::ProfileFile::readString(places_.settingsFile, "Setup", "EnableRelations", "1"));
+    updateCommands();
     return 1;
 }
 
@@ -245,7 +279,8 @@ bool WaveAppView::allowClose() {
 }
 
 void WaveAppView::scheduleDeferred() {
-    if (deferredPosted_ || (!closePending_ && setsToRemove_.empty() && familyToRemove_.empty()))
+    const bool pending = closePending_ || !setsToRemove_.empty() || !viewsToRemove_.empty() || model_.retiredCount() > 0;
+    if (deferredPosted_ || !pending)
         return;
     deferredPosted_ = true;
     QMetaObject::invokeMethod(this, [this] { runDeferred(); }, Qt::QueuedConnection);
@@ -256,14 +291,18 @@ void WaveAppView::runDeferred() {
     // Still in use: the next outermost return (or the end of the nested loop) posts again.
     if (inUse())
         return;
-    const std::vector<std::pair<ViewSet*, int>> family = std::move(familyToRemove_);
-    familyToRemove_.clear();
-    for (const auto& [set, slot] : family)
-        deleteFamilyView(set, slot);
-    const std::vector<ViewSet*> sets = std::move(setsToRemove_);
+    const std::vector<QPointer<WaveEditView>> views = std::move(viewsToRemove_);
+    viewsToRemove_.clear();
+    for (const QPointer<WaveEditView>& v : views)
+        if (v) {
+            QWidget* f = v->frame();
+            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
+        }
+    std::vector<std::unique_ptr<ViewSet>> sets = std::move(setsToRemove_);
     setsToRemove_.clear();
-    for (ViewSet* set : sets)
-        deleteViewSet(set);
+    for (std::unique_ptr<ViewSet>& set : sets)
+        deleteViewSet(set.get());
+    model_.releaseRetired();
     if (closePending_) {
         closePending_ = false;
         close();
@@ -272,59 +311,82 @@ void WaveAppView::runDeferred() {
 
 void WaveAppView::onMainWindowClosed() {
     while (!viewSets_.empty())
-        deleteViewSet(viewSets_.back().get());
+        removeViewSet(viewSets_.back().get());
+    for (std::unique_ptr<ViewSet>& set : setsToRemove_)
+        deleteViewSet(set.get());
     setsToRemove_.clear();
-    familyToRemove_.clear();
+    for (const QPointer<WaveEditView>& v : viewsToRemove_)
+        if (v) {
+            QWidget* f = v->frame();
+            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
+        }
+    viewsToRemove_.clear();
     for (QWidget* w : {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_),
                        static_cast<QWidget*>(statusView_)})
         if (QMdiSubWindow* f = bottomFrame(w))
             delete f;
     delete progressBar_;
     drawingTool_.reset();
+    closeDiary();
     emit closed();
 }
 
+namespace {
+
+void hideFrame(WaveEditView* v) {
+    if (v == nullptr)
+        return;
+    if (WaveEditView::activeView() == v)
+        WaveEditView::setActiveView(nullptr);
+    if (QWidget* f = v->frame())
+        f->hide();
+}
+
+}  // namespace
+
 void WaveAppView::removeViewSet(ViewSet* set) {
-    if (set == nullptr)
-        return;
-    setsToRemove_.push_back(set);
-    scheduleDeferred();
-}
-
-void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList) {
-    if (set == nullptr)
-        return;
-    for (int slot : slotList)
-        if (set->view(slot) != nullptr)
-            familyToRemove_.push_back({set, slot});
-    scheduleDeferred();
-}
-
-void WaveAppView::deleteViewSet(ViewSet* set) {
     auto it = std::find_if(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; });
     if (it == viewSets_.end())
         return;
     std::unique_ptr<ViewSet> owned = std::move(*it);
     viewSets_.erase(it);
     for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        if (WaveEditView* v = owned->view(slot)) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : v);
-        }
+        hideFrame(owned->view(slot));
+    setsToRemove_.push_back(std::move(owned));
+    scheduleDeferred();
 }
 
-void WaveAppView::deleteFamilyView(ViewSet* set, int slot) {
+void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList) {
     if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; }))
         return;
-    WaveEditView* v = set->view(slot);
-    if (v == nullptr || slot == ViewSet::time)
-        return;
-    Waveform* w = v->waveform();
-    set->setView(slot, nullptr);
-    QWidget* f = v->frame();
-    delete (f != nullptr ? f : v);
-    if (model_.isReferenced(w))
-        model_.deleteWaveform(w);
+    for (int slot : slotList) {
+        WaveEditView* v = set->view(slot);
+        if (v == nullptr || slot == ViewSet::time)
+            continue;
+        Waveform* w = v->waveform();
+        set->setView(slot, nullptr);
+        hideFrame(v);
+        viewsToRemove_.push_back(v);
+        if (model_.isReferenced(w) && w != model_.clipWaveform() && w != model_.zoomWaveform())
+            model_.deleteWaveform(w);
+    }
+    scheduleDeferred();
+}
+
+void WaveAppView::clearDocument() {
+    while (!viewSets_.empty())
+        removeViewSet(viewSets_.back().get());
+    WaveEditView::setActiveView(nullptr);
+    model_.clear();
+    scheduleDeferred();
+}
+
+void WaveAppView::deleteViewSet(ViewSet* set) {
+    for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+        if (WaveEditView* v = set->view(slot)) {
+            QWidget* f = v->frame();
+            delete (f != nullptr ? f : static_cast<QWidget*>(v));
+        }
 }
 
 // ---- Bottom windows, status, progress ------------------------------------------------
@@ -332,18 +394,6 @@ void WaveAppView::deleteFamilyView(ViewSet* set, int slot) {
 void WaveAppView::setStatusCaption(const std::string& text) {
     if (statusView_)
         statusView_->setModeCaption(text);
-}
-
-void WaveAppView::toggleBottomWindow(Command c, QWidget* view) {
-    QMdiSubWindow* f = bottomFrame(view);
-    if (f == nullptr)
-        return;
-    if (action(c)->isChecked()) {
-        f->show();
-        f->raise();
-    } else {
-        f->hide();
-    }
 }
 
 bool WaveAppView::eventFilter(QObject* watched, QEvent* event) {
@@ -397,13 +447,54 @@ void WaveAppView::updateUndoRedoText(int flags) {
     const WaveformStack* history = v != nullptr ? v->undoHistory() : nullptr;
     const char* undoLabel = history != nullptr ? history->undoLabel() : nullptr;
     const char* redoLabel = history != nullptr ? history->redoLabel() : nullptr;
-    action(undoCommand)->setEnabled(canUndo_);
-    action(undoCommand)->setStatusTip(QStringLiteral("Undo %1").arg(QString::fromLatin1(undoLabel ? undoLabel : "")));
-    action(redoCommand)->setStatusTip(QStringLiteral("Redo %1").arg(QString::fromLatin1(redoLabel ? redoLabel : "")));
+    actions_->setUndoTexts(QString::fromLatin1(undoLabel ? undoLabel : ""), QString::fromLatin1(redoLabel ? redoLabel : ""));
+    updateCommands();
 }
 
 bool WaveAppView::enableExpression(bool on) {
     expressionEnabled_ = on;
-    action(expressionCommand)->setEnabled(on);
+    updateCommands();
     return true;
+}
+
+// ---- Command states ------------------------------------------------------------------
+
+WaveActions::State WaveAppView::commandState() const {
+    WaveActions::State s;
+    QalixSession* engine = model_.engine();
+    // Events reach the window in the middle of a command only through the engine's yield.
+    s.running = engineBusy();
+    s.abortable = engine != nullptr && engine->busy() && engine->abortable();
+    WaveEditView* v = WaveEditView::activeView();
+    s.active = v != nullptr;
+    s.waveform = v != nullptr && v->holdsWaveform();
+    s.shown = !collectVisibleViews(true).empty();
+    const Waveform* w = s.waveform ? v->waveform() : nullptr;
+    s.timeView = w == nullptr || w->kind == Waveform::TimeSignal;
+    s.transformable = w != nullptr && (w->kind != Waveform::TimeSignal || w->isPowerOfTwo());
+    s.canUndo = canUndo_;
+    s.canRedo = canRedo_;
+    const auto held = [](const char* format) {
+        const std::optional<std::string> bytes = numora::VClipboard::get(format);
+        return bytes && !bytes->empty();
+    };
+    s.clipboard = held(WaveEditView::clipboardFormat) || held(numora::VClipboard::text);
+    s.zoomedIn = w != nullptr && w->zoomed();
+    s.expression = expressionEnabled_;
+    return s;
+}
+
+void WaveAppView::updateCommands() {
+    if (actions_ != nullptr)
+        actions_->apply(commandState());
+}
+
+void WaveAppView::updateMenuItems(WaveActions::Popup popup) {
+    // The rules hold all the time (while a command runs every item but those of the
+    // windows, the help and Exit is greyed); a popup opened while the busy state is on
+    // has every item greyed, until the next command brings them back.
+    updateCommands();
+    if (busyCount() > 0)
+        for (QAction* a : actions_->popup(popup)->actions())
+            a->setEnabled(false);
 }

@@ -8,15 +8,25 @@
 // call may still use is deleted meanwhile: closing the window and removing waveform windows
 // wait until the outermost engine call has returned.
 //
-// Each command is one QAction (text, key, checked state) that menus, tool bar and keys
-// share; the views tell the window of their changes through signals.
+// Each command is one QAction (WaveActions) that menus, tool bar and keys share; the
+// window runs it (execute) and brings every command's state up to date afterwards. The
+// views tell the window of their changes through signals. The engine's callbacks come to
+// the window too: what the engine prints goes to the debug/output window (and the diary),
+// its input requests and pauses to the desktop's boxes, its phases to the status line,
+// and a recomputed variable to the window that shows it. An engine error in a command the
+// user gave is shown to the user.
+//
+// The commands live in files of their own: WaveAppCommands.cpp (File, Waveforms,
+// Library, Options, Window and Help), WaveTransforms.cpp (D&SP), WaveTransfers.cpp (I/O),
+// WaveAppCallbacks.cpp (the engine's callbacks) and WaveAppWindows.cpp (the waveform
+// windows and the editing modes).
 
-#include <QKeySequence>
 #include <QPointer>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +37,7 @@
 #include "waveform/CascadePosition.h"
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/StatusView.h"
+#include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -54,16 +65,13 @@ public:
         std::string programFiles;   // the folder put on the engine's search path
         std::string settingsFile;   // waveform.ini
         std::string cataloguePath;  // waveform.cfg ("" for the default place)
+        std::string libraryFolder;  // waveform.wlb ("" for the current directory)
         static Places standard();
     };
 
-    // The commands this window offers as actions.
-    enum Command {
-        undoCommand, redoCommand, cutCommand, copyCommand, pasteCommand, deleteCommand, selectAllCommand,
-        freehandCommand, lineCommand, curveCommand, createCommand, expressionCommand, zoomInCommand,
-        zoomOutCommand, cascadeCommand, tileCommand, statusWindowCommand, clipboardWindowCommand,
-        zoomWindowCommand, debugWindowCommand, commandCount
-    };
+    using Command = WaveActions::Command;
+    // Texts of the window and its boxes.
+    static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
     WaveAppView(WaveModel& model, int characterHeight, const Places& places = Places::standard());
     ~WaveAppView() override;
@@ -101,7 +109,72 @@ public:
     StatusView* statusView() const { return statusView_; }
     numora::OutputWindow* debugView() const { return debugView_; }
     QMdiSubWindow* bottomFrame(QWidget* view) const;
-    QAction* action(Command c) const { return actions_[c]; }
+    QAction* action(Command c) const { return actions_->action(c); }
+    WaveActions* actions() const { return actions_; }
+    // Runs a command as its item, button or key does, then brings the states up to date.
+    void execute(Command c);
+    // Brings every command's state up to date (after every command and around every
+    // engine command).
+    void updateCommands();
+    WaveActions::State commandState() const;
+
+    // The File, Waveforms, Library, Options, Window and Help commands.
+    bool newDocument();
+    bool openDocument();
+    bool saveDocument();
+    bool saveDocumentAs();
+    bool loadFile();
+    bool commandText();
+    bool deleteWaveform();
+    bool viewVariable();
+    bool librarySelect();
+    bool libraryAdd();
+    bool libraryDelete();
+    bool setupWaveforms();
+    bool setupUpload();
+    bool setupDownload();
+    bool loadSetup();
+    bool saveSetup();
+    bool toggleWindow(Command c);
+    bool about();
+    bool memory();
+    bool stop();
+    // The names the engine holds as real rows of two or more samples that may name a
+    // waveform (Waveforms > View...).
+    std::vector<std::string> engineRowVectors();
+
+    // D&SP: the transform windows of the active waveform.
+    bool showTimeView();
+    bool showRealImagViews(bool real);
+    bool showAmplitudePhaseViews(bool amplitude);
+    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count);
+    void refreshTransforms();
+    void applyAmplitude(int);
+    bool resizeWaveformViews(const int* mode);
+
+    // I/O: the active waveform to and from an instrument.
+    bool execDownload();
+    bool execUpload();
+    bool downloadWaveform(WaveEditView* view);
+    bool uploadWaveform(WaveEditView* view);
+
+    // The engine's callbacks (registered at construction).
+    int onInput(char* buffer);
+    int onPrintValue(int code, const QalixValueRecord* record, const char* text);
+    int onPause(int seconds, int code, const char* caption, const char* text);
+    int onEngineVariableChanged(const char* text, const QalixValueRecord* record);
+    int onDiary(const char* text);
+    int onDebugLine(const char* file, int line);
+    int onPhase(const char* name, int phase);
+    // The windows of the names (separated by ',') evaluate their equations again.
+    void refreshNamedViews(const std::string& names);
+    bool diaryOn() const { return diaryOn_; }
+    const std::string& diaryName() const { return diaryName_; }
+    // The status line's message.
+    QString statusText() const;
+    // Shows the engine's error text of a command the user gave: in the status line when
+    // the user stopped it, else in an error box.
+    void showEngineError(const char* text);
 
     // Waveform windows.
     WaveEditView* openEditWindow(Waveform* waveform, bool activate);
@@ -120,11 +193,14 @@ public:
     // variable of the name); null after a refusal, which is shown.
     WaveEditView* createWaveform(const std::string& name, bool fetch);
 
-    // Removing windows: done at once when no engine call is on the stack, else when the
-    // outermost one has returned.
+    // Removing windows: the windows leave their set (and the set the list) at once and
+    // are hidden; they are deleted when no engine call and no nested loop of the program
+    // is on the stack, so code that still holds them finds them (doing nothing).
     void removeViewSet(ViewSet* set);
     // The family views of set in the given slots go with their waveforms.
     void dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList);
+    // The document's waveforms go (retired until nothing uses them) with their windows.
+    void clearDocument();
     bool engineBusy() const;
     // An engine call or a nested loop of the program is on the stack.
     bool inUse() const;
@@ -150,6 +226,7 @@ public:
     bool enableExpression(bool on);
     bool canUndo() const { return canUndo_; }
     bool canRedo() const { return canRedo_; }
+    void updateMenuItems(WaveActions::Popup popup);
     bool expressionEnabled() const { return expressionEnabled_; }
 
 signals:
@@ -162,10 +239,23 @@ protected:
 
 private:
     static int onYield(int zero, void* view);
-    void buildActions();
-    QAction* addCommand(Command c, const char* text, std::function<void()> run, QKeySequence key = {},
-                        bool checkable = false);
-    void toggleBottomWindow(Command c, QWidget* view);
+    void registerCallbacks(bool on);
+    void connectWork();
+    void editCommand(void (WaveEditView::*command)());
+    void setTitle(const std::string& path);
+    // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
+    static std::string documentPath(const std::string& chosen);
+    bool writeDocument(const std::string& path);
+    bool transfer(bool download);
+    // Runs a transfer call (none: refused with problem); answers the engine's error text,
+    // empty after success, or nothing when the call did not run.
+    std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
+                                               const char* what);
+    // The library entry the user picks from the list (nothing after a refusal or Cancel).
+    std::optional<int> chooseLibraryEntry();
+    bool openDiary();
+    void closeDiary();
+    void writeDiary(const std::string& text);
     bool allowClose();
     void onMainWindowClosed();
     void onResized();
@@ -173,9 +263,11 @@ private:
     void runDeferred();
     void scheduleDeferred();
     void deleteViewSet(ViewSet* set);
-    void deleteFamilyView(ViewSet* set, int slot);
-    void editCommand(void (WaveEditView::*command)());
+    // Connects a new waveform window as every waveform window is.
+    void attachView(WaveEditView* view);
     bool askNewWaveform();
+    WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
+    bool showPair(bool realPair, bool first);
 
     WaveModel& model_;
     QalixProgram* engineHandle_ = nullptr;
@@ -194,14 +286,22 @@ private:
     int enableRelations_ = 1;
     int statusLineHeight_ = 0;
     numora::VDeferredStartup* startup_ = nullptr;
-    QAction* actions_[commandCount] = {};
+    WaveActions* actions_ = nullptr;
     QPointer<AbortBar> progressBar_;
     // Work that waits for the outermost engine call to return.
     bool closePending_ = false;
-    std::vector<ViewSet*> setsToRemove_;
-    std::vector<std::pair<ViewSet*, int>> familyToRemove_;
+    std::vector<std::unique_ptr<ViewSet>> setsToRemove_;
+    std::vector<QPointer<WaveEditView>> viewsToRemove_;
     bool deferredPosted_ = false;
     int holds_ = 0;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;
+    // The engine callbacks' state.
+    bool refreshSuppressed_ = false;
+    bool diaryOn_ = false;
+    std::string diaryName_ = "numora.dry";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> diaryFile_{nullptr, &std::fclose};
+    std::string debugFileName_;
+    // The user asked the running command to stop (its error goes to the status line).
+    bool stopRequested_ = false;
 };

@@ -34,14 +34,8 @@ WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
         return nullptr;
     auto set = std::make_unique<ViewSet>();
     auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
-    connect(view, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
-    connect(view, &WaveView::undoStateChanged, this, [this, view](int flags) {
-        if (WaveEditView::activeView() == view)
-            updateUndoRedoText(flags);
-    });
-    connect(view, &WaveEditView::domainChanged, this, &WaveAppView::enableExpression);
-    QMdiSubWindow* frame = mdiArea()->addSubWindow(view);
-    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    attachView(view);
+    QMdiSubWindow* frame = view->frame();
     set->setView(ViewSet::time, view);
     waveform->kind = Waveform::TimeSignal;
     view->setViewSet(set.get());
@@ -54,6 +48,18 @@ WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
     placeNext();
     viewSets_.push_back(std::move(set));
     return view;
+}
+
+void WaveAppView::attachView(WaveEditView* view) {
+    connect(view, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
+    connect(view, &WaveView::undoStateChanged, this, [this, view](int flags) {
+        if (WaveEditView::activeView() == view)
+            updateUndoRedoText(flags);
+    });
+    connect(view, &WaveEditView::domainChanged, this, &WaveAppView::enableExpression);
+    connect(view, &WaveEditView::statesChanged, this, &WaveAppView::updateCommands);
+    QMdiSubWindow* frame = mdiArea()->addSubWindow(view);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void WaveAppView::openWindows(const std::vector<Waveform*>& waveforms) {
@@ -258,7 +264,7 @@ void WaveAppView::leaveMode(int kept) {
 }
 
 bool WaveAppView::drawCommand(int tool) {
-    QAction* items[3] = {action(freehandCommand), action(lineCommand), action(curveCommand)};
+    QAction* items[3] = {action(WaveActions::freehandCommand), action(WaveActions::lineCommand), action(WaveActions::curveCommand)};
     if (tool < 0 || tool > 2)
         return true;
     if (currentTool_ >= 0 && currentTool_ != tool && items[currentTool_]->isChecked())
@@ -280,7 +286,7 @@ bool WaveAppView::drawCommand(int tool) {
 
 void WaveAppView::selectTool() {
     if (currentTool_ >= 0) {
-        QAction* item = action(Command(freehandCommand + currentTool_));
+        QAction* item = action(Command(WaveActions::freehandCommand + currentTool_));
         const bool checked = item->isChecked();
         if (checked)
             setStatusCaption("NORMAL");
@@ -306,7 +312,7 @@ void WaveAppView::selectTool() {
 }
 
 bool WaveAppView::zoomInMode() {
-    QAction* item = action(zoomInCommand);
+    QAction* item = action(WaveActions::zoomInCommand);
     const bool was = item->isChecked();
     item->setChecked(!was);
     model_.setZoomMode(false);

@@ -9,6 +9,7 @@
 #include "common/desktop/InputDialog.h"
 #include "platform/views/VClipboard.h"
 #include "waveform/BusyScope.h"
+#include "waveform/CommandText.h"
 #include "waveform/DataPointList.h"
 #include "waveform/NumberFormats.h"
 #include "waveform/QalixSession.h"
@@ -122,6 +123,7 @@ void WaveEditView::copy() {
         formats[clipboardFormat] = held->toClipboard();
     if (!numora::VClipboard::set(formats))
         showError("Clipboard copy failed");
+    emit statesChanged();
 }
 
 void WaveEditView::paste() {
@@ -197,6 +199,7 @@ void WaveEditView::zoomIn() {
     waveform_->setZoomed(true);
     if (zoomFollows() && zoom_)
         zoom_->markWindow(first, last, top, bottom);
+    emit statesChanged();
 }
 
 void WaveEditView::zoomOut() {
@@ -212,6 +215,7 @@ void WaveEditView::zoomOut() {
     refreshCursorReadouts();
     if (zoomFollows() && zoom_)
         zoom_->markWindow(l.first, l.last, l.upper, l.lower);
+    emit statesChanged();
 }
 
 void WaveEditView::editEquation() {
@@ -233,7 +237,11 @@ void WaveEditView::editEquation() {
     }
     if (!text || text->empty() || !holdsWaveform())
         return;
-    // Refused before anything changes: the engine reads no longer line.
+    // Refused before anything changes: one expression only, on one engine line.
+    if (!CommandText::singleExpression(*text)) {
+        showError(CommandText::notOneExpression);
+        return;
+    }
     if (!QalixSession::commandFits(*text, waveform_->name().c_str(), autoUpdate)) {
         char message[128];
         std::snprintf(message, sizeof message, "The expression is too long: the engine reads lines of at most %zu characters",

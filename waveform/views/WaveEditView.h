@@ -103,6 +103,8 @@ public:
 signals:
     // Told on focus: whether this is a time waveform (Expression applies to those only).
     void domainChanged(bool timeWaveform);
+    // Something the commands' states follow changed (zoomed in or out, the clipboard).
+    void statesChanged();
 
 protected:
     void render() override;

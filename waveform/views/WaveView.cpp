@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 
 #include "waveform/BusyScope.h"
+#include "waveform/CommandText.h"
 #include "waveform/DataPointList.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
@@ -141,6 +142,11 @@ bool WaveView::evaluateEquation(bool noRefresh) {
         return true;
     if (!waveform_->hasEquation() || waveform_->expression().empty()) {
         showError("Invalid equation");
+        return false;
+    }
+    // An equation from a document file is outside input: one expression, no statements.
+    if (!CommandText::singleExpression(waveform_->expression())) {
+        showError(CommandText::notOneExpression);
         return false;
     }
     QalixSession* engine = model_.engine();

@@ -3,9 +3,12 @@
 // every other complete message is echoed back to the next reads, and a read with
 // nothing to answer times out. The message "FAIL <hex status>" makes the next read fail
 // with that status, and "SHORT" makes the next write report half its bytes, so tests can
-// make each failure show. The resource "LOOP::FAIL::INSTR" cannot be opened. A few extra
-// exports let tests see what the engine did: the writes with their END flags, and how
-// many sessions are open.
+// make each failure show. The resource "LOOP::FAIL::INSTR" cannot be opened. Like an
+// arbitrary waveform instrument it also keeps one trace in its memory: "WAVE <text>"
+// stores the text (not echoed) and "WAVE?" answers it as a definite-length block,
+// "#<digits of the length><length><text>". A few extra exports let tests see what the
+// engine did: the writes with their END flags, the messages received, how many sessions
+// are open, and the trace memory, which a test may also fill.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,8 @@ std::mutex lock;
 std::map<ViSession, Session> sessions;
 ViSession nextSession = 1;
 std::string writeLog;
+std::string received;  // the complete messages, without their line ends, one a line
+std::string memory;    // the trace the instrument holds
 
 const char identification[] = "NUMORA,LOOPBACK,0,1.0\n";
 
@@ -38,7 +43,13 @@ void finishMessage(Session& s) {
     std::string m = whole;
     s.message.clear();
     while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-    if (m == "*IDN?") {
+    received += m + "\n";
+    if (m.rfind("WAVE ", 0) == 0) {
+        memory = m.substr(5);
+    } else if (m == "WAVE?") {
+        const std::string length = std::to_string(memory.size());
+        s.replies += "#" + std::to_string(length.size()) + length + memory;
+    } else if (m == "*IDN?") {
         s.replies += identification;
     } else if (m.rfind("FAIL ", 0) == 0) {
         s.nextReadFailure = ViStatus(std::strtoul(m.c_str() + 5, nullptr, 16));
@@ -153,6 +164,26 @@ __attribute__((visibility("default"))) ViStatus viClose(ViObject vi) {
 __attribute__((visibility("default"))) int loopbackOpenSessions() {
     std::lock_guard<std::mutex> g(lock);
     return int(sessions.size());
+}
+
+// The messages received since the last call, one a line; answers the length of the whole
+// text (as snprintf does), so a caller can ask again with room for all of it.
+__attribute__((visibility("default"))) int loopbackTakeMessages(char* out, int size) {
+    std::lock_guard<std::mutex> g(lock);
+    const int n = std::snprintf(out, size_t(size), "%s", received.c_str());
+    if (n < size) received.clear();
+    return n;
+}
+
+// The trace memory (answers its length as snprintf does), and a test's own trace.
+__attribute__((visibility("default"))) int loopbackMemory(char* out, int size) {
+    std::lock_guard<std::mutex> g(lock);
+    return std::snprintf(out, size_t(size), "%s", memory.c_str());
+}
+
+__attribute__((visibility("default"))) void loopbackSetMemory(const char* text) {
+    std::lock_guard<std::mutex> g(lock);
+    memory = text != nullptr ? text : "";
 }
 
 __attribute__((visibility("default"))) int loopbackTakeWriteLog(char* out, int size) {

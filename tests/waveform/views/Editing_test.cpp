@@ -21,13 +21,9 @@
 #include "waveform/views/WaveEditView.h"
 
 using wavetest::WaveRig;
+using wavetest::sameBits;
 
 namespace {
-
-// Exactly equal, bit for bit (0.0 and -0.0 differ; NaNs compare by their bits).
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 // The waveform every editing test starts from: a sine through the block, 2048 samples.
 const char* const sineExpression = "0.8 * sin(2 * pi * (0:2047) / 256)";
@@ -158,7 +154,7 @@ TEST_F(WaveRig, StatusWindowReadsOutCursorAndSelection) {
     EXPECT_TRUE(view->highlightShown());
 
     // Select All: the whole waveform.
-    app->action(WaveAppView::selectAllCommand)->trigger();
+    app->action(WaveActions::selectAllCommand)->trigger();
     EXPECT_EQ(status->selectionLength()->readout(), "dt(2048) = ");
     EXPECT_EQ(status->selectionDifference()->readout(), "dV = 2.\tV");
 }
@@ -225,6 +221,8 @@ TEST_F(WaveRig, DamagedClipboardArchiveIsRefused) {
     for (const std::string& bytes : damaged) {
         boxes.clear();
         clipboard = {{WaveEditView::clipboardFormat, bytes}, {"text/plain", "1 2 3"}};
+        // The desktop tells the window that its clipboard changed.
+        app->updateCommands();
         key(view, Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Error|The waveform on the clipboard is damaged; nothing was pasted.");

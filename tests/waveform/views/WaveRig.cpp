@@ -1,6 +1,7 @@
 #include "WaveRig.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -11,7 +12,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 
 #include "common/desktop/AboutBox.h"
@@ -20,12 +24,16 @@
 #include "platform/views/VClipboard.h"
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VFileDialog.h"
+#include "platform/views/VListDialog.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 #include "support/qt/QtTestApplication.h"
+#include "waveform/QalixSession.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/DspStartupDialog.h"
 #include "waveform/views/ExprInput.h"
+#include "waveform/views/TransferSetupDialog.h"
+#include "common/desktop/OutputWindow.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace wavetest {
@@ -71,20 +79,31 @@ void noWaitCursor(bool) {}
 
 }  // namespace
 
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void WaveRig::SetUp() {
     dir = makeTemp("numora-wave-views");
     for (const auto& file : standIns)
         writeFile(dir / file[0], file[1]);
+    // The WAVE reader is the editor's own.
+    fs::copy_file(fs::path(QalixSession::defaultProgramFiles()) / "wave_ul.m", dir / "wave_ul.m");
     numora::VMessageBox::setHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
     });
     numora::VMessageBox::setQuestionHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
-        return true;
+        return yesReply;
     });
     numora::VMessageBox::setChoiceHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
-        return numora::VMessageBox::Answer::Cancel;
+        return choiceReply;
     });
     numora::AboutBox::setModalHook([this](const std::string& title, const std::string&, int ms) {
         events.push_back("about " + title);
@@ -114,10 +133,28 @@ void WaveRig::SetUp() {
     });
     numora::InputDialog::setHook([this](const std::string& prompt, const std::string&) {
         expressionPrompts.push_back(prompt);
-        return prompt == "Enter a Waveform name:" ? nameReply : expressionReply;
+        if (prompt == "Enter command")
+            return commandReply;
+        return prompt == "Enter a Waveform name:" || prompt == "Enter a Waveform Name:" ? nameReply : expressionReply;
     });
-    numora::VFileDialog::setHook([](numora::VFileDialog::Mode, const std::string&, const std::string&,
-                                    const std::string&) { return std::optional<std::string>(); });
+    numora::VFileDialog::setHook([this](numora::VFileDialog::Mode mode, const std::string& title,
+                                        const std::string& pattern, const std::string&) {
+        fileDialogs.push_back(std::string(mode == numora::VFileDialog::Open ? "open|" : "save|") + title + "|" + pattern);
+        return fileReply;
+    });
+    numora::VListDialog::setHook([this](const std::string& title, const std::vector<std::string>& entries) {
+        listTitles.push_back(title);
+        listEntries = entries;
+        return listReply;
+    });
+    TransferSetupDialog::setHook([this](TransferSetupDialog& d) {
+        if (setupDriver)
+            setupDriver(d);
+        else
+            d.reject();
+    });
+    // The instrument library the engine's devices load: the loopback built for the tests.
+    setenv("NUMORA_VISA_LIBRARY", NUMORA_VISA_LOOPBACK, 1);
     numora::VBeep::setHook([this] { ++beeps; });
     numora::VClipboard::setStore(
         {[this](const numora::VClipboard::Formats& f) {
@@ -142,6 +179,7 @@ void WaveRig::start() {
     places.programFiles = dir.string();
     places.settingsFile = settingsFile().string();
     places.cataloguePath = (dir / "waveform.cfg").string();
+    places.libraryFolder = dir.string();
     app = std::make_unique<WaveAppView>(*model, 16, places);
     if (!app->startupFlag())
         return;
@@ -166,6 +204,9 @@ void WaveRig::TearDown() {
     ExprInput::setHook({});
     numora::InputDialog::setHook({});
     numora::VFileDialog::setHook({});
+    numora::VListDialog::setHook({});
+    TransferSetupDialog::setHook({});
+    unsetenv("NUMORA_VISA_LIBRARY");
     numora::VBeep::setHook({});
     numora::VClipboard::setStore({});
     std::error_code ec;
@@ -261,6 +302,32 @@ bool WaveRig::engineHas(const std::string& name) const {
 
 void WaveRig::pump() {
     QCoreApplication::processEvents();
+}
+
+void WaveRig::trigger(WaveActions::Command c) {
+    app->action(c)->trigger();
+}
+
+void WaveRig::runCommand(const std::string& text) {
+    commandReply = text;
+    trigger(WaveActions::scriptCommand);
+    commandReply.reset();
+}
+
+WaveEditView* WaveRig::viewVariable(const std::string& name) {
+    listReply.reset();
+    trigger(WaveActions::viewCommand);
+    const auto at = std::find(listEntries.begin(), listEntries.end(), name);
+    if (at == listEntries.end())
+        return nullptr;
+    listReply = int(at - listEntries.begin());
+    trigger(WaveActions::viewCommand);
+    listReply.reset();
+    return app->findViewByName(name);
+}
+
+std::string WaveRig::outputText() const {
+    return app->debugView()->text();
 }
 
 }  // namespace wavetest

@@ -20,15 +20,22 @@
 #include <vector>
 
 #include "waveform/WaveModel.h"
+#include "platform/views/VMessageBox.h"
 #include "waveform/views/WaveAppView.h"
 
 class ExprInput;
 class DspStartupDialog;
+class TransferSetupDialog;
 class WaveEditView;
 
 namespace wavetest {
 
 namespace fs = std::filesystem;
+
+// Exactly equal, bit for bit (0.0 and -0.0 differ; NaNs compare by their bits).
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b);
+// The whole of a file ("" when it cannot be read).
+std::string fileBytes(const fs::path& path);
 
 class WaveRig : public ::testing::Test {
 protected:
@@ -70,6 +77,14 @@ protected:
     bool engineHas(const std::string& name) const;
     // Runs the events that are waiting.
     static void pump();
+    // Runs a command as its menu item does (nothing when it is greyed).
+    void trigger(WaveActions::Command c);
+    // Runs the engine command text through Command....
+    void runCommand(const std::string& text);
+    // Opens the engine variable of that name through Waveforms > View....
+    WaveEditView* viewVariable(const std::string& name);
+    // The text the debug/output window shows.
+    std::string outputText() const;
 
     std::unique_ptr<WaveModel> model;
     std::unique_ptr<WaveAppView> app;
@@ -83,6 +98,15 @@ protected:
     std::optional<bool> expressionCheck;
     std::vector<std::string> expressionPrompts;
     std::optional<std::string> nameReply;
+    std::optional<std::string> commandReply;
+    std::optional<std::string> fileReply;           // the file dialogs' answer
+    std::vector<std::string> fileDialogs;           // "open|save title|pattern"
+    std::optional<int> listReply;                   // the list dialog's answer
+    std::vector<std::string> listTitles;
+    std::vector<std::string> listEntries;           // the last list offered
+    bool yesReply = true;                           // Yes/No questions
+    numora::VMessageBox::Answer choiceReply = numora::VMessageBox::Answer::Cancel;  // Yes/No/Cancel
+    std::function<void(TransferSetupDialog&)> setupDriver;
     std::function<void(DspStartupDialog&)> dspDriver;
     std::map<std::string, std::string> clipboard;
     bool clipboardFails = false;

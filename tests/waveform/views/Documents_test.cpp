@@ -1,0 +1,310 @@
+// The File and Waveforms commands a person uses on documents: a document saved, closed
+// and opened again gives every waveform back bit for bit; a file that cannot be read
+// leaves the open work as it was; New and Delete Waveform during a run free nothing the
+// run still uses; View... offers the engine's waveforms; Load reads WAVE files as an
+// independent reader (Python's wave module) reads them.
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "WaveRig.h"
+#include "support/qt/QtTestApplication.h"
+#include "waveform/Setup.h"
+#include "waveform/views/ViewSet.h"
+#include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveZoomView.h"
+
+using namespace wavetest;
+
+namespace {
+
+using A = WaveActions;
+
+// Each waveform of the document by name: its samples.
+std::map<std::string, std::vector<double>> documentSamples(const WaveModel& m) {
+    std::map<std::string, std::vector<double>> out;
+    for (int i = 0; i < m.waveformCount(); ++i) {
+        const Waveform* w = m.waveforms().at(i);
+        const DataPointList* s = w->samples();
+        out[w->name()] = s != nullptr ? std::vector<double>(s->data(), s->data() + s->count()) : std::vector<double>();
+    }
+    return out;
+}
+
+// Runs a Python program; answers what it printed, or nothing when Python is missing.
+std::optional<std::string> runPython(const std::string& program, const fs::path& dir) {
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python))
+        return std::nullopt;
+    const fs::path script = dir / "wave_check.py";
+    std::ofstream(script) << program;
+    const std::string command = std::string(python) + " '" + script.string() + "'";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return std::nullopt;
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    return pclose(p) == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
+    WaveEditView* sine = openWaveform("sine");
+    ASSERT_NE(sine, nullptr);
+    enterExpression(sine, "0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
+    WaveEditView* drawn = openWaveform("drawn");
+    ASSERT_NE(drawn, nullptr);
+    trigger(A::freehandCommand);
+    drag(drawn, QPoint(50, 100), QPoint(400, 420));
+    trigger(A::freehandCommand);
+    drag(drawn, QPoint(500, 100), QPoint(600, 300));
+    key(drawn, Qt::Key_X, Qt::ControlModifier);
+    // One of an odd size, from the engine, with values no short text holds.
+    runCommand("odd = sin((1:333) / 7) / 3;");
+    ASSERT_NE(viewVariable("odd"), nullptr);
+    const auto saved = documentSamples(*model);
+    ASSERT_EQ(saved.size(), 3u);
+    ASSERT_EQ(saved.at("odd").size(), 333u);
+
+    // Save with no file yet asks for one; a name without an extension gets ".wfm".
+    fileReply = (dir / "pair").string();
+    trigger(A::saveCommand);
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0], "save|Select A Waveform File:|*.wfm");
+    const fs::path file = dir / "pair.wfm";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(model->fileName(), file.string());
+    EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
+    // Save again writes the same file without asking.
+    trigger(A::saveCommand);
+    EXPECT_EQ(fileDialogs.size(), 1u);
+
+    trigger(A::newCommand);
+    EXPECT_EQ(model->waveformCount(), 0);
+    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
+    EXPECT_EQ(WaveEditView::activeView(), nullptr);
+    qttest::pumpUntil([&] { return model->retiredCount() == 0; });
+
+    fileReply = (dir / "pair").string();
+    trigger(A::openCommand);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    const auto opened = documentSamples(*model);
+    ASSERT_EQ(opened.size(), saved.size());
+    for (const auto& [name, samples] : saved)
+        EXPECT_TRUE(sameBits(opened.at(name), samples)) << name;
+    EXPECT_EQ(app->viewSets().size(), 3u);
+    EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
+    // The equation came back and was evaluated again (the view list names it).
+    WaveEditView* again = app->findViewByName("sine");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->waveform()->hasEquation());
+    EXPECT_EQ(again->frame()->windowTitle().toStdString(), "sine = 0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
+    EXPECT_TRUE(sameBits(engineValues("sine"), saved.at("sine")));
+    EXPECT_TRUE(sameBits(engineValues("drawn"), saved.at("drawn")));
+    EXPECT_TRUE(sameBits(engineValues("odd"), saved.at("odd")));
+    // The last window opened is the active one and the zoom window follows it.
+    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("odd"));
+    EXPECT_EQ(app->zoomView()->followed(), app->findViewByName("odd"));
+}
+
+// A file that cannot be read leaves the open document, its windows and the settings.
+TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
+    WaveEditView* view = openWaveform("keep");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "cos((0:2047) / 300)");
+    fileReply = (dir / "good").string();
+    trigger(A::saveAsCommand);
+    const std::string good = fileBytes(dir / "good.wfm");
+    ASSERT_GT(good.size(), 200u);
+    std::string wrongVersion = good;
+    wrongVersion[0] = 4;
+    writeFile(dir / "damaged.wfm", good.substr(0, good.size() / 2));
+    writeFile(dir / "version.wfm", wrongVersion);
+    writeFile(dir / "empty.wfm", "");
+    const Waveform* before = view->waveform();
+    const std::vector<double> samples = samplesOf(view);
+    const std::string title = app->windowTitle().toStdString();
+    const std::int32_t points = model->settings()->numDataPts();
+    const struct {
+        std::string name;
+        std::string box;
+    } cases[] = {
+        {(dir / "missing").string(), "Error Loading File|Invalid File Specification, try again"},
+        {(dir / "damaged.wfm").string(), "Error Loading File|Invalid File Specification, try again"},
+        {(dir / "version.wfm").string(), "Error Loading File|Invalid File Specification, try again"},
+        {(dir / "empty.wfm").string(), "Error Loading File|Invalid File Specification, try again"},
+        {dir.string(), "Error Loading File|Invalid File Specification, try again"},
+        {"", "Error|Invalid File Name, try again"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        fileReply = c.name;
+        trigger(A::openCommand);
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0], c.box) << c.name;
+        ASSERT_EQ(model->waveformCount(), 1) << c.name;
+        EXPECT_EQ(model->waveforms().at(0), before);
+        EXPECT_EQ(app->findViewByName("keep"), view);
+        EXPECT_TRUE(sameBits(samplesOf(view), samples));
+        EXPECT_EQ(app->windowTitle().toStdString(), title);
+        EXPECT_EQ(model->fileName(), (dir / "good.wfm").string());
+        EXPECT_EQ(model->settings()->numDataPts(), points);
+    }
+    // Cancelling the dialog changes nothing either.
+    boxes.clear();
+    fileReply.reset();
+    trigger(A::openCommand);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(model->waveformCount(), 1);
+}
+
+TEST_F(WaveRig, FailedSaveSaysSo) {
+    ASSERT_NE(openWaveform("wave"), nullptr);
+    fileReply = (dir / "no-such-folder" / "doc.wfm").string();
+    trigger(A::saveAsCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error Saving File|Could not write " + *fileReply + ": the waveforms were not saved");
+    EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
+}
+
+// New and Delete Waveform while a command runs: the windows go from sight at once, and
+// nothing the run may still use is freed before it returns (the sanitizers would see it).
+TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
+    QPointer<WaveEditView> runner = openWaveform("runner");
+    QPointer<WaveEditView> other = openWaveform("other");
+    ASSERT_TRUE(runner && other);
+    bool done = false;
+    std::function<void()> duringRun = [&] {
+        if (!app->engineBusy())
+            return qttest::post(duringRun);
+        app->newDocument();
+        done = true;
+        EXPECT_EQ(model->waveformCount(), 0);
+        EXPECT_TRUE(app->viewSets().empty());
+        EXPECT_TRUE(runner);
+        EXPECT_TRUE(runner->frame()->isHidden());
+        EXPECT_GT(model->retiredCount(), 0);
+        QalixAbort(app->engineHandle());
+    };
+    qttest::post(duringRun);
+    enterExpression(runner, "slow(3000000)");
+    ASSERT_TRUE(done);
+    qttest::pumpUntil([&] { return !runner && !other; });
+    EXPECT_EQ(model->retiredCount(), 0);
+
+    // Delete Waveform: the neighbour takes over; the last one clears the zoom window.
+    WaveEditView* a = openWaveform("a");
+    WaveEditView* b = openWaveform("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(engineHas("b"));
+    key(b, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(WaveEditView::activeView(), a);
+    EXPECT_FALSE(model->findWaveform("b"));
+    EXPECT_FALSE(engineHas("b"));
+    EXPECT_EQ(app->viewSets().size(), 1u);
+    key(a, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(WaveEditView::activeView(), nullptr);
+    EXPECT_EQ(app->zoomView()->followed(), nullptr);
+    EXPECT_EQ(model->waveformCount(), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_FALSE(app->action(A::deleteWaveformCommand)->isEnabled());
+}
+
+TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
+    runCommand("r = 1:5; c = (1:5)'; s = 'text'; z = [1+2i 3]; k = 7; e = []; a_R = 1:4; m = [1 2; 3 4];");
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    listReply.reset();
+    trigger(A::viewCommand);
+    ASSERT_EQ(listTitles.size(), 1u);
+    EXPECT_EQ(listTitles[0], "Select a waveform");
+    std::vector<std::string> offered = listEntries;
+    offered.erase(std::remove(offered.begin(), offered.end(), "startup_check"), offered.end());
+    EXPECT_EQ(offered, std::vector<std::string>{"r"});
+    EXPECT_TRUE(app->viewSets().empty());
+    // Choosing it opens a window of its samples.
+    const auto at = std::find(listEntries.begin(), listEntries.end(), "r");
+    listReply = int(at - listEntries.begin());
+    trigger(A::viewCommand);
+    WaveEditView* r = app->findViewByName("r");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(WaveEditView::activeView(), r);
+    EXPECT_EQ(samplesOf(r), (std::vector<double>{1, 2, 3, 4, 5}));
+    // Chosen again, the open window comes to the front.
+    trigger(A::viewCommand);
+    EXPECT_EQ(app->viewSets().size(), 1u);
+}
+
+// Command... runs typed text; an engine error in it reaches the user in a box.
+TEST_F(WaveRig, CommandErrorsReachTheUser) {
+    runCommand("y = 3 * 4;");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(engineValues("y"), std::vector<double>{12});
+    runCommand("y = undefined_thing + 1");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error|", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("undefined_thing"), std::string::npos) << boxes[0];
+    EXPECT_EQ(engineValues("y"), std::vector<double>{12});
+    // Load of a file that is not there: the engine's error, shown.
+    boxes.clear();
+    fileReply = (dir / "absent.mat").string();
+    trigger(A::loadCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("absent.mat"), std::string::npos) << boxes[0];
+}
+
+// A WAVE file written by Python's wave module is loaded into two variables named after
+// the file, holding what the same module reads back, scaled to -1 ... 1.
+TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
+    const fs::path wav = dir / "2Tone.WAV";
+    const std::string program =
+        "import wave, struct, math\n"
+        "frames = []\n"
+        "for k in range(300):\n"
+        "    left = int(32767 * math.sin(k / 7.0))\n"
+        "    right = [-32768, 32767, 0, 1, -1][k % 5] if k < 20 else (k * 211) % 65536 - 32768\n"
+        "    frames.append(struct.pack('<hh', left, right))\n"
+        "w = wave.open('" + wav.string() + "', 'wb')\n"
+        "w.setnchannels(2)\nw.setsampwidth(2)\nw.setframerate(8000)\n"
+        "w.writeframes(b''.join(frames))\nw.close()\n"
+        "r = wave.open('" + wav.string() + "', 'rb')\n"
+        "data = r.readframes(r.getnframes())\n"
+        "for k in range(r.getnframes()):\n"
+        "    print(*struct.unpack_from('<hh', data, 4 * k))\n";
+    const std::optional<std::string> printed = runPython(program, dir);
+    if (!printed)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    std::vector<double> left, right;
+    std::istringstream in(*printed);
+    for (int l, r; in >> l >> r;) {
+        left.push_back(l / 32768.0);
+        right.push_back(r / 32768.0);
+    }
+    ASSERT_EQ(left.size(), 300u);
+
+    fileReply = wav.string();
+    trigger(A::loadCommand);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(fileDialogs.back(), "open|Select A Waveform File:|Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)");
+    EXPECT_TRUE(sameBits(engineValues("w2tone"), left));
+    EXPECT_TRUE(sameBits(engineValues("w2tone_2"), right));
+    // The loaded variables are offered by View... and open as waveforms.
+    trigger(A::viewCommand);
+    const auto at = std::find(listEntries.begin(), listEntries.end(), "w2tone_2");
+    ASSERT_NE(at, listEntries.end());
+    listReply = int(at - listEntries.begin());
+    trigger(A::viewCommand);
+    WaveEditView* view = app->findViewByName("w2tone_2");
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(sameBits(samplesOf(view), right));
+}

@@ -1,0 +1,217 @@
+// Hostile texts wherever the editor puts a text into an engine command or a file name:
+// file names (Load of a WAVE file and of a MAT file, Save As and Open of a document),
+// waveform names, trace texts typed in the set-up and texts of the instrument catalogue.
+// None of them runs anything: each is refused with a message, or carried exactly (cut
+// only where the field itself keeps fewer characters).
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "TransferRig.h"
+#include "waveform/Setup.h"
+#include "waveform/views/OutputSetupDialog.h"
+#include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveEditView.h"
+
+using namespace wavetest;
+
+namespace {
+
+using A = WaveActions;
+
+// What a run of a hostile text would leave: a file made by a '!' command in the current
+// directory, or a variable set by a statement of its own.
+const char* const canaryFile = "numora_wave_canary";
+
+struct HostileCase {
+    const char* what;
+    std::string text;
+    // The waveform Create makes of it ("" when it is refused).
+    std::string waveformName;
+    // Whether Load carries a WAVE file or a MAT file in a folder of this name.
+    bool waveCarried, matCarried;
+    // Whether a catalogue text of it reaches the instrument.
+    bool catalogueCarried;
+};
+
+std::vector<HostileCase> hostileCases() {
+    const std::string longText(500, 'L');
+    return {
+        {"a quote", "it's", "", true, true, true},
+        {"a statement separator", "a;b", "", true, false, true},
+        {"a ! command", std::string("!touch ") + canaryFile, "", true, false, true},
+        {"a string ended early", std::string("x'); !touch ") + canaryFile + "; %", "", true, false, true},
+        {"a statement of its own", "'); canary = 1; %", "", true, false, true},
+        {"blanks and a comma", "two words, and more", "two", true, false, true},
+        {"not ASCII", "caf\xe9 \xe4\xf6", "", true, false, true},
+        {"very long", longText, longText.substr(0, 32), false, false, false},
+    };
+}
+
+// A folder path for a text: components of at most 250 characters.
+fs::path folderFor(const fs::path& base, const std::string& text) {
+    fs::path p = base;
+    for (std::size_t at = 0; at < text.size(); at += 250)
+        p /= text.substr(at, 250);
+    return p;
+}
+
+class HostileRig : public TransferRig {
+protected:
+    void expectNothingRan(const HostileCase& c) {
+        EXPECT_FALSE(fs::exists(fs::current_path() / canaryFile)) << c.what;
+        EXPECT_FALSE(fs::exists(dir / canaryFile)) << c.what;
+        EXPECT_FALSE(engineHas("canary")) << c.what;
+    }
+};
+
+}  // namespace
+
+TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
+    startWith();
+    // The files every case copies: a WAVE file and a MAT file the engine writes.
+    runCommand("q = [1 2 3 4 5]; h = _devopen('MMIO', 'w', '" + (dir / "tone.wav").string() +
+               "'); _devwrite(h, [0.5 -0.25 0], [8000 16]); _devclose(h);");
+    runCommand("save " + (dir / "data.mat").string() + " q");
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_TRUE(fs::exists(dir / "tone.wav"));
+    ASSERT_TRUE(fs::exists(dir / "data.mat"));
+    const std::vector<double> tone = {0.5, -0.25, 0.0};
+    WaveEditView* view = openWaveform("kept");
+    ASSERT_NE(view, nullptr);
+    for (const HostileCase& c : hostileCases()) {
+        const fs::path folder = folderFor(dir / "cases", c.text);
+        fs::create_directories(folder);
+        fs::copy_file(dir / "tone.wav", folder / "tone.wav");
+        fs::copy_file(dir / "data.mat", folder / "data.mat");
+        runCommand("clear tone tone_2 q");
+
+        boxes.clear();
+        fileReply = (folder / "tone.wav").string();
+        trigger(A::loadCommand);
+        if (c.waveCarried) {
+            EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+            EXPECT_EQ(engineValues("tone"), tone) << c.what;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0], "Error|The file name is too long for the engine's command line") << c.what;
+            EXPECT_FALSE(engineHas("tone")) << c.what;
+        }
+        boxes.clear();
+        fileReply = (folder / "data.mat").string();
+        trigger(A::loadCommand);
+        if (c.matCarried) {
+            EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+            EXPECT_EQ(engineValues("q"), (std::vector<double>{1, 2, 3, 4, 5})) << c.what;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_FALSE(engineHas("q")) << c.what;
+        }
+        // Documents are written and read by the program itself: any name is carried.
+        boxes.clear();
+        fileReply = (folder / "doc.wfm").string();
+        trigger(A::saveAsCommand);
+        EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+        EXPECT_TRUE(fs::exists(folder / "doc.wfm")) << c.what;
+        trigger(A::newCommand);
+        trigger(A::openCommand);
+        EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+        EXPECT_EQ(model->fileName(), (folder / "doc.wfm").string()) << c.what;
+        EXPECT_TRUE(model->findWaveform("kept")) << c.what;
+        expectNothingRan(c);
+    }
+    // A file name that no command line can carry is refused before the engine sees it.
+    boxes.clear();
+    fileReply = (dir / "line\nbreak.wav").string();
+    trigger(A::loadCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error|The file name holds a line break or another control character and cannot be passed "
+                        "to the engine");
+    // A WAVE file whose name makes no variable name.
+    boxes.clear();
+    fileReply = (dir / "my tone.wav").string();
+    trigger(A::loadCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("does not make a variable name"), std::string::npos) << boxes[0];
+}
+
+TEST_F(HostileRig, WaveformNamesAreIdentifiersOnly) {
+    startWith();
+    for (const HostileCase& c : hostileCases()) {
+        boxes.clear();
+        nameReply = c.text;
+        trigger(A::createCommand);
+        if (c.waveformName.empty()) {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0], "Error|Invalid Waveform Name, try again") << c.what;
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+            EXPECT_NE(app->findViewByName(c.waveformName), nullptr) << c.what;
+            EXPECT_TRUE(engineHas(c.waveformName)) << c.what;
+        }
+        expectNothingRan(c);
+    }
+    EXPECT_EQ(model->waveformCount(), 2);
+}
+
+// The trace name typed in the set-up dialog goes to the instrument as it was typed (the
+// field keeps 63 characters).
+TEST_F(HostileRig, TraceTextsReachTheInstrumentExactly) {
+    startWith();
+    ASSERT_NE(openWaveform("wave"), nullptr);
+    for (const HostileCase& c : hostileCases()) {
+        setupDriver = [&](TransferSetupDialog& d) {
+            d.traceBox()->setEditText(QString::fromLatin1(c.text.c_str(), int(c.text.size())));
+            d.okButton()->click();
+        };
+        trigger(A::setupDownloadCommand);
+        boxes.clear();
+        trigger(A::downloadCommand);
+        EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+        EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"),
+                  "VXI|LOOP::INSTR|" + c.text.substr(0, 63) + "|PRE A|POST B|chan one|Point To Point|wave")
+            << c.what;
+        expectNothingRan(c);
+    }
+}
+
+// A text of the instrument catalogue goes to the instrument as the catalogue holds it, or
+// is refused when the call would not fit the engine's line; a function name that is not
+// one is refused.
+TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
+    for (const HostileCase& c : hostileCases()) {
+        app.reset();
+        model.reset();
+        startWith(c.text);
+        ASSERT_NE(openWaveform("wave"), nullptr) << c.what;
+        boxes.clear();
+        trigger(A::downloadCommand);
+        const std::string args = messageOf(loopback.takeMessages(), "ARGS");
+        if (c.catalogueCarried) {
+            EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
+            EXPECT_EQ(args, "VXI|LOOP::INSTR|CH1|PRE A|POST B|" + c.text + "|Point To Point|wave") << c.what;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0], "Error|The download command is too long for the engine's line: shorten the set-up's "
+                                "addresses and texts")
+                << c.what;
+            EXPECT_EQ(args, "<none>") << c.what;
+        }
+        expectNothingRan(c);
+    }
+    for (const std::string& function :
+         {std::string("loop_dl(1);!touch ") + canaryFile, std::string("loop_dl'"), std::string("2loop")}) {
+        app.reset();
+        model.reset();
+        startWith("chan one", "\"" + function + "\"");
+        ASSERT_NE(openWaveform("wave"), nullptr);
+        boxes.clear();
+        trigger(A::downloadCommand);
+        ASSERT_EQ(boxes.size(), 1u) << function;
+        EXPECT_EQ(boxes[0], "Error|The instrument catalogue names the function '" + function +
+                                "', which is not a function name: a letter, then letters, digits or _");
+        EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"), "<none>");
+        EXPECT_FALSE(fs::exists(fs::current_path() / canaryFile));
+    }
+}

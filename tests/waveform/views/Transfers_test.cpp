@@ -1,0 +1,197 @@
+// The I/O commands and their set-up dialogs: a waveform downloaded to the loopback
+// instrument arrives sample for sample with the settings' and the catalogue's texts, one
+// uploaded from it comes back into the active window; the dialogs offer what the
+// catalogue names and refuse an address range the instrument cannot hold.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "TransferRig.h"
+#include "waveform/Setup.h"
+#include "waveform/VDevice.h"
+#include "waveform/views/InputSetupDialog.h"
+#include "waveform/views/OutputSetupDialog.h"
+#include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveZoomView.h"
+
+using namespace wavetest;
+
+namespace {
+
+using A = WaveActions;
+
+std::vector<std::string> itemsOf(const QComboBox* box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->count(); ++i)
+        items.push_back(box->itemText(i).toStdString());
+    return items;
+}
+
+}  // namespace
+
+TEST_F(TransferRig, DownloadAndUploadThroughTheLoopbackInstrument) {
+    startWith();
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "sin(2 * pi * (0:127) / 128) / 3 + 1e-300");
+    const std::vector<double> sent = samplesOf(view);
+    ASSERT_EQ(sent.size(), 128u);
+
+    // The tool bar's DownLoad button.
+    app->actions()->toolButton(21)->click();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    const std::string messages = loopback.takeMessages();
+    EXPECT_EQ(messageOf(messages, "ARGS"), "VXI|LOOP::INSTR|CH1|PRE A|POST B|chan one|Point To Point|wave");
+    EXPECT_EQ(messageOf(messages, "NUMS"), "0 1 0 127 1 100");
+    EXPECT_TRUE(sameBits(valuesOf(loopback.memory()), sent)) << loopback.memory().substr(0, 200);
+
+    // Upload into another window: what the instrument holds, sample for sample.
+    WaveEditView* back = openWaveform("back");
+    ASSERT_NE(back, nullptr);
+    std::vector<double> held(128);
+    std::string text;
+    for (int i = 0; i < 128; ++i) {
+        held[std::size_t(i)] = (i % 7) * 0.125 - 0.4 + i * 1e-9;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g,", held[std::size_t(i)]);
+        text += buf;
+    }
+    loopback.setMemory(text);
+    trigger(A::uploadCommand);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_TRUE(sameBits(samplesOf(back), held));
+    EXPECT_TRUE(sameBits(engineValues("back"), held));
+    EXPECT_EQ(app->zoomView()->followed(), back);
+    const std::string upMessages = loopback.takeMessages();
+    EXPECT_EQ(messageOf(upMessages, "ARGS"), "VXI|LOOP::INSTR|CH1|SETUP X||up|back");
+    EXPECT_EQ(messageOf(upMessages, "NUMS"), "0 1 0 127");
+}
+
+// The transfers need an active window, a bus they go to and an instrument.
+TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
+    startWith();
+    app->execDownload();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
+    boxes.clear();
+    ASSERT_NE(openWaveform("wave"), nullptr);
+    // Another bus: nothing is sent and nothing is said.
+    model->settings()->DownloadBus = 1;
+    trigger(A::downloadCommand);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"), "<none>");
+    // An engine error of the call reaches the user.
+    model->settings()->DownloadBus = 2;
+    model->settings()->DownloadDeviceAddr = "LOOP::FAIL::INSTR";
+    writeFile(dir / "loop_dl.m",
+              "function loop_dl(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15)\n"
+              "error_here = undefined_in_script + 1;\n");
+    trigger(A::downloadCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("undefined_in_script"), std::string::npos) << boxes[0];
+}
+
+TEST_F(TransferRig, DownloadDialogOffersWhatTheCatalogueNames) {
+    startWith();
+    int runs = 0;
+    setupDriver = [&](TransferSetupDialog& base) {
+        ++runs;
+        auto& d = dynamic_cast<OutputSetupDialog&>(base);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Setup Download");
+        EXPECT_EQ(itemsOf(d.makeBox()), std::vector<std::string>{"Loopback"});
+        EXPECT_EQ(itemsOf(d.modelBox()), (std::vector<std::string>{"Arb", "Serial"}));
+        EXPECT_EQ(itemsOf(d.traceBox()), (std::vector<std::string>{"CH1", "CH2"}));
+        EXPECT_EQ(d.makeLabel()->text().toStdString(), "Maker:");
+        EXPECT_EQ(d.traceLabel()->text().toStdString(), "Channel:");
+        EXPECT_EQ(itemsOf(d.modeBox()), (std::vector<std::string>{"Point To Point", "Stretch To Fit"}));
+        // "VFGC": every destination, in the table's order.
+        EXPECT_EQ(itemsOf(d.destinationBox()),
+                  (std::vector<std::string>{"GPIB0", "GPIB1", "File", "COM1", "COM2", "COM3", "COM4", "VXI"}));
+        EXPECT_EQ(d.preambleLine()->text().toStdString(), "PRE A");
+        EXPECT_EQ(d.startLine()->text().toStdString(), "0");
+        EXPECT_EQ(d.stopLine()->text().toStdString(), "127");
+        // The file destination shows the File button in the address label's place.
+        d.destinationSelected(2);
+        EXPECT_FALSE(d.fileButton()->isHidden());
+        EXPECT_TRUE(d.addressLabel()->isHidden());
+        fileReply = "/data/arb one.arb";
+        d.fileButton()->click();
+        EXPECT_EQ(fileDialogs.back(), "open|Select Arb File:|*.arb");
+        EXPECT_EQ(d.addressLine()->text().toStdString(), "/data/arb one.arb");
+        // The serial model offers the COM ports only, which need no address; its stop
+        // address is the block's last sample.
+        d.modelSelected(1);
+        EXPECT_EQ(itemsOf(d.destinationBox()), (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+        EXPECT_TRUE(d.addressLine()->isHidden());
+        EXPECT_TRUE(d.fileButton()->isHidden());
+        EXPECT_EQ(d.stopLine()->text().toStdString(), "127");
+        // Addresses the instrument cannot hold keep the dialog open.
+        const struct {
+            const char* start;
+            const char* stop;
+            const char* message;
+        } refusals[] = {{"0", "1024", "Error|Stop address out of range!"},
+                        {"1024", "1030", "Error|Start address out of range!"},
+                        {"10", "5", "Error|Invalid stop address!"}};
+        for (const auto& r : refusals) {
+            boxes.clear();
+            d.startLine()->setText(QString::fromLatin1(r.start));
+            d.stopLine()->setText(QString::fromLatin1(r.stop));
+            d.okButton()->click();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], r.message);
+            EXPECT_EQ(d.result(), 0);
+        }
+        boxes.clear();
+        d.startLine()->setText(QStringLiteral("0"));
+        d.stopLine()->setText(QStringLiteral("1023"));
+        d.destinationBox()->setCurrentIndex(2);
+        d.destinationSelected(2);
+        d.okButton()->click();
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    };
+    trigger(A::setupDownloadCommand);
+    ASSERT_EQ(runs, 1);
+    ::Setup& s = *model->settings();
+    EXPECT_EQ(s.DownloadBus, 4);
+    EXPECT_EQ(s.DownloadBoardAddr, "COM3");
+    EXPECT_EQ(s.comPort, 2);
+    EXPECT_EQ(s.downloadDevice().StopAddress, 1023);
+    EXPECT_EQ(s.downloadDevice().modelName, "Serial");
+}
+
+TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
+    startWith();
+    ::Setup& s = *model->settings();
+    s.UploadBus = 4;
+    s.comPort = 1;
+    s.uploadDevice().selectModel(1);
+    s.uploadDevice().selectTrace(1);
+    setupDriver = [&](TransferSetupDialog& base) {
+        auto& d = dynamic_cast<InputSetupDialog&>(base);
+        EXPECT_EQ(d.windowTitle().toStdString(), "Setup Upload");
+        EXPECT_EQ(d.destinationBox()->currentText().toStdString(), "COM2");
+        EXPECT_EQ(d.destinationBox()->count(), 8);
+        // The selection the endpoint holds.
+        EXPECT_EQ(d.modelBox()->currentText().toStdString(), "Scope2");
+        EXPECT_EQ(d.traceBox()->currentText().toStdString(), "B");
+        EXPECT_EQ(d.setupLine()->text().toStdString(), "SETUP B");
+        d.destinationBox()->setCurrentIndex(7);
+        d.destinationSelected(7);
+        d.addressLine()->setText(QStringLiteral("LOOP::INSTR"));
+        d.setupLine()->setText(QStringLiteral("ARM; TRIG"));
+        d.traceBox()->setEditText(QStringLiteral("my trace"));
+        d.okButton()->click();
+    };
+    trigger(A::setupUploadCommand);
+    EXPECT_EQ(s.UploadBus, 2);
+    EXPECT_EQ(s.UploadBoardAddr, "VXI");
+    EXPECT_EQ(s.UploadDeviceAddr, "LOOP::INSTR");
+    EXPECT_EQ(s.uploadDevice().preamble, "ARM; TRIG");
+    EXPECT_EQ(s.uploadDevice().postamble, "ARM; TRIG");
+    EXPECT_EQ(s.uploadDevice().userTraceName(), "my trace");
+}

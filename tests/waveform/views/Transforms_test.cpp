@@ -1,0 +1,156 @@
+// The D&SP commands as a person uses them: a transform window made from the time window
+// in its place, following its source when the source changes, the pairs computed from
+// each other, and the way back to the time window.
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <cmath>
+
+#include "WaveRig.h"
+#include "support/qt/QtTestApplication.h"
+#include "waveform/views/ViewSet.h"
+#include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveEditView.h"
+
+using namespace wavetest;
+
+namespace {
+
+using A = WaveActions;
+
+// The discrete Fourier transform of x: real parts, then imaginary parts.
+std::vector<double> spectrum(const std::vector<double>& x) {
+    const std::size_t n = x.size();
+    std::vector<double> out(2 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        double re = 0, im = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double a = -2 * M_PI * double(k * t % n) / double(n);
+            re += x[t] * std::cos(a);
+            im += x[t] * std::sin(a);
+        }
+        out[k] = re;
+        out[n + k] = im;
+    }
+    return out;
+}
+
+void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], want[i], tolerance) << i;
+}
+
+}  // namespace
+
+TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
+    // A block of 128 points keeps the reference transform quick.
+    writeFile(settingsFile(), "[Setup]\nNumDataPts=128\n");
+    WaveEditView* time = nullptr;
+    app.reset();
+    model.reset();
+    start();
+    time = openWaveform("sig");
+    ASSERT_NE(time, nullptr);
+    enterExpression(time, "sin(2 * pi * 5 * (0:127) / 128) + 0.25 * cos(2 * pi * 9 * (0:127) / 128)");
+    const std::vector<double> source = samplesOf(time);
+    ASSERT_EQ(source.size(), 128u);
+    const QRect place = time->frame()->geometry();
+
+    trigger(A::realPartCommand);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ViewSet* set = time->viewSet();
+    WaveEditView* re = set->view(ViewSet::realPart);
+    WaveEditView* im = set->view(ViewSet::imaginaryPart);
+    ASSERT_TRUE(re && im);
+    EXPECT_EQ(WaveEditView::activeView(), re);
+    EXPECT_EQ(re->waveform()->name(), "sig_R");
+    EXPECT_EQ(im->waveform()->name(), "sig_I");
+    EXPECT_EQ(re->frame()->geometry(), place);
+    EXPECT_FALSE(re->frame()->isHidden());
+    EXPECT_TRUE(time->frame()->isHidden());
+    EXPECT_TRUE(im->frame()->isHidden());
+    EXPECT_FALSE(app->action(A::expressionCommand)->isEnabled());
+    const std::vector<double> want = spectrum(source);
+    expectNear(samplesOf(re), std::vector<double>(want.begin(), want.begin() + 128), 1e-9);
+    expectNear(samplesOf(im), std::vector<double>(want.begin() + 128, want.end()), 1e-9);
+    // The windows of one waveform are one set: no new window in the list, no new place.
+    EXPECT_EQ(app->viewSets().size(), 1u);
+
+    // Real Part again: nothing happens; Imaginary Part switches in the same place.
+    trigger(A::realPartCommand);
+    EXPECT_EQ(WaveEditView::activeView(), re);
+    trigger(A::imaginaryPartCommand);
+    EXPECT_EQ(WaveEditView::activeView(), im);
+    EXPECT_EQ(im->frame()->geometry(), place);
+    EXPECT_TRUE(re->frame()->isHidden());
+
+    // Amplitude and phase from the real and imaginary parts; the phase window shows
+    // -180 ... 180 degrees.
+    trigger(A::phaseCommand);
+    WaveEditView* amplitude = set->view(ViewSet::amplitude);
+    WaveEditView* phase = set->view(ViewSet::phase);
+    ASSERT_TRUE(amplitude && phase);
+    EXPECT_EQ(WaveEditView::activeView(), phase);
+    const Waveform::Limits l = phase->waveform()->screenLimits();
+    EXPECT_EQ(l.lower, -180.0);
+    EXPECT_EQ(l.upper, 180.0);
+    for (int k = 0; k < 128; ++k) {
+        const double r = want[std::size_t(k)], i = want[std::size_t(128 + k)];
+        ASSERT_NEAR(samplesOf(amplitude)[std::size_t(k)], std::hypot(r, i), 1e-9) << k;
+    }
+    // Back to time: the same samples, the time window in the same place.
+    trigger(A::timeCommand);
+    EXPECT_EQ(WaveEditView::activeView(), time);
+    EXPECT_FALSE(time->frame()->isHidden());
+    EXPECT_EQ(time->frame()->geometry(), place);
+    EXPECT_TRUE(app->action(A::expressionCommand)->isEnabled());
+    EXPECT_TRUE(sameBits(samplesOf(time), source));
+
+    // The source changes: its companions go, and the transform made anew follows it.
+    QPointer<WaveEditView> oldRe = re;
+    enterExpression(time, "cos(2 * pi * 3 * (0:127) / 128)");
+    EXPECT_EQ(set->view(ViewSet::realPart), nullptr);
+    qttest::pumpUntil([&] { return !oldRe; });
+    const std::vector<double> changed = samplesOf(time);
+    trigger(A::realPartCommand);
+    re = set->view(ViewSet::realPart);
+    ASSERT_NE(re, nullptr);
+    const std::vector<double> want2 = spectrum(changed);
+    expectNear(samplesOf(re), std::vector<double>(want2.begin(), want2.begin() + 128), 1e-9);
+    EXPECT_TRUE(sameBits(engineValues("sig_R"), std::vector<double>(want2.begin(), want2.end())) ||
+                engineValues("sig_R").size() == 256u);
+}
+
+TEST_F(WaveRig, TransformsNeedAnActiveWindowAndAShortEnoughName) {
+    trigger(A::realPartCommand);  // greyed: nothing happens
+    EXPECT_TRUE(boxes.empty());
+    app->showRealImagViews(true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
+    boxes.clear();
+    // A name of 31 characters would give its companions its own name cut short.
+    WaveEditView* view = openWaveform(std::string(31, 'n'));
+    ASSERT_NE(view, nullptr);
+    trigger(A::amplitudeCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error|The waveform's name is too long for its transform windows: at most 30 characters");
+    EXPECT_EQ(view->viewSet()->view(ViewSet::amplitude), nullptr);
+    EXPECT_EQ(WaveEditView::activeView(), view);
+}
+
+// An engine error while a pair is computed removes the pair; the error is shown.
+TEST_F(WaveRig, AFailedTransformLeavesNoPair) {
+    WaveEditView* view = openWaveform("sig");
+    ASSERT_NE(view, nullptr);
+    writeFile(dir / "wfft.m", "function y = wfft(x)\ny = no_such_function(x);\n");
+    trigger(A::realPartCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("no_such_function"), std::string::npos) << boxes[0];
+    EXPECT_EQ(view->viewSet()->view(ViewSet::realPart), nullptr);
+    EXPECT_EQ(view->viewSet()->view(ViewSet::imaginaryPart), nullptr);
+    EXPECT_FALSE(model->findWaveform("sig_R"));
+    EXPECT_EQ(WaveEditView::activeView(), view);
+    EXPECT_FALSE(view->frame()->isHidden());
+}

@@ -1,0 +1,141 @@
+// The I/O commands: the active waveform sent to an instrument (download) or read back
+// from one (upload). The program never talks to an instrument itself: it runs one call of
+// the engine function that the instrument catalogue names for the selected model, with
+// the addresses and texts of the set-up, and the engine function does the device work.
+//
+// What a transfer passes: the settings' device number, destination and address; as the
+// trace name the one the user typed in the set-up dialog, else the selected trace's name;
+// as the three optional texts the set-up's preamble and postamble (which the dialogs take
+// from the selected trace and let the user edit) and the trace's engine name, the text
+// the catalogue gives to pass to the transfer function.
+#include <algorithm>
+
+#include "waveform/BusyScope.h"
+#include "waveform/CommandText.h"
+#include "waveform/QalixSession.h"
+#include "waveform/Setup.h"
+#include "waveform/VDevice.h"
+#include "waveform/WaveErrors.h"
+#include "waveform/WaveModel.h"
+#include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveEditView.h"
+
+namespace {
+
+// The bus kinds a transfer goes to: GPIB, VXI, file and serial port.
+bool transferBus(std::int32_t bus) {
+    return bus == 0 || bus == 2 || bus == 3 || bus == 4;
+}
+
+CommandText::Transfer transferOf(VDevice& endpoint, const std::string& waveform) {
+    CommandText::Transfer t;
+    const VDevice::TraceInfo info = endpoint.traceInfo();
+    t.function = info.function;
+    t.waveform = waveform;
+    t.traceName = endpoint.userTraceName().empty() ? info.traceName : endpoint.userTraceName();
+    t.text1 = info.engineName;
+    t.text2 = endpoint.preamble;
+    t.text3 = endpoint.postamble;
+    t.traceNumber = info.traceNumber;
+    t.start = endpoint.StartAddress;
+    t.stop = endpoint.StopAddress;
+    return t;
+}
+
+}  // namespace
+
+std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std::string>& call,
+                                                        const std::string& problem, const char* what) {
+    if (!call) {
+        showError(problem);
+        return std::nullopt;
+    }
+    if (!QalixSession::commandFits(*call, nullptr, false)) {
+        showError(std::string("The ") + what +
+                  " command is too long for the engine's line: shorten the set-up's addresses and texts");
+        return std::nullopt;
+    }
+    stopRequested_ = false;
+    const char* error = model_.engine()->evaluate(*call, nullptr, false, true);
+    return std::string(error != nullptr ? error : "");
+}
+
+bool WaveAppView::execDownload() {
+    return transfer(true);
+}
+
+bool WaveAppView::execUpload() {
+    return transfer(false);
+}
+
+bool WaveAppView::transfer(bool download) {
+    BusyScope busy;
+    leaveMode(0);
+    WaveEditView* view = WaveEditView::activeView();
+    if (view == nullptr || !view->holdsWaveform()) {
+        showError(selectWaveformText);
+        return true;
+    }
+    if (download)
+        downloadWaveform(view);
+    else
+        uploadWaveform(view);
+    return true;
+}
+
+bool WaveAppView::downloadWaveform(WaveEditView* view) {
+    Setup* setup = model_.settings();
+    if (setup == nullptr || !view->holdsWaveform())
+        return false;
+    const std::string published = view->publishToEngine();
+    if (!published.empty()) {
+        showError(published);
+        return false;
+    }
+    if (!transferBus(setup->DownloadBus))
+        return false;
+    VDevice& endpoint = setup->downloadDevice();
+    if (endpoint.currentModel() == nullptr) {
+        showError("No instrument is selected: choose one with Options > Setup Download...");
+        return false;
+    }
+    CommandText::Transfer t = transferOf(endpoint, view->waveform()->name());
+    t.device = setup->DownloadDevice;
+    t.board = setup->DownloadBoardAddr;
+    t.address = setup->DownloadDeviceAddr;
+    t.amplitude = view->waveform()->amplitudeScale();
+    t.frequency = setup->frequency();
+    int modes = 0;
+    const char* const* modeTexts = Setup::downloadModes(modes);
+    t.mode = modeTexts[std::clamp(setup->DownloadMode, 0, modes - 1)];
+    std::string problem;
+    const std::optional<std::string> error = runTransferCall(CommandText::downloadCall(t, problem), problem, "download");
+    if (!error)
+        return false;
+    showEngineError(error->c_str());
+    return error->empty();
+}
+
+bool WaveAppView::uploadWaveform(WaveEditView* view) {
+    Setup* setup = model_.settings();
+    if (setup == nullptr || !view->holdsWaveform() || !transferBus(setup->UploadBus))
+        return false;
+    VDevice& endpoint = setup->uploadDevice();
+    if (endpoint.currentModel() == nullptr) {
+        showError("No instrument is selected: choose one with Options > Setup Upload...");
+        return false;
+    }
+    CommandText::Transfer t = transferOf(endpoint, view->waveform()->name());
+    t.device = setup->UploadDevice;
+    t.board = setup->UploadBoardAddr;
+    t.address = setup->UploadDeviceAddr;
+    std::string problem;
+    const std::optional<std::string> error = runTransferCall(CommandText::uploadCall(t, problem), problem, "upload");
+    if (!error)
+        return false;
+    // Whatever the call did, the window shows what the variable now holds.
+    view->fetchFromEngine();
+    view->followZoom();
+    showEngineError(error->c_str());
+    return error->empty();
+}

@@ -1,0 +1,292 @@
+// The D&SP commands: the companion windows of a time waveform (real and imaginary part,
+// amplitude and phase) computed by the engine's transform scripts, the switching between
+// the windows of one waveform, which share one place, and the two operations that apply
+// a new block size or block amplitude to every window.
+//
+// A companion is named after its time waveform with "_R", "_I", "_A" or "_P"; names are
+// at most 32 characters, so a time waveform whose name is longer than 30 has none (its
+// companions would otherwise take its own name).
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "waveform/BusyScope.h"
+#include "waveform/DataPointList.h"
+#include "waveform/QalixSession.h"
+#include "waveform/Setup.h"
+#include "waveform/WaveErrors.h"
+#include "waveform/WaveModel.h"
+#include "waveform/WaveUtilities.h"
+#include "waveform/views/ViewSet.h"
+#include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveEditView.h"
+
+namespace {
+
+const char* const suffixes[ViewSet::slotCount] = {"", "_R", "_I", "_A", "_P"};
+constexpr std::size_t longestTimeName = Waveform::maxNameLength - 2;
+
+// The finite value range of a view's samples (a flat one widened by 1 each way), which a
+// transform window with auto-scale set is fitted to: a spectrum's values have nothing to
+// do with the block amplitude.
+void fitToSamples(WaveEditView* v) {
+    const DataPointList* s = v->waveform()->samples();
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (int i = 0; s != nullptr && i < s->count(); ++i) {
+        const double x = s->data()[i];
+        if (!std::isfinite(x))
+            continue;
+        lo = any ? std::min(lo, x) : x;
+        hi = any ? std::max(hi, x) : x;
+        any = true;
+    }
+    if (!any)
+        return;
+    if (!(hi > lo)) {
+        lo -= 1;
+        hi += 1;
+    }
+    v->setValueRange(lo, hi, true);
+}
+
+bool shown(const WaveEditView* v) {
+    return v != nullptr && v->frame() != nullptr && !v->frame()->isHidden();
+}
+
+// Command texts: time to real and imaginary, time to amplitude and phase, and each pair
+// from the other.
+std::string timeToPair(bool realPair, const std::string& time) {
+    return realPair ? "wnorm(wfft(" + time + "))" : "norm2(rtp(wfft(" + time + ")))";
+}
+
+std::string pairToPair(bool realPair, const std::string& a, const std::string& b) {
+    return realPair ? "wnorm(ptr([" + a + " " + b + "]))" : "norm2(rtp([" + a + " " + b + "]))";
+}
+
+}  // namespace
+
+WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* time) {
+    Waveform* tw = time->waveform();
+    Waveform* w = model_.newWaveform();
+    if (w == nullptr)
+        return nullptr;
+    w->kind = slot;
+    w->resetSamples();
+    w->setName(tw->name() + suffixes[slot]);
+    w->autoScale = tw->autoScale;
+    auto* view = new WaveEditView(model_, w, clipView_, zoomView_, statusView_, this);
+    attachView(view);
+    // Not a window of the list: it is shown in its time window's place when chosen.
+    view->frame()->setGeometry(-windowWidth - 1, cascade_.y(), windowWidth, windowHeight);
+    set->setView(slot, view);
+    view->setViewSet(set);
+    return view;
+}
+
+bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count) {
+    if (first == nullptr || second == nullptr || !first->holdsWaveform() || !second->holdsWaveform())
+        return false;
+    first->setIndexRange(0, std::max(count - 1, 0), false);
+    first->waveform()->setExpression(text);
+    first->showEquation(true);
+    first->redraw();
+    if (!first->evaluate(true) || !first->holdsWaveform() || !second->holdsWaveform())
+        return false;
+    const DataPointList* result = first->waveform()->samples();
+    if (result == nullptr || result->count() < 2)
+        return false;
+    std::unique_ptr<DataPointList> copy = DataPointList::make(result->count());
+    if (!copy)
+        return false;
+    std::copy(result->data(), result->data() + result->count(), copy->data());
+    const int n = copy->count(), h = n / 2;
+    first->setIndexRange(0, h - 1, false);
+    first->replaceSamples(false, copy.get(), 0, h - 1, false, true);
+    second->setIndexRange(0, n - h - 1, false);
+    second->replaceSamples(false, copy.get(), h, n - 1, false, true);
+    for (WaveEditView* v : {first, second})
+        if (v->waveform()->autoScale)
+            fitToSamples(v);
+    return true;
+}
+
+bool WaveAppView::showPair(bool realPair, bool first) {
+    WaveEditView* active = WaveEditView::activeView();
+    if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
+        showError(selectWaveformText);
+        return true;
+    }
+    ViewSet* set = active->viewSet();
+    const int k = active->waveform()->kind;
+    const int s1 = realPair ? ViewSet::realPart : ViewSet::amplitude, s2 = s1 + 1;
+    if (k == (first ? s1 : s2))
+        return true;
+    WaveEditView* time = set->view(ViewSet::time);
+    if (time == nullptr || !time->holdsWaveform())
+        return true;
+    if (time->waveform()->name().size() > longestTimeName) {
+        showError("The waveform's name is too long for its transform windows: at most 30 characters");
+        return true;
+    }
+    BusyScope busy;
+    for (int slot : {s1, s2})
+        if (set->view(slot) == nullptr && makeFamilyView(set, slot, time) == nullptr) {
+            showError("Couldn't allocate waveform");
+            return true;
+        }
+    WaveEditView* v1 = set->view(s1);
+    WaveEditView* v2 = set->view(s2);
+    bool ok = true;
+    if (k == Waveform::TimeSignal) {
+        const int count = time->waveform()->sampleCount();
+        time->setIndexRange(0, std::max(nextPowerOfTwo(count), 1) - 1, true);
+        time->publishSamples();
+        ok = refreshPairView(v1, v2, timeToPair(realPair, time->waveform()->name()), time->waveform()->sampleCount());
+    } else {
+        // From the other pair, when both of its windows exist.
+        const int o1 = realPair ? ViewSet::amplitude : ViewSet::realPart, o2 = o1 + 1;
+        WaveEditView* a = set->view(o1);
+        WaveEditView* b = set->view(o2);
+        if ((k == o1 || k == o2) && a != nullptr && b != nullptr && a->holdsWaveform() && b->holdsWaveform()) {
+            a->publishSamples();
+            b->publishSamples();
+            ok = refreshPairView(v1, v2, pairToPair(realPair, a->waveform()->name(), b->waveform()->name()),
+                                 a->waveform()->sampleCount());
+        }
+    }
+    if (!realPair && v2 != nullptr && v2->holdsWaveform())
+        v2->setValueRange(-180.0, 180.0, true);
+    if (!ok) {
+        // The engine printed its error; the pair goes with its waveforms.
+        dropFamilyViews(set, {s1, s2});
+        return true;
+    }
+    WaveEditView* wanted = first ? v1 : v2;
+    WaveEditView* other = first ? v2 : v1;
+    if (QMdiSubWindow* from = active->frame())
+        wanted->frame()->setGeometry(from->geometry());
+    wanted->frame()->show();
+    wanted->frame()->raise();
+    activateView(wanted);
+    if (active != wanted)
+        active->frame()->hide();
+    if (other != wanted)
+        other->frame()->hide();
+    enableExpression(false);
+    return true;
+}
+
+bool WaveAppView::showRealImagViews(bool real) {
+    return showPair(true, real);
+}
+
+bool WaveAppView::showAmplitudePhaseViews(bool amplitude) {
+    return showPair(false, amplitude);
+}
+
+bool WaveAppView::showTimeView() {
+    WaveEditView* active = WaveEditView::activeView();
+    if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
+        showError(selectWaveformText);
+        return true;
+    }
+    if (active->waveform()->kind == Waveform::TimeSignal)
+        return true;
+    WaveEditView* time = active->viewSet()->view(ViewSet::time);
+    if (time == nullptr)
+        return true;
+    BusyScope busy;
+    active->recomposePair();
+    if (QMdiSubWindow* from = active->frame())
+        time->frame()->setGeometry(from->geometry());
+    time->frame()->show();
+    time->frame()->raise();
+    activateView(time);
+    active->frame()->hide();
+    enableExpression(true);
+    return true;
+}
+
+void WaveAppView::refreshTransforms() {
+    // Sets may leave the list while an engine call yields: the list is taken first.
+    std::vector<ViewSet*> sets;
+    for (const auto& set : viewSets_)
+        sets.push_back(set.get());
+    for (ViewSet* set : sets) {
+        if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; }))
+            continue;
+        WaveEditView* time = set->view(ViewSet::time);
+        if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation())
+            continue;
+        // The equation may read the time vector t, which the new settings changed.
+        time->reevaluate();
+        for (const bool realPair : {true, false}) {
+            const int s1 = realPair ? ViewSet::realPart : ViewSet::amplitude;
+            WaveEditView* a = set->view(s1);
+            WaveEditView* b = set->view(s1 + 1);
+            if (a != nullptr && b != nullptr && (shown(a) || shown(b)) && time->holdsWaveform())
+                refreshPairView(a, b, timeToPair(realPair, time->waveform()->name()), time->waveform()->sampleCount());
+        }
+    }
+}
+
+void WaveAppView::applyAmplitude(int) {
+    BusyScope busy;
+    refreshTransforms();
+    const double amplitude = model_.settings() != nullptr ? model_.settings()->amplitude() : 1.0;
+    for (const auto& set : viewSets_)
+        for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot))
+                v->setAmplitudeScale(amplitude);
+    model_.setAllFlags(true);
+    if (WaveEditView* v = WaveEditView::activeView())
+        v->redraw();
+    updateCommands();
+}
+
+bool WaveAppView::resizeWaveformViews(const int* mode) {
+    const std::int32_t count = model_.settings() != nullptr ? model_.settings()->numDataPts() : 2048;
+    std::int64_t growth = 0;
+    for (const auto& set : viewSets_)
+        if (WaveEditView* t = set->view(ViewSet::time))
+            if (t->holdsWaveform())
+                growth += count - t->waveform()->sampleCount();
+    // enoughMemory adds the 131072 bytes itself; a shrinking block needs no more than them.
+    if (24 * growth + 131072 > 0 && !enoughMemory(std::max<std::int64_t>(24 * growth, 0))) {
+        showError("Not Enough Memory For New Size !");
+        return false;
+    }
+    BusyScope busy;
+    WaveEditView* remembered = WaveEditView::activeView();
+    if (remembered != nullptr && remembered->holdsWaveform() && remembered->waveform()->kind != Waveform::TimeSignal &&
+        remembered->viewSet() != nullptr)
+        remembered = remembered->viewSet()->view(ViewSet::time);
+    std::vector<ViewSet*> sets;
+    for (const auto& set : viewSets_)
+        sets.push_back(set.get());
+    for (ViewSet* set : sets) {
+        WaveEditView* t = set->view(ViewSet::time);
+        if (t == nullptr)
+            continue;
+        if (!t->upToDate())
+            for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
+                if (WaveEditView* companion = set->view(slot)) {
+                    companion->recomposePair();
+                    break;
+                }
+        if (mode != nullptr && *mode == 1)
+            t->resample(0, count - 1);
+        else
+            t->setIndexRange(0, count - 1, false);
+        t->redraw();
+        if (QMdiSubWindow* f = t->frame())
+            f->show();
+    }
+    enableExpression(true);
+    if (remembered != nullptr)
+        activateView(remembered);
+    updateCommands();
+    return true;
+}
