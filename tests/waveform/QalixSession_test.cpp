@@ -229,9 +229,17 @@ TEST_F(Session, WaveUploadReadsBothChannelsOfAFileTheEngineWrote) {
 TEST_F(Session, StartupScriptRunsAndWaveUploadFailsPlainly) {
     ASSERT_EQ(session.evaluate("startup"), nullptr) << session.errorText();
     EXPECT_EQ(fetch(session, "waveform_editor"), (std::vector<double>{1}));
-    const char* err = session.evaluate("[b, b_2] = wave_ul('x.wav')");
+    // Opening a missing WAVE file creates it empty, so the file goes to a scratch folder, not
+    // the folder the test runs in.
+    char pattern[] = "/tmp/numora-waveul-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/x.wav";
+    const std::string read = "[b, b_2] = wave_ul('" + path + "')";
+    const char* err = session.evaluate(read.c_str());
     ASSERT_NE(err, nullptr);
     EXPECT_NE(std::string(err).find("wave_ul"), std::string::npos) << err;
+    std::remove(path.c_str());
+    rmdir(pattern);
 }
 
 TEST(SessionModel, NamesAndDeletion) {
