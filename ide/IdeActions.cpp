@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/desktop/ToolPictures.h"
+
 namespace numora {
 
 namespace {
@@ -149,40 +151,21 @@ const Slot toolSlotRows[] = {
     {"BreakButton", true, C::ToolBreak},   {"StepButton", false, C::StepOver},   {"TraceButton", false, C::TraceInto},
 };
 
-// The buttons' pictures, drawn here rather than kept as image files.
+// The IDE's own buttons' pictures, drawn here rather than kept as image files; the buttons
+// both programs have come from ToolPictures.
 QIcon toolPicture(const std::string& name) {
+    const QIcon shared = ToolPictures::shared(name);
+    if (!shared.isNull()) return shared;
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    if (name == "OpenButton") {
-        p.setBrush(QColor(230, 200, 80));
-        p.drawRect(1, 5, 13, 9);
-        p.drawRect(1, 3, 5, 2);
-    } else if (name == "SaveButton") {
-        p.setBrush(QColor(60, 90, 170));
-        p.drawRect(1, 1, 14, 14);
-        p.setBrush(Qt::white);
-        p.drawRect(4, 2, 8, 5);
-    } else if (name == "CutButton") {
-        p.drawLine(4, 1, 11, 11);
-        p.drawLine(11, 1, 4, 11);
-        p.drawEllipse(2, 11, 4, 4);
-        p.drawEllipse(10, 11, 4, 4);
-    } else if (name == "CopyButton") {
-        p.setBrush(Qt::white);
-        p.drawRect(1, 1, 9, 10);
-        p.drawRect(5, 5, 9, 10);
-    } else if (name == "PasteButton") {
-        p.setBrush(QColor(170, 120, 60));
-        p.drawRect(2, 2, 10, 13);
-        p.setBrush(Qt::white);
-        p.drawRect(6, 6, 9, 9);
-    } else if (name == "RunButton") {
+    if (name == "RunButton") {
+        p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(40, 160, 40));
         p.drawPolygon(QPolygon({QPoint(3, 2), QPoint(14, 8), QPoint(3, 14)}));
     } else if (name == "BreakButton") {
+        p.setPen(QPen(Qt::black, 1));
         p.setBrush(QColor(200, 40, 40));
         p.drawRect(3, 2, 4, 12);
         p.drawRect(9, 2, 4, 12);
