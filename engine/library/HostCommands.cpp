@@ -1,5 +1,6 @@
 #include "engine/library/HostCommands.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -90,14 +91,17 @@ void setDiary(QalixProgram& engine, bool on) {
 // Starts the program of words without a shell and without waiting for it. An intermediate
 // process, sharing this one's memory as a vfork child does, spawns the program and ends at
 // once, so the program belongs to no one here and nothing is left to reap. The intermediate
-// runs with every signal blocked; the program gets the caller's own mask back.
+// runs with every signal blocked; the program gets the caller's own mask back. Under the
+// address checker the intermediate's frames would poison its borrowed stack and, ending in
+// _exit, never clear it; the stack is left uninstrumented and unpoisoned before it is unmapped,
+// or a library mapped there later reads as a stack overflow.
 struct SpawnJob {
     char* const* argv = nullptr;
     posix_spawnattr_t* attributes = nullptr;
     int result = -1;
 };
 
-int spawnFromIntermediate(void* arg) {
+__attribute__((no_sanitize("address"))) int spawnFromIntermediate(void* arg) {
     auto* job = static_cast<SpawnJob*>(arg);
     pid_t program = 0;
     job->result = posix_spawnp(&program, job->argv[0], nullptr, job->attributes, job->argv, environ);
@@ -131,6 +135,7 @@ bool startProgram(const std::vector<std::string>& words) {
         }
     }
     posix_spawnattr_destroy(&attributes);
+    ASAN_UNPOISON_MEMORY_REGION(stack, stackBytes);
     munmap(stack, stackBytes);
     return middle > 0 && job.result == 0;
 }
