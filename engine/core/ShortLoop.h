@@ -312,7 +312,8 @@ private:
 
     // The call's row handler, with the arguments on the operand stack.
     [[gnu::always_inline]] Step callHandler(int32_t op) {
-        (e.*e.opcodeTable[op].handler)(e.opcodeTable[op].argument);
+        const OpcodeEntry& row = e.opcodeTable[op];
+        (e.*row.handler)(row.argument);
         pc = e.programCounter;
         if (e.errorCode.load(std::memory_order_relaxed) != 0) return stopOnError();
         // Most often the caller's code comes back as it was: the run goes on in it, the
