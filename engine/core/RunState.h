@@ -1,5 +1,5 @@
 // RunState - what one call of the run loop keeps besides its program counter:
-// the operands its inline words have pushed that the operand stack does not
+// the operands its short ways have pushed that the operand stack does not
 // hold yet, the for loops it runs itself, and the calls of user functions
 // whose bodies it runs itself. It lives on the C++ stack of that call, so
 // nested runs (blocks, deeper calls) each have their own.
