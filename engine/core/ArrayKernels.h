@@ -40,7 +40,12 @@ struct Temp {
     Temp& operator=(const Temp&) = delete;
 };
 
-inline bool isOneByOne(const NumericArray* a) { return a->rows() == 1 && a->cols() == 1; }
+// Taken as the operand's own class, so that a real or complex array's shape is read
+// without a virtual call.
+template <class A>
+bool isOneByOne(const A* a) {
+    return a->rows() == 1 && a->cols() == 1;
+}
 
 // An operand whose holder offered its storage, as the result to write over.
 template <class Array>

@@ -256,8 +256,8 @@ NumericArray* cumulate(const typename Array::Matrix& m, double dims, Element sta
 }
 
 // A new real array of a's shape filled, in column order, from a copy of a generator.
-template <class Generator>
-NumericArray* filled(const NumericArray& a, Generator& generator) {
+template <class Array, class Generator>
+NumericArray* filled(const Array& a, Generator& generator) {
     DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
     if (res)
         generator.fill(res->matrix().data(), res->matrix().length());
@@ -389,39 +389,39 @@ int TypedArray<E>::anyZeroReal() const {
 template <class E>
 void TypedArray<E>::setElementFrom(int row, int col, const NumericArray* source, int srow, int scol) {
     if constexpr (kComplex)
-        (*matrix_)[position(row, col, rows())] = E(source->realAt(srow, scol), source->imagAt(srow, scol));
+        (*matrix_)[position(row, col, rowCount())] = E(source->realAt(srow, scol), source->imagAt(srow, scol));
     else
-        (*matrix_)[position(row, col, rows())] = source->realAt(srow, scol);
+        (*matrix_)[position(row, col, rowCount())] = source->realAt(srow, scol);
 }
 
 template <class E>
 void TypedArray<E>::setNotElementFrom(int row, int col, const NumericArray* source, int srow, int scol) {
     const bool zero = source->realAt(srow, scol) == 0 && source->imagAt(srow, scol) == 0;
-    (*matrix_)[position(row, col, rows())] = E(zero ? 1.0 : 0.0);
+    (*matrix_)[position(row, col, rowCount())] = E(zero ? 1.0 : 0.0);
 }
 
 template <class E>
 void TypedArray<E>::setComplexElement(int row, int col, double re, double im) {
     if constexpr (kComplex)
-        (*matrix_)[position(row, col, rows())] = E(re, im);
+        (*matrix_)[position(row, col, rowCount())] = E(re, im);
     else
-        (*matrix_)[position(row, col, rows())] = re;
+        (*matrix_)[position(row, col, rowCount())] = re;
 }
 
 template <class E>
 void TypedArray<E>::setElement(int row, int col, double x) {
-    (*matrix_)[position(row, col, rows())] = E(x);
+    (*matrix_)[position(row, col, rowCount())] = E(x);
 }
 
 template <class E>
 double TypedArray<E>::realAt(int row, int col) const {
-    return std::real((*matrix_)[position(row, col, rows())]);
+    return std::real((*matrix_)[position(row, col, rowCount())]);
 }
 
 template <class E>
 double TypedArray<E>::imagAt(int row, int col) const {
     if constexpr (kComplex)
-        return (*matrix_)[position(row, col, rows())].imag();
+        return (*matrix_)[position(row, col, rowCount())].imag();
     else
         return 0.0;
 }
@@ -452,12 +452,12 @@ NumericArray* TypedArray<E>::imag() const {
     if constexpr (kComplex)
         return guarded([&]() -> NumericArray* { return DoubleArray::adopt(kitImag(*matrix_)); });
     else
-        return create(rows(), cols());
+        return create(rowCount(), colCount());
 }
 
 template <class E>
 NumericArray* TypedArray<E>::zerosLike() const {
-    return create(rows(), cols());
+    return create(rowCount(), colCount());
 }
 
 template <class E>
@@ -499,7 +499,7 @@ NumericArray* TypedArray<E>::transpose() const {
 
 template <class E>
 void TypedArray<E>::sort(NumericArray** sorted, NumericArray** index) const {
-    const int r = rows(), c = cols();
+    const int r = rowCount(), c = colCount();
     Array* out = copyOf(this);
     DoubleArray* idx = DoubleArray::create(r, c);
     if (!out || !idx) {
@@ -621,7 +621,7 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
 
 template <class E>
 int TypedArray<E>::chol(NumericArray** out, const char*) const {
-    if (rows() != cols())
+    if (rowCount() != colCount())
         return 1;
     int status = 1;
     NumericArray* res = guarded([&]() -> NumericArray* {
@@ -677,7 +677,7 @@ int TypedArray<E>::qr(NumericArray** factored, NumericArray** q, NumericArray** 
 
 template <class E>
 int TypedArray<E>::lu(NumericArray** factors, NumericArray** pivots) const {
-    if (rows() != cols())
+    if (rowCount() != colCount())
         return 1;
     int status = 1;
     NumericArray* f = nullptr;
@@ -736,7 +736,7 @@ int TypedArray<E>::svd(NumericArray** s, NumericArray** u, NumericArray** v) con
 
 template <class E>
 NumericArray* TypedArray<E>::inverse() const {
-    if (rows() != cols())
+    if (rowCount() != colCount())
         return nullptr;
     return guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::LU dec(*matrix_);
@@ -748,7 +748,7 @@ NumericArray* TypedArray<E>::inverse() const {
 
 template <class E>
 NumericArray* TypedArray<E>::det() const {
-    if (rows() != cols())
+    if (rowCount() != colCount())
         return nullptr;
     return guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::LU dec(*matrix_);
@@ -774,7 +774,7 @@ template <class E>
 NumericArray* TypedArray<E>::trace() const {
     // The diagonal, bounded by the smaller side so a non-square array is
     // never read past its storage.
-    const int n = std::min(rows(), cols());
+    const int n = std::min(rowCount(), colCount());
     E t(0.0);
     for (int k = 0; k < n; ++k)
         t += (*matrix_)(k, k);
@@ -1070,15 +1070,15 @@ NumericArray* TypedArray<E>::notEqual(const NumericArray* other) const {
 
 template <class E>
 NumericArray* TypedArray<E>::fillExponential(ExponentialGenerator generator) const {
-    return filled(*this, generator);
+    return filled(self(), generator);
 }
 template <class E>
 NumericArray* TypedArray<E>::fillNormal(NormalGenerator generator) const {
-    return filled(*this, generator);
+    return filled(self(), generator);
 }
 template <class E>
 NumericArray* TypedArray<E>::fillUniform(UniformGenerator generator) const {
-    return filled(*this, generator);
+    return filled(self(), generator);
 }
 
 template class TypedArray<double>;

@@ -102,8 +102,8 @@ public:
 
     void assign(const NumericArray* source) override;
     void clone(NumericArray** out) const override;
-    int rows() const override { return static_cast<int>(matrix_->rows()); }
-    int cols() const override { return static_cast<int>(matrix_->cols()); }
+    int rows() const override { return rowCount(); }
+    int cols() const override { return colCount(); }
     int anyZero() const override;
     int anyZeroReal() const override;
     void setElementFrom(int row, int col, const NumericArray* source, int srow, int scol) override;
@@ -119,7 +119,7 @@ public:
     int isReal() const override { return kComplex ? 0 : 1; }
     int isComplex() const override { return kComplex ? 1 : 0; }
     int reservedQuery() const override { return 0; }
-    int isScalar() const override { return matrix_->rows() == 1 && matrix_->cols() == 1 ? 1 : 0; }
+    int isScalar() const override { return rowCount() == 1 && colCount() == 1 ? 1 : 0; }
     NumericArray* toRealArray() const override;
     void reshape(int rows, int cols) override;
     // The matrix never shares its storage, so it is already private.
@@ -198,6 +198,9 @@ protected:
     ~TypedArray() override;
 
     const Array& self() const { return static_cast<const Array&>(*this); }
+    // The shape without a virtual call (this class has subclasses; its array classes are final).
+    int rowCount() const { return static_cast<int>(matrix_->rows()); }
+    int colCount() const { return static_cast<int>(matrix_->cols()); }
 
     Matrix* matrix_ = nullptr;
     mutable Element* sortKeys_ = nullptr;
