@@ -2,6 +2,7 @@
 // is one, including every result the real class hands over because it has to
 // be complex. It implements the NumericArray interface on an owned,
 // contiguous, column-major DComplexGenMat (elements stored as re, im pairs),
+// most of it through the body it shares with DoubleArray (TypedArray.h),
 // except minValue and maxValue, which keep the base's answer 0.0.
 //
 // It also holds the engine's own radix-2 Fourier transform with its twiddle
@@ -12,138 +13,29 @@
 // memory runs out); NumericArray::release gives it back.
 #pragma once
 
-#include "engine/core/NumericArray.h"
-#include "platform/numerics/DComplexGenMat.h"
+#include "engine/core/TypedArray.h"
 
-class DoubleArray;
-
-class ComplexArray : public NumericArray {
+class ComplexArray final : public TypedArray<DComplex> {
 public:
-    // A zero-filled rows x cols array, or null.
-    static ComplexArray* create(int rows, int cols);
-    // An array owning the given matrix, or null (the matrix is then dropped).
-    static ComplexArray* adopt(DComplexGenMat&& matrix);
-    // A complex copy of any array (a real source gets imaginary parts 0), or null.
-    static ComplexArray* copyOf(const NumericArray* source);
-    // Destroys the matrix and the object; null is ignored.
-    static void destroy(ComplexArray* array);
-
     // Transforms the n elements of v in place (inverse 0: forward, 1:
     // inverse, unscaled); n must be a power of two. The twiddles for n are
     // kept in *cache and rebuilt only when the length changes. Returns 0, or
     // -1 when the twiddles could not be allocated (v is then unchanged).
     static int radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache);
 
-    ~ComplexArray() override;
-
-    const DComplexGenMat& matrix() const { return *matrix_; }
-    DComplexGenMat& matrix() { return *matrix_; }
     // Stores re + i*im at (row, col); a negative row means position col.
     void putElement(int row, int col, double re, double im);
 
-    void assign(const NumericArray* source) override;
-    void clone(NumericArray** out) const override;
-    int rows() const override;
-    int cols() const override;
-    int anyZero() const override;
-    int anyZeroReal() const override;
-    void setElementFrom(int row, int col, const NumericArray* source, int srow, int scol) override;
-    void setNotElementFrom(int row, int col, const NumericArray* source, int srow, int scol) override;
-    void setComplexElement(int row, int col, double re, double im) override;
-    void setElement(int row, int col, double x) override;
-    void sort(NumericArray** sorted, NumericArray** index) const override;
-    int chol(NumericArray** out, const char* options) const override;
-    int qr(NumericArray** factored, NumericArray** q, NumericArray** permutation, const char* options,
-           int pivoting) const override;
-    int lu(NumericArray** factors, NumericArray** pivots) const override;
-    int svd(NumericArray** s, NumericArray** u, NumericArray** v) const override;
-    int isReal() const override;
-    int isComplex() const override;
-    int reservedQuery() const override;
-    int isScalar() const override;
-    NumericArray* toRealArray() const override;
-    void reshape(int rows, int cols) override;
-    void makeUnique() override;
-    NumericArray* toRowVector() const override;
-    double* data() const override;
-    NumericArray* round() const override;
-    NumericArray* fix() const override;
-    NumericArray* ceil() const override;
-    NumericArray* floor() const override;
-    NumericArray* inverse() const override;
-    NumericArray* sum(double dims) const override;
-    NumericArray* prod(double dims) const override;
-    NumericArray* mean(double dims) const override;
-    NumericArray* cumsum(double dims) const override;
-    NumericArray* cumprod(double dims) const override;
-    NumericArray* det() const override;
-    NumericArray* transpose() const override;
-    NumericArray* trace() const override;
-    NumericArray* rcond() const override;
-    NumericArray* add(const NumericArray* other) const override;
-    NumericArray* subtract(const NumericArray* other) const override;
-    NumericArray* multiplyElements(const NumericArray* other) const override;
-    NumericArray* divideElements(const NumericArray* other) const override;
-    NumericArray* matrixProduct(const NumericArray* other) const override;
-    NumericArray* powerElements(const NumericArray* other) const override;
-    NumericArray* solve(const NumericArray* other) const override;
-    NumericArray* concat(const NumericArray* other, int horizontal) const override;
-    NumericArray* sign() const override;
-    NumericArray* greater(const NumericArray* other) const override;
-    NumericArray* greaterEqual(const NumericArray* other) const override;
-    NumericArray* less(const NumericArray* other) const override;
-    NumericArray* lessEqual(const NumericArray* other) const override;
-    NumericArray* equal(const NumericArray* other) const override;
-    NumericArray* notEqual(const NumericArray* other) const override;
-    NumericArray* logicalAnd(const NumericArray* other) const override;
-    NumericArray* logicalOr(const NumericArray* other) const override;
-    NumericArray* isNan() const override;
-    NumericArray* isInf() const override;
-    NumericArray* isFinite() const override;
-    NumericArray* abs() const override;
-    NumericArray* cos() const override;
-    NumericArray* cosh() const override;
-    NumericArray* exp() const override;
-    NumericArray* sin() const override;
-    NumericArray* sinh() const override;
-    NumericArray* tan() const override;
-    NumericArray* tanh() const override;
-    NumericArray* atan2(const NumericArray* other) const override;
-    NumericArray* asin() const override;
-    NumericArray* acos() const override;
-    NumericArray* atan() const override;
-    NumericArray* conj() const override;
-    NumericArray* zerosLike() const override;
-    double imagAt(int row, int col) const override;
-    NumericArray* imag() const override;
-    double realAt(int row, int col) const override;
-    NumericArray* real() const override;
-    NumericArray* log() const override;
+    // What only the complex class does: the principal square root, the
+    // complex power, extremes by modulus, and the Fourier transforms.
     NumericArray* sqrt() const override;
-    NumericArray* rem(const NumericArray* other) const override;
-    NumericArray* select(const IntVec& rowIndex, const IntVec& colIndex) const override;
-    NumericArray* selectLinear(const IntVec& index) const override;
-    NumericArray* maxElements(const NumericArray* other) const override;
+    NumericArray* powerElements(const NumericArray* other) const override;
     NumericArray* max(int dims) const override;
-    NumericArray* minElements(const NumericArray* other) const override;
     NumericArray* min(int dims) const override;
-    NumericArray* fillExponential(ExponentialGenerator generator) const override;
-    NumericArray* fillNormal(NormalGenerator generator) const override;
-    NumericArray* fillUniform(UniformGenerator generator) const override;
     NumericArray* fft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
     NumericArray* ifft(DComplexVec** twiddles, FftPlanCache* plans = nullptr) const override;
 
-
-    // The steps of sort: sorts sortKeys[lo..hi] by modulus, carrying
-    // sortIndex along. Iterative, so its depth does not grow with the length.
-    void quickSort(int lo, int hi) const;
-    // Hoare partition around the key at lo; returns the split position.
-    int partition(int lo, int hi) const;
-
 private:
+    friend class TypedArray<DComplex>;
     ComplexArray() = default;
-
-    DComplexGenMat* matrix_ = nullptr;
-    mutable DComplex* sortKeys_ = nullptr;
-    mutable double* sortIndex_ = nullptr;
 };
