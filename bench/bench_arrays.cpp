@@ -38,8 +38,7 @@ void report(const char* what, double seconds, double baseline, double target) {
 
 Arr randomComplex(int n, UniformGenerator& g) {
     ComplexArray* a = ComplexArray::create(1, n);
-    for (int k = 0; k < n; ++k)
-        a->setComplexElement(0, k, g.draw() - 0.5, g.draw() - 0.5);
+    for (int k = 0; k < n; ++k) a->setComplexElement(0, k, g.draw() - 0.5, g.draw() - 0.5);
     return Arr(a);
 }
 
@@ -54,8 +53,8 @@ int main() {
     gen.fill(b->data(), static_cast<long>(n) * n);
     std::vector<double> c(static_cast<std::size_t>(n) * n);
     auto direct = [&] {
-        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a->data(), n, b->data(), n, 0.0,
-                    c.data(), n);
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a->data(), n, b->data(), n, 0.0, c.data(),
+                    n);
     };
     auto product = [&] { Arr p(a->matrixProduct(b.get())); };
     direct();  // warm up threads and caches

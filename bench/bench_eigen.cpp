@@ -31,8 +31,8 @@ std::vector<double> randomMatrix(int n, uint64_t seed) {
 }
 
 void report(const char* what, double ours, double lapack, const char* driver) {
-    std::printf("%-34s ours %8.2f ms   %s %8.2f ms   ratio %.2f\n", what, ours * 1e3, driver,
-                lapack * 1e3, ours / lapack);
+    std::printf("%-34s ours %8.2f ms   %s %8.2f ms   ratio %.2f\n", what, ours * 1e3, driver, lapack * 1e3,
+                ours / lapack);
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ int main() {
         });
         double lapack = bestSeconds(runs, [&] {
             std::vector<double> w = a, wr(n), wi(n), vr(static_cast<size_t>(n) * n);
-            lapack_int info = LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'V', n, w.data(), n, wr.data(),
-                                            wi.data(), nullptr, 1, vr.data(), n);
+            lapack_int info = LAPACKE_dgeev(LAPACK_COL_MAJOR, 'N', 'V', n, w.data(), n, wr.data(), wi.data(), nullptr,
+                                            1, vr.data(), n);
             ok = ok && info == 0;
         });
         report("eig 300x300 non-symmetric", ours, lapack, "dgeev");
@@ -68,10 +68,9 @@ int main() {
             ok = ok && svd.converged();
         });
         double lapack = bestSeconds(runs, [&] {
-            std::vector<double> w = a, s(n), u(static_cast<size_t>(n) * n),
-                                vt(static_cast<size_t>(n) * n);
-            lapack_int info = LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'A', n, n, w.data(), n, s.data(),
-                                             u.data(), n, vt.data(), n);
+            std::vector<double> w = a, s(n), u(static_cast<size_t>(n) * n), vt(static_cast<size_t>(n) * n);
+            lapack_int info =
+                LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'A', n, n, w.data(), n, s.data(), u.data(), n, vt.data(), n);
             ok = ok && info == 0;
         });
         report("svd 500x500 with U and V", ours, lapack, "dgesdd");

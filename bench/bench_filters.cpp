@@ -38,16 +38,23 @@ void setRow(QalixProgram* engine, const char* name, std::vector<double>& v) {
 }
 
 // Order-8 Butterworth low-pass, cut-off 0.2 of the Nyquist frequency.
-std::vector<double> butterA = {1.0, -4.784514894995809, 10.445041065534664, -13.45771989024155, 11.129331039163972,
-                               -6.0252603972976475, 2.0792738030118763, -0.417217156989782, 0.037200100704845224};
+std::vector<double> butterA = {1.0,
+                               -4.784514894995809,
+                               10.445041065534664,
+                               -13.45771989024155,
+                               11.129331039163972,
+                               -6.0252603972976475,
+                               2.0792738030118763,
+                               -0.417217156989782,
+                               0.037200100704845224};
 std::vector<double> butterB = {2.3959644103776194e-05, 0.00019167715283020955, 0.0006708700349057334,
-                               0.0013417400698114668, 0.0016771750872643335, 0.0013417400698114668,
-                               0.0006708700349057334, 0.00019167715283020955, 2.3959644103776194e-05};
+                               0.0013417400698114668,  0.0016771750872643335,  0.0013417400698114668,
+                               0.0006708700349057334,  0.00019167715283020955, 2.3959644103776194e-05};
 
 // The baseline: direct form II with the state shifted each sample, out of line so that the
 // compiler treats it as it would any caller's code.
-[[gnu::noipa]] void directForm2(const double* x, size_t n, const double* a, int na, const double* b, int nb,
-                                double* w, int length, double* y) {
+[[gnu::noipa]] void directForm2(const double* x, size_t n, const double* a, int na, const double* b, int nb, double* w,
+                                int length, double* y) {
     for (size_t i = 0; i < n; ++i) {
         double w0 = x[i];
         for (int k = 1; k < na; ++k) w0 -= a[k] * w[k];
@@ -100,7 +107,8 @@ int main() {
         setRow(engine, "b", butterB);
         setRow(engine, "z", z);
         bool ok = true;
-        const double ours = bestSeconds(runs, [&] { ok = evaluate(engine, source, "[y, zf] = _filter(x, a, b, z);") && ok; });
+        const double ours =
+            bestSeconds(runs, [&] { ok = evaluate(engine, source, "[y, zf] = _filter(x, a, b, z);") && ok; });
         std::vector<double> y(n);
         const double cpp = bestSeconds(runs, [&] {
             std::vector<double> w(butterA.size(), 0.0);
@@ -114,8 +122,7 @@ int main() {
     }
     {
         bool ok = true;
-        const std::string design =
-            "h = _remez(100, [0 0.1 0.15 0.3 0.35 0.5], [0 0 1 1 0 0], [1 2 1], 1);";
+        const std::string design = "h = _remez(100, [0 0.1 0.15 0.3 0.35 0.5], [0 0 1 1 0 0], [1 2 1], 1);";
         const double ours = bestSeconds(runs, [&] { ok = evaluate(engine, source, design) && ok; });
         const double scipy = scipyRemezSeconds();
         if (scipy > 0)

@@ -229,8 +229,8 @@ void allocators(int rounds, const std::string& self) {
             }
             std::string command;
             if (a.preload != nullptr) command = std::string("LD_PRELOAD=") + a.preload + " ";
-            command += "'" + self + "' --child " + (a.keep ? "1 " : "0 ") + std::to_string(w) + " " +
-                       std::to_string(rounds);
+            command +=
+                "'" + self + "' --child " + (a.keep ? "1 " : "0 ") + std::to_string(w) + " " + std::to_string(rounds);
             double seconds = -1, faults = -1;
             if (FILE* f = popen(command.c_str(), "r")) {
                 if (std::fscanf(f, "%lf %lf", &seconds, &faults) != 2) seconds = -1;

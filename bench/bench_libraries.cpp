@@ -104,8 +104,7 @@ double chainSeconds(int length) {
     Engine e;
     e.evaluate("v0 = 0;");
     const auto t0 = Clock::now();
-    for (int k = 1; k <= length; ++k)
-        e.evaluate("v" + std::to_string(k) + " := v" + std::to_string(k - 1) + " + 1;");
+    for (int k = 1; k <= length; ++k) e.evaluate("v" + std::to_string(k) + " := v" + std::to_string(k - 1) + " + 1;");
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -151,8 +150,7 @@ int main(int argc, char** argv) {
         const double s = chainSeconds(length);
         const double per = s / length;
         if (first == 0) first = per;
-        std::printf("  %5d relations %8.3f s  %8.1f us each  ratio to 800: %.2f\n", length, s, per * 1e6,
-                    per / first);
+        std::printf("  %5d relations %8.3f s  %8.1f us each  ratio to 800: %.2f\n", length, s, per * 1e6, per / first);
     }
     std::filesystem::current_path(back);
     std::filesystem::remove_all(dir);

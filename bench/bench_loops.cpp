@@ -25,9 +25,7 @@ using bench::sourceLine;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Evaluates one line; answers the seconds it took.
 double evaluate(QalixProgram* engine, Source& source, const std::string& text) {
@@ -115,9 +113,10 @@ int main(int argc, char** argv) {
     }
     std::printf("C++ loop: s = %.0f, %.3f ns per iteration (best), %.3f (median)\n", s, best(cppTimes) * 1e9,
                 median(cppTimes) * 1e9);
-    std::printf("engine loop: s = %.0f, %.1f ns per iteration (best), ratio %.1f (best times; limit 50), "
-                "median ratio %.1f\n",
-                readScalar(engine, "s"), best(loopTimes) * 1e9, best(loopTimes) / best(cppTimes), median(loopRatios));
+    std::printf(
+        "engine loop: s = %.0f, %.1f ns per iteration (best), ratio %.1f (best times; limit 50), "
+        "median ratio %.1f\n",
+        readScalar(engine, "s"), best(loopTimes) * 1e9, best(loopTimes) / best(cppTimes), median(loopRatios));
 
     // 2. Calls of a one-line function file, less the same loop without the call.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "numora_bench_loops";

@@ -64,8 +64,8 @@ int main() {
             sink += p[7];
         });
         double ratio = kit / direct;
-        std::printf("product 1000x1000: kit %.2f ms, cblas_dgemm %.2f ms, ratio %.3f (target <= 1.1)%s\n",
-                    kit * 1e3, direct * 1e3, ratio, ratio <= 1.1 ? "" : "  ** over target");
+        std::printf("product 1000x1000: kit %.2f ms, cblas_dgemm %.2f ms, ratio %.3f (target <= 1.1)%s\n", kit * 1e3,
+                    direct * 1e3, ratio, ratio <= 1.1 ? "" : "  ** over target");
         ok = ok && ratio <= 1.1;
         if (sink == 0.123) std::printf(" ");
     }

@@ -105,8 +105,8 @@ volatile double sink = 0;
 void scalarLoopAndCalls(int rounds, const std::filesystem::path& dir) {
     const long n = 10000000;
     const std::string N = std::to_string(n);
-    writeFile(dir / "loop.lua", "s = 0\nlocal t = os.clock()\nfor k = 1, " + N +
-                                    " do s = s + k*2 end\nprint(os.clock() - t)\n");
+    writeFile(dir / "loop.lua",
+              "s = 0\nlocal t = os.clock()\nfor k = 1, " + N + " do s = s + k*2 end\nprint(os.clock() - t)\n");
     writeFile(dir / "empty.lua", "local t = os.clock()\nfor k = 1, " + N + " do end\nprint(os.clock() - t)\n");
     writeFile(dir / "call.lua", "function incr(x) return x + 1 end\nlocal t = os.clock()\nfor k = 1, " + N +
                                     " do y = incr(k) end\nprint(os.clock() - t)\n");
@@ -259,7 +259,8 @@ void arrays(int rounds) {
         {"rand(1, 4e6) vs C++ fresh fill, same generator", "a = rand(1, 4000000);", [&] { return freshLoop(n, draw); }},
         {"(1:4e6) / 4e6 vs C++ fresh fill", "a = (1:4000000) / 4000000;",
          [&] { return freshLoop(n, [dn](long k) { return double(k + 1) / dn; }); }},
-        {"sin(x).*exp(-x)+sqrt(x), 4e6, vs C++ fresh", "a = sin(x) .* exp(-x) + sqrt(x);", [&] {
+        {"sin(x).*exp(-x)+sqrt(x), 4e6, vs C++ fresh", "a = sin(x) .* exp(-x) + sqrt(x);",
+         [&] {
              return freshLoop(n, [&x](long k) {
                  const double v = x[std::size_t(k)];
                  return std::sin(v) * std::exp(-v) + std::sqrt(v);
@@ -330,8 +331,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("numora_bench_references_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("numora_bench_references_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays,assign,eig";
     auto wanted = [&rows](const char* name) { return rows.find(name) != std::string::npos; };

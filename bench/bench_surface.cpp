@@ -70,15 +70,16 @@ int main() {
     int meshStatus = 0;
     const double mesh = bench::bestSeconds(3, [&] {
         begin();
-        meshStatus = plot::plotAxes3D(s, z.data(), n, work.data(), n, n, eye, box, "x", "y", "z", 0.3,
-                                      plot::meshHiddenLines);
+        meshStatus =
+            plot::plotAxes3D(s, z.data(), n, work.data(), n, n, eye, box, "x", "y", "z", 0.3, plot::meshHiddenLines);
         plot::plotEndPicture(s);
     });
     const size_t meshBytes = window.picture.size();
 
     const int levelCount = 11;
     std::vector<double> levels(levelCount);
-    for (int k = 0; k < levelCount; ++k) levels[static_cast<size_t>(k)] = zmin + (k + 1) * (zmax - zmin) / (levelCount + 1);
+    for (int k = 0; k < levelCount; ++k)
+        levels[static_cast<size_t>(k)] = zmin + (k + 1) * (zmax - zmin) / (levelCount + 1);
     std::vector<int> bands(levelCount + 1);
     for (int k = 0; k <= levelCount; ++k) bands[static_cast<size_t>(k)] = 2 + k % 11;
     int fillStatus = 0;

@@ -56,9 +56,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
-    numora::VMessageBox::setHook([](const std::string&, const std::string& text) {
-        std::fprintf(stderr, "ide_latency: %s\n", text.c_str());
-    });
+    numora::VMessageBox::setHook(
+        [](const std::string&, const std::string& text) { std::fprintf(stderr, "ide_latency: %s\n", text.c_str()); });
     numora::QalixView view;
     view.show();
 

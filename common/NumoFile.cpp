@@ -8,8 +8,7 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/system/FileAccess.h"
 
-const VClass NumoFile::classInfo("NumoFile", vclassFactory<NumoFile>(), sizeof(NumoFile),
-                                 {&VObject::classInfo});
+const VClass NumoFile::classInfo("NumoFile", vclassFactory<NumoFile>(), sizeof(NumoFile), {&VObject::classInfo});
 
 namespace {
 
@@ -17,35 +16,26 @@ namespace {
 // and t, always opened binary. Anything else (such as the C library's own extensions,
 // which a program's text must not reach) is refused with an empty result.
 std::string streamMode(const char* mode) {
-    if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a'))
-        return std::string();
+    if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return std::string();
     bool plus = false, b = false, t = false;
     for (const char* p = mode + 1; *p; ++p) {
         bool* seen = *p == '+' ? &plus : *p == 'b' ? &b : *p == 't' ? &t : nullptr;
-        if (!seen || *seen)
-            return std::string();
+        if (!seen || *seen) return std::string();
         *seen = true;
     }
     std::string out(1, mode[0]);
-    if (plus)
-        out += '+';
+    if (plus) out += '+';
     out += 'b';
     return out;
 }
 
-int clampToInt(long long v) {
-    return v < 0 ? 0 : (v > INT_MAX ? INT_MAX : static_cast<int>(v));
-}
+int clampToInt(long long v) { return v < 0 ? 0 : (v > INT_MAX ? INT_MAX : static_cast<int>(v)); }
 
 }  // namespace
 
-NumoFile::NumoFile(const VString& text) : text_(std::make_unique<VString>(text.str())) {
-    size_ = text_->length();
-}
+NumoFile::NumoFile(const VString& text) : text_(std::make_unique<VString>(text.str())) { size_ = text_->length(); }
 
-NumoFile::~NumoFile() {
-    close();
-}
+NumoFile::~NumoFile() { close(); }
 
 void NumoFile::setName(const char* path) {
     close();
@@ -57,18 +47,13 @@ void NumoFile::setMode(const char* mode) {
     mode_.puts(mode ? mode : "");
 }
 
-std::FILE* NumoFile::open() {
-    return openStream(false);
-}
+std::FILE* NumoFile::open() { return openStream(false); }
 
-std::FILE* NumoFile::openDevice() {
-    return openStream(true);
-}
+std::FILE* NumoFile::openDevice() { return openStream(true); }
 
 std::FILE* NumoFile::openStream(bool devicesToo) {
     close();
-    if (path_.isEmpty())
-        return nullptr;
+    if (path_.isEmpty()) return nullptr;
     std::string m = streamMode(mode_.gets());
     if (m.empty()) {
         reportFault();
@@ -80,8 +65,7 @@ std::FILE* NumoFile::openStream(bool devicesToo) {
 
 std::FILE* NumoFile::openRegular() {
     close();
-    if (path_.isEmpty())
-        return nullptr;
+    if (path_.isEmpty()) return nullptr;
     std::FILE* f = numora::openStream(path_.gets(), "rb");
     return f != nullptr ? adopt(f) : nullptr;
 }
@@ -118,16 +102,12 @@ void NumoFile::setText(const char* text) {
 }
 
 int NumoFile::size() {
-    if (text_)
-        return text_->length();
-    if (stream_)
-        return size_;
+    if (text_) return text_->length();
+    if (stream_) return size_;
     // Measured without opening: opening with a write mode would empty the file.
-    if (path_.isEmpty())
-        return 0;
+    if (path_.isEmpty()) return 0;
     struct stat st;
-    if (stat(path_.gets(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
+    if (stat(path_.gets(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return clampToInt(st.st_size);
 }
 
@@ -137,8 +117,7 @@ void NumoFile::syncPosition() {
     } else if (stream_) {
         long p = std::ftell(stream_);
         position_ = p < 0 ? position_ : clampToInt(p);
-        if (position_ > size_)
-            size_ = position_;
+        if (position_ > size_) size_ = position_;
     }
 }
 
@@ -150,92 +129,76 @@ int NumoFile::seek(int pos) {
         syncPosition();
         return position_;
     }
-    if (!stream_)
-        return 0;
+    if (!stream_) return 0;
     std::fseek(stream_, pos, SEEK_SET);
     syncPosition();
     return position_;
 }
 
 bool NumoFile::atEnd() const {
-    if (text_)
-        return textPosition_ >= text_->length();
-    if (!stream_)
-        return true;
+    if (text_) return textPosition_ >= text_->length();
+    if (!stream_) return true;
     return position_ >= size_ || std::feof(stream_) != 0;
 }
 
 int NumoFile::rawGet() {
     if (text_) {
-        if (textPosition_ >= text_->length())
-            return -1;
+        if (textPosition_ >= text_->length()) return -1;
         int c = static_cast<unsigned char>(text_->str()[std::size_t(textPosition_++)]);
         position_ = textPosition_;
         return c;
     }
-    if (!stream_)
-        return -1;
+    if (!stream_) return -1;
     int c = std::fgetc(stream_);
-    if (c != EOF)
-        ++position_;
+    if (c != EOF) ++position_;
     return c == EOF ? -1 : c;
 }
 
 void NumoFile::rawUnget() {
     if (text_) {
-        if (textPosition_ > 0)
-            --textPosition_;
+        if (textPosition_ > 0) --textPosition_;
         position_ = textPosition_;
     } else if (stream_) {
-        if (std::fseek(stream_, -1, SEEK_CUR) == 0)
-            syncPosition();
+        if (std::fseek(stream_, -1, SEEK_CUR) == 0) syncPosition();
     }
 }
 
 int NumoFile::getChar() {
     int c = rawGet();
     lastReadAtEnd_ = c < 0;
-    if (text_)
-        return c < 0 ? 0 : static_cast<signed char>(static_cast<unsigned char>(c));
+    if (text_) return c < 0 ? 0 : static_cast<signed char>(static_cast<unsigned char>(c));
     return c;
 }
 
 int NumoFile::ungetChar(int ch) {
-    if (!lastReadAtEnd_)
-        rawUnget();
+    if (!lastReadAtEnd_) rawUnget();
     lastReadAtEnd_ = false;
     return ch;
 }
 
 int NumoFile::peekChar() {
     if (text_) {
-        if (textPosition_ >= text_->length())
-            return 0;
+        if (textPosition_ >= text_->length()) return 0;
         return static_cast<signed char>(text_->str()[std::size_t(textPosition_)]);
     }
-    if (!stream_)
-        return -1;
+    if (!stream_) return -1;
     int c = std::fgetc(stream_);
-    if (c == EOF)
-        return -1;
+    if (c == EOF) return -1;
     std::ungetc(c, stream_);
     return c;
 }
 
 int NumoFile::readLine(char* buf, int size) {
-    if (!buf || size < 1)
-        return 0;
+    if (!buf || size < 1) return 0;
     buf[0] = '\0';
     lastReadAtEnd_ = false;
     const int limit = size - 1;  // characters that fit before the zero
     int n = 0;
     while (n < limit) {
         int c = rawGet();
-        if (c < 0)
-            break;
+        if (c < 0) break;
         buf[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         if (c == '\r') {
             int next = rawGet();
             if (next == '\n') {
@@ -272,19 +235,15 @@ int NumoFile::readLine(char* buf, int size) {
 }
 
 int NumoFile::read(char* buf, int n) {
-    if (!buf || n <= 0)
-        return 0;
+    if (!buf || n <= 0) return 0;
     lastReadAtEnd_ = false;
     if (text_) {
         int k = text_->length() - textPosition_;
-        if (k > n)
-            k = n;
-        if (k > 0)
-            std::memcpy(buf, text_->str().data() + textPosition_, std::size_t(k));
+        if (k > n) k = n;
+        if (k > 0) std::memcpy(buf, text_->str().data() + textPosition_, std::size_t(k));
         textPosition_ += k;
         position_ = textPosition_;
-        if (k < n)
-            buf[k] = '\0';
+        if (k < n) buf[k] = '\0';
         return k;
     }
     if (!stream_) {
@@ -293,8 +252,7 @@ int NumoFile::read(char* buf, int n) {
     }
     std::size_t got = std::fread(buf, 1, std::size_t(n), stream_);
     position_ += static_cast<int>(got);
-    if (got != std::size_t(n))
-        reportFault();
+    if (got != std::size_t(n)) reportFault();
     return static_cast<int>(got);
 }
 
@@ -303,19 +261,13 @@ int NumoFile::write(const char* buf, int n) {
         reportFault();
         return 0;
     }
-    if (!buf || n <= 0)
-        return 0;
+    if (!buf || n <= 0) return 0;
     std::size_t put = std::fwrite(buf, 1, std::size_t(n), stream_);
     syncPosition();
-    if (put != std::size_t(n))
-        reportFault();
+    if (put != std::size_t(n)) reportFault();
     return static_cast<int>(put);
 }
 
-int NumoFile::flush() {
-    return stream_ ? std::fflush(stream_) : 0;
-}
+int NumoFile::flush() { return stream_ ? std::fflush(stream_) : 0; }
 
-void NumoFile::reportFault() {
-    numora::debugPrintf("debugHelp: %s - %d\r\n", "NUMO_FILE", 616);
-}
+void NumoFile::reportFault() { numora::debugPrintf("debugHelp: %s - %d\r\n", "NUMO_FILE", 616); }

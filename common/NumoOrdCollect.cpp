@@ -1,4 +1,4 @@
 #include "common/NumoOrdCollect.h"
 
-const VClass NumoOrdCollect::classInfo("NumoOrdCollect", vclassFactory<NumoOrdCollect>(),
-                                       sizeof(NumoOrdCollect), {&VOrdCollect::classInfo});
+const VClass NumoOrdCollect::classInfo("NumoOrdCollect", vclassFactory<NumoOrdCollect>(), sizeof(NumoOrdCollect),
+                                       {&VOrdCollect::classInfo});

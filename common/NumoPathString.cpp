@@ -4,12 +4,10 @@
 #include "platform/classlib/VString.h"
 #include "platform/system/DirectoryListing.h"
 
-const VClass NumoPathString::classInfo("NumoPathString", vclassFactory<NumoPathString>(),
-                                       sizeof(NumoPathString), {&VPathString::classInfo});
+const VClass NumoPathString::classInfo("NumoPathString", vclassFactory<NumoPathString>(), sizeof(NumoPathString),
+                                       {&VPathString::classInfo});
 
-void NumoPathString::setTag(std::string_view tag) {
-    tag_.assign(tag.substr(0, tagCapacity - 1));
-}
+void NumoPathString::setTag(std::string_view tag) { tag_.assign(tag.substr(0, tagCapacity - 1)); }
 
 int NumoPathString::compare(const VPathString& a, const VPathString& b) {
     auto namePart = [](const std::string& p) {
@@ -21,18 +19,16 @@ int NumoPathString::compare(const VPathString& a, const VPathString& b) {
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char cx = static_cast<unsigned char>(x[i]);
         unsigned char cy = static_cast<unsigned char>(y[i]);
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
+        if (cx != cy) return cx < cy ? -1 : 1;
     }
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
-int NumoPathString::listDirectory(VOrdCollect& collection, const char* pattern,
-                                  bool fromCurrentDirectory, int /*flag*/) const {
+int NumoPathString::listDirectory(VOrdCollect& collection, const char* pattern, bool fromCurrentDirectory,
+                                  int /*flag*/) const {
     collection.removeAndDestroyAll();
     std::string dir = fromCurrentDirectory ? numora::currentDirectory() : str();
-    if (dir.size() > 512)
-        dir.resize(512);
+    if (dir.size() > 512) dir.resize(512);
     for (const numora::DirectoryEntry& e : numora::listDirectory(dir, pattern ? pattern : ""))
         collection.add(new VString(e.name));
     return 1;

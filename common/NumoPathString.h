@@ -33,8 +33,7 @@ public:
     // the directory (the current one when fromCurrentDirectory is set, else this path)
     // matching pattern, each holding the entry's real on-disk name. Answers 1; flag has
     // no effect.
-    int listDirectory(VOrdCollect& collection, const char* pattern, bool fromCurrentDirectory,
-                      int flag) const;
+    int listDirectory(VOrdCollect& collection, const char* pattern, bool fromCurrentDirectory, int flag) const;
 
 private:
     int directoryNumber_ = 0;

@@ -175,9 +175,12 @@ void Debugger::holdAtLine() {
             emit stateChanged();
             VNotifier::waitUntil([this] { return !debug_.animationPause || debug_.stepKey != 0; });
             switch (debug_.stepKey) {
-            case 0: break;
+            case 0:
+                break;
             // Animate again ended the animation: the program runs on as after Continue.
-            case Key::F3: debug_.stepKey = 0; break;
+            case Key::F3:
+                debug_.stepKey = 0;
+                break;
             case Key::F5:
                 showBreakPosition();
                 debug_.stepKey = 0;
@@ -215,7 +218,8 @@ void Debugger::holdAtLine() {
             QalixGetValue(engine, QalixInfoKeyboard, nullptr, nullptr);
             // A session that ended before reading the line leaves it to no one.
             w_.interactive->setPendingText(std::string());
-            if (session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0) session_->reportError();
+            if (session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0)
+                session_->reportError();
             setStepMode(mode);
             debug_.runMode = mode;
             debug_.hold = held;
@@ -271,9 +275,14 @@ void Debugger::onPhase(const char* name, int phase) {
         else
             emit statusText(QStringLiteral("Executing..."));
         break;
-    case QalixPhaseLeaving: leaveFunction(name); break;
-    case QalixPhaseEntering: enterFunction(name); break;
-    default: break;
+    case QalixPhaseLeaving:
+        leaveFunction(name);
+        break;
+    case QalixPhaseEntering:
+        enterFunction(name);
+        break;
+    default:
+        break;
     }
 }
 
@@ -392,13 +401,26 @@ void Debugger::dispatchStepKey() {
     // A step key belongs to the run it was posted for.
     if (!session_->running()) return;
     switch (key) {
-    case Key::F3: animate(); break;
-    case Key::F5: breakProgram(); break;
-    case Key::F6: abortProgram(); break;
-    case Key::F7: traceInto(); break;
-    case Key::F8: stepOver(); break;
-    case Key::F9: continueProgram(); break;
-    default: break;
+    case Key::F3:
+        animate();
+        break;
+    case Key::F5:
+        breakProgram();
+        break;
+    case Key::F6:
+        abortProgram();
+        break;
+    case Key::F7:
+        traceInto();
+        break;
+    case Key::F8:
+        stepOver();
+        break;
+    case Key::F9:
+        continueProgram();
+        break;
+    default:
+        break;
     }
 }
 
@@ -535,8 +557,9 @@ void Debugger::animate() {
     if (session_->running() && !debug_.hold) return;
     const QPoint at = session_->dialogPosition();
     const std::string offered = std::to_string(debug_.animationDelay).substr(0, 15);
-    const std::optional<std::string> answer = InputDialog::ask(
-        "Animate Delay (sec.) :", offered, w_.program->window(), at.x(), at.y(), [this] { return session_->outputAborted(); });
+    const std::optional<std::string> answer =
+        InputDialog::ask("Animate Delay (sec.) :", offered, w_.program->window(), at.x(), at.y(),
+                         [this] { return session_->outputAborted(); });
     if (!answer) return;
     debug_.animationDelay = std::max(0, std::atoi(answer->c_str()));
     const bool held = debug_.hold;
@@ -634,9 +657,7 @@ void Debugger::toggleBreakpoints() {
     emit stateChanged();
 }
 
-bool Debugger::isBreakpoint(int line) const {
-    return w_.breakpoints->hasBreakpoint(w_.program->listedFile(), line);
-}
+bool Debugger::isBreakpoint(int line) const { return w_.breakpoints->hasBreakpoint(w_.program->listedFile(), line); }
 
 void Debugger::toggleDebugger() {
     QMdiSubWindow* active = activeChild();

@@ -19,7 +19,11 @@ namespace numora {
 
 EditCommands::EditCommands(EngineSession* session, ProgramWindow* program, OutputWindow* output,
                            InteractiveWindow* interactive, QObject* parent)
-    : QObject(parent), session_(session), program_(program), output_(output), interactive_(interactive),
+    : QObject(parent),
+      session_(session),
+      program_(program),
+      output_(output),
+      interactive_(interactive),
       active_(interactive) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }

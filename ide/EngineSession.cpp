@@ -36,9 +36,7 @@ EngineSession::EngineSession(InteractiveWindow* interactive, OutputWindow* outpu
     QalixSetOption(engine_, QalixDebugNotify, 1, nullptr);
 }
 
-EngineSession::~EngineSession() {
-    closeEngine();
-}
+EngineSession::~EngineSession() { closeEngine(); }
 
 void EngineSession::closeEngine() {
     if (engine_ != nullptr) CloseQalix(engine_);
@@ -194,8 +192,9 @@ void EngineSession::answerInput(char* buf) {
         reply.assign(1, VMessageBox::askYesNo(window_, "Input", prompt) ? '1' : '0');
     } else {
         const QPoint at = dialogPosition();
-        reply = InputDialog::ask(prompt, std::string(), window_, at.x(), at.y(), [this] { return outputAbort_; })
-                    .value_or(std::string());
+        reply = InputDialog::ask(prompt, std::string(), window_, at.x(), at.y(), [this] {
+                    return outputAbort_;
+                }).value_or(std::string());
     }
     // Replies are cut to what the engine's request buffer holds.
     const size_t n = std::min(reply.size(), size_t(replyChars));

@@ -145,10 +145,10 @@ struct Slot {
 };
 
 const Slot toolSlotRows[] = {
-    {"SpacerButton", false, C::None},      {"OpenButton", false, C::Open},       {"SaveButton", false, C::Save},
-    {"SpacerButton", false, C::None},      {"CutButton", false, C::ToolCut},     {"CopyButton", false, C::ToolCopy},
-    {"PasteButton", false, C::ToolPaste},  {"SpacerButton", false, C::None},     {"RunButton", true, C::ToolRun},
-    {"BreakButton", true, C::ToolBreak},   {"StepButton", false, C::StepOver},   {"TraceButton", false, C::TraceInto},
+    {"SpacerButton", false, C::None},     {"OpenButton", false, C::Open},     {"SaveButton", false, C::Save},
+    {"SpacerButton", false, C::None},     {"CutButton", false, C::ToolCut},   {"CopyButton", false, C::ToolCopy},
+    {"PasteButton", false, C::ToolPaste}, {"SpacerButton", false, C::None},   {"RunButton", true, C::ToolRun},
+    {"BreakButton", true, C::ToolBreak},  {"StepButton", false, C::StepOver}, {"TraceButton", false, C::TraceInto},
 };
 
 // The IDE's own buttons' pictures, drawn here rather than kept as image files; the buttons
@@ -271,9 +271,7 @@ void IdeActions::buildToolBar(QMainWindow* frame) {
     }
 }
 
-QToolButton* IdeActions::toolButton(int slot) const {
-    return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr;
-}
+QToolButton* IdeActions::toolButton(int slot) const { return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr; }
 
 QList<QAction*> IdeActions::keyed() const {
     QList<QAction*> all;
@@ -321,7 +319,7 @@ void IdeActions::apply(const State& s) {
     popups_[FormatMenu]->menuAction()->setEnabled(!run);
     check(C::Debugger, s.debuggerOn);
 
-    const C modes[] = {C::FormatNumora, C::FormatShort, C::FormatShortE, C::FormatLong,
+    const C modes[] = {C::FormatNumora, C::FormatShort, C::FormatShortE,    C::FormatLong,
                        C::FormatLongE,  C::FormatHex,   C::FormatPlusMinus, C::FormatBank};
     for (int i = 0; i < int(std::size(modes)); ++i) check(modes[i], i == s.displayMode);
     check(C::FormatCompact, s.compact);
@@ -341,7 +339,8 @@ void IdeActions::apply(const State& s) {
     }
     QAction* b = action(C::ToolBreak);
     check(C::ToolBreak, s.held);
-    const QString breakTip = s.held ? QStringLiteral("Continue execution") : QStringLiteral("Break/hold program execution");
+    const QString breakTip =
+        s.held ? QStringLiteral("Continue execution") : QStringLiteral("Break/hold program execution");
     if (b->toolTip() != breakTip) {
         b->setToolTip(breakTip);
         b->setStatusTip(breakTip);

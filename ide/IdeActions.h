@@ -39,26 +39,78 @@ public:
     enum class Command {
         None,
         // File
-        New, Open, Save, SaveAs, OpenLibrary, SaveLibraryAs, Exit,
+        New,
+        Open,
+        Save,
+        SaveAs,
+        OpenLibrary,
+        SaveLibraryAs,
+        Exit,
         // Edit
-        Clear, SelectAll, Undo, Cut, Copy, Paste, Delete, Find, FindNext, ReplaceAll, GotoLine,
+        Clear,
+        SelectAll,
+        Undo,
+        Cut,
+        Copy,
+        Paste,
+        Delete,
+        Find,
+        FindNext,
+        ReplaceAll,
+        GotoLine,
         // Program
-        Run, Reset, Abort, Compile,
+        Run,
+        Reset,
+        Abort,
+        Compile,
         // Debug
-        Animate, StepOver, TraceInto, Break, Continue, SetBreakpoint, ResetBreakpoint, BreakpointsEnabled,
+        Animate,
+        StepOver,
+        TraceInto,
+        Break,
+        Continue,
+        SetBreakpoint,
+        ResetBreakpoint,
+        BreakpointsEnabled,
         // Options
-        Path, Debugger, LoadSetup, SaveSetup,
+        Path,
+        Debugger,
+        LoadSetup,
+        SaveSetup,
         // Format: an item's position is the display mode or the compact/loose code it sets
-        FormatNumora, FormatShort, FormatShortE, FormatLong, FormatLongE, FormatHex, FormatPlusMinus, FormatBank,
-        FormatCompact, FormatLoose,
+        FormatNumora,
+        FormatShort,
+        FormatShortE,
+        FormatLong,
+        FormatLongE,
+        FormatHex,
+        FormatPlusMinus,
+        FormatBank,
+        FormatCompact,
+        FormatLoose,
         // Window
-        Cascade, Tile, Arrange, ShowProgram, ShowImmediate, ShowOutput, ShowStack, ShowBreakpoints, ShowVariables,
-        StatusBar, ToolBar,
+        Cascade,
+        Tile,
+        Arrange,
+        ShowProgram,
+        ShowImmediate,
+        ShowOutput,
+        ShowStack,
+        ShowBreakpoints,
+        ShowVariables,
+        StatusBar,
+        ToolBar,
         // Help
-        Help, About, Memory,
+        Help,
+        About,
+        Memory,
         // The tool bar's own: Cut, Copy and Paste while no program runs; Run or
         // Abort; Break or Continue
-        ToolCut, ToolCopy, ToolPaste, ToolRun, ToolBreak,
+        ToolCut,
+        ToolCopy,
+        ToolPaste,
+        ToolRun,
+        ToolBreak,
         // Ctrl+Y: stops a running program from any of the IDE's windows
         Stop,
         Count
@@ -70,16 +122,16 @@ public:
     // What the states follow, as the main view sees it at the moment.
     struct State {
         bool running = false;
-        bool held = false;              // running and on hold or in a keyboard session
-        bool text = false;              // the Program window holds text
+        bool held = false;  // running and on hold or in a keyboard session
+        bool text = false;  // the Program window holds text
         bool debuggerOn = false;
         bool breakpointsEnabled = false;
-        int caretLine = 0;              // the Program window's caret line, from 1; 0 without text
-        bool atBreakpoint = false;      // that line has a breakpoint
+        int caretLine = 0;          // the Program window's caret line, from 1; 0 without text
+        bool atBreakpoint = false;  // that line has a breakpoint
         int displayMode = 1;
         bool compact = false;
         bool statusBar = true, toolBar = true;
-        bool stopIsInput = false;       // Ctrl+Y is typed input (the Interactive window in keyboard mode)
+        bool stopIsInput = false;  // Ctrl+Y is typed input (the Interactive window in keyboard mode)
     };
 
     static constexpr int toolSlots = 16;

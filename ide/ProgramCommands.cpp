@@ -208,7 +208,8 @@ void ProgramCommands::setSearchPath() {
     if (QalixGetValue(engine, QalixInfoVariable, name, &rec) == 0 && rec.type == QalixTypeString &&
         rec.data != nullptr) {
         const long long n = std::min<long long>(static_cast<long long>(rec.rows) * rec.cols, commandChars);
-        for (long long i = 0; i < n && rec.data[i] != 0; ++i) current += static_cast<char>(static_cast<int>(rec.data[i]));
+        for (long long i = 0; i < n && rec.data[i] != 0; ++i)
+            current += static_cast<char>(static_cast<int>(rec.data[i]));
     }
     searchPath_ = current;
     const QPoint at = session_->dialogPosition();

@@ -21,12 +21,8 @@ ProgramWindow::ProgramWindow(QWidget* parent) : TextEditorWindow(parent), popup_
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) modified_ = true;
     });
-    popup_->addAction(QStringLiteral("Set"), this, [this] {
-        emit setBreakpointRequested();
-    });
-    popup_->addAction(QStringLiteral("Reset"), this, [this] {
-        emit resetBreakpointRequested();
-    });
+    popup_->addAction(QStringLiteral("Set"), this, [this] { emit setBreakpointRequested(); });
+    popup_->addAction(QStringLiteral("Reset"), this, [this] { emit resetBreakpointRequested(); });
     popup_->addSeparator();
     popup_->addAction(QStringLiteral("Cut"), this, [this] {
         if (!running_) cut();
@@ -156,7 +152,9 @@ void ProgramWindow::captureRunRange() {
     }
 }
 
-bool ProgramWindow::hasRunRange() const { return runStart_ >= 0 && runStart_ < int(captured_.size()) && runStart_ <= runEnd_; }
+bool ProgramWindow::hasRunRange() const {
+    return runStart_ >= 0 && runStart_ < int(captured_.size()) && runStart_ <= runEnd_;
+}
 
 std::string ProgramWindow::runText(int& firstLine) const {
     firstLine = 0;

@@ -53,8 +53,8 @@ QalixView::~QalixView() {
     // The windows go after this body, while focus still moves among them:
     // nothing of the view may hear of it, and no child may activate the
     // Variables window of a closed engine.
-    const QObject* sources[] = {qApp, mdiArea(), session_, edit_, files_, debugger_, actions_,
-                                program_, interactive_, stack_, breakpoints_};
+    const QObject* sources[] = {qApp,     mdiArea(), session_,     edit_,  files_,      debugger_,
+                                actions_, program_,  interactive_, stack_, breakpoints_};
     for (const QObject* o : sources) disconnect(o, nullptr, this, nullptr);
     disconnect(qApp, nullptr, edit_, nullptr);
     disconnect(qApp, nullptr, debugger_, nullptr);
@@ -80,14 +80,17 @@ void QalixView::createWindows() {
         f->hide();
     }
     // What F1 and help mode (Shift+F1) show of each window.
-    program_->setWhatsThis(QStringLiteral("Program: the program being written. Run (F2) runs the selection, or all "
-                                          "of the text; the right button sets and resets breakpoints."));
-    interactive_->setWhatsThis(QStringLiteral("Interactive: a statement typed and ended with Enter runs at once; Enter "
-                                              "on an earlier line runs it again. Ctrl+Y stops a run."));
+    program_->setWhatsThis(
+        QStringLiteral("Program: the program being written. Run (F2) runs the selection, or all "
+                       "of the text; the right button sets and resets breakpoints."));
+    interactive_->setWhatsThis(
+        QStringLiteral("Interactive: a statement typed and ended with Enter runs at once; Enter "
+                       "on an earlier line runs it again. Ctrl+Y stops a run."));
     output_->setWhatsThis(QStringLiteral("Output: what the programs print and the values they show."));
     stack_->setWhatsThis(QStringLiteral("Stack: the open calls, each with the line it was called from."));
-    breakpoints_->setWhatsThis(QStringLiteral("Breakpoints: choose an entry to remove it; a double click shows its "
-                                              "line."));
+    breakpoints_->setWhatsThis(
+        QStringLiteral("Breakpoints: choose an entry to remove it; a double click shows its "
+                       "line."));
 }
 
 void QalixView::createWork() {
@@ -98,12 +101,13 @@ void QalixView::createWork() {
     variablesFrame_ = addChild(variables_, QStringLiteral("Variables"), 0.35, 0.15, 0.5, 0.5);
     variablesFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
     variablesFrame_->hide();
-    variables_->setWhatsThis(QStringLiteral("Variables: the variables of the current scope. Choose one to see its "
-                                            "value; a cell typed over is assigned when you leave it."));
+    variables_->setWhatsThis(
+        QStringLiteral("Variables: the variables of the current scope. Choose one to see its "
+                       "value; a cell typed over is assigned when you leave it."));
     edit_ = new EditCommands(session_, program_, output_, interactive_, this);
     files_ = new ProgramCommands(session_, program_, edit_, this);
-    debugger_ = new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, mdiArea()}, files_,
-                             this);
+    debugger_ =
+        new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, mdiArea()}, files_, this);
     actions_ = new IdeActions(this);
     program_->setBreakpointList(breakpoints_);
 }
@@ -167,43 +171,111 @@ bool QalixView::running() const { return session_->running(); }
 void QalixView::execute(IdeActions::Command c) {
     using C = IdeActions::Command;
     switch (c) {
-    case C::New: files_->newProgram(); break;
-    case C::Open: files_->openFile(false); break;
-    case C::Save: files_->saveFile(); break;
-    case C::SaveAs: files_->saveFileAs(false); break;
-    case C::OpenLibrary: files_->openFile(true); break;
-    case C::SaveLibraryAs: files_->saveFileAs(true); break;
-    case C::Exit: exitApp(); break;
-    case C::Clear: edit_->clearSelection(); break;
-    case C::SelectAll: edit_->selectAll(); break;
-    case C::Undo: edit_->undo(); break;
+    case C::New:
+        files_->newProgram();
+        break;
+    case C::Open:
+        files_->openFile(false);
+        break;
+    case C::Save:
+        files_->saveFile();
+        break;
+    case C::SaveAs:
+        files_->saveFileAs(false);
+        break;
+    case C::OpenLibrary:
+        files_->openFile(true);
+        break;
+    case C::SaveLibraryAs:
+        files_->saveFileAs(true);
+        break;
+    case C::Exit:
+        exitApp();
+        break;
+    case C::Clear:
+        edit_->clearSelection();
+        break;
+    case C::SelectAll:
+        edit_->selectAll();
+        break;
+    case C::Undo:
+        edit_->undo();
+        break;
     case C::Cut:
-    case C::ToolCut: edit_->cut(); break;
+    case C::ToolCut:
+        edit_->cut();
+        break;
     case C::Copy:
-    case C::ToolCopy: edit_->copy(); break;
+    case C::ToolCopy:
+        edit_->copy();
+        break;
     case C::Paste:
-    case C::ToolPaste: edit_->paste(); break;
-    case C::Delete: edit_->deleteSelection(); break;
-    case C::Find: edit_->find(); break;
-    case C::FindNext: edit_->findNext(); break;
-    case C::ReplaceAll: edit_->replaceAll(); break;
-    case C::GotoLine: edit_->gotoLine(); break;
-    case C::Run: debugger_->runProgram(); break;
-    case C::Reset: files_->resetProgram(); break;
-    case C::Abort: debugger_->abortProgram(); break;
-    case C::Compile: files_->compileProgram(); break;
-    case C::Animate: debugger_->animate(); break;
-    case C::StepOver: debugger_->stepOver(); break;
-    case C::TraceInto: debugger_->traceInto(); break;
-    case C::Break: debugger_->breakProgram(); break;
-    case C::Continue: debugger_->continueProgram(); break;
-    case C::SetBreakpoint: debugger_->setBreakpoint(); break;
-    case C::ResetBreakpoint: debugger_->resetBreakpoint(); break;
-    case C::BreakpointsEnabled: debugger_->toggleBreakpoints(); break;
-    case C::Path: files_->setSearchPath(); break;
-    case C::Debugger: debugger_->toggleDebugger(); break;
-    case C::LoadSetup: loadSetup(true); break;
-    case C::SaveSetup: saveSetup(); break;
+    case C::ToolPaste:
+        edit_->paste();
+        break;
+    case C::Delete:
+        edit_->deleteSelection();
+        break;
+    case C::Find:
+        edit_->find();
+        break;
+    case C::FindNext:
+        edit_->findNext();
+        break;
+    case C::ReplaceAll:
+        edit_->replaceAll();
+        break;
+    case C::GotoLine:
+        edit_->gotoLine();
+        break;
+    case C::Run:
+        debugger_->runProgram();
+        break;
+    case C::Reset:
+        files_->resetProgram();
+        break;
+    case C::Abort:
+        debugger_->abortProgram();
+        break;
+    case C::Compile:
+        files_->compileProgram();
+        break;
+    case C::Animate:
+        debugger_->animate();
+        break;
+    case C::StepOver:
+        debugger_->stepOver();
+        break;
+    case C::TraceInto:
+        debugger_->traceInto();
+        break;
+    case C::Break:
+        debugger_->breakProgram();
+        break;
+    case C::Continue:
+        debugger_->continueProgram();
+        break;
+    case C::SetBreakpoint:
+        debugger_->setBreakpoint();
+        break;
+    case C::ResetBreakpoint:
+        debugger_->resetBreakpoint();
+        break;
+    case C::BreakpointsEnabled:
+        debugger_->toggleBreakpoints();
+        break;
+    case C::Path:
+        files_->setSearchPath();
+        break;
+    case C::Debugger:
+        debugger_->toggleDebugger();
+        break;
+    case C::LoadSetup:
+        loadSetup(true);
+        break;
+    case C::SaveSetup:
+        saveSetup();
+        break;
     case C::FormatNumora:
     case C::FormatShort:
     case C::FormatShortE:
@@ -211,23 +283,57 @@ void QalixView::execute(IdeActions::Command c) {
     case C::FormatLongE:
     case C::FormatHex:
     case C::FormatPlusMinus:
-    case C::FormatBank: files_->setFormat(int(c) - int(C::FormatNumora)); break;
-    case C::FormatCompact: files_->setFormat(9); break;
-    case C::FormatLoose: files_->setFormat(10); break;
-    case C::Cascade: cascade(); break;
-    case C::Tile: tile(); break;
-    case C::Arrange: arrange(); break;
-    case C::ShowProgram: showAndRaise(program_); break;
-    case C::ShowImmediate: showAndRaise(interactive_); break;
-    case C::ShowOutput: showAndRaise(output_); break;
-    case C::ShowStack: debugger_->showStackWindow(); break;
-    case C::ShowBreakpoints: debugger_->showBreakpointsWindow(); break;
-    case C::ShowVariables: debugger_->showVariablesWindow(); break;
-    case C::StatusBar: toggleStatusBar(); break;
-    case C::ToolBar: toggleToolBar(); break;
-    case C::Help: showHelp(); break;
-    case C::About: about(); break;
-    case C::Memory: showMemory(); break;
+    case C::FormatBank:
+        files_->setFormat(int(c) - int(C::FormatNumora));
+        break;
+    case C::FormatCompact:
+        files_->setFormat(9);
+        break;
+    case C::FormatLoose:
+        files_->setFormat(10);
+        break;
+    case C::Cascade:
+        cascade();
+        break;
+    case C::Tile:
+        tile();
+        break;
+    case C::Arrange:
+        arrange();
+        break;
+    case C::ShowProgram:
+        showAndRaise(program_);
+        break;
+    case C::ShowImmediate:
+        showAndRaise(interactive_);
+        break;
+    case C::ShowOutput:
+        showAndRaise(output_);
+        break;
+    case C::ShowStack:
+        debugger_->showStackWindow();
+        break;
+    case C::ShowBreakpoints:
+        debugger_->showBreakpointsWindow();
+        break;
+    case C::ShowVariables:
+        debugger_->showVariablesWindow();
+        break;
+    case C::StatusBar:
+        toggleStatusBar();
+        break;
+    case C::ToolBar:
+        toggleToolBar();
+        break;
+    case C::Help:
+        showHelp();
+        break;
+    case C::About:
+        about();
+        break;
+    case C::Memory:
+        showMemory();
+        break;
     // While a program runs the Run button aborts it; while it is held the Break button continues it.
     case C::ToolRun:
         if (running())
@@ -241,9 +347,12 @@ void QalixView::execute(IdeActions::Command c) {
         else
             debugger_->breakProgram();
         break;
-    case C::Stop: stop(); break;
+    case C::Stop:
+        stop();
+        break;
     case C::None:
-    case C::Count: break;
+    case C::Count:
+        break;
     }
 }
 
@@ -456,11 +565,20 @@ bool QalixView::loadSetup(bool report) {
     SetupFile f;
     const char* refusal = nullptr;
     switch (SetupFile::read(setupFileName, f)) {
-    case SetupFile::Status::Ok: break;
-    case SetupFile::Status::Missing: refusal = "Configuration file not found !"; break;
-    case SetupFile::Status::BadHeader: refusal = "Invalid configuration file !"; break;
-    case SetupFile::Status::BadVersion: refusal = "Configuration file version mismatch!"; break;
-    case SetupFile::Status::Damaged: refusal = "Invalid configuration file !"; break;
+    case SetupFile::Status::Ok:
+        break;
+    case SetupFile::Status::Missing:
+        refusal = "Configuration file not found !";
+        break;
+    case SetupFile::Status::BadHeader:
+        refusal = "Invalid configuration file !";
+        break;
+    case SetupFile::Status::BadVersion:
+        refusal = "Configuration file version mismatch!";
+        break;
+    case SetupFile::Status::Damaged:
+        refusal = "Invalid configuration file !";
+        break;
     }
     if (refusal != nullptr) {
         if (report) VMessageBox::showError(this, "Numora", refusal);

@@ -61,10 +61,14 @@ std::string plusMinus(double v) {
 
 const char* fixedFormat(int mode) {
     switch (mode) {
-    case ResultFormatter::Short: return "%.4f";
-    case ResultFormatter::ShortE: return "%.4E";
-    case ResultFormatter::Long: return "%.15f";
-    default: return "%.15E";
+    case ResultFormatter::Short:
+        return "%.4f";
+    case ResultFormatter::ShortE:
+        return "%.4E";
+    case ResultFormatter::Long:
+        return "%.15f";
+    default:
+        return "%.15E";
     }
 }
 
@@ -91,13 +95,16 @@ std::string ResultFormatter::formatNumber(double v) const {
         if (s.find('.') == std::string::npos || !std::isfinite(v)) return s;
         return printed(fixedFormat(mode), v);
     }
-    case Hex: return hexOf(v);
-    case PlusMinus: return plusMinus(v);
+    case Hex:
+        return hexOf(v);
+    case PlusMinus:
+        return plusMinus(v);
     case Bank: {
         std::string s;
         return specialName(v, s) ? s : printed("%.2f", v);
     }
-    default: return general(v, digits);
+    default:
+        return general(v, digits);
     }
 }
 

@@ -147,10 +147,14 @@ SetupFile::Status SetupFile::decode(const std::string& bytes, SetupFile& out) {
 SetupFile::Status SetupFile::read(const std::string& path, SetupFile& out) {
     std::string bytes;
     switch (readWholeFile(path, maxFileBytes, bytes)) {
-    case FileRead::Ok: return decode(bytes, out);
-    case FileRead::Missing: return Status::Missing;
-    case FileRead::TooLarge: return Status::Damaged;
-    case FileRead::Unreadable: break;
+    case FileRead::Ok:
+        return decode(bytes, out);
+    case FileRead::Missing:
+        return Status::Missing;
+    case FileRead::TooLarge:
+        return Status::Damaged;
+    case FileRead::Unreadable:
+        break;
     }
     return Status::Missing;  // cannot be opened, as for a missing file
 }
@@ -191,8 +195,6 @@ std::string SetupFile::encode() const {
     return out;
 }
 
-bool SetupFile::write(const std::string& path) const {
-    return replaceFile(path, encode());
-}
+bool SetupFile::write(const std::string& path) const { return replaceFile(path, encode()); }
 
 }  // namespace numora

@@ -27,8 +27,8 @@ void VarCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int textWidth = fm.horizontalAdvance(text);
     const QRect inner = option.rect.adjusted(2, 1, -2, -1);
     painter->save();
-    painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                : QPalette::Text));
+    painter->setPen(
+        option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     if (textWidth <= inner.width()) {
         painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text);
     } else {

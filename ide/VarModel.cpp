@@ -40,7 +40,8 @@ std::string VarModel::cellText(int row, int column) const {
     // A value with no elements still shows one cell, which has nothing to show.
     if (k >= size_t(recordRows_) * size_t(recordColumns_) || data_.empty()) return {};
     switch (type_) {
-    case QalixTypeReal: return format_.formatNumber(data_[k]);
+    case QalixTypeReal:
+        return format_.formatNumber(data_[k]);
     case QalixTypeComplex: {
         const double re = data_[2 * k], im = data_[2 * k + 1];
         if (im < 0) return format_.formatNumber(re) + format_.formatNumber(im) + "j";
@@ -53,7 +54,8 @@ std::string VarModel::cellText(int row, int column) const {
         const char c = code >= -128 && code < 256 ? char(int(code)) : '?';
         return std::string("'") + c + "'";
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -84,9 +86,7 @@ QVariant VarModel::headerData(int section, Qt::Orientation orientation, int role
     return {};
 }
 
-int VarModel::columnWidth(int column) const {
-    return column >= 0 && column < columns_ ? widths_[size_t(column)] : -1;
-}
+int VarModel::columnWidth(int column) const { return column >= 0 && column < columns_ ? widths_[size_t(column)] : -1; }
 
 void VarModel::setColumnWidth(int column, int width) {
     if (column >= 0 && column < columns_) widths_[size_t(column)] = width;

@@ -28,7 +28,9 @@ namespace numora {
 
 namespace {
 
-bool isArrow(int key) { return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right; }
+bool isArrow(int key) {
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
 
 std::string trimmed(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t");
@@ -287,10 +289,9 @@ void VarWindow::setModel(const QalixValueRecord& rec) {
     delete oldSelection;
     delete old;
     for (int c = 0; c < model->columns(); ++c) table_->setColumnWidth(c, model->columnWidth(c));
-    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) cellSelected(current.row(), current.column());
-            });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid()) cellSelected(current.row(), current.column());
+    });
 }
 
 void VarWindow::setInfoLine() { info_->setText(QString::fromLatin1(model_->infoText())); }
@@ -310,8 +311,8 @@ void VarWindow::handleKey(int key) {
     if (!isArrow(key)) return;
     const QModelIndex cell = table_->currentIndex();
     if (edited_ && !selected_.empty() && cell.isValid()) {
-        const std::optional<std::string> statement = assignment(
-            selected_, cell.row() + 1, cell.column() + 1, edit_->text().toLatin1().toStdString(), model_->type());
+        const std::optional<std::string> statement = assignment(selected_, cell.row() + 1, cell.column() + 1,
+                                                                edit_->text().toLatin1().toStdString(), model_->type());
         if (statement) {
             if (session_ != nullptr) session_->showResult(nullptr, statement->c_str());
             emit assignmentRequested(*statement);
@@ -334,8 +335,8 @@ bool VarWindow::isIdentifier(const std::string& name) {
     return std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
-std::optional<std::string> VarWindow::assignment(const std::string& name, int row, int column,
-                                                 const std::string& text, int type) {
+std::optional<std::string> VarWindow::assignment(const std::string& name, int row, int column, const std::string& text,
+                                                 int type) {
     if (!isIdentifier(name) || row < 1 || column < 1) return std::nullopt;
     const std::string t = trimmed(text);
     if (t.empty()) return std::nullopt;

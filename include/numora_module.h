@@ -49,15 +49,15 @@ typedef NumericArray NumoraMatrix;
 #define NUMORA_MATRIX_NONE 2    /* a null matrix */
 
 /* Limits of the interface. */
-#define NUMORA_MODULE_MAX_CELLS 50    /* inputs and outputs of one call */
-#define NUMORA_MODULE_MAX_NAMES 4096  /* entries of a name table read by the engine */
-#define NUMORA_MODULE_NAME_CHARS 50   /* characters of a name the engine keeps */
-#define NUMORA_MODULE_ERROR_CHARS 1023 /* characters of a raiseError text kept */
-#define NUMORA_MODULE_LINE_CHARS 512  /* characters of a line evaluate compiles; longer is refused */
-#define NUMORA_MODULE_TEXT_BYTES 65536 /* the text evaluate reads, its zero included; longer is refused */
+#define NUMORA_MODULE_MAX_CELLS 50        /* inputs and outputs of one call */
+#define NUMORA_MODULE_MAX_NAMES 4096      /* entries of a name table read by the engine */
+#define NUMORA_MODULE_NAME_CHARS 50       /* characters of a name the engine keeps */
+#define NUMORA_MODULE_ERROR_CHARS 1023    /* characters of a raiseError text kept */
+#define NUMORA_MODULE_LINE_CHARS 512      /* characters of a line evaluate compiles; longer is refused */
+#define NUMORA_MODULE_TEXT_BYTES 65536    /* the text evaluate reads, its zero included; longer is refused */
 #define NUMORA_MODULE_CALL_NAME_CHARS 512 /* characters of a callFunction name read (50 looked up) */
-#define NUMORA_MODULE_VERSION_BYTES 64 /* the buffer of the call entry's command -1 */
-#define NUMORA_NAME_LIST_BYTES 21504  /* the buffer listNames fills, stopping at a whole name */
+#define NUMORA_MODULE_VERSION_BYTES 64    /* the buffer of the call entry's command -1 */
+#define NUMORA_NAME_LIST_BYTES 21504      /* the buffer listNames fills, stopping at a whole name */
 
 /* A value cell as a module sees it. The engine makes and owns cells; a module
  * reads kind, flags and matrix, and fills an output cell by setting kind to

@@ -45,7 +45,8 @@ int main() {
     QalixSetOption(engine, 5, reinterpret_cast<intptr_t>("EnginePrint"), "1");
     int status = 0;
     switch (RuntimeImage::run(engine, ownPath().c_str())) {
-    case RuntimeImage::Run::MainRan: break;
+    case RuntimeImage::Run::MainRan:
+        break;
     case RuntimeImage::Run::MainFailed: {
         char buf[QALIX_ERROR_TEXT_BYTES];
         QalixGetError(engine, buf);

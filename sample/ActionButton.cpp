@@ -24,7 +24,8 @@ void ActionButton::follow() {
     if (fm.horizontalAdvance(caption) > width() - 8) {
         int best = -1;
         for (int i = 0; i < caption.size(); ++i)
-            if (caption[i] == ' ' && (best < 0 || std::abs(i - caption.size() / 2) < std::abs(best - caption.size() / 2)))
+            if (caption[i] == ' ' &&
+                (best < 0 || std::abs(i - caption.size() / 2) < std::abs(best - caption.size() / 2)))
                 best = i;
         if (best >= 0) caption[best] = '\n';
     }

@@ -102,10 +102,7 @@ QString shown(const QString& engineText) {
 }  // namespace
 
 NumoraX1Form::NumoraX1Form(QWidget* parent)
-    : QWidget(parent),
-      graphForm_(new GraphForm(this)),
-      pause_(new PauseForm(this)),
-      input_(new InputForm(this)) {
+    : QWidget(parent), graphForm_(new GraphForm(this)), pause_(new PauseForm(this)), input_(new InputForm(this)) {
     setObjectName(QStringLiteral("NumoraX1"));
     setWindowTitle(QStringLiteral("Numora ActiveX Demonstartion"));
     setFont(Twips::formFont(font()));
@@ -266,25 +263,15 @@ void NumoraX1Form::run() {
     evaluate(text);
 }
 
-void NumoraX1Form::closeForm() {
-    close();
-}
+void NumoraX1Form::closeForm() { close(); }
 
-void NumoraX1Form::abort() {
-    call(engine_, "Abort");
-}
+void NumoraX1Form::abort() { call(engine_, "Abort"); }
 
-void NumoraX1Form::runAllTest() {
-    evaluate(QStringLiteral("all_test"));
-}
+void NumoraX1Form::runAllTest() { evaluate(QStringLiteral("all_test")); }
 
-void NumoraX1Form::runAmbg() {
-    evaluate(QStringLiteral("ambg"));
-}
+void NumoraX1Form::runAmbg() { evaluate(QStringLiteral("ambg")); }
 
-void NumoraX1Form::evaluate(const QString& text) {
-    call(engine_, "Evaluate", {text});
-}
+void NumoraX1Form::evaluate(const QString& text) { call(engine_, "Evaluate", {text}); }
 
 void NumoraX1Form::listVars() {
     // A result that is not an array (the engine refused the list) adds nothing.
@@ -314,13 +301,9 @@ void NumoraX1Form::getVar() {
     outWin_->setPlainText(shownText);
 }
 
-void NumoraX1Form::setVar() {
-    call(engine_, "SetValue", {varToSet_->text(), AutoVariant::byReference(&demoValues_)});
-}
+void NumoraX1Form::setVar() { call(engine_, "SetValue", {varToSet_->text(), AutoVariant::byReference(&demoValues_)}); }
 
-void NumoraX1Form::copyGraph() {
-    call(graph1_, "Copy");
-}
+void NumoraX1Form::copyGraph() { call(graph1_, "Copy"); }
 
 // --- the engine control's events ---
 
@@ -332,9 +315,14 @@ void NumoraX1Form::onEngineEvent(const numora::EventSink::Event& e) {
         QApplication::beep();
         appendOutput(text(a.value(0)));
         break;
-    case showHelp: break;
-    case debugInfo: onDebug("Compiling", a); break;
-    case debugStep: onDebug("Executing", a); break;
+    case showHelp:
+        break;
+    case debugInfo:
+        onDebug("Compiling", a);
+        break;
+    case debugStep:
+        onDebug("Executing", a);
+        break;
     case appPrint: {
         int32_t code = 1;
         if (AutoVariant::toInt32(a.value(0), &code) && code == 0) outWin_->clear();
@@ -345,9 +333,14 @@ void NumoraX1Form::onEngineEvent(const numora::EventSink::Event& e) {
         varChange_->moveCursor(QTextCursor::End);
         varChange_->insertPlainText(text(a.value(0)) + '\n');
         break;
-    case graphCallback: answerGraphWindow(a.value(1)); break;
-    case appDlg: answerDialog(a); break;
-    default: break;  // CalcDone and UserEvent are not handled
+    case graphCallback:
+        answerGraphWindow(a.value(1));
+        break;
+    case appDlg:
+        answerDialog(a);
+        break;
+    default:
+        break;  // CalcDone and UserEvent are not handled
     }
 }
 
@@ -369,10 +362,18 @@ void NumoraX1Form::answerGraphWindow(const QVariant& slot) {
     AutoVariant::toInt32(slot, &index);
     int32_t handle = 0;
     switch (index % 5) {
-    case 0: handle = windowHandleOf(otherGraph_); break;
-    case 1: handle = windowHandleOf(graph2_); break;
-    case 3: handle = numora::WidgetIds::idOf(grpWin_); break;
-    default: handle = windowHandleOf(graph1_); break;
+    case 0:
+        handle = windowHandleOf(otherGraph_);
+        break;
+    case 1:
+        handle = windowHandleOf(graph2_);
+        break;
+    case 3:
+        handle = numora::WidgetIds::idOf(grpWin_);
+        break;
+    default:
+        handle = windowHandleOf(graph1_);
+        break;
     }
     call(engine_, "SetReturnValue", {QStringLiteral("GraphCallback"), handle});
 }

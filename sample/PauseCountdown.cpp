@@ -8,9 +8,7 @@ namespace sample {
 
 PauseCountdown::PauseCountdown(double seconds, Clock clock) : clock_(std::move(clock)), end_(clock_() + seconds) {}
 
-bool PauseCountdown::finished() const {
-    return clock_() >= end_;
-}
+bool PauseCountdown::finished() const { return clock_() >= end_; }
 
 QString PauseCountdown::remainingText() const {
     return QString::number(std::lround(std::max(0.0, end_ - clock_()))) + QStringLiteral(" sec");

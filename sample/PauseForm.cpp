@@ -32,12 +32,8 @@ PauseForm::PauseForm(QWidget* parent)
     });
 }
 
-void PauseForm::setSecondsText(const QString& text) {
-    seconds_->setText(text);
-}
+void PauseForm::setSecondsText(const QString& text) { seconds_->setText(text); }
 
-QString PauseForm::secondsText() const {
-    return seconds_->text();
-}
+QString PauseForm::secondsText() const { return seconds_->text(); }
 
 }  // namespace sample

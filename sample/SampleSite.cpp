@@ -2,12 +2,8 @@
 
 namespace sample {
 
-bool SampleSite::userMode() const {
-    return true;
-}
+bool SampleSite::userMode() const { return true; }
 
-QColor SampleSite::foreColor() const {
-    return QColor(0, 0, 0);
-}
+QColor SampleSite::foreColor() const { return QColor(0, 0, 0); }
 
 }  // namespace sample

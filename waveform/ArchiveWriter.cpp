@@ -5,24 +5,18 @@
 
 void ArchiveWriter::putInt32(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
 void ArchiveWriter::putDouble(double v) {
     std::uint64_t u;
     std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 8; ++i)
-        out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-void ArchiveWriter::putByte(std::uint8_t v) {
-    out_.push_back(static_cast<char>(v));
-}
+void ArchiveWriter::putByte(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
 
-void ArchiveWriter::putBytes(const void* data, std::size_t n) {
-    out_.append(static_cast<const char*>(data), n);
-}
+void ArchiveWriter::putBytes(const void* data, std::size_t n) { out_.append(static_cast<const char*>(data), n); }
 
 void ArchiveWriter::putString(const std::string* text) {
     if (!text) {

@@ -34,19 +34,16 @@ std::string number(const char* format, double v) {
 
 bool CommandText::quotable(std::string_view text) {
     for (char c : text)
-        if (isControl(c))
-            return false;
+        if (isControl(c)) return false;
     return true;
 }
 
 std::optional<std::string> CommandText::quoted(std::string_view text) {
-    if (!quotable(text))
-        return std::nullopt;
+    if (!quotable(text)) return std::nullopt;
     std::string out = "'";
     for (char c : text) {
         out += c;
-        if (c == '\'')
-            out += '\'';
+        if (c == '\'') out += '\'';
     }
     return out + "'";
 }
@@ -54,11 +51,9 @@ std::optional<std::string> CommandText::quoted(std::string_view text) {
 std::string CommandText::waveVariable(const std::string& path) {
     std::string name = baseName(path);
     const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
+    if (dot != std::string::npos) name.erase(dot);
     numora::lowerInPlace(name);
-    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
-        name = "w" + name;
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') name = "w" + name;
     return isIdentifierName(name) ? name : std::string();
 }
 
@@ -71,7 +66,8 @@ std::optional<std::string> CommandText::loadCommand(const std::string& path, std
         problem = "The file name holds a line break or another control character and cannot be passed to the engine";
         return std::nullopt;
     }
-    const bool wave = path.size() >= 4 && numora::equalsCaseBlind(std::string_view(path).substr(path.size() - 4), ".wav");
+    const bool wave =
+        path.size() >= 4 && numora::equalsCaseBlind(std::string_view(path).substr(path.size() - 4), ".wav");
     if (wave) {
         const std::string b = waveVariable(path);
         if (b.empty()) {
@@ -86,8 +82,9 @@ std::optional<std::string> CommandText::loadCommand(const std::string& path, std
     // end the statement.
     for (char c : path)
         if (c == ' ' || c == ',' || c == ';' || c == '%') {
-            problem = "The file name holds a blank or one of , ; % and cannot be passed to the load command: rename the "
-                  "file";
+            problem =
+                "The file name holds a blank or one of , ; % and cannot be passed to the load command: rename the "
+                "file";
             return std::nullopt;
         }
     return "load " + path;
@@ -121,7 +118,8 @@ bool CommandText::transferTexts(const Transfer& t, std::string& head, std::strin
         }
         const std::optional<std::string> q = quoted(*text);
         if (!q) {
-            problem = "A text of the instrument catalogue or the set-up holds a line break or another control character";
+            problem =
+                "A text of the instrument catalogue or the set-up holds a line break or another control character";
             return false;
         }
         texts += *q + ",";
@@ -132,22 +130,19 @@ bool CommandText::transferTexts(const Transfer& t, std::string& head, std::strin
 std::optional<std::string> CommandText::downloadCall(const Transfer& t, std::string& problem) {
     std::string head, texts;
     const std::optional<std::string> mode = quoted(t.mode);
-    if (!transferTexts(t, head, texts, problem))
-        return std::nullopt;
+    if (!transferTexts(t, head, texts, problem)) return std::nullopt;
     if (!mode) {
         problem = "The download mode holds a control character";
         return std::nullopt;
     }
     return t.function + "(" + t.waveform + ", " + std::to_string(t.device) + ", " + head + ", " + texts + " " +
            std::to_string(t.traceNumber) + ", " + std::to_string(t.start) + ", " + std::to_string(t.stop) + ", " +
-           number("%g", t.amplitude) + ", " + number("%g", t.frequency) + ", " + *mode + ", '" + t.waveform +
-           "');";
+           number("%g", t.amplitude) + ", " + number("%g", t.frequency) + ", " + *mode + ", '" + t.waveform + "');";
 }
 
 std::optional<std::string> CommandText::uploadCall(const Transfer& t, std::string& problem) {
     std::string head, texts;
-    if (!transferTexts(t, head, texts, problem))
-        return std::nullopt;
+    if (!transferTexts(t, head, texts, problem)) return std::nullopt;
     return t.waveform + "=" + t.function + "(" + std::to_string(t.device) + ", " + head + "," + texts +
            std::to_string(t.traceNumber) + ", " + std::to_string(t.start) + ", " + std::to_string(t.stop) + ", '" +
            t.waveform + "');";
@@ -158,8 +153,7 @@ bool CommandText::singleExpression(std::string_view text) {
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\r' || c == '\n')
-            return false;
+        if (c == '\r' || c == '\n') return false;
         if (inString) {
             // A doubled quote stays in the string.
             if (c == '\'') {
@@ -174,8 +168,7 @@ bool CommandText::singleExpression(std::string_view text) {
         case '\'': {
             // After a name, a closing bracket or a quote it is the transpose.
             const char before = i > 0 ? text[i - 1] : '\0';
-            if (!(isNameChar(before) || before == ')' || before == ']' || before == '\''))
-                inString = true;
+            if (!(isNameChar(before) || before == ')' || before == ']' || before == '\'')) inString = true;
             break;
         }
         case '%':
@@ -187,18 +180,15 @@ bool CommandText::singleExpression(std::string_view text) {
             break;
         case ')':
         case ']':
-            if (depth > 0)
-                --depth;
+            if (depth > 0) --depth;
             break;
         case ';':
             return false;
         case ',':
-            if (depth == 0)
-                return false;
+            if (depth == 0) return false;
             break;
         case '!':
-            if (i + 1 >= text.size() || text[i + 1] != '=')
-                return false;
+            if (i + 1 >= text.size() || text[i + 1] != '=') return false;
             break;
         default:
             break;

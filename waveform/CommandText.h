@@ -31,8 +31,8 @@ public:
 
     // The values of one instrument transfer (see downloadCall and uploadCall).
     struct Transfer {
-        std::string function;    // the engine function the catalogue names
-        std::string waveform;    // the waveform's (and its variable's) name
+        std::string function;  // the engine function the catalogue names
+        std::string waveform;  // the waveform's (and its variable's) name
         std::int32_t device = 0;
         std::string board, address, traceName;
         std::string text1, text2, text3;  // [] in the call when empty

@@ -9,12 +9,9 @@ namespace {
 // The slope of the samples at index k, per sample: forward difference, else backward.
 double sampleSlope(const DataPointList* samples, std::int32_t k) {
     int n = samples ? samples->count() : 0;
-    if (k < 0 || k >= n)
-        return 0.0;
-    if (k + 1 < n)
-        return samples->at(k + 1) - samples->at(k);
-    if (k - 1 >= 0)
-        return samples->at(k) - samples->at(k - 1);
+    if (k < 0 || k >= n) return 0.0;
+    if (k + 1 < n) return samples->at(k + 1) - samples->at(k);
+    if (k - 1 >= 0) return samples->at(k) - samples->at(k - 1);
     return 0.0;
 }
 
@@ -23,8 +20,7 @@ double sampleSlope(const DataPointList* samples, std::int32_t k) {
 std::int32_t CubicSplineInterp::fit(DataPointList* samples, SampleRange range, const ControlPoint* points, int n) {
     points_ = points;
     count_ = n;
-    if (n < 1)
-        return ok;
+    if (n < 1) return ok;
     std::int32_t hi = std::max(range.low, range.high);
     std::int32_t firstWritten = std::clamp(points[0].index, range.low, hi);
     std::int32_t lastWritten = std::clamp(points[n - 1].index, range.low, hi);
@@ -52,8 +48,7 @@ std::int32_t CubicSplineInterp::fit(DataPointList* samples, SampleRange range, c
         double qn = 0.5;
         double un = (3 / (x(n - 1) - x(n - 2))) * (endSlope_ - (y(n - 1) - y(n - 2)) / (x(n - 1) - x(n - 2)));
         y2[n - 1] = (un - qn * u[n - 2]) / (qn * y2[n - 2] + 1);
-        for (int k = n - 2; k >= 0; --k)
-            y2[k] = y2[k] * y2[k + 1] + u[k];
+        for (int k = n - 2; k >= 0; --k) y2[k] = y2[k] * y2[k + 1] + u[k];
     }
     std::int32_t code = ok;
     if (!samples || samples->count() == 0) {
@@ -62,8 +57,7 @@ std::int32_t CubicSplineInterp::fit(DataPointList* samples, SampleRange range, c
         for (std::int64_t i = firstWritten; i <= lastWritten; ++i) {
             double v = 0.0;
             code = valueAt(static_cast<std::int32_t>(i), v);
-            if (code != ok)
-                break;
+            if (code != ok) break;
             samples->set(static_cast<int>(i), v);
         }
     }
@@ -74,8 +68,7 @@ std::int32_t CubicSplineInterp::fit(DataPointList* samples, SampleRange range, c
 
 std::int32_t CubicSplineInterp::valueAt(std::int32_t i, double& value) {
     const std::vector<double>& y2 = secondDerivatives_;
-    if (!points_ || count_ < 1 || y2.size() != static_cast<std::size_t>(count_))
-        return ok;
+    if (!points_ || count_ < 1 || y2.size() != static_cast<std::size_t>(count_)) return ok;
     int klo = 0, khi = count_ - 1;
     while (khi - klo > 1) {
         int k = (khi + klo) / 2;

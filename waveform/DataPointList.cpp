@@ -7,11 +7,9 @@
 #include "waveform/ArchiveWriter.h"
 
 std::unique_ptr<DataPointList> DataPointList::make(std::int64_t n) {
-    if (n < 0 || n > maxCount)
-        return nullptr;
+    if (n < 0 || n > maxCount) return nullptr;
     auto list = std::unique_ptr<DataPointList>(new (std::nothrow) DataPointList());
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     try {
         list->values_.assign(static_cast<std::size_t>(n), 0.0);
     } catch (const std::bad_alloc&) {
@@ -21,19 +19,15 @@ std::unique_ptr<DataPointList> DataPointList::make(std::int64_t n) {
     return list;
 }
 
-void DataPointList::setAll(double v) {
-    std::fill(values_.begin(), values_.end(), v);
-}
+void DataPointList::setAll(double v) { std::fill(values_.begin(), values_.end(), v); }
 
 void DataPointList::copyRange(DataPointList& target, int first, int last, std::int64_t at) const {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
     for (int i = first; i <= last; ++i) {
         std::int64_t to = at + (i - first);
-        if (to >= target.count())
-            break;
-        if (to >= 0)
-            target.values_[static_cast<std::size_t>(to)] = values_[static_cast<std::size_t>(i)];
+        if (to >= target.count()) break;
+        if (to >= 0) target.values_[static_cast<std::size_t>(to)] = values_[static_cast<std::size_t>(i)];
     }
 }
 
@@ -48,13 +42,11 @@ void DataPointList::minMax(double& largest, double& smallest) const {
 }
 
 void DataPointList::insertRange(const DataPointList& source, int first, int last, int after) {
-    if (source.count() == 0 || count() == 0)
-        return;
+    if (source.count() == 0 || count() == 0) return;
     first = std::clamp(first, 0, source.count() - 1);
     last = std::clamp(last, 0, source.count() - 1);
     after = std::clamp(after, -1, count() - 1);
-    if (last < first)
-        return;
+    if (last < first) return;
     // Copy the source first: it may be this very list.
     std::vector<double> piece(source.values_.begin() + first, source.values_.begin() + last + 1);
     std::size_t at = static_cast<std::size_t>(after + 1);
@@ -67,12 +59,10 @@ void DataPointList::insertRange(const DataPointList& source, int first, int last
 
 std::unique_ptr<DataPointList> DataPointList::resampled(int first, int last) const {
     const int m = count();
-    if (last < first || m == 0)
-        return nullptr;
+    if (last < first || m == 0) return nullptr;
     const std::int64_t n = std::int64_t(last) - first + 1;
     auto out = make(n);
-    if (!out)
-        return nullptr;
+    if (!out) return nullptr;
     const double step = 1 / (double(n) / double(m));
     double accumulated = 0;
     std::int64_t previous = -1;
@@ -97,12 +87,10 @@ std::unique_ptr<DataPointList> DataPointList::resampled(int first, int last) con
 }
 
 void DataPointList::deleteRange(int first, int last) {
-    if (count() == 0)
-        return;
+    if (count() == 0) return;
     first = std::clamp(first, 0, count() - 1);
     last = std::clamp(last, 0, count() - 1);
-    if (last < first)
-        return;
+    if (last < first) return;
     auto b = values_.begin();
     std::copy(b + last + 1, values_.end(), b + first);
     std::fill(values_.end() - (last - first + 1), values_.end(), 0.0);
@@ -111,41 +99,35 @@ void DataPointList::deleteRange(int first, int last) {
 void DataPointList::putTo(ArchiveWriter& out) const {
     out.putInt32(count());
     out.putInt32(elementSize_);
-    for (double v : values_)
-        out.putDouble(v);
+    for (double v : values_) out.putDouble(v);
 }
 
 bool DataPointList::readFrom(ArchiveReader& in) {
     std::int32_t n = in.getInt32();
     std::int32_t size = in.getInt32();
-    if (in.failed())
-        return false;
+    if (in.failed()) return false;
     bool sizeOk = size == 8 || (size == 0 && n == 0);
     if (n < 0 || n > maxCount || !sizeOk || !in.require(std::uint64_t(n) * 8)) {
         in.fail();
         return false;
     }
     values_.resize(static_cast<std::size_t>(n));
-    for (double& v : values_)
-        v = in.getDouble();
+    for (double& v : values_) v = in.getDouble();
     elementSize_ = size;
     return !in.failed();
 }
 
 std::string DataPointList::toClipboard() const {
     ArchiveWriter out;
-    if (out.beginObject(this, "DataPointList"))
-        putTo(out);
+    if (out.beginObject(this, "DataPointList")) putTo(out);
     return out.take();
 }
 
 std::unique_ptr<DataPointList> DataPointList::fromClipboard(std::string_view bytes) {
     ArchiveReader in(bytes);
     ArchiveReader::Entry e = in.getEntry({"DataPointList"});
-    if (!e.present)
-        return nullptr;
+    if (!e.present) return nullptr;
     auto list = std::make_unique<DataPointList>();
-    if (!list->readFrom(in))
-        return nullptr;
+    if (!list->readFrom(in)) return nullptr;
     return list;
 }

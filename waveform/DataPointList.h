@@ -28,8 +28,7 @@ public:
     // Out-of-range indices read 0.0 and write nothing.
     double at(int i) const { return i >= 0 && i < count() ? values_[static_cast<std::size_t>(i)] : 0.0; }
     void set(int i, double v) {
-        if (i >= 0 && i < count())
-            values_[static_cast<std::size_t>(i)] = v;
+        if (i >= 0 && i < count()) values_[static_cast<std::size_t>(i)] = v;
     }
     double* data() { return values_.data(); }
     const double* data() const { return values_.data(); }

@@ -15,8 +15,7 @@ bool GridLines::readFrom(ArchiveReader& in) {
     std::int32_t show = in.getInt32();
     double value = in.getDouble();
     double time = in.getDouble();
-    if (in.failed())
-        return false;
+    if (in.failed()) return false;
     // A spacing is a distance between lines: anything but a positive finite number is damage.
     if (!(value > 0 && std::isfinite(value) && time > 0 && std::isfinite(time))) {
         in.fail();

@@ -4,8 +4,7 @@
 
 std::int32_t LinearInterp::prepareSegment(const ControlPoint* points, int j, int) {
     ControlPoint a = points[j], b = points[j + 1];
-    if (b.index < a.index)
-        std::swap(a, b);
+    if (b.index < a.index) std::swap(a, b);
     x0_ = a.index;
     y0_ = a.value;
     double dx = double(b.index) - double(a.index);

@@ -11,28 +11,22 @@
 namespace {
 
 std::string nonFinite(double v) {
-    if (std::isnan(v))
-        return "NaN";
+    if (std::isnan(v)) return "NaN";
     return v < 0 ? "-Inf" : "Inf";
 }
 
 // Drops the zeros that end the digits after a point, keeping the point.
 void dropTrailingZeros(std::string& digits) {
-    if (digits.find('.') == std::string::npos)
-        return;
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
+    if (digits.find('.') == std::string::npos) return;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
 }
 
-char firstLetter(const std::string& unit) {
-    return unit.empty() ? '\0' : unit[0];
-}
+char firstLetter(const std::string& unit) { return unit.empty() ? '\0' : unit[0]; }
 
 }  // namespace
 
 std::string NumberFormats::readoutNumber(double v) {
-    if (!std::isfinite(v))
-        return nonFinite(v);
+    if (!std::isfinite(v)) return nonFinite(v);
     char buf[64];
     // The exponent after rounding to 6 digits decides the notation (999999.7 is 1e+06).
     std::snprintf(buf, sizeof buf, "%.5e", v);
@@ -42,8 +36,7 @@ std::string NumberFormats::readoutNumber(double v) {
     if (exponent >= -1 && exponent <= 5) {
         std::snprintf(buf, sizeof buf, "%.*f", 5 - exponent, v);
         std::string fixed = buf;
-        if (fixed.find('.') == std::string::npos)
-            fixed += '.';
+        if (fixed.find('.') == std::string::npos) fixed += '.';
         dropTrailingZeros(fixed);
         return fixed;
     }
@@ -93,8 +86,7 @@ std::string NumberFormats::modeCaption(bool vtMode, const std::string& text) {
 }
 
 std::string NumberFormats::clipboardLine(double v) {
-    if (!std::isfinite(v))
-        return nonFinite(v) + "\r\n";
+    if (!std::isfinite(v)) return nonFinite(v) + "\r\n";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%g\r\n", v);
     return buf;
@@ -103,14 +95,12 @@ std::string NumberFormats::clipboardLine(double v) {
 std::string NumberFormats::clipboardText(const DataPointList& list, int first, int last,
                                          const std::function<void(int)>& progress) {
     std::string text;
-    if (last < first)
-        return text;
+    if (last < first) return text;
     const long n = long(last) - first + 1;
     const long every = n / 20 + 1;
     text.reserve(static_cast<std::size_t>(n + 4) * 14);
     for (long k = 0; k < n; ++k) {
-        if (progress && k % every == 0)
-            progress(static_cast<int>(k * 100 / n));
+        if (progress && k % every == 0) progress(static_cast<int>(k * 100 / n));
         text += clipboardLine(list.at(static_cast<int>(first + k)));
     }
     return text;
@@ -122,60 +112,45 @@ std::unique_ptr<DataPointList> NumberFormats::parseClipboardText(std::string_vie
     std::vector<std::string_view> tokens;
     std::size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && blank(text[at]))
-            ++at;
+        while (at < text.size() && blank(text[at])) ++at;
         std::size_t start = at;
-        while (at < text.size() && !blank(text[at]))
-            ++at;
+        while (at < text.size() && !blank(text[at])) ++at;
         if (at > start) {
-            if (static_cast<std::int64_t>(tokens.size()) >= DataPointList::maxCount)
-                return nullptr;
+            if (static_cast<std::int64_t>(tokens.size()) >= DataPointList::maxCount) return nullptr;
             tokens.push_back(text.substr(start, at - start));
         }
     }
-    if (tokens.empty())
-        return nullptr;
+    if (tokens.empty()) return nullptr;
     auto list = DataPointList::make(static_cast<std::int64_t>(tokens.size()));
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     const long count = static_cast<long>(tokens.size());
     const long every = count / 20 + 1;
     for (long i = 0; i < count; ++i) {
         list->set(static_cast<int>(i), textToDouble(tokens[static_cast<std::size_t>(i)]));
-        if (progress && i % every == 0)
-            progress(count == 1 ? 0 : static_cast<int>(i * 100 / (count - 1)));
+        if (progress && i % every == 0) progress(count == 1 ? 0 : static_cast<int>(i * 100 / (count - 1)));
     }
     return list;
 }
 
-std::string NumberFormats::percentText(int n) {
-    return std::to_string(n) + "%";
-}
+std::string NumberFormats::percentText(int n) { return std::to_string(n) + "%"; }
 
-std::string NumberFormats::progressText(int n) {
-    return std::to_string(n) + " %";
-}
+std::string NumberFormats::progressText(int n) { return std::to_string(n) + " %"; }
 
 std::string NumberFormats::fieldText(double v, int digits) {
-    if (!std::isfinite(v))
-        return nonFinite(v);
+    if (!std::isfinite(v)) return nonFinite(v);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, v);
     return buf;
 }
 
-std::string NumberFormats::integerText(long v) {
-    return std::to_string(v);
-}
+std::string NumberFormats::integerText(long v) { return std::to_string(v); }
 
 std::string NumberFormats::measureText(double v) {
-    if (!std::isfinite(v))
-        return nonFinite(v);
+    if (!std::isfinite(v)) return nonFinite(v);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", 6, v);
     std::string text = buf;
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
     if (text.find('.') != std::string::npos) {
         std::snprintf(buf, sizeof buf, "%.4f", v);
         text = buf;
@@ -194,8 +169,7 @@ std::string NumberFormats::cellText(double v, bool integerColumn, int width) {
     }
     int digits = 0;
     for (char c : text)
-        if ((c >= '0' && c <= '9') || c == '+' || c == 'e' || c == 'E')
-            ++digits;
+        if ((c >= '0' && c <= '9') || c == '+' || c == 'e' || c == 'E') ++digits;
     const int blanks = 2 * width - (int(text.size()) + digits);
     return blanks > 0 ? std::string(std::size_t(blanks), ' ') + text : text;
 }

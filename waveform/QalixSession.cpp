@@ -21,8 +21,7 @@ class QalixSession::Call {
 public:
     explicit Call(QalixSession& s) : s_(s) { ++s_.depth_; }
     ~Call() {
-        if (--s_.depth_ == 0 && s_.idleHook)
-            s_.idleHook();
+        if (--s_.depth_ == 0 && s_.idleHook) s_.idleHook();
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -41,10 +40,8 @@ bool fitsEngine(const std::string& command) {
     std::size_t start = 0;
     while (start <= command.size()) {
         std::size_t end = command.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = command.size();
-        if (end - start > QalixSession::maxLineChars)
-            return false;
+        if (end == std::string::npos) end = command.size();
+        if (end - start > QalixSession::maxLineChars) return false;
         start = end + 1;
     }
     return true;
@@ -56,18 +53,13 @@ bool QalixSession::commandFits(const std::string& text, const char* target, bool
     return fitsEngine(commandOf(text, target, relation));
 }
 
-void QalixSession::setEngineStarter(EngineStarter s) {
-    starter = s;
-}
+void QalixSession::setEngineStarter(EngineStarter s) { starter = s; }
 
-std::string QalixSession::defaultProgramFiles() {
-    return NUMORA_WAVEFORM_PROGRAM_FILES;
-}
+std::string QalixSession::defaultProgramFiles() { return NUMORA_WAVEFORM_PROGRAM_FILES; }
 
 QalixSession::QalixSession(const std::string& programFiles) {
     (starter ? starter : &InitQalix)(&handle_);
-    if (!handle_)
-        return;
+    if (!handle_) return;
     if (!programFiles.empty() && programFiles.find('\'') == std::string::npos) {
         // The search path is a language variable; the folder is quoted as a text.
         std::string text = "_NUMOPATH = '" + programFiles + "';";
@@ -78,8 +70,7 @@ QalixSession::QalixSession(const std::string& programFiles) {
 }
 
 QalixSession::~QalixSession() {
-    if (handle_)
-        CloseQalix(handle_);
+    if (handle_) CloseQalix(handle_);
 }
 
 const char* QalixSession::fail(const char* text) {
@@ -103,17 +94,14 @@ std::int32_t QalixSession::defineTimeVector(double start, double frequency, std:
     double top = 1.0 / step;
     char text[128];
     std::snprintf(text, sizeof text, "%g+(0:%g:%g)", start, increment, top);
-    if (!handle_)
-        return -1;
+    if (!handle_) return -1;
     evaluate(text, "t", false, false);
     return lastStatus_;
 }
 
 const char* QalixSession::putVariable(const DataPointList& list, const std::string& name) {
-    if (!handle_)
-        return fail(noEngineText);
-    if (!isIdentifierName(name))
-        return fail(invalidNameText);
+    if (!handle_) return fail(noEngineText);
+    if (!isIdentifierName(name)) return fail(invalidNameText);
     std::vector<double> block(list.data(), list.data() + list.count());
     QalixValueRecord rec{};
     rec.rows = 1;
@@ -125,15 +113,13 @@ const char* QalixSession::putVariable(const DataPointList& list, const std::stri
     rec.data = block.empty() ? &none : block.data();
     // Setting a variable recomputes the relations reading it, whose notices reach the host.
     Call call(*this);
-    if (QalixSetValue(handle_, name.c_str(), &rec) != 0)
-        return engineError();
+    if (QalixSetValue(handle_, name.c_str(), &rec) != 0) return engineError();
     errorText_.clear();
     return nullptr;
 }
 
 std::int32_t QalixSession::getValue(int kind, const std::string& name, QalixValueRecord& record) {
-    if (!handle_)
-        return 1;
+    if (!handle_) return 1;
     std::string copy = name;
     Call call(*this);
     return QalixGetValue(handle_, kind, copy.data(), &record);
@@ -141,8 +127,7 @@ std::int32_t QalixSession::getValue(int kind, const std::string& name, QalixValu
 
 std::vector<std::string> QalixSession::variableNames() {
     std::vector<std::string> names;
-    if (!handle_)
-        return names;
+    if (!handle_) return names;
     // One byte more than the engine writes, zero, so the text always ends inside it.
     std::vector<char> buffer(QALIX_NAME_LIST_BYTES + 1, '\0');
     {
@@ -153,49 +138,38 @@ std::vector<std::string> QalixSession::variableNames() {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            names.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) end = text.size();
+        if (end > start) names.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return names;
 }
 
 void QalixSession::abort() {
-    if (handle_ && busy())
-        QalixAbort(handle_);
+    if (handle_ && busy()) QalixAbort(handle_);
 }
 
 const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int) {
-    if (!handle_)
-        return fail(noEngineText);
-    if (!isIdentifierName(name))
-        return fail(invalidNameText);
+    if (!handle_) return fail(noEngineText);
+    if (!isIdentifierName(name)) return fail(invalidNameText);
     QalixValueRecord rec{};
     // The engine reports an absent variable by its answer alone, with no text of its own.
-    if (getValue(QalixInfoVariable, name, rec) != 0)
-        return fail((name + " :  Undefined variable !").c_str());
+    if (getValue(QalixInfoVariable, name, rec) != 0) return fail((name + " :  Undefined variable !").c_str());
     errorText_.clear();
     std::unique_ptr<DataPointList> list;
     if (rec.data && rec.cols > 0 && rec.rows > 0) {
         list = DataPointList::make(rec.cols);
-        if (!list)
-            return fail("out of memory");
+        if (!list) return fail("out of memory");
         std::memcpy(list->data(), rec.data, sizeof(double) * static_cast<std::size_t>(rec.cols));
     }
-    if (out)
-        *out = std::move(list);
+    if (out) *out = std::move(list);
     return nullptr;
 }
 
 const char* QalixSession::evaluate(const std::string& text, const char* target, bool relation, bool abortable) {
-    if (!handle_)
-        return fail(noEngineText);
-    if (statusHook)
-        statusHook("Wait...");
-    if (target && !isIdentifierName(target))
-        return fail(invalidNameText);
+    if (!handle_) return fail(noEngineText);
+    if (statusHook) statusHook("Wait...");
+    if (target && !isIdentifierName(target)) return fail(invalidNameText);
     // Handed over whole: the engine refuses a line longer than its own with its error.
     const std::string command = commandOf(text, target, relation);
     commandText_ = command;
@@ -204,26 +178,21 @@ const char* QalixSession::evaluate(const std::string& text, const char* target, 
     std::int32_t status;
     {
         Call call(*this);
-        if (commandStateHook)
-            commandStateHook();
+        if (commandStateHook) commandStateHook();
         status = QalixScript(handle_, command.c_str(), 0, 1);
         // A nested command that ran meanwhile has put its own flag back.
         abortable_ = outerAbortable;
         lastStatus_ = status;
-        if (commandStateHook)
-            commandStateHook();
+        if (commandStateHook) commandStateHook();
     }
-    if (status != 0)
-        return engineError();
+    if (status != 0) return engineError();
     errorText_.clear();
-    if (statusHook)
-        statusHook("");
+    if (statusHook) statusHook("");
     return nullptr;
 }
 
 std::int32_t QalixSession::clearVariable(const char* name) {
-    if (!name || !isIdentifierName(name))
-        return 1;
+    if (!name || !isIdentifierName(name)) return 1;
     evaluate(std::string("clear ") + name);
     return 0;
 }

@@ -8,11 +8,9 @@
 ScreenPointArray::ScreenPointArray(int slots) : points_(static_cast<std::size_t>(std::max(slots, 0))) {}
 
 void ScreenPointArray::setPoint(int i, std::int32_t x, std::int32_t y) {
-    if (i < 0 || i >= capacity())
-        return;
+    if (i < 0 || i >= capacity()) return;
     points_[static_cast<std::size_t>(i)] = {x, y};
-    if (i >= used_)
-        used_ = std::min(used_ + 1, capacity());
+    if (i >= used_) used_ = std::min(used_ + 1, capacity());
 }
 
 bool ScreenPointArray::point(int i, std::int32_t& x, std::int32_t& y) const {
@@ -31,16 +29,13 @@ void ScreenPointArray::copyShapeTo(ScreenPointArray& target) const {
 }
 
 void ScreenPointArray::copyRange(ScreenPointArray& target, int first, int last) const {
-    if (points_.empty())
-        return;
+    if (points_.empty()) return;
     first = std::clamp(first, 0, capacity() - 1);
     last = std::clamp(last, 0, capacity() - 1);
-    if (last < first)
-        return;
+    if (last < first) return;
     std::size_t n = static_cast<std::size_t>(last - first + 1);
     target.used_ = 0;
-    if (target.points_.size() < n)
-        target.points_.resize(n);
+    if (target.points_.size() < n) target.points_.resize(n);
     std::copy(points_.begin() + first, points_.begin() + last + 1, target.points_.begin());
     target.used_ = static_cast<int>(n);
 }
@@ -61,8 +56,7 @@ void ScreenPointArray::putTo(ArchiveWriter& out) const {
 bool ScreenPointArray::readFrom(ArchiveReader& in) {
     std::int32_t slots = in.getInt32();
     std::int32_t size = in.getInt32();
-    if (in.failed())
-        return false;
+    if (in.failed()) return false;
     if (slots < 0 || slots > maxSlots || (size != 4 && size != 8) ||
         !in.require(std::uint64_t(slots) * std::uint64_t(size) + 4)) {
         in.fail();

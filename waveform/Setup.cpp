@@ -17,17 +17,11 @@ const char* const setupSection = "Setup";
 
 }  // namespace
 
-Setup* Setup::programSettings() {
-    return programWide;
-}
+Setup* Setup::programSettings() { return programWide; }
 
-void Setup::setProgramSettings(Setup* s) {
-    programWide = s;
-}
+void Setup::setProgramSettings(Setup* s) { programWide = s; }
 
-std::string Setup::defaultSettingsPath() {
-    return numora::userSettingsPath("waveform.ini");
-}
+std::string Setup::defaultSettingsPath() { return numora::userSettingsPath("waveform.ini"); }
 
 Setup::Setup(QalixSession* engine, const std::string& cataloguePath) : engine_(engine) {
     setAmplitude(1.0);
@@ -40,20 +34,17 @@ Setup::Setup(QalixSession* engine, const std::string& cataloguePath) : engine_(e
 }
 
 Setup::~Setup() {
-    if (programWide == this)
-        programWide = nullptr;
+    if (programWide == this) programWide = nullptr;
 }
 
 std::int32_t Setup::setAmplitude(double a) {
-    if (!(a > 0 && a <= 100000))
-        return WaveAmplitudeRange;
+    if (!(a > 0 && a <= 100000)) return WaveAmplitudeRange;
     amplitude_ = a;
     return 0;
 }
 
 std::int32_t Setup::setFrequency(double f) {
-    if (!(f > 0) || std::isinf(f))
-        return WaveFrequencyRange;
+    if (!(f > 0) || std::isinf(f)) return WaveFrequencyRange;
     frequency_ = f;
     return setTiming(startTime_, f);
 }
@@ -61,8 +52,7 @@ std::int32_t Setup::setFrequency(double f) {
 std::int32_t Setup::setTiming(double start, double frequency) {
     if (engine_) {
         std::int32_t code = engine_->defineTimeVector(start, frequency, numDataPts_);
-        if (code != 0)
-            return code;
+        if (code != 0) return code;
     }
     startTime_ = start;
     frequency_ = frequency;
@@ -82,8 +72,7 @@ std::int32_t Setup::setNumPoints(std::int32_t n, bool reapplyFrequency) {
         code = WaveSizeRange;
     } else {
         numDataPts_ = n;
-        if (reapplyFrequency)
-            setFrequency(frequency_);
+        if (reapplyFrequency) setFrequency(frequency_);
     }
     resetDownloadAddresses();
     return code;
@@ -116,11 +105,9 @@ std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
     };
     for (const Check& c : checks) {
         std::optional<std::string> text = file.value(s, c.key);
-        if (!text)
-            continue;
+        if (!text) continue;
         std::string cut = text->substr(0, profileTextChars);
-        if (!c.valid(textToDouble(cut)))
-            return std::string(c.key) + "=" + cut + " is out of range";
+        if (!c.valid(textToDouble(cut))) return std::string(c.key) + "=" + cut + " is out of range";
     }
     return "";
 }
@@ -130,8 +117,7 @@ bool Setup::load(const std::string& path, std::string* problem) {
     numora::ProfileFile file = numora::ProfileFile::load(path, &ok);
     std::string why = ok ? rangeProblem(file) : "the file cannot be read";
     if (!why.empty()) {
-        if (problem)
-            *problem = why;
+        if (problem) *problem = why;
         return false;
     }
     const char* s = setupSection;
@@ -165,8 +151,7 @@ bool Setup::save(const std::string& path) {
     bool ok = false;
     numora::ProfileFile file = numora::ProfileFile::load(path, &ok);
     // A settings file that exists but cannot be read is not replaced by ours.
-    if (!ok)
-        return false;
+    if (!ok) return false;
     const char* s = setupSection;
     ok = writeProfileDouble(amplitude_, "Amplitude", file, s);
     ok = writeProfileDouble(frequency_, "Frequency", file, s) && ok;
@@ -187,7 +172,6 @@ bool Setup::save(const std::string& path) {
     ok = writeProfileLong(DownloadMode, "DownloadMode", file, s) && ok;
     ok = upload_.save(file, "Upload") && ok;
     ok = download_.save(file, "Download") && ok;
-    if (path == defaultSettingsPath())
-        numora::ensureUserConfigDirectory();
+    if (path == defaultSettingsPath()) numora::ensureUserConfigDirectory();
     return ok && file.save(path);
 }

@@ -12,9 +12,7 @@ namespace {
 
 constexpr std::size_t profileTextChars = 127;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 // Fields of an entry: separated by white space or one comma; "..." and [...] run to
 // their closing delimiter, whatever follows it up to the next separator is dropped; two
@@ -23,8 +21,7 @@ std::vector<std::string> splitFields(std::string_view s, std::size_t maxFields) 
     std::vector<std::string> fields;
     std::size_t i = 0;
     auto skipBlanks = [&] {
-        while (i < s.size() && isSpace(s[i]))
-            ++i;
+        while (i < s.size() && isSpace(s[i])) ++i;
     };
     auto isSep = [&](char c) { return isSpace(c) || c == ','; };
     skipBlanks();
@@ -39,16 +36,13 @@ std::vector<std::string> splitFields(std::string_view s, std::size_t maxFields) 
         if (s[i] == '"' || s[i] == '[') {
             char close = s[i] == '"' ? '"' : ']';
             std::size_t end = s.find(close, i + 1);
-            if (end == std::string_view::npos)
-                end = s.size();
+            if (end == std::string_view::npos) end = s.size();
             field = std::string(s.substr(i + 1, end - i - 1));
             i = std::min(end + 1, s.size());
-            while (i < s.size() && !isSep(s[i]))
-                ++i;
+            while (i < s.size() && !isSep(s[i])) ++i;
         } else {
             std::size_t start = i;
-            while (i < s.size() && !isSep(s[i]))
-                ++i;
+            while (i < s.size() && !isSep(s[i])) ++i;
             field = std::string(s.substr(start, i - start));
         }
         fields.push_back(std::move(field));
@@ -71,13 +65,10 @@ std::int32_t numberOr(const std::vector<std::string>& f, std::size_t i, std::int
 
 }  // namespace
 
-std::string VDevice::defaultCataloguePath() {
-    return numora::userSettingsPath("waveform.cfg");
-}
+std::string VDevice::defaultCataloguePath() { return numora::userSettingsPath("waveform.cfg"); }
 
 void VDevice::readCatalogue(const std::string& section) {
-    if (!makes_.empty())
-        return;
+    if (!makes_.empty()) return;
     std::string path = cataloguePath_.empty() ? defaultCataloguePath() : cataloguePath_;
     std::string text;
     bool found = !path.empty() && numora::readWholeFile(path, maxCatalogueBytes, text) == numora::FileRead::Ok;
@@ -87,8 +78,7 @@ void VDevice::readCatalogue(const std::string& section) {
         std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
         found = !bare.empty() && numora::readWholeFile(bare, maxCatalogueBytes, text) == numora::FileRead::Ok;
     }
-    if (found)
-        readCatalogueText(text, section);
+    if (found) readCatalogueText(text, section);
     makeIndex = modelIndex = traceIndex = 0;
     userTraceName_.clear();
 }
@@ -102,29 +92,23 @@ void VDevice::readCatalogueText(const std::string& text, const std::string& sect
         std::size_t brk = text.find_first_of("\r\n", pos);
         std::size_t end = brk == std::string::npos ? text.size() : brk;
         std::string_view line(text.data() + pos, end - pos);
-        pos = brk == std::string::npos ? text.size()
-                                       : brk + ((text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1);
-        if (line.size() > maxLineLength)
-            line = line.substr(0, maxLineLength);
-        while (!line.empty() && (isSpace(line.back()) || line.back() == '\x1a'))
-            line.remove_suffix(1);
-        if (line.empty())
-            continue;
+        pos = brk == std::string::npos
+                  ? text.size()
+                  : brk + ((text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1);
+        if (line.size() > maxLineLength) line = line.substr(0, maxLineLength);
+        while (!line.empty() && (isSpace(line.back()) || line.back() == '\x1a')) line.remove_suffix(1);
+        if (line.empty()) continue;
         if (line.front() == '[' && line.back() == ']') {
-            if (inSection)
-                break;
+            if (inSection) break;
             inSection = numora::equalsCaseBlind(line.substr(1, line.size() - 2), section);
             continue;
         }
-        if (!inSection)
-            continue;
+        if (!inSection) continue;
         int column = 0;
         std::size_t i = 0;
-        for (; i < line.size() && isSpace(line[i]); ++i)
-            column = line[i] == '\t' ? (column + 4) / 4 * 4 : column + 1;
+        for (; i < line.size() && isSpace(line[i]); ++i) column = line[i] == '\t' ? (column + 4) / 4 * 4 : column + 1;
         std::string_view body = line.substr(i);
-        if (body.front() == '%' || body.substr(0, 2) == "//")
-            continue;
+        if (body.front() == '%' || body.substr(0, 2) == "//") continue;
         int level;
         if (first)
             level = 0;
@@ -178,16 +162,13 @@ void VDevice::addEntry(int level, const std::vector<std::string>& f) {
 }
 
 int VDevice::makeCount() {
-    if (makes_.empty())
-        readCatalogue("");  // names no section: reads nothing
+    if (makes_.empty()) readCatalogue("");  // names no section: reads nothing
     return static_cast<int>(makes_.size());
 }
 
 void VDevice::selectMake(int index) {
-    if (makes_.empty())
-        return;
-    if (index < 0 || index >= static_cast<int>(makes_.size()))
-        index = 0;
+    if (makes_.empty()) return;
+    if (index < 0 || index >= static_cast<int>(makes_.size())) index = 0;
     make_ = makes_[static_cast<std::size_t>(index)].get();
     makeIndex = index;
     makeName = make_->name;
@@ -195,15 +176,13 @@ void VDevice::selectMake(int index) {
 }
 
 void VDevice::selectModel(int index) {
-    if (!make_)
-        return;
+    if (!make_) return;
     if (make_->models.empty()) {
         model_ = nullptr;
         trace_ = nullptr;
         return;
     }
-    if (index < 0 || index >= static_cast<int>(make_->models.size()))
-        index = 0;
+    if (index < 0 || index >= static_cast<int>(make_->models.size())) index = 0;
     model_ = make_->models[static_cast<std::size_t>(index)].get();
     modelIndex = index;
     selectTrace(0);
@@ -214,16 +193,14 @@ void VDevice::selectModel(int index) {
 }
 
 void VDevice::selectTrace(int index) {
-    if (!model_)
-        return;
+    if (!model_) return;
     if (model_->traces.empty()) {
         trace_ = nullptr;
         preamble.clear();
         postamble.clear();
         return;
     }
-    if (index < 0 || index >= static_cast<int>(model_->traces.size()))
-        index = 0;
+    if (index < 0 || index >= static_cast<int>(model_->traces.size())) index = 0;
     trace_ = model_->traces[static_cast<std::size_t>(index)].get();
     traceIndex = index;
     preamble = trace_->preamble;
@@ -232,16 +209,13 @@ void VDevice::selectTrace(int index) {
 
 int VDevice::selectByNames(const std::string& wantedMake, const std::string& wantedModel, int wantedTrace) {
     auto mk = std::find_if(makes_.begin(), makes_.end(), [&](const auto& m) { return m->name == wantedMake; });
-    if (mk == makes_.end())
-        return 1;
+    if (mk == makes_.end()) return 1;
     selectMake(static_cast<int>(mk - makes_.begin()));
     auto& models = make_->models;
     auto md = std::find_if(models.begin(), models.end(), [&](const auto& m) { return m->name == wantedModel; });
-    if (md == models.end())
-        return 1;
+    if (md == models.end()) return 1;
     selectModel(static_cast<int>(md - models.begin()));
-    if (wantedTrace < 0 || wantedTrace >= static_cast<int>(model_->traces.size()))
-        return 1;
+    if (wantedTrace < 0 || wantedTrace >= static_cast<int>(model_->traces.size())) return 1;
     selectTrace(wantedTrace);
     return 0;
 }
@@ -253,8 +227,7 @@ void VDevice::makeInfo(std::string& name, int& modelCount) const {
 
 void VDevice::makeLabels(std::string& makeLabel, std::string& modelLabel, std::string& traceLabel,
                          std::string& destinations) const {
-    if (!make_)
-        return;
+    if (!make_) return;
     makeLabel = make_->makeLabel;
     modelLabel = make_->modelLabel;
     traceLabel = make_->traceLabel;
@@ -262,8 +235,7 @@ void VDevice::makeLabels(std::string& makeLabel, std::string& modelLabel, std::s
 }
 
 void VDevice::modelLabels(std::string& modelLabel, std::string& traceLabel, std::string& destinations) const {
-    if (!model_)
-        return;
+    if (!model_) return;
     modelLabel = model_->modelLabel;
     traceLabel = model_->traceLabel;
     destinations = model_->destinations;
@@ -272,8 +244,7 @@ void VDevice::modelLabels(std::string& modelLabel, std::string& traceLabel, std:
 void VDevice::modelInfo(std::string& name, std::string& pre, std::string& post, int& zero, int& traceCount) const {
     zero = 0;
     traceCount = model_ ? static_cast<int>(model_->traces.size()) : 0;
-    if (!model_)
-        return;
+    if (!model_) return;
     name = model_->name;
     pre = model_->preamble;
     post = model_->postamble;
@@ -281,8 +252,7 @@ void VDevice::modelInfo(std::string& name, std::string& pre, std::string& post, 
 
 VDevice::TraceInfo VDevice::traceInfo() const {
     TraceInfo info;
-    if (model_)
-        info.function = model_->function;
+    if (model_) info.function = model_->function;
     if (trace_) {
         info.traceName = trace_->name;
         info.tracePreamble = trace_->preamble;

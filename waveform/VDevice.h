@@ -67,8 +67,7 @@ public:
     void makeLabels(std::string& makeLabel, std::string& modelLabel, std::string& traceLabel,
                     std::string& destinations) const;
     void modelLabels(std::string& modelLabel, std::string& traceLabel, std::string& destinations) const;
-    void modelInfo(std::string& name, std::string& preamble, std::string& postamble, int& zero,
-                   int& traceCount) const;
+    void modelInfo(std::string& name, std::string& preamble, std::string& postamble, int& zero, int& traceCount) const;
     TraceInfo traceInfo() const;
     void setUserTraceName(const char* text);
     const std::string& userTraceName() const { return userTraceName_; }

@@ -20,11 +20,10 @@ Columns measure(const double* data, int rows, int cols, int stride, int offset) 
     c.integer.assign(std::size_t(cols), true);
     for (int j = 0; j < cols; ++j)
         for (int i = 0; i < rows; ++i) {
-            const std::string t =
-                NumberFormats::measureText(data[(std::size_t(j) * std::size_t(rows) + std::size_t(i)) * stride + offset]);
+            const std::string t = NumberFormats::measureText(
+                data[(std::size_t(j) * std::size_t(rows) + std::size_t(i)) * stride + offset]);
             c.width[std::size_t(j)] = std::max(c.width[std::size_t(j)], int(t.size()));
-            if (t.find('.') != std::string::npos)
-                c.integer[std::size_t(j)] = false;
+            if (t.find('.') != std::string::npos) c.integer[std::size_t(j)] = false;
         }
     return c;
 }
@@ -33,23 +32,20 @@ Columns measure(const double* data, int rows, int cols, int stride, int offset) 
 
 void ValuePrinter::print(const QalixValueRecord* rec, const char* text, const Flush& flush, const Pass& pass) {
     std::string out;
-    if (text != nullptr)
-        out += text;
+    if (text != nullptr) out += text;
     if (rec == nullptr) {
         flush(out);
         return;
     }
     const std::string name(rec->name, strnlen(rec->name, sizeof rec->name));
-    if (!name.empty())
-        out += name + " =\r\n";
+    if (!name.empty()) out += name + " =\r\n";
     const int rows = std::max(rec->rows, 0), cols = std::max(rec->cols, 0);
     const bool hasData = rec->data != nullptr && rows > 0 && cols > 0;
     const int type = rec->type;
     // Before rows 8, 16, 24 ... the collected part goes, after a pass of the event loop.
     auto rowStart = [&](int r) {
         if (r > 0 && r % (rowsPerPiece + 1) == rowsPerPiece) {
-            if (pass)
-                pass();
+            if (pass) pass();
             flush(out);
             out.clear();
         }

@@ -69,10 +69,8 @@ static_assert(sizeof messageTable / sizeof messageTable[0] == 55);
 }  // namespace
 
 std::string messageText(std::int32_t code) {
-    if (code >= 1000 && code <= 1002)
-        code -= 990;
-    if (code < 0 || code >= tableEntries || code >= 55)
-        return "";
+    if (code >= 1000 && code <= 1002) code -= 990;
+    if (code < 0 || code >= tableEntries || code >= 55) return "";
     return messageTable[code];
 }
 
@@ -82,10 +80,6 @@ void showMessage(const std::string& caption, const std::string& text) {
     resumeBusy();
 }
 
-void showError(const std::string& text) {
-    showMessage("Error", text);
-}
+void showError(const std::string& text) { showMessage("Error", text); }
 
-void showErrorCode(std::int32_t code) {
-    showMessage("Error", messageText(code));
-}
+void showErrorCode(std::int32_t code) { showMessage("Error", messageText(code)); }

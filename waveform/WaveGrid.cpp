@@ -11,13 +11,9 @@ namespace {
 // Lines this far outside the drawing area cannot show; the walk stops there.
 constexpr double reach = 4.0 * (Waveform::W + Waveform::H);
 
-bool usable(double step) {
-    return std::isfinite(step) && step > 5.0;
-}
+bool usable(double step) { return std::isfinite(step) && step > 5.0; }
 
-int truncated(double v) {
-    return static_cast<int>(std::trunc(v));
-}
+int truncated(double v) { return static_cast<int>(std::trunc(v)); }
 
 }  // namespace
 
@@ -34,30 +30,24 @@ WaveGrid::WaveGrid(const Waveform& w, const GridLines& grid, bool vtMode, double
         timeStep_ = frequency * 1e-6 * x1 * g;
     else
         timeStep_ = (x1 - x0) / ((double(l.last) - l.first) / std::fabs(g));
-    if (!grid.showGrid)
-        return;
+    if (!grid.showGrid) return;
 
     if (usable(valueStep_) && yLow != yHigh) {
         const double span = std::fabs(double(yLow) - yHigh);
         for (int i = 0;; ++i) {
             const double d = i * (valueStep_ + 1);
             const double below = centreY_ + d, above = centreY_ - d;
-            if (std::fabs(below) < reach)
-                lines_.push_back({0, truncated(below), Waveform::W - 1, truncated(below)});
-            if (std::fabs(above) < reach)
-                lines_.push_back({0, truncated(above), Waveform::W - 1, truncated(above)});
-            if (std::fabs(std::trunc(above)) >= span || d > reach)
-                break;
+            if (std::fabs(below) < reach) lines_.push_back({0, truncated(below), Waveform::W - 1, truncated(below)});
+            if (std::fabs(above) < reach) lines_.push_back({0, truncated(above), Waveform::W - 1, truncated(above)});
+            if (std::fabs(std::trunc(above)) >= span || d > reach) break;
         }
     }
     if (usable(timeStep_) && x1 != x0) {
         const double span = std::fabs(double(x1) - x0);
         for (int i = 0;; ++i) {
             const double x = x0 + std::trunc(i * timeStep_);
-            if (std::fabs(x) < reach)
-                lines_.push_back({truncated(x), yHigh, truncated(x), yLow});
-            if (x >= span || i * timeStep_ > reach)
-                break;
+            if (std::fabs(x) < reach) lines_.push_back({truncated(x), yHigh, truncated(x), yLow});
+            if (x >= span || i * timeStep_ > reach) break;
         }
     }
 }

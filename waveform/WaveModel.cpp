@@ -29,30 +29,21 @@ void WaveModel::connectEngine(const std::string& programFiles, const std::string
     Setup::setProgramSettings(setup_.get());
 }
 
-bool WaveModel::readSetup(const std::string& path) {
-    return setup_ && setup_->load(path);
-}
+bool WaveModel::readSetup(const std::string& path) { return setup_ && setup_->load(path); }
 
-bool WaveModel::writeSetup(const std::string& path) {
-    return setup_ && setup_->save(path);
-}
+bool WaveModel::writeSetup(const std::string& path) { return setup_ && setup_->save(path); }
 
 bool WaveModel::checkName(const std::string& name) const {
-    if (numora::equalsCaseBlind(name, "t"))
-        return false;
+    if (numora::equalsCaseBlind(name, "t")) return false;
     for (const char* suffix : {"_R", "_I", "_A", "_P"})
-        if (name.find(suffix) != std::string::npos)
-            return false;
+        if (name.find(suffix) != std::string::npos) return false;
     return !(engine_ && engine_->isReservedName(name.c_str()));
 }
 
-Waveform* WaveModel::newWaveform() {
-    return addNewWaveform(std::make_unique<Waveform>());
-}
+Waveform* WaveModel::newWaveform() { return addNewWaveform(std::make_unique<Waveform>()); }
 
 Waveform* WaveModel::addNewWaveform(std::unique_ptr<Waveform> w) {
-    if (!w)
-        return nullptr;
+    if (!w) return nullptr;
     std::int32_t points = setup_ ? setup_->numDataPts() : 2048;
     w->setScreenLimits(0, points - 1, -1.0, 1.0);
     w->setAmplitudeScale(setup_ ? setup_->amplitude() : 1.0);
@@ -63,11 +54,9 @@ Waveform* WaveModel::addNewWaveform(std::unique_ptr<Waveform> w) {
 }
 
 std::int32_t WaveModel::deleteWaveform(Waveform* w) {
-    if (!w)
-        return 0;
+    if (!w) return 0;
     const int at = waveformList_.indexOf(w);
-    if (at < 0)
-        return 0;
+    if (at < 0) return 0;
     std::int32_t code = engine_ ? engine_->clearVariable(w->name().c_str()) : 0;
     retired_.push_back(waveformList_.removeAt(at));
     modified_ = true;
@@ -80,51 +69,40 @@ bool WaveModel::isReferenced(const Waveform* w) const {
 
 bool WaveModel::findWaveform(const std::string& name) const {
     for (int i = 0; i < waveformList_.count(); ++i)
-        if (waveformList_.at(i)->nameEquals(name))
-            return true;
+        if (waveformList_.at(i)->nameEquals(name)) return true;
     return false;
 }
 
 void WaveModel::setAllFlags(bool flag) {
     modified_ = flag;
-    for (int i = 0; i < waveformList_.count(); ++i)
-        waveformList_.at(i)->setChanged(flag, true);
+    for (int i = 0; i < waveformList_.count(); ++i) waveformList_.at(i)->setChanged(flag, true);
 }
 
 void WaveModel::clear() {
     documentName_.clear();
-    if (engine_)
-        engine_->reset();
-    if (setup_)
-        setup_->setTiming(setup_->startTime(), setup_->frequency());
+    if (engine_) engine_->reset();
+    if (setup_) setup_->setTiming(setup_->startTime(), setup_->frequency());
     modified_ = false;
-    while (waveformList_.count() > 0)
-        retired_.push_back(waveformList_.removeAt(0));
+    while (waveformList_.count() > 0) retired_.push_back(waveformList_.removeAt(0));
 }
 
-void WaveModel::releaseRetired() {
-    retired_.clear();
-}
+void WaveModel::releaseRetired() { retired_.clear(); }
 
 std::string WaveModel::equationViewList() const {
     std::string out;
     for (int i = 0; i < waveformList_.count(); ++i) {
         const Waveform* w = waveformList_.at(i);
-        if (!w->hasEquation())
-            continue;
-        if (!out.empty())
-            out += ',';
+        if (!w->hasEquation()) continue;
+        if (!out.empty()) out += ',';
         out += w->name();
     }
     return out;
 }
 
 std::int32_t WaveModel::decodeWfmFile(const std::string& path, WfmDocument& out) const {
-    if (path.empty())
-        return WaveFileNoName;
+    if (path.empty()) return WaveFileNoName;
     std::string data;
-    if (numora::readWholeFile(path, maxFileBytes, data) != numora::FileRead::Ok)
-        return WaveFileInvalid;
+    if (numora::readWholeFile(path, maxFileBytes, data) != numora::FileRead::Ok) return WaveFileInvalid;
     return decodeWfm(data, out);
 }
 
@@ -133,8 +111,7 @@ std::int32_t WaveModel::decodeWfm(const std::string& data, WfmDocument& out) con
     WfmDocument d;
     d.version = in.getInt32();
     std::int32_t revision = in.getInt32();
-    if (in.failed() || (d.version != 2 && d.version != 3))
-        return WaveFileInvalid;
+    if (in.failed() || (d.version != 2 && d.version != 3)) return WaveFileInvalid;
     in.setVersion(d.version);
     in.skip(16);
     d.startTime = in.getDouble();
@@ -147,25 +124,19 @@ std::int32_t WaveModel::decodeWfm(const std::string& data, WfmDocument& out) con
     }
     d.values.doubles[3] = in.getDouble();
     d.values.doubles[4] = in.getDouble();
-    for (std::int32_t& v : d.values.ints)
-        v = in.getInt32();
-    for (std::uint8_t& b : d.values.bytes)
-        b = static_cast<std::uint8_t>(in.getInt32() & 0xFF);
-    for (int k = 0; k < 3; ++k)
-        d.values.doubles[k] = in.getDouble();
+    for (std::int32_t& v : d.values.ints) v = in.getInt32();
+    for (std::uint8_t& b : d.values.bytes) b = static_cast<std::uint8_t>(in.getInt32() & 0xFF);
+    for (int k = 0; k < 3; ++k) d.values.doubles[k] = in.getDouble();
     bool hasCollection = d.version == 2 || in.getInt32() != 0;
-    if (hasCollection && !in.failed())
-        d.waveforms.readFrom(in);
+    if (hasCollection && !in.failed()) d.waveforms.readFrom(in);
     if (d.version == 3) {
         in.getInt32();
         in.getInt32();
         d.viewList = in.getString();
         in.getInt32();
     }
-    if (in.failed())
-        return WaveFileInvalid;
-    if (!enoughMemory(3 * static_cast<std::int64_t>(data.size())))
-        return WaveFileNoMemory;
+    if (in.failed()) return WaveFileInvalid;
+    if (!enoughMemory(3 * static_cast<std::int64_t>(data.size()))) return WaveFileNoMemory;
     out = std::move(d);
     return WaveFileOk;
 }
@@ -179,11 +150,9 @@ void WaveModel::adoptWfm(WfmDocument& d, const std::string& name) {
             setup_->OverflowControl = d.overflowControl;
         }
     }
-    for (int i = 0; i < d.waveforms.count(); ++i)
-        d.waveforms.at(i)->applyReadAmplitude();
+    for (int i = 0; i < d.waveforms.count(); ++i) d.waveforms.at(i)->applyReadAmplitude();
     fileValues_ = d.values;
-    while (waveformList_.count() > 0)
-        retired_.push_back(waveformList_.removeAt(0));
+    while (waveformList_.count() > 0) retired_.push_back(waveformList_.removeAt(0));
     waveformList_.takeAll(d.waveforms);
     setAllFlags(false);
     documentName_ = name.substr(0, maxDocumentName);
@@ -199,19 +168,17 @@ std::int32_t WaveModel::readWfmBytes(const std::string& data, const std::string&
     return adoptDecoded(decodeWfm(data, d), d, name, viewList);
 }
 
-std::int32_t WaveModel::adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name, std::string& viewList) {
-    if (code != WaveFileOk)
-        return code;
+std::int32_t WaveModel::adoptDecoded(std::int32_t code, WfmDocument& d, const std::string& name,
+                                     std::string& viewList) {
+    if (code != WaveFileOk) return code;
     adoptWfm(d, name);
     viewList = d.viewList;
     return WaveFileOk;
 }
 
 std::int32_t WaveModel::writeWfm(const std::string& path, const std::string& viewList) {
-    if (path.empty())
-        return WaveFileNoName;
-    if (!numora::replaceFile(path, wfmBytes(viewList)))
-        return WaveFileInvalid;
+    if (path.empty()) return WaveFileNoName;
+    if (!numora::replaceFile(path, wfmBytes(viewList))) return WaveFileInvalid;
     documentName_ = path.substr(0, maxDocumentName);
     return WaveFileOk;
 }
@@ -229,12 +196,9 @@ std::string WaveModel::wfmBytes(const std::string& viewList) const {
     out.putInt32(setup_ ? setup_->OverflowControl : 0);
     out.putDouble(fileValues_.doubles[3]);
     out.putDouble(fileValues_.doubles[4]);
-    for (std::int32_t v : fileValues_.ints)
-        out.putInt32(v);
-    for (std::uint8_t b : fileValues_.bytes)
-        out.putInt32(b);
-    for (int k = 0; k < 3; ++k)
-        out.putDouble(fileValues_.doubles[k]);
+    for (std::int32_t v : fileValues_.ints) out.putInt32(v);
+    for (std::uint8_t b : fileValues_.bytes) out.putInt32(b);
+    for (int k = 0; k < 3; ++k) out.putDouble(fileValues_.doubles[k]);
     out.putInt32(1);
     waveformList_.putTo(out);
     out.putInt32(0);
@@ -246,11 +210,9 @@ std::string WaveModel::wfmBytes(const std::string& viewList) const {
 
 int WaveModel::tileRows(std::vector<int>& rows, int n) {
     rows.clear();
-    if (n < 0)
-        return 0;
+    if (n < 0) return 0;
     int r = static_cast<int>(std::trunc(std::sqrt(n + 0.25) + 0.5));
-    if (r == 0)
-        return 0;
+    if (r == 0) return 0;
     int q = n / r;
     int rest = n - q * r;
     rows.assign(static_cast<std::size_t>(r), 0);

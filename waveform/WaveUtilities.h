@@ -48,8 +48,7 @@ bool isIdentifierName(std::string_view name);
 
 // Settings-file values. Reads take at most 127 characters; an absent key keeps the
 // current value (formatted and read back, as the file would hold it).
-double readProfileDouble(double current, const char* key, const numora::ProfileFile& file,
-                         const char* section);
+double readProfileDouble(double current, const char* key, const numora::ProfileFile& file, const char* section);
 bool writeProfileDouble(double value, const char* key, numora::ProfileFile& file, const char* section);
 std::int32_t readProfileLong(std::int32_t current, const char* key, const numora::ProfileFile& file,
                              const char* section);
@@ -57,8 +56,7 @@ bool writeProfileLong(std::int32_t value, const char* key, numora::ProfileFile& 
 // At most maxChars characters of the value; fallback when the key is absent.
 std::string readProfileString(std::string_view fallback, std::size_t maxChars, const char* key,
                               const numora::ProfileFile& file, const char* section);
-bool writeProfileString(std::string_view text, const char* key, numora::ProfileFile& file,
-                        const char* section);
+bool writeProfileString(std::string_view text, const char* key, numora::ProfileFile& file, const char* section);
 
 // "%g" and "%ld" in the C locale's form, as the settings file holds them.
 std::string formatG(double v);

@@ -13,18 +13,14 @@ namespace {
 // Doubles become indices and coordinates through one checked truncation: NaN gives 0 and
 // values beyond 32 bits are held at the nearest end, so damaged views never overflow.
 std::int32_t toInt32(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
     return static_cast<std::int32_t>(v);
 }
 
 std::int32_t clampIndex(std::int64_t v, std::int64_t lo, std::int64_t hi) {
-    if (hi < lo)
-        return static_cast<std::int32_t>(lo);
+    if (hi < lo) return static_cast<std::int32_t>(lo);
     return static_cast<std::int32_t>(std::clamp(v, lo, hi));
 }
 
@@ -38,9 +34,7 @@ double settingsAmplitude() {
     return s ? s->amplitude() : 1.0;
 }
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -49,17 +43,11 @@ Waveform::Waveform() {
     setViewRange(viewFirstIndex_, viewLastIndex_, viewTopValue_, viewBottomValue_);
 }
 
-Waveform::Waveform(const Waveform& other) : Waveform() {
-    assignFrom(other);
-}
+Waveform::Waveform(const Waveform& other) : Waveform() { assignFrom(other); }
 
-Waveform::~Waveform() {
-    dropSamples();
-}
+Waveform::~Waveform() { dropSamples(); }
 
-void Waveform::dropSamples() {
-    samples_.reset();
-}
+void Waveform::dropSamples() { samples_.reset(); }
 
 void Waveform::makeEmpty() {
     dropSamples();
@@ -68,9 +56,7 @@ void Waveform::makeEmpty() {
     sourceFirstIndex_ = sourceLastIndex_ = 0;
 }
 
-void Waveform::refreshPowerOfTwo() {
-    isPowerOfTwo_ = isPowerOf2(sampleCount()) ? 1 : 0;
-}
+void Waveform::refreshPowerOfTwo() { isPowerOfTwo_ = isPowerOf2(sampleCount()) ? 1 : 0; }
 
 void Waveform::copyCommon(const Waveform& o) {
     selectionIndex_[0] = o.selectionIndex_[0];
@@ -102,15 +88,13 @@ void Waveform::copyCommon(const Waveform& o) {
 }
 
 void Waveform::assignFrom(const Waveform& other) {
-    if (&other == this)
-        return;
+    if (&other == this) return;
     copyCommon(other);
     setSamples(other.samples_.get(), other.viewFirstIndex_, other.viewLastIndex_, false);
 }
 
 void Waveform::assignWhole(const Waveform& other) {
-    if (&other == this)
-        return;
+    if (&other == this) return;
     copyCommon(other);
     setSamples(other.samples_.get(), 0, other.sampleCount() - 1, false);
     if (other.samples_) {
@@ -140,8 +124,7 @@ bool Waveform::setSamples(DataPointList* list, int first, int last, bool adopt) 
     } else {
         // Only what the source holds is copied; the rest of the new list stays zero.
         fresh = DataPointList::make(std::max<std::int64_t>(n, 0));
-        if (fresh)
-            list->copyRange(*fresh, std::max(first, 0), last, first < 0 ? -std::int64_t(first) : 0);
+        if (fresh) list->copyRange(*fresh, std::max(first, 0), last, first < 0 ? -std::int64_t(first) : 0);
     }
     // The list held so far goes (other holders keep it) only after the copy was made: the
     // source may be that very list.
@@ -163,9 +146,7 @@ bool Waveform::shareSamples(std::shared_ptr<DataPointList> list, int first, int 
     return true;
 }
 
-void Waveform::detachSamples() {
-    samples_.reset();
-}
+void Waveform::detachSamples() { samples_.reset(); }
 
 void Waveform::resetSamples() {
     if (!samples_) {
@@ -180,20 +161,16 @@ void Waveform::resetSamples() {
 }
 
 void Waveform::insertSamples(const DataPointList& source, int first, int last, int after) {
-    if (samples_)
-        samples_->insertRange(source, first, last, after);
+    if (samples_) samples_->insertRange(source, first, last, after);
     refreshPowerOfTwo();
 }
 
 void Waveform::deleteSamples(int first, int last) {
-    if (samples_)
-        samples_->deleteRange(first, last);
+    if (samples_) samples_->deleteRange(first, last);
     refreshPowerOfTwo();
 }
 
-bool Waveform::sampleBounds(double&, double&) const {
-    return false;
-}
+bool Waveform::sampleBounds(double&, double&) const { return false; }
 
 void Waveform::setViewRange(std::int32_t first, std::int32_t last, double top, double bottom) {
     viewFirstIndex_ = first;
@@ -209,8 +186,7 @@ void Waveform::setViewRange(std::int32_t first, std::int32_t last, double top, d
 }
 
 void Waveform::zoomTo(std::int32_t first, std::int32_t last, double top, double bottom) {
-    if (!(last > first && top > bottom))
-        return;
+    if (!(last > first && top > bottom)) return;
     setViewRange(first, last, top, bottom);
     computeScreenPoints();
 }
@@ -223,28 +199,22 @@ std::int32_t Waveform::indexToX(std::int32_t index) const {
     double e = (double(index) - viewFirstIndex_) * pixelsPerSample_;
     double x = std::trunc(e);
     // A product that falls a hair short of a whole column still lands on it.
-    if ((x + 1) - e < 1e-12)
-        x += 1;
+    if ((x + 1) - e < 1e-12) x += 1;
     return toInt32(x);
 }
 
-std::int32_t Waveform::valueToY(double value) const {
-    return toInt32((viewTopValue_ - value) * pixelsPerValue_);
-}
+std::int32_t Waveform::valueToY(double value) const { return toInt32((viewTopValue_ - value) * pixelsPerValue_); }
 
 std::int32_t Waveform::xToIndex(std::int32_t x) const {
     return toInt32(roundHalfAway(x * samplesPerPixel_) + viewFirstIndex_);
 }
 
-double Waveform::yToValue(std::int32_t y) const {
-    return viewTopValue_ - y * valuesPerPixel_;
-}
+double Waveform::yToValue(std::int32_t y) const { return viewTopValue_ - y * valuesPerPixel_; }
 
 std::int32_t Waveform::traceIndexOf(std::int32_t offset) const {
     // One screen point per sample while the samples fit the columns: a column's point is
     // the sample under it. With more samples than columns there is one point per column.
-    if (W >= indexSpan_)
-        return toInt32(roundHalfAway(offset * samplesPerPixel_));
+    if (W >= indexSpan_) return toInt32(roundHalfAway(offset * samplesPerPixel_));
     return offset;
 }
 
@@ -258,8 +228,7 @@ bool Waveform::screenPoint(int traceIndex, std::int32_t& x, std::int32_t& y) con
 
 bool Waveform::traceRect(int trace1, int trace2, std::int32_t top, std::int32_t bottom, Rect& out) const {
     std::int32_t x1, y1, x2, y2;
-    if (!screenPoint(trace1, x1, y1) || !screenPoint(trace2, x2, y2))
-        return false;
+    if (!screenPoint(trace1, x1, y1) || !screenPoint(trace2, x2, y2)) return false;
     out = {x1, top, x2, bottom};
     return true;
 }
@@ -291,17 +260,12 @@ void Waveform::computePoints(bool flat) {
     }
 }
 
-void Waveform::computeScreenPoints() {
-    computePoints(false);
-}
+void Waveform::computeScreenPoints() { computePoints(false); }
 
-void Waveform::computeFlatPoints() {
-    computePoints(true);
-}
+void Waveform::computeFlatPoints() { computePoints(true); }
 
 void Waveform::drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2) {
-    if (!points_)
-        return;
+    if (!points_) return;
     // Each visited column gives its y to the trace point under it, which keeps its x.
     auto plot = [&](std::int64_t x, std::int64_t y) {
         std::int32_t t = traceIndexOf(static_cast<std::int32_t>(x));
@@ -334,18 +298,14 @@ void Waveform::drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, 
 
 void Waveform::linearFill(std::int32_t a, std::int32_t b) {
     int count = sampleCount();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     // Held within the limits and, as nothing lies beyond them, within the samples.
     std::int64_t lo = std::max<std::int64_t>(limits_.first, 0);
     std::int64_t hi = std::min<std::int64_t>(limits_.last, count - 1);
-    if (hi < lo)
-        return;
+    if (hi < lo) return;
     std::int64_t p = std::clamp<std::int64_t>(a, lo, hi), q = std::clamp<std::int64_t>(b, lo, hi);
-    if (p > q)
-        std::swap(p, q);
-    if (q - p < 2)
-        return;
+    if (p > q) std::swap(p, q);
+    if (q - p < 2) return;
     double vp = samples_->at(static_cast<int>(p)), vq = samples_->at(static_cast<int>(q));
     for (std::int64_t j = p + 1; j < q; ++j)
         samples_->set(static_cast<int>(j), vp + double(j - p) * (vq - vp) / double(q - p));
@@ -353,8 +313,7 @@ void Waveform::linearFill(std::int32_t a, std::int32_t b) {
 
 void Waveform::applyDrawnPoints(int from, int to) {
     int n = screenPointCount();
-    if (n == 0 || !samples_)
-        return;
+    if (n == 0 || !samples_) return;
     from = std::clamp(from, 0, n - 1);
     to = std::clamp(to, 0, n - 1);
     std::int32_t px, py;
@@ -371,17 +330,15 @@ void Waveform::applyDrawnPoints(int from, int to) {
     refreshPowerOfTwo();
 }
 
-void Waveform::placeScaledRange(const Waveform* source, std::int32_t i1, std::int32_t i2, double top,
-                                double bottom, std::int32_t outerLeft, std::int32_t outerRight) {
+void Waveform::placeScaledRange(const Waveform* source, std::int32_t i1, std::int32_t i2, double top, double bottom,
+                                std::int32_t outerLeft, std::int32_t outerRight) {
     i1 = clampIndex(i1, limits_.first, limits_.last);
     i2 = clampIndex(i2, limits_.first, limits_.last);
     std::int64_t span = std::int64_t(i2) - i1;
-    if (span == 0 || !source || source->sampleCount() == 0 || !samples_)
-        return;
+    if (span == 0 || !source || source->sampleCount() == 0 || !samples_) return;
     std::int64_t s = std::int64_t(source->limits_.last) - source->limits_.first;
     double sourceRange = source->limits_.upper - source->limits_.lower;
-    if (s <= 0 || top - bottom == 0 || !(sourceRange > 0))
-        return;
+    if (s <= 0 || top - bottom == 0 || !(sourceRange > 0)) return;
     double indexScale = double(span) / double(s);
     double valueScale = (top - bottom) / sourceRange;
     std::int64_t previous = i2 < i1 ? std::int64_t(i1) + 1 : std::int64_t(i1) - 1;
@@ -412,12 +369,10 @@ void Waveform::placeScaled(const Waveform* source, const Rect& rect) {
     // The outer neighbours: the trace points just outside the rectangle.
     std::int32_t leftTrace = traceIndexOf(leftX), rightTrace = traceIndexOf(rightX);
     std::int32_t px, py;
-    std::int32_t outerLeft = screenPoint(leftTrace - 1, px, py) && leftTrace - 1 < screenPointCount()
-                                 ? xToIndex(px)
-                                 : a - 1;
-    std::int32_t outerRight = screenPoint(rightTrace + 1, px, py) && rightTrace + 1 < screenPointCount()
-                                  ? xToIndex(px)
-                                  : b + 1;
+    std::int32_t outerLeft =
+        screenPoint(leftTrace - 1, px, py) && leftTrace - 1 < screenPointCount() ? xToIndex(px) : a - 1;
+    std::int32_t outerRight =
+        screenPoint(rightTrace + 1, px, py) && rightTrace + 1 < screenPointCount() ? xToIndex(px) : b + 1;
     placeScaledRange(source, a, b, top, bottom, outerLeft, outerRight);
 }
 
@@ -446,14 +401,12 @@ void Waveform::updateSelection() {
     // Columns that hold several samples count every sample of the last column.
     if (W < indexSpan_ && selectionLast_ < sampleCount() - 1)
         selectionLast_ = toInt32(double(selectionLast_) + std::trunc(1.0 / pixelsPerSample_) - 1);
-    if (H < valueSpan_)
-        selectionValue_[1] += 1 - std::trunc(1.0 / pixelsPerValue_);
+    if (H < valueSpan_) selectionValue_[1] += 1 - std::trunc(1.0 / pixelsPerValue_);
 }
 
 void Waveform::selectRange(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2) {
     int n = screenPointCount();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     setSelection(std::clamp(start, 0, n - 1), std::clamp(end, 0, n - 1), std::clamp(y1, 0, H - 1),
                  std::clamp(y2, 0, H - 1));
     updateSelection();
@@ -473,39 +426,33 @@ void Waveform::selectionSamples(std::int32_t& first, std::int32_t& last, double&
     v2 = selectionValue_[1];
 }
 
-void Waveform::moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y,
-                                 std::int32_t& left, std::int32_t& right, std::int32_t& top,
-                                 std::int32_t& bottom) const {
+void Waveform::moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::int32_t& left,
+                                 std::int32_t& right, std::int32_t& top, std::int32_t& bottom) const {
     std::int32_t s = selectionIndex_[0], e = selectionIndex_[1];
     std::int32_t y1 = selectionY_[0], y2 = selectionY_[1];
     std::int32_t p = x + dx, q = y + dy;
     if (e <= x) {
         left = s;
         right = p;
-        if (dx <= 0 && left > right)
-            std::swap(left, right);
+        if (dx <= 0 && left > right) std::swap(left, right);
     } else {
         left = p;
         right = e;
-        if (dx >= 0 && left > right)
-            std::swap(left, right);
+        if (dx >= 0 && left > right) std::swap(left, right);
     }
     if (y2 > y) {
         top = q;
         bottom = y2;
-        if (dy >= 0 && top > bottom)
-            std::swap(top, bottom);
+        if (dy >= 0 && top > bottom) std::swap(top, bottom);
     } else {
         top = y1;
         bottom = q;
-        if (dy <= 0 && top > bottom)
-            std::swap(top, bottom);
+        if (dy <= 0 && top > bottom) std::swap(top, bottom);
     }
 }
 
 double Waveform::xExtent(std::int32_t n) const {
-    if (kind == TimeSignal)
-        return n * settingsTimeInterval() * 1e6;
+    if (kind == TimeSignal) return n * settingsTimeInterval() * 1e6;
     return n * sampleRate_;
 }
 
@@ -526,9 +473,7 @@ void Waveform::xReadout(int traceIndex, double& value, std::int32_t& sampleIndex
     value = xExtent(sampleIndex);
 }
 
-double Waveform::valueReadout(std::int32_t y) const {
-    return yToValue(y) * (kind == Phase ? 1.0 : amplitudeScale_);
-}
+double Waveform::valueReadout(std::int32_t y) const { return yToValue(y) * (kind == Phase ? 1.0 : amplitudeScale_); }
 
 std::int32_t Waveform::scrollToFirstIndex(std::int32_t position, double span) const {
     double v = limits_.first + std::trunc(position * 5e-5 * (double(limits_.last) - limits_.first - span));
@@ -542,15 +487,13 @@ double Waveform::scrollToBottomValue(std::int32_t position, double span) const {
 
 std::int32_t Waveform::firstIndexToScroll(double offset, double span) const {
     double d = double(limits_.last) - limits_.first - span;
-    if (d < 1)
-        d = 1;
+    if (d < 1) d = 1;
     return std::clamp(toInt32(std::trunc(offset / d * 20000)), 0, 20000);
 }
 
 std::int32_t Waveform::valueToScroll(double value, double span) const {
     double d = limits_.upper - limits_.lower - span;
-    if (d == 0)
-        return 0;
+    if (d == 0) return 0;
     return std::clamp(toInt32(std::trunc((limits_.upper - value) / d * 20000)), 0, 20000);
 }
 
@@ -560,27 +503,22 @@ void Waveform::setName(std::string_view text) {
 }
 
 bool Waveform::nameEquals(std::string_view text) const {
-    if (text.size() != name_.size())
-        return false;
+    if (text.size() != name_.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lowerAscii(text[i]) != lowerAscii(name_[i]))
-            return false;
+        if (lowerAscii(text[i]) != lowerAscii(name_[i])) return false;
     return true;
 }
 
 int Waveform::compareNames(const Waveform* other) const {
-    if (!other)
-        return -1;
+    if (!other) return -1;
     const std::string& a = name_;
     const std::string& b = other->name_;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         unsigned char ca = static_cast<unsigned char>(lowerAscii(a[i]));
         unsigned char cb = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
-    if (a.size() == b.size())
-        return 0;
+    if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
@@ -600,8 +538,7 @@ bool Waveform::setChanged(bool flag, bool correct) {
 double Waveform::setSampleTime(double timeInterval) {
     double n = double(limits_.last) - double(limits_.first) + 1;
     double r = n * timeInterval * 1e6;
-    if (kind != TimeSignal)
-        r *= 2;
+    if (kind != TimeSignal) r *= 2;
     sampleRate_ = r == 0 ? 0.0 : 1.0 / r;
     return sampleRate_;
 }

@@ -117,9 +117,8 @@ public:
     void selectRange(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2);
     void setSelectionSamples(std::int32_t first, std::int32_t last, double v1, double v2);
     void selectionSamples(std::int32_t& first, std::int32_t& last, double& v1, double& v2) const;
-    void moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y,
-                           std::int32_t& left, std::int32_t& right, std::int32_t& top,
-                           std::int32_t& bottom) const;
+    void moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::int32_t& left,
+                           std::int32_t& right, std::int32_t& top, std::int32_t& bottom) const;
     void setCursorIndex(std::int32_t v) { cursorIndex_ = v; }
     void setCursorY(std::int32_t v) { cursorY_ = v; }
     std::int32_t cursorIndex() const { return cursorIndex_; }
@@ -141,7 +140,10 @@ public:
     const std::string& name() const { return name_; }
     bool nameEquals(std::string_view text) const;
     int compareNames(const Waveform* other) const;
-    void setExpression(std::string_view text) { expression_ = std::string(text); hasExpressionText_ = true; }
+    void setExpression(std::string_view text) {
+        expression_ = std::string(text);
+        hasExpressionText_ = true;
+    }
     const std::string& expression() const { return expression_; }
     void setHasEquation(bool v) { hasEquation_ = v ? 1 : 0; }
     bool hasEquation() const { return hasEquation_ != 0; }
@@ -157,8 +159,8 @@ public:
     // Drawing into the samples.
     void applyDrawnPoints(int from, int to);
     void placeScaled(const Waveform* source, const Rect& rect);
-    void placeScaledRange(const Waveform* source, std::int32_t i1, std::int32_t i2, double top,
-                          double bottom, std::int32_t outerLeft, std::int32_t outerRight);
+    void placeScaledRange(const Waveform* source, std::int32_t i1, std::int32_t i2, double top, double bottom,
+                          std::int32_t outerLeft, std::int32_t outerRight);
 
     // Archive record, version 3 written; version 3 or 2 read by the reader's version.
     void putTo(ArchiveWriter& out);

@@ -6,27 +6,23 @@
 #include "waveform/ArchiveWriter.h"
 
 void WaveformList::grow() {
-    if (count() >= capacity_)
-        capacity_ += std::max<std::int32_t>(capacity_ / 2, 1);
+    if (count() >= capacity_) capacity_ += std::max<std::int32_t>(capacity_ / 2, 1);
 }
 
 void WaveformList::add(std::unique_ptr<Waveform> w) {
-    if (!w)
-        return;
+    if (!w) return;
     grow();
     items_.push_back(std::move(w));
 }
 
 std::unique_ptr<Waveform> WaveformList::replace(int i, std::unique_ptr<Waveform> w) {
-    if (i < 0 || i >= count() || !w)
-        return nullptr;
+    if (i < 0 || i >= count() || !w) return nullptr;
     std::swap(items_[static_cast<std::size_t>(i)], w);
     return w;
 }
 
 std::unique_ptr<Waveform> WaveformList::removeAt(int i) {
-    if (i < 0 || i >= count())
-        return nullptr;
+    if (i < 0 || i >= count()) return nullptr;
     auto w = std::move(items_[static_cast<std::size_t>(i)]);
     items_.erase(items_.begin() + i);
     return w;
@@ -34,8 +30,7 @@ std::unique_ptr<Waveform> WaveformList::removeAt(int i) {
 
 int WaveformList::indexOf(const Waveform* w) const {
     for (int i = 0; i < count(); ++i)
-        if (items_[static_cast<std::size_t>(i)].get() == w)
-            return i;
+        if (items_[static_cast<std::size_t>(i)].get() == w) return i;
     return -1;
 }
 
@@ -45,20 +40,17 @@ void WaveformList::sortByName() {
 }
 
 void WaveformList::takeAll(WaveformList& other) {
-    for (auto& w : other.items_)
-        add(std::move(w));
+    for (auto& w : other.items_) add(std::move(w));
     other.items_.clear();
 }
 
 void WaveformList::putTo(ArchiveWriter& out) const {
     out.putInt32(count());
-    if (!out.beginObject(this, "VObjArray"))
-        return;
+    if (!out.beginObject(this, "VObjArray")) return;
     out.putInt32(capacity_);
     for (std::int32_t s = 0; s < capacity_; ++s) {
         Waveform* w = s < count() ? items_[static_cast<std::size_t>(s)].get() : nullptr;
-        if (out.beginObject(w, "Waveform"))
-            w->putTo(out);
+        if (out.beginObject(w, "Waveform")) w->putTo(out);
     }
 }
 
@@ -78,15 +70,11 @@ bool WaveformList::readFrom(ArchiveReader& in) {
     std::vector<std::unique_ptr<Waveform>> read;
     for (std::int32_t s = 0; s < slots; ++s) {
         ArchiveReader::Entry e = in.getEntry({"Waveform"});
-        if (in.failed())
-            return false;
-        if (!e.present)
-            continue;
+        if (in.failed()) return false;
+        if (!e.present) continue;
         auto w = std::make_unique<Waveform>();
-        if (!w->getFrom(in))
-            return false;
-        if (s < n)
-            read.push_back(std::move(w));
+        if (!w->getFrom(in)) return false;
+        if (s < n) read.push_back(std::move(w));
     }
     items_ = std::move(read);
     capacity_ = std::max(capacity_, slots);

@@ -21,9 +21,7 @@ public:
 
     int count() const { return static_cast<int>(items_.size()); }
     std::int32_t capacity() const { return capacity_; }
-    Waveform* at(int i) const {
-        return i >= 0 && i < count() ? items_[static_cast<std::size_t>(i)].get() : nullptr;
-    }
+    Waveform* at(int i) const { return i >= 0 && i < count() ? items_[static_cast<std::size_t>(i)].get() : nullptr; }
     void add(std::unique_ptr<Waveform> w);
     // Puts w in place of slot i, answering the waveform that was there.
     std::unique_ptr<Waveform> replace(int i, std::unique_ptr<Waveform> w);

@@ -57,8 +57,8 @@ void Waveform::putTo(ArchiveWriter& out) {
     out.putDouble(limits_.upper);
     out.putInt32(0);
     out.putInt32(0);
-    for (double v : {amplitudeScale_, pixelsPerSample_, pixelsPerValue_, samplesPerPixel_, valuesPerPixel_,
-                     indexSpan_, valueSpan_})
+    for (double v : {amplitudeScale_, pixelsPerSample_, pixelsPerValue_, samplesPerPixel_, valuesPerPixel_, indexSpan_,
+                     valueSpan_})
         out.putDouble(v);
     out.putInt32(clientRect_.left);
     out.putInt32(clientRect_.top);
@@ -80,13 +80,10 @@ void Waveform::putTo(ArchiveWriter& out) {
     out.putInt32(kind);
     out.putDouble(displayValue6);
     out.putDouble(sampleRate_);
-    for (std::int32_t c : displayCodes)
-        out.putInt32(c);
-    for (std::uint8_t f : displayFlags)
-        out.putInt32(f);
+    for (std::int32_t c : displayCodes) out.putInt32(c);
+    for (std::uint8_t f : displayFlags) out.putInt32(f);
     out.putInt32(isPowerOfTwo_);
-    for (double v : displayValues)
-        out.putDouble(v);
+    for (double v : displayValues) out.putDouble(v);
     out.putInt32(marker0 + 6);
     changed_ = 0;
 }
@@ -94,19 +91,16 @@ void Waveform::putTo(ArchiveWriter& out) {
 bool Waveform::getFrom(ArchiveReader& in) {
     const bool v3 = in.version() != 2;
     auto marker = [&] {
-        if (v3)
-            in.getInt32();  // the marker values are not checked
+        if (v3) in.getInt32();  // the marker values are not checked
     };
     auto byteOf = [&] { return static_cast<std::uint8_t>(in.getInt32() & 0xFF); };
 
     marker();
     auto list = std::make_unique<DataPointList>();
-    if (!list->readFrom(in))
-        return false;
+    if (!list->readFrom(in)) return false;
     marker();
     auto pts = std::make_unique<ScreenPointArray>();
-    if (!pts->readFrom(in))
-        return false;
+    if (!pts->readFrom(in)) return false;
     marker();
     viewFirstIndex_ = in.getInt32();
     viewLastIndex_ = in.getInt32();
@@ -151,8 +145,7 @@ bool Waveform::getFrom(ArchiveReader& in) {
     }
     marker();
     char name[nameField];
-    if (!in.getBytes(name, nameField))
-        return false;
+    if (!in.getBytes(name, nameField)) return false;
     // The name ends inside its field whatever the file holds.
     name_ = std::string(name, strnlen(name, nameField - 1));
     marker();
@@ -163,16 +156,12 @@ bool Waveform::getFrom(ArchiveReader& in) {
     kind = in.getInt32();
     displayValue6 = in.getDouble();
     sampleRate_ = in.getDouble();
-    for (std::int32_t& c : displayCodes)
-        c = in.getInt32();
-    for (std::uint8_t& f : displayFlags)
-        f = byteOf();
+    for (std::int32_t& c : displayCodes) c = in.getInt32();
+    for (std::uint8_t& f : displayFlags) f = byteOf();
     in.getInt32();  // isPowerOfTwo: recomputed below
-    for (double& v : displayValues)
-        v = in.getDouble();
+    for (double& v : displayValues) v = in.getDouble();
     marker();
-    if (in.failed())
-        return false;
+    if (in.failed()) return false;
 
     samples_ = std::move(list);
     points_ = std::move(pts);
@@ -182,6 +171,5 @@ bool Waveform::getFrom(ArchiveReader& in) {
 }
 
 void Waveform::applyReadAmplitude() const {
-    if (Setup* s = Setup::programSettings())
-        s->setAmplitude(amplitudeScale_);
+    if (Setup* s = Setup::programSettings()) s->setAmplitude(amplitudeScale_);
 }

@@ -1,8 +1,7 @@
 #include "waveform/WaveformStack.h"
 
 void WaveformStack::push(const Waveform& w, const char* label) {
-    if (count_ == maxEntries)
-        dropOldest();
+    if (count_ == maxEntries) dropOldest();
     truncate(current_ + 1);
     entries_[static_cast<std::size_t>(count_)] = std::make_unique<WaveUndoEntry>(w, label);
     ++count_;
@@ -10,8 +9,7 @@ void WaveformStack::push(const Waveform& w, const char* label) {
 }
 
 void WaveformStack::dropOldest() {
-    if (count_ == 0)
-        return;
+    if (count_ == 0) return;
     for (int i = 1; i < count_; ++i)
         entries_[static_cast<std::size_t>(i - 1)] = std::move(entries_[static_cast<std::size_t>(i)]);
     entries_[static_cast<std::size_t>(count_ - 1)].reset();
@@ -20,26 +18,21 @@ void WaveformStack::dropOldest() {
 }
 
 void WaveformStack::truncate(int n) {
-    if (n < 0)
-        n = 0;
-    if (n > count_)
-        n = count_;
-    for (int i = n; i < count_; ++i)
-        entries_[static_cast<std::size_t>(i)].reset();
+    if (n < 0) n = 0;
+    if (n > count_) n = count_;
+    for (int i = n; i < count_; ++i) entries_[static_cast<std::size_t>(i)].reset();
     count_ = n;
     current_ = n - 1;
 }
 
 const Waveform* WaveformStack::undo() {
-    if (!canUndo())
-        return nullptr;
+    if (!canUndo()) return nullptr;
     --current_;
     return entries_[static_cast<std::size_t>(current_)]->waveform();
 }
 
 const Waveform* WaveformStack::redo() {
-    if (!canRedo())
-        return nullptr;
+    if (!canRedo()) return nullptr;
     ++current_;
     return entries_[static_cast<std::size_t>(current_)]->waveform();
 }

@@ -21,7 +21,10 @@ InputDialog::TwoHook& twoHook() {
 }  // namespace
 
 InputDialog::InputDialog(const std::string& prompt, QWidget* parent)
-    : QDialog(parent), prompt_(new QLabel(this)), edit_(new QLineEdit(this)), button_(new QPushButton(QStringLiteral("OK"), this)) {
+    : QDialog(parent),
+      prompt_(new QLabel(this)),
+      edit_(new QLineEdit(this)),
+      button_(new QPushButton(QStringLiteral("OK"), this)) {
     setObjectName(QStringLiteral("InputDialog"));
     prompt_->setText(QString::fromLatin1(prompt.c_str()));
     prompt_->setWordWrap(true);

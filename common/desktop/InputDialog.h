@@ -30,8 +30,8 @@ public:
     // Asks the question at (x, y); the edit line starts with initial. Answers
     // the edit line's text on OK, nothing when closed without OK or when
     // stop() turned true first.
-    static std::optional<std::string> ask(const std::string& prompt, const std::string& initial, QWidget* parent,
-                                          int x, int y, const std::function<bool()>& stop);
+    static std::optional<std::string> ask(const std::string& prompt, const std::string& initial, QWidget* parent, int x,
+                                          int y, const std::function<bool()>& stop);
     // Replaces the dialog; an empty hook restores it.
     static void setHook(Hook hook);
 

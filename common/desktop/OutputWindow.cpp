@@ -37,8 +37,10 @@ void OutputWindow::writeText(const std::string& engineText, int mode) {
             if (now[size_t(end++)] == '\n') ++replaced;
     }
     replaceRange(start, end, text);
-    if (mode != 1 || writePos_ < 0 || writePos_ >= length) writePos_ = int(this->text().size());
-    else writePos_ += int(text.size());
+    if (mode != 1 || writePos_ < 0 || writePos_ >= length)
+        writePos_ = int(this->text().size());
+    else
+        writePos_ += int(text.size());
     lines_ += feeds - replaced;
     if (lines_ >= lineLimit) dropOldestLines();
 }

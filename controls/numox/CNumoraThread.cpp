@@ -18,21 +18,15 @@ namespace {
 constexpr int pumpPasses = 6;
 
 // Engine texts are 8-bit codes; a missing text stays a null text.
-QVariant textSlot(const char* text) {
-    return QVariant(text != nullptr ? QString::fromLatin1(text) : QString());
-}
+QVariant textSlot(const char* text) { return QVariant(text != nullptr ? QString::fromLatin1(text) : QString()); }
 
-CNumoraThread* self(void* ctx) {
-    return static_cast<CNumoraThread*>(ctx);
-}
+CNumoraThread* self(void* ctx) { return static_cast<CNumoraThread*>(ctx); }
 
 }  // namespace
 
 CNumoraThread::CNumoraThread() = default;
 
-CNumoraThread::~CNumoraThread() {
-    shutdown();
-}
+CNumoraThread::~CNumoraThread() { shutdown(); }
 
 // --- the worker ---
 
@@ -124,9 +118,7 @@ void CNumoraThread::shutdown() {
     // The run must end whatever OkToAbort says: the worker is joined below.
     if (QalixProgram* engine = engineHandle_.load()) QalixAbort(engine);
     // Taken once, so a worker between testing for the reply and waiting sees stopping.
-    {
-        std::lock_guard<std::mutex> g(replyMutex_);
-    }
+    { std::lock_guard<std::mutex> g(replyMutex_); }
     replyEvent_.notify_all();
     {
         std::unique_lock<std::mutex> lk(lifeMutex_);
@@ -146,9 +138,7 @@ void CNumoraThread::postEvaluation(std::string sourceText) {
     requestReady_.notify_one();
 }
 
-int CNumoraThread::evaluateText(const std::string& sourceText) {
-    return evaluate(sourceText);
-}
+int CNumoraThread::evaluateText(const std::string& sourceText) { return evaluate(sourceText); }
 
 int CNumoraThread::evaluate(const std::string& sourceText) {
     QalixProgram* engine = engineHandle_.load();
@@ -166,8 +156,10 @@ int CNumoraThread::evaluate(const std::string& sourceText) {
     }
     const int after = endCalc();
     notify(ThreadNotifyCode::CalcDone, {{QVariant(after)}});
-    if (r != 0) notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
-    else if (aborted_.load()) notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
+    if (r != 0)
+        notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
+    else if (aborted_.load())
+        notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
     return r;
 }
 
@@ -341,8 +333,9 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
 
 void CNumoraThread::notifyVarChanged(const char* caption, QalixValueRecord* rec, void* ctx) {
     // The record's name field holds at most 50 characters and its terminator.
-    const QVariant name = rec != nullptr ? QVariant(QString::fromLatin1(rec->name, qsizetype(strnlen(rec->name, sizeof rec->name))))
-                                         : textSlot(caption);
+    const QVariant name =
+        rec != nullptr ? QVariant(QString::fromLatin1(rec->name, qsizetype(strnlen(rec->name, sizeof rec->name))))
+                       : textSlot(caption);
     self(ctx)->notifyAndTakeReply(ThreadNotifyCode::VarChanged, {{name}});
 }
 

@@ -37,7 +37,8 @@ const DispatchTable& CPanorelCtrl::table() {
     using K = DispatchTable::Kind;
     static const DispatchTable t(
         {QStringLiteral("NumoxLib"), QStringLiteral("2.2"), QStringLiteral("Panorel - Numora ActiveX Control"),
-         QStringLiteral("Panorel"), QStringLiteral("_DPanorel"), QStringLiteral("_DPanorelEvents"), QStringLiteral("2.2")},
+         QStringLiteral("Panorel"), QStringLiteral("_DPanorel"), QStringLiteral("_DPanorelEvents"),
+         QStringLiteral("2.2")},
         {
             {debugInfoId, K::Property, "DebugInfo", true},
             {okToAbortId, K::Property, "OkToAbort", true},
@@ -77,27 +78,17 @@ CPanorelCtrl::CPanorelCtrl(QWidget* parent) : AutomationControl(parent) {
     setFixedSize(widthPixels, heightPixels);
 }
 
-CPanorelCtrl::~CPanorelCtrl() {
-    engineThread.shutdown();
-}
+CPanorelCtrl::~CPanorelCtrl() { engineThread.shutdown(); }
 
-const DispatchTable& CPanorelCtrl::dispatchTable() const {
-    return table();
-}
+const DispatchTable& CPanorelCtrl::dispatchTable() const { return table(); }
 
-QStringList CPanorelCtrl::propertyPages() const {
-    return registration().propertyPages;
-}
+QStringList CPanorelCtrl::propertyPages() const { return registration().propertyPages; }
 
-QSize CPanorelCtrl::sizeHint() const {
-    return QSize(widthPixels, heightPixels);
-}
+QSize CPanorelCtrl::sizeHint() const { return QSize(widthPixels, heightPixels); }
 
 // --- properties ---
 
-bool CPanorelCtrl::debugInfo() const {
-    return engineThread.debugInfo.load();
-}
+bool CPanorelCtrl::debugInfo() const { return engineThread.debugInfo.load(); }
 
 void CPanorelCtrl::setDebugInfo(bool on) {
     // The engine's statement notification stays as the worker's start set it.
@@ -105,18 +96,14 @@ void CPanorelCtrl::setDebugInfo(bool on) {
     if (!loadingProperties()) notifyPropertyChanged(debugInfoId);
 }
 
-bool CPanorelCtrl::okToAbort() const {
-    return engineThread.okToAbort.load();
-}
+bool CPanorelCtrl::okToAbort() const { return engineThread.okToAbort.load(); }
 
 void CPanorelCtrl::setOkToAbort(bool on) {
     engineThread.okToAbort = on;
     if (!loadingProperties()) notifyPropertyChanged(okToAbortId);
 }
 
-bool CPanorelCtrl::multiThreaded() const {
-    return engineThread.multiThreaded.load();
-}
+bool CPanorelCtrl::multiThreaded() const { return engineThread.multiThreaded.load(); }
 
 void CPanorelCtrl::setMultiThreaded(bool on) {
     if (!loadingProperties()) {
@@ -142,17 +129,11 @@ QVariant CPanorelCtrl::Evaluate(const QVariant& Expression) {
     return QVariant(engineThread.evaluateText(text));
 }
 
-QVariant CPanorelCtrl::Abort() {
-    return QVariant(engineThread.abort());
-}
+QVariant CPanorelCtrl::Abort() { return QVariant(engineThread.abort()); }
 
-QVariant CPanorelCtrl::GetLastError() {
-    return QVariant(engineThread.lastErrorText());
-}
+QVariant CPanorelCtrl::GetLastError() { return QVariant(engineThread.lastErrorText()); }
 
-QVariant CPanorelCtrl::IsVarNameOK(const QVariant&) {
-    return QVariant(1);
-}
+QVariant CPanorelCtrl::IsVarNameOK(const QVariant&) { return QVariant(1); }
 
 QVariant CPanorelCtrl::SetOption(const QVariant& Name, const QVariant& Value) {
     std::string name, value;
@@ -186,7 +167,8 @@ QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData
     std::memcpy(rec.name, name.data(), name.size());
     // The array's own elements, column-major as the engine keeps them; the engine copies.
     rec.data = const_cast<double*>(array.doubles());
-    return QVariant(engineThread.withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
+    return QVariant(
+        engineThread.withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
 }
 
 QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
@@ -261,17 +243,38 @@ void CPanorelCtrl::AboutBox() {
 void CPanorelCtrl::onThreadNotify(int code, const ThreadNotifyRecord& r) {
     const auto& s = r.slot;
     switch (code) {
-    case ThreadNotifyCode::AppError: emit AppError(s[0]); break;
-    case ThreadNotifyCode::ShowHelp: emit ShowHelp(s[0]); break;
-    case ThreadNotifyCode::DebugInfo: emit DebugInfo(s[0], s[1], s[2]); break;
-    case ThreadNotifyCode::AppPrint: emit AppPrint(s[0], s[1]); break;
-    case ThreadNotifyCode::DebugStep: emit DebugStep(s[0], s[1], s[2]); break;
-    case ThreadNotifyCode::VarChanged: emit VarChanged(s[0]); break;
-    case ThreadNotifyCode::GraphCallback: emit GraphCallback(s[0], s[1]); break;
-    case ThreadNotifyCode::CalcDone: emit CalcDone(s[0]); break;
-    case ThreadNotifyCode::UserEvent: emit UserEvent(s[0], s[1]); break;
-    case ThreadNotifyCode::AppDlg: emit AppDlg(s[0], s[1], s[2], s[3]); break;
-    default: break;
+    case ThreadNotifyCode::AppError:
+        emit AppError(s[0]);
+        break;
+    case ThreadNotifyCode::ShowHelp:
+        emit ShowHelp(s[0]);
+        break;
+    case ThreadNotifyCode::DebugInfo:
+        emit DebugInfo(s[0], s[1], s[2]);
+        break;
+    case ThreadNotifyCode::AppPrint:
+        emit AppPrint(s[0], s[1]);
+        break;
+    case ThreadNotifyCode::DebugStep:
+        emit DebugStep(s[0], s[1], s[2]);
+        break;
+    case ThreadNotifyCode::VarChanged:
+        emit VarChanged(s[0]);
+        break;
+    case ThreadNotifyCode::GraphCallback:
+        emit GraphCallback(s[0], s[1]);
+        break;
+    case ThreadNotifyCode::CalcDone:
+        emit CalcDone(s[0]);
+        break;
+    case ThreadNotifyCode::UserEvent:
+        emit UserEvent(s[0], s[1]);
+        break;
+    case ThreadNotifyCode::AppDlg:
+        emit AppDlg(s[0], s[1], s[2], s[3]);
+        break;
+    default:
+        break;
     }
 }
 

@@ -28,15 +28,14 @@ numora::ControlClass CPanorelPropPage::registration() {
                                               QStringLiteral("Panorel Property Page"));
 }
 
-QString CPanorelPropPage::caption() const {
-    return QStringLiteral("General");
-}
+QString CPanorelPropPage::caption() const { return QStringLiteral("General"); }
 
 void CPanorelPropPage::setControl(numora::AutomationControl* control) {
     control_ = control;
     for (Box& b : boxes_) {
-        const numora::DispatchResult r =
-            control != nullptr ? numora::Dispatch::get(control, QString::fromLatin1(b.property)) : numora::DispatchResult{};
+        const numora::DispatchResult r = control != nullptr
+                                             ? numora::Dispatch::get(control, QString::fromLatin1(b.property))
+                                             : numora::DispatchResult{};
         b.shown = r.ok() && r.value.toBool();
         b.box->setChecked(b.shown);
         b.box->setEnabled(control != nullptr);
@@ -48,9 +47,12 @@ numora::DispatchError CPanorelPropPage::apply() {
     numora::DispatchError first;
     for (Box& b : boxes_) {
         if (b.box->isChecked() == b.shown) continue;
-        const numora::DispatchResult r = numora::Dispatch::put(control_, QString::fromLatin1(b.property), b.box->isChecked());
-        if (r.ok()) b.shown = b.box->isChecked();
-        else if (!first) first = r.error;
+        const numora::DispatchResult r =
+            numora::Dispatch::put(control_, QString::fromLatin1(b.property), b.box->isChecked());
+        if (r.ok())
+            b.shown = b.box->isChecked();
+        else if (!first)
+            first = r.error;
     }
     return first;
 }

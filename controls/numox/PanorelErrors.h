@@ -32,9 +32,7 @@ struct PanorelErrors {
     static numora::DispatchError getValueFailure() {
         return {unexpectedCode, QStringLiteral("Unexpected Failure in GetValue method")};
     }
-    static numora::DispatchError outOfMemory() {
-        return {outOfMemoryCode, QStringLiteral("Out of Memory")};
-    }
+    static numora::DispatchError outOfMemory() { return {outOfMemoryCode, QStringLiteral("Out of Memory")}; }
     static numora::DispatchError multiThreadedAtRuntime() {
         return {setNotSupportedAtRuntimeCode, QStringLiteral("You can't change the MultiThreaded property at runtime")};
     }

@@ -73,25 +73,17 @@ numora::ControlClass CSorelGrpCtrl::registration() {
                                                    {CSorelGrpPropPage::registration().progId});
 }
 
-CSorelGrpCtrl::CSorelGrpCtrl(QWidget* parent) : AutomationControl(parent) {
-    resize(initialSide, initialSide);
-}
+CSorelGrpCtrl::CSorelGrpCtrl(QWidget* parent) : AutomationControl(parent) { resize(initialSide, initialSide); }
 
 // The graph window is a child widget and goes with the control; the control never
 // destroys it itself.
 CSorelGrpCtrl::~CSorelGrpCtrl() = default;
 
-const DispatchTable& CSorelGrpCtrl::dispatchTable() const {
-    return table();
-}
+const DispatchTable& CSorelGrpCtrl::dispatchTable() const { return table(); }
 
-QStringList CSorelGrpCtrl::propertyPages() const {
-    return registration().propertyPages;
-}
+QStringList CSorelGrpCtrl::propertyPages() const { return registration().propertyPages; }
 
-QSize CSorelGrpCtrl::sizeHint() const {
-    return QSize(initialSide, initialSide);
-}
+QSize CSorelGrpCtrl::sizeHint() const { return QSize(initialSide, initialSide); }
 
 // --- methods ---
 
@@ -100,9 +92,7 @@ QVariant CSorelGrpCtrl::Copy() {
     return QVariant(0);
 }
 
-QVariant CSorelGrpCtrl::GetWinHandle() {
-    return QVariant(graphWindow_ != nullptr ? graphHwnd_ : int32_t(0));
-}
+QVariant CSorelGrpCtrl::GetWinHandle() { return QVariant(graphWindow_ != nullptr ? graphHwnd_ : int32_t(0)); }
 
 QVariant CSorelGrpCtrl::Print(const QVariant&) {
     notifyGraph(printRequest, 0);

@@ -21,14 +21,10 @@ numora::ControlClass CSorelGrpPropPage::registration() {
                                               QStringLiteral("Panorel Graph Property Page"));
 }
 
-QString CSorelGrpPropPage::caption() const {
-    return QStringLiteral("General");
-}
+QString CSorelGrpPropPage::caption() const { return QStringLiteral("General"); }
 
 void CSorelGrpPropPage::setControl(numora::AutomationControl*) {}
 
-numora::DispatchError CSorelGrpPropPage::apply() {
-    return {};
-}
+numora::DispatchError CSorelGrpPropPage::apply() { return {}; }
 
 }  // namespace numoxg

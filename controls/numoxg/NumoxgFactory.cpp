@@ -10,7 +10,8 @@ QList<numora::ControlClass> NumoxgFactory::classes() const {
 }
 
 QWidget* NumoxgFactory::create(const QString& progId, QWidget* parent) {
-    if (progId.compare(CSorelGrpCtrl::registration().progId, Qt::CaseInsensitive) == 0) return new CSorelGrpCtrl(parent);
+    if (progId.compare(CSorelGrpCtrl::registration().progId, Qt::CaseInsensitive) == 0)
+        return new CSorelGrpCtrl(parent);
     if (progId.compare(CSorelGrpPropPage::registration().progId, Qt::CaseInsensitive) == 0)
         return new CSorelGrpPropPage(parent);
     return nullptr;

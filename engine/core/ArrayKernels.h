@@ -33,8 +33,7 @@ struct Temp {
     NumericArray* p;
     explicit Temp(NumericArray* a) : p(a) {}
     ~Temp() {
-        if (p != nullptr)
-            NumericArray::release(p);
+        if (p != nullptr) NumericArray::release(p);
     }
     Temp(const Temp&) = delete;
     Temp& operator=(const Temp&) = delete;
@@ -63,12 +62,10 @@ NumericArray* mapElements(const Array& a, F f) {
         res = a.takeOffer() ? inPlace(a) : R::createUnfilled(a.rows(), a.cols());
     else
         res = R::createUnfilled(a.rows(), a.cols());
-    if (!res)
-        return nullptr;
+    if (!res) return nullptr;
     const auto* s = a.matrix().data();
     auto* d = res->matrix().data();
-    for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k)
-        d[k] = f(s[k]);
+    for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k) d[k] = f(s[k]);
     return res;
 }
 
@@ -76,8 +73,7 @@ NumericArray* mapElements(const Array& a, F f) {
 template <class F>
 NumericArray* onComplexCopy(const NumericArray& a, F op) {
     Temp c(ComplexArray::copyOf(&a));
-    if (!c.p)
-        return nullptr;
+    if (!c.p) return nullptr;
     return op(c.p);
 }
 
@@ -88,15 +84,12 @@ NumericArray* onComplexCopy(const NumericArray& a, F op) {
 template <class Array, class Op, class Wider>
 NumericArray* withOperand(const Array&, const NumericArray* other, Op op, Wider wider) {
     if constexpr (!Array::kComplex) {
-        if (other->isComplex())
-            return wider();
+        if (other->isComplex()) return wider();
         return op(*static_cast<const Array*>(other));
     } else {
-        if (other->isComplex())
-            return op(*static_cast<const Array*>(other));
+        if (other->isComplex()) return op(*static_cast<const Array*>(other));
         Temp widened(Array::copyOf(other));
-        if (!widened.p)
-            return nullptr;
+        if (!widened.p) return nullptr;
         return op(*static_cast<const Array*>(widened.p));
     }
 }
@@ -121,7 +114,11 @@ struct RealParts {
     int rows;
     template <class A>
     explicit RealParts(const A* a)
-        : p(a->data()), stride(Stride != 0 ? Stride : a->isComplex() ? 2 : 1), rows(a->rows()) {}
+        : p(a->data()),
+          stride(Stride != 0      ? Stride
+                 : a->isComplex() ? 2
+                                  : 1),
+          rows(a->rows()) {}
     double operator[](std::int64_t k) const { return p[k * (Stride != 0 ? Stride : stride)]; }
     double at(int i, int j) const { return (*this)[static_cast<std::int64_t>(rows) * j + i]; }
 };
@@ -132,7 +129,9 @@ struct ComplexParts {
     bool complex;
     int rows;
     explicit ComplexParts(const NumericArray* a) : p(a->data()), complex(a->isComplex() != 0), rows(a->rows()) {}
-    DComplex operator[](std::int64_t k) const { return complex ? DComplex(p[2 * k], p[2 * k + 1]) : DComplex(p[k], 0.0); }
+    DComplex operator[](std::int64_t k) const {
+        return complex ? DComplex(p[2 * k], p[2 * k + 1]) : DComplex(p[k], 0.0);
+    }
     DComplex at(int i, int j) const { return (*this)[static_cast<std::int64_t>(rows) * j + i]; }
 };
 
@@ -150,34 +149,28 @@ NumericArray* pairToReal(const Array& a, ReadA ra, const NumericArray* other, Re
         if (isOneByOne(&a)) {
             const int r = other->rows(), c = other->cols();
             DoubleArray* res = DoubleArray::create(r, c);
-            if (!res)
-                return nullptr;
+            if (!res) return nullptr;
             double* d = res->matrix().data();
             const auto x = ra[0];
             const std::int64_t n = static_cast<std::int64_t>(r) * c;
-            for (std::int64_t k = 0; k < n; ++k)
-                d[k] = f(x, rb[k]);
+            for (std::int64_t k = 0; k < n; ++k) d[k] = f(x, rb[k]);
             return res;
         }
         if (isOneByOne(other)) {
             DoubleArray* res = DoubleArray::create(a.rows(), a.cols());
-            if (!res)
-                return nullptr;
+            if (!res) return nullptr;
             double* d = res->matrix().data();
             const auto y = rb[0];
             const std::int64_t n = a.matrix().length();
-            for (std::int64_t k = 0; k < n; ++k)
-                d[k] = f(ra[k], y);
+            for (std::int64_t k = 0; k < n; ++k) d[k] = f(ra[k], y);
             return res;
         }
         const int r = std::min(a.rows(), other->rows()), c = std::min(a.cols(), other->cols());
         DoubleArray* res = DoubleArray::create(r, c);
-        if (!res)
-            return nullptr;
+        if (!res) return nullptr;
         DoubleGenMat& d = res->matrix();
         for (int j = 0; j < c; ++j)
-            for (int i = 0; i < r; ++i)
-                d(i, j) = f(ra.at(i, j), rb.at(i, j));
+            for (int i = 0; i < r; ++i) d(i, j) = f(ra.at(i, j), rb.at(i, j));
         return res;
     });
 }
@@ -185,7 +178,7 @@ NumericArray* pairToReal(const Array& a, ReadA ra, const NumericArray* other, Re
 // The same over the real parts of both operands.
 template <class Array, class F>
 NumericArray* pairToReal(const Array& a, const NumericArray* other, F f) {
-    return pairToReal(a, RealParts<Array::kComplex ? 2 : 1>(&a), other, RealParts<>(other), f);
+    return pairToReal(a, RealParts < Array::kComplex ? 2 : 1 > (&a), other, RealParts<>(other), f);
 }
 
 }  // namespace arraykernels

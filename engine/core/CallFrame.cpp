@@ -187,7 +187,8 @@ void CallFrame::fillPlainLocals(const SymbolTable& prototype, int count) {
             cell->kind = SymbolEntry::UNDEF;
             cell->flags = SymbolEntry::HELD;
             inputs_[size_t(-role)] = cell;
-        } else if (const SymbolEntry* p = entries[k]; p->kind != SymbolEntry::DARRAY && p->kind != SymbolEntry::CONSTANT) {
+        } else if (const SymbolEntry* p = entries[k];
+                   p->kind != SymbolEntry::DARRAY && p->kind != SymbolEntry::CONSTANT) {
             // assignFrom's copy of an entry without an array into a fresh cell.
             cell->kind = p->kind;
             cell->value.word = p->value.word;

@@ -7,6 +7,4 @@
 // ends a text. Every reader of text from values goes through here.
 #pragma once
 
-inline char characterOfCode(double x) {
-    return (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0';
-}
+inline char characterOfCode(double x) { return (x > -129.0 && x < 256.0) ? char(int(x) & 0xFF) : '\0'; }

@@ -49,15 +49,11 @@ bool symbolInRange(int32_t w, const CodeCheck::Symbols& s) {
 
 // A header's block word: 0 or STOP (never patched) stand for no block; else a place in the
 // code, or its very end.
-bool blockInRange(int32_t w, int size) {
-    return w == 0 || w == CodeWords::STOP || (w > 0 && w <= size);
-}
+bool blockInRange(int32_t w, int size) { return w == 0 || w == CodeWords::STOP || (w > 0 && w <= size); }
 
 // An if header's link to the next clause or to the else part: none (0 or a control word's
 // bit, as the parser leaves it), else a place in the code.
-bool noLink(int32_t w) {
-    return w == 0 || (w & CodeWords::STOP) != 0;
-}
+bool noLink(int32_t w) { return w == 0 || (w & CodeWords::STOP) != 0; }
 
 // The follow-through of the run loop over code that walked cleanly, with an abstract
 // operand stack. Each slot says what the cell there is, as far as the checks care.
@@ -170,9 +166,12 @@ private:
     bool symbolInstruction(int32_t op, int32_t word, size_t floor, int at) {
         switch (op) {
         case CodeWords::Varpush:
-            if (isVariable(word)) stack_.push_back(Variable);
-            else if (isReadable(word)) stack_.push_back(Named);
-            else return fail(Fault::WrongKind, at);
+            if (isVariable(word))
+                stack_.push_back(Variable);
+            else if (isReadable(word))
+                stack_.push_back(Named);
+            else
+                return fail(Fault::WrongKind, at);
             return true;
         case CodeWords::Vareval:
             if (!isReadable(word)) return fail(Fault::WrongKind, at);
@@ -198,12 +197,18 @@ private:
     bool takes(int8_t pops, int64_t count, size_t floor, int at) {
         using namespace StackEffect;
         switch (pops) {
-        case counted: return takeValues(count, floor, at);
-        case assignTop: return takeVariable(floor, at) && takeValue(floor, at);
-        case assignUnder: return takeValue(floor, at) && takeVariable(floor, at);
-        case elementAssign: return takeVariable(floor, at) && takeValue(floor, at) && takeIndex(floor, at);
-        case elementAssignList: return takeVariable(floor, at) && takeIndex(floor, at) && takeValue(floor, at);
-        case indexed: return takeValue(floor, at) && takeIndex(floor, at);
+        case counted:
+            return takeValues(count, floor, at);
+        case assignTop:
+            return takeVariable(floor, at) && takeValue(floor, at);
+        case assignUnder:
+            return takeValue(floor, at) && takeVariable(floor, at);
+        case elementAssign:
+            return takeVariable(floor, at) && takeValue(floor, at) && takeIndex(floor, at);
+        case elementAssignList:
+            return takeVariable(floor, at) && takeIndex(floor, at) && takeValue(floor, at);
+        case indexed:
+            return takeValue(floor, at) && takeIndex(floor, at);
         case shown:
             if (stack_.size() <= floor) return fail(Fault::StackUnderflow, at);
             if (stack_.back() != Variable && stack_.back() != Named) return fail(Fault::WrongOperand, at);
@@ -227,9 +232,15 @@ private:
             n = outputs;
             if (n == 0) n = pushes == wanted || ansFollows(next) ? 1 : 0;
             break;
-        case subscripts0: stack_.push_back(Marker0); return true;
-        case subscripts1: stack_.push_back(Marker1); return true;
-        case subscripts2: stack_.push_back(Marker2); return true;
+        case subscripts0:
+            stack_.push_back(Marker0);
+            return true;
+        case subscripts1:
+            stack_.push_back(Marker1);
+            return true;
+        case subscripts2:
+            stack_.push_back(Marker2);
+            return true;
         default:
             if (pushes < 0) return fail(Fault::Unchecked, at);
             break;
@@ -368,9 +379,7 @@ private:
 
 }  // namespace
 
-OperandLayout CodeCheck::layoutOf(int32_t opcode) {
-    return codeOf(opcode).operands;
-}
+OperandLayout CodeCheck::layoutOf(int32_t opcode) { return codeOf(opcode).operands; }
 
 OpcodeCode CodeCheck::codeOf(int32_t opcode) {
     if (opcode >= 0 && opcode < rowCount) return rows::table[opcode];
@@ -381,8 +390,7 @@ CodeCheck::Result CodeCheck::verify(const int32_t* words, int size, const Symbol
     return Verifier(words, size, symbols).run();
 }
 
-CodeCheck::Result CodeCheck::walk(const int32_t* words, int size, const BuiltinOf& builtinOf,
-                                  const Visitor& visit) {
+CodeCheck::Result CodeCheck::walk(const int32_t* words, int size, const BuiltinOf& builtinOf, const Visitor& visit) {
     int at = 0;
     auto fail = [&at](Fault f) { return Result{f, at}; };
     auto symbol = [&visit](int where, SymbolUse use) { return !visit.symbol || visit.symbol(where, use); };

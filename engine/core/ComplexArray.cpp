@@ -18,29 +18,32 @@ void ComplexArray::putElement(int row, int col, double re, double im) {
     (*matrix_)[position(row, col, rows())] = DComplex(re, im);
 }
 
-NumericArray* ComplexArray::sqrt() const { return mapElements(*this, [](DComplex z) { return std::sqrt(z); }); }
+NumericArray* ComplexArray::sqrt() const {
+    return mapElements(*this, [](DComplex z) { return std::sqrt(z); });
+}
 
 NumericArray* ComplexArray::powerElements(const NumericArray* other) const {
-    return withOperand(*this, other, [&](const ComplexArray& b) -> NumericArray* {
-        const DComplexGenMat& mb = b.matrix();
-        if (isOneByOne(this)) {
-            const DComplex x = (*matrix_)[0];
-            return mapElements(b, [&](DComplex w) { return complexPower(x, w); });
-        }
-        if (isOneByOne(other)) {
-            const DComplex y = mb[0];
-            return mapElements(*this, [&](DComplex z) { return complexPower(z, y); });
-        }
-        const int r = std::min(rows(), other->rows()), c = std::min(cols(), other->cols());
-        ComplexArray* res = create(r, c);
-        if (!res)
-            return nullptr;
-        DComplexGenMat& d = res->matrix();
-        for (int j = 0; j < c; ++j)
-            for (int i = 0; i < r; ++i)
-                d(i, j) = complexPower((*matrix_)(i, j), mb(i, j));
-        return res;
-    }, [] { return nullptr; });
+    return withOperand(
+        *this, other,
+        [&](const ComplexArray& b) -> NumericArray* {
+            const DComplexGenMat& mb = b.matrix();
+            if (isOneByOne(this)) {
+                const DComplex x = (*matrix_)[0];
+                return mapElements(b, [&](DComplex w) { return complexPower(x, w); });
+            }
+            if (isOneByOne(other)) {
+                const DComplex y = mb[0];
+                return mapElements(*this, [&](DComplex z) { return complexPower(z, y); });
+            }
+            const int r = std::min(rows(), other->rows()), c = std::min(cols(), other->cols());
+            ComplexArray* res = create(r, c);
+            if (!res) return nullptr;
+            DComplexGenMat& d = res->matrix();
+            for (int j = 0; j < c; ++j)
+                for (int i = 0; i < r; ++i) d(i, j) = complexPower((*matrix_)(i, j), mb(i, j));
+            return res;
+        },
+        [] { return nullptr; });
 }
 
 namespace {
@@ -72,14 +75,12 @@ NumericArray* extreme(const DComplexGenMat& m, int dims, bool largest) {
         const KitIndex r = m.rows(), c = m.cols();
         if (dims == 0) {
             DComplexGenMat res(r, 1);
-            for (KitIndex i = 0; i < r; ++i)
-                res(i, 0) = group(c, [&](KitIndex k) { return m(i, k); });
+            for (KitIndex i = 0; i < r; ++i) res(i, 0) = group(c, [&](KitIndex k) { return m(i, k); });
             return ComplexArray::adopt(std::move(res));
         }
         if (dims == 1) {
             DComplexGenMat res(1, c);
-            for (KitIndex j = 0; j < c; ++j)
-                res(0, j) = group(r, [&](KitIndex k) { return m(k, j); });
+            for (KitIndex j = 0; j < c; ++j) res(0, j) = group(r, [&](KitIndex k) { return m(k, j); });
             return ComplexArray::adopt(std::move(res));
         }
         DComplexGenMat res(1, 1);
@@ -97,8 +98,7 @@ NumericArray* ComplexArray::min(int dims) const { return extreme(*matrix_, dims,
 namespace {
 bool isPowerOfTwo(std::int64_t n) {
     std::int64_t p = 1;
-    while (p < n)
-        p *= 2;
+    while (p < n) p *= 2;
     return p == n;
 }
 
@@ -113,8 +113,8 @@ inline void butterfly(DComplex* v, std::int64_t i, std::int64_t p, DComplex w, b
     double* const vi = reinterpret_cast<double*>(v + i);
     __m128d t = _mm_loadu_pd(vp);  // (pr, pi)
     if (!unit) {
-        const __m128d re = _mm_mul_pd(_mm_set1_pd(w.real()), t);                          // (wr·pr, wr·pi)
-        const __m128d im = _mm_mul_pd(_mm_set1_pd(w.imag()), _mm_shuffle_pd(t, t, 1));    // (wi·pi, wi·pr)
+        const __m128d re = _mm_mul_pd(_mm_set1_pd(w.real()), t);                        // (wr·pr, wr·pi)
+        const __m128d im = _mm_mul_pd(_mm_set1_pd(w.imag()), _mm_shuffle_pd(t, t, 1));  // (wi·pi, wi·pr)
         t = _mm_add_pd(re, _mm_xor_pd(im, _mm_set_pd(0.0, -0.0)));  // (wr·pr − wi·pi, wr·pi + wi·pr)
     }
     const __m128d a = _mm_loadu_pd(vi);
@@ -127,8 +127,7 @@ inline void butterfly(DComplex* v, std::int64_t i, std::int64_t p, DComplex w, b
 void radix2Stage(DComplex* v, std::int64_t begin, std::int64_t end, int g, const DComplex* W, std::int64_t n) {
     const std::int64_t L = std::int64_t(1) << g, H = L / 2, step = n / L;
     for (std::int64_t i0 = begin; i0 < end; i0 += L)
-        for (std::int64_t j = 0; j < H; ++j)
-            butterfly(v, i0 + j, i0 + j + H, W[j * step], j == 0);
+        for (std::int64_t j = 0; j < H; ++j) butterfly(v, i0 + j, i0 + j + H, W[j * step], j == 0);
 }
 
 // Stages g and g + 1 in one pass over the data: each quartet of elements
@@ -159,8 +158,7 @@ void bitReverse(DComplex* v, int m) {
     const std::int64_t n = std::int64_t(1) << m;
     if (m < 2 * q + 2) {
         for (std::int64_t i = 0, j = 0; i < n - 1; ++i) {
-            if (i < j)
-                std::swap(v[i], v[j]);
+            if (i < j) std::swap(v[i], v[j]);
             std::int64_t k = n / 2;
             while (k <= j) {
                 j -= k;
@@ -172,32 +170,27 @@ void bitReverse(DComplex* v, int m) {
     }
     auto reverse = [](std::int64_t x, int bits) {
         std::int64_t r = 0;
-        for (int i = 0; i < bits; ++i, x >>= 1)
-            r = (r << 1) | (x & 1);
+        for (int i = 0; i < bits; ++i, x >>= 1) r = (r << 1) | (x & 1);
         return r;
     };
     std::int64_t revQ[Q];
-    for (int x = 0; x < Q; ++x)
-        revQ[x] = reverse(x, q);
+    for (int x = 0; x < Q; ++x) revQ[x] = reverse(x, q);
     const int mb = m - 2 * q;
     const int high = m - q;
     DComplex first[Q * Q], second[Q * Q];
     auto gather = [&](std::int64_t b, DComplex* to) {
-        for (std::int64_t a = 0; a < Q; ++a)
-            std::copy_n(v + ((a << high) | (b << q)), Q, to + a * Q);
+        for (std::int64_t a = 0; a < Q; ++a) std::copy_n(v + ((a << high) | (b << q)), Q, to + a * Q);
     };
     // New (x, b, y) is old (rev y, rev b, rev x), held in from[rev y][rev x].
     auto scatter = [&](std::int64_t b, const DComplex* from) {
         for (std::int64_t x = 0; x < Q; ++x) {
             DComplex* row = v + ((x << high) | (b << q));
-            for (std::int64_t y = 0; y < Q; ++y)
-                row[y] = from[revQ[y] * Q + revQ[x]];
+            for (std::int64_t y = 0; y < Q; ++y) row[y] = from[revQ[y] * Q + revQ[x]];
         }
     };
     for (std::int64_t b = 0; b < (std::int64_t(1) << mb); ++b) {
         const std::int64_t rb = reverse(b, mb);
-        if (rb < b)
-            continue;
+        if (rb < b) continue;
         gather(b, first);
         if (rb == b) {
             scatter(b, first);
@@ -215,12 +208,10 @@ constexpr std::int64_t radix2Block = 2048;
 }  // namespace
 
 int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache) {
-    if (n < 1)
-        return 0;
+    if (n < 1) return 0;
     if (!*cache || (*cache)->length() != n) {
         DComplexVec* w = guarded([&]() -> DComplexVec* { return new DComplexVec(n); });
-        if (!w)
-            return -1;
+        if (!w) return -1;
         const double s = 6.283185307179586 / n;
         for (int k = 0; k < n; ++k) {
             const double a = static_cast<double>(k) * s;
@@ -231,29 +222,22 @@ int ComplexArray::radix2Fft(DComplex* v, int n, int inverse, DComplexVec** cache
     }
     const DComplex* W = (*cache)->data();
     if (inverse == 1)
-        for (int k = 0; k < n; ++k)
-            v[k] = std::conj(v[k]);
+        for (int k = 0; k < n; ++k) v[k] = std::conj(v[k]);
     int m = 0;
-    for (int t = n; t > 1; t /= 2)
-        ++m;
+    for (int t = n; t > 1; t /= 2) ++m;
     bitReverse(v, m);
     // The butterflies of one stage are independent of each other, so they run
     // in the order that suits the memory; stages still run one after another
     // for every element.
     const std::int64_t block = std::min<std::int64_t>(n, radix2Block);
     int g = 1;
-    while (g <= m && (std::int64_t(1) << g) <= block)
-        ++g;
+    while (g <= m && (std::int64_t(1) << g) <= block) ++g;
     for (std::int64_t base = 0; base < n; base += block)
-        for (int e = 1; e < g; ++e)
-            radix2Stage(v, base, base + block, e, W, n);
-    for (; g + 1 <= m; g += 2)
-        radix2StagePair(v, g, W, n);
-    if (g == m)
-        radix2Stage(v, 0, n, g, W, n);
+        for (int e = 1; e < g; ++e) radix2Stage(v, base, base + block, e, W, n);
+    for (; g + 1 <= m; g += 2) radix2StagePair(v, g, W, n);
+    if (g == m) radix2Stage(v, 0, n, g, W, n);
     if (inverse == 1)
-        for (int k = 0; k < n; ++k)
-            v[k] = std::conj(v[k]);
+        for (int k = 0; k < n; ++k) v[k] = std::conj(v[k]);
     return 0;
 }
 
@@ -264,12 +248,10 @@ namespace {
 // caller without one, this thread's), so a repeated length makes no plan.
 NumericArray* transform(const ComplexArray& a, DComplexVec** twiddles, FftPlanCache* plans, bool inverse) {
     ComplexArray* res = ComplexArray::copyOf(&a);
-    if (!res)
-        return nullptr;
+    if (!res) return nullptr;
     DComplex* v = res->matrix().data();
     const std::int64_t n = res->matrix().length();
-    if (n == 0)
-        return res;
+    if (n == 0) return res;
     if (isPowerOfTwo(n)) {
         if (ComplexArray::radix2Fft(v, static_cast<int>(n), inverse ? 1 : 0, twiddles) != 0) {
             NumericArray::release(res);
@@ -296,4 +278,3 @@ NumericArray* ComplexArray::fft(DComplexVec** twiddles, FftPlanCache* plans) con
 NumericArray* ComplexArray::ifft(DComplexVec** twiddles, FftPlanCache* plans) const {
     return transform(*this, twiddles, plans, true);
 }
-

@@ -1,4 +1,4 @@
 #include "engine/core/ComplexArrayStack.h"
 
 const VClass ComplexArrayStack::classInfo("ComplexArrayStack", vclassFactory<ComplexArrayStack>(),
-                                  sizeof(ComplexArrayStack), {&VObject::classInfo});
+                                          sizeof(ComplexArrayStack), {&VObject::classInfo});

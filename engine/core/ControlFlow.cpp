@@ -51,17 +51,12 @@ int truthOf(QalixProgram* e, SymbolEntry* cell) {
     return -1;
 }
 
-bool isControlLink(int32_t word) {
-    return word == 0 || (word & STOP) != 0;
-}
+bool isControlLink(int32_t word) { return word == 0 || (word & STOP) != 0; }
 
-bool isBlankText(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos;
-}
+bool isBlankText(const std::string& text) { return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos; }
 
 void appendTrace(QalixProgram* e, const char* first, const char* later) {
-    const char* lead = e->traceText.empty() ? (e->errorCode == errorAbort ? "Aborted in " : first)
-                                            : later;
+    const char* lead = e->traceText.empty() ? (e->errorCode == errorAbort ? "Aborted in " : first) : later;
     e->traceText += lead;
     e->traceText.append(e->traceName, strnlen(e->traceName, sizeof e->traceName));
 }
@@ -167,9 +162,7 @@ void QalixProgram::opFor(int) {
         forColumns(header);
 }
 
-void QalixProgram::forNone(int header) {
-    programCounter = codeWord(header + 4);
-}
+void QalixProgram::forNone(int header) { programCounter = codeWord(header + 4); }
 
 void QalixProgram::forColumns(int header) {
     ForLoop loop{};

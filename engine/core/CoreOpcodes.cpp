@@ -25,8 +25,7 @@ namespace {
 // A temporary (not held by a table, in no alias chain, no source record) holding an array.
 [[gnu::always_inline]] inline bool isPlainTemporary(const SymbolEntry* c) {
     return !c->hasFlag(SymbolEntry::HELD) && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) &&
-           c->value.array != nullptr && c->previousAlias == nullptr && c->nextAlias == nullptr &&
-           c->source == nullptr;
+           c->value.array != nullptr && c->previousAlias == nullptr && c->nextAlias == nullptr && c->source == nullptr;
 }
 
 constexpr int hostClearScreen = 51;
@@ -59,9 +58,7 @@ void QalixProgram::opVareval(int) {
     currentStack->push(copy);
 }
 
-void QalixProgram::opPushMinusOne(int) {
-    currentStack->push(newScalarCell(SymbolEntry::DARRAY, -1.0, false));
-}
+void QalixProgram::opPushMinusOne(int) { currentStack->push(newScalarCell(SymbolEntry::DARRAY, -1.0, false)); }
 
 void QalixProgram::opPushEmpty(int) {
     SymbolEntry* cell = newCell();
@@ -129,8 +126,8 @@ void QalixProgram::opAssign(int argument) {
     if (value->kind == SymbolEntry::UNDEF) {
         std::string targetName;
         SymbolTable* table = target->index >= 0 ? globalTable.get() : currentTable;
-        const std::string* key = table != nullptr ? table->keyAt(target->index >= 0 ? target->index : -1 - target->index)
-                                                  : nullptr;
+        const std::string* key =
+            table != nullptr ? table->keyAt(target->index >= 0 ? target->index : -1 - target->index) : nullptr;
         if (key != nullptr) targetName = *key;
         noteCellName(value);
         if (targetName == "ans") {
@@ -214,24 +211,33 @@ void QalixProgram::opToApp(int argument) {
     topOperandSize(cell, value, elements);
     if (cell != nullptr) releaseCell(cell);
     switch (argument) {
-    case 0: setErrorCode(errorReturnToHost); break;
-    case 1: hostCommand(hostClearScreen); break;
-    case 2: hostCommand(hostHome); break;
-    default: break;
+    case 0:
+        setErrorCode(errorReturnToHost);
+        break;
+    case 1:
+        hostCommand(hostClearScreen);
+        break;
+    case 2:
+        hostCommand(hostHome);
+        break;
+    default:
+        break;
     }
 }
 
-void QalixProgram::opDpop(int argument) {
-    fillValueRecord(argument);
-}
+void QalixProgram::opDpop(int argument) { fillValueRecord(argument); }
 
 void QalixProgram::opRelations(int argument) {
     const int var = nextCodeWord();
     // Indices below 1 are a function's own variables (or nothing): no relations there.
     if (var < 1 || relations == nullptr) return;
     switch (argument) {
-    case 3: relations->beginRelation(var); break;
-    case 0: relations->addDependency(var); break;
+    case 3:
+        relations->beginRelation(var);
+        break;
+    case 0:
+        relations->addDependency(var);
+        break;
     case 1:
         if (relations->exists()) relations->removeRelation(var);
         break;
@@ -241,7 +247,8 @@ void QalixProgram::opRelations(int argument) {
             announceChange(var);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-const VClass DatumStack::classInfo("DatumStack", vclassFactory<DatumStack>(),
-                                  sizeof(DatumStack), {&VObject::classInfo});
+const VClass DatumStack::classInfo("DatumStack", vclassFactory<DatumStack>(), sizeof(DatumStack),
+                                   {&VObject::classInfo});
 
 DatumStack::DatumStack(QalixProgram* engine) : engine_(engine) {
     // Reserved once, so giving a cell back never allocates.
@@ -22,6 +22,4 @@ DatumStack::~DatumStack() {
     }
 }
 
-SymbolEntry* DatumStack::takeNew() {
-    return new (std::nothrow) SymbolEntry();
-}
+SymbolEntry* DatumStack::takeNew() { return new (std::nothrow) SymbolEntry(); }

@@ -1,4 +1,4 @@
 #include "engine/core/DoubleArrayStack.h"
 
 const VClass DoubleArrayStack::classInfo("DoubleArrayStack", vclassFactory<DoubleArrayStack>(),
-                                  sizeof(DoubleArrayStack), {&VObject::classInfo});
+                                         sizeof(DoubleArrayStack), {&VObject::classInfo});

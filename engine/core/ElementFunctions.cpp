@@ -4,15 +4,13 @@
 #include <cmath>
 
 bool isWholeInt32(double y) {
-    if (!(y >= -2147483648.0 && y <= 2147483647.0))
-        return false;  // also NaN
+    if (!(y >= -2147483648.0 && y <= 2147483647.0)) return false;  // also NaN
     return static_cast<double>(static_cast<std::int32_t>(y)) == y;
 }
 
 DComplex complexQuotient(DComplex a, DComplex b) {
     const double c = b.real(), d = b.imag();
-    if (d == 0)
-        return DComplex(a.real() / c, a.imag() / c);
+    if (d == 0) return DComplex(a.real() / c, a.imag() / c);
     if (std::fabs(c) >= std::fabs(d)) {
         const double r = d / c, den = c + d * r;
         return DComplex((a.real() + a.imag() * r) / den, (a.imag() - a.real() * r) / den);
@@ -31,10 +29,8 @@ double elemCeil(double x) { return std::ceil(x); }
 double elemFloor(double x) { return std::floor(x); }
 
 double elemSign(double x) {
-    if (isBitZero(x))
-        return 0.0;
-    if (std::isnan(x))
-        return x;  // the sign of a NaN is not a number either
+    if (isBitZero(x)) return 0.0;
+    if (std::isnan(x)) return x;  // the sign of a NaN is not a number either
     return x < 0 ? -1.0 : 1.0;
 }
 
@@ -44,13 +40,10 @@ double elemFinite(double x) { return std::isfinite(x) ? 1.0 : 0.0; }
 
 double elemPower(double x, double y) {
     if (isBitZero(x)) {
-        if (isBitZero(y))
-            return 1.0;
-        if (y < 0)
-            return isWholeInt32(y) ? DBL_MAX : 0.0;
+        if (isBitZero(y)) return 1.0;
+        if (y < 0) return isWholeInt32(y) ? DBL_MAX : 0.0;
     }
-    if (isBitZero(y))
-        return 1.0;
+    if (isBitZero(y)) return 1.0;
     return std::pow(x, y);
 }
 
@@ -66,8 +59,7 @@ DComplex complexFloor(DComplex z) { return DComplex(std::floor(z.real()), std::f
 
 DComplex complexSign(DComplex z) {
     const double m = complexModulus(z);
-    if (m == 0)
-        return DComplex(0.0, 0.0);
+    if (m == 0) return DComplex(0.0, 0.0);
     return DComplex(z.real() / m, z.imag() / m);
 }
 
@@ -102,18 +94,13 @@ DComplex complexAcos(DComplex z) {
 }
 
 DComplex complexPower(DComplex z, DComplex w) {
-    if (w.real() == 0 && w.imag() == 0)
-        return DComplex(1.0, 0.0);
+    if (w.real() == 0 && w.imag() == 0) return DComplex(1.0, 0.0);
     return std::pow(z, w);
 }
 
-int complexEqual(DComplex a, DComplex b) {
-    return (a.real() == b.real() && a.imag() == b.imag()) ? 1 : 0;
-}
+int complexEqual(DComplex a, DComplex b) { return (a.real() == b.real() && a.imag() == b.imag()) ? 1 : 0; }
 
-int complexNotEqual(DComplex a, DComplex b) {
-    return (a.real() != b.real() || a.imag() != b.imag()) ? 1 : 0;
-}
+int complexNotEqual(DComplex a, DComplex b) { return (a.real() != b.real() || a.imag() != b.imag()) ? 1 : 0; }
 
 DComplex minComplexByMagnitude(DComplex a, DComplex b) {
     const double mb = complexModulus(b);

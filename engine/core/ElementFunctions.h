@@ -44,8 +44,7 @@ int maxInt(int a, int b);
 // Complex arithmetic written out, so results do not depend on the C library's
 // recovery of infinities.
 inline DComplex complexProduct(DComplex a, DComplex b) {
-    return DComplex(a.real() * b.real() - a.imag() * b.imag(),
-                    a.real() * b.imag() + a.imag() * b.real());
+    return DComplex(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
 }
 // a / b. A real divisor divides each part (so x / 0 gives the infinities and
 // NaNs of real division); otherwise the scaled form of
@@ -53,9 +52,7 @@ inline DComplex complexProduct(DComplex a, DComplex b) {
 // underflow in c^2 + d^2 for large or tiny divisors.
 DComplex complexQuotient(DComplex a, DComplex b);
 // |z| as the square root of re^2 + im^2.
-inline double complexModulus(DComplex z) {
-    return std::sqrt(z.real() * z.real() + z.imag() * z.imag());
-}
+inline double complexModulus(DComplex z) { return std::sqrt(z.real() * z.real() + z.imag() * z.imag()); }
 
 DComplex complexRound(DComplex z);
 DComplex complexFix(DComplex z);

@@ -9,9 +9,7 @@
 namespace {
 constexpr int refusedWhileRunning = -1;
 
-bool isBlankText(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos;
-}
+bool isBlankText(const std::string& text) { return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos; }
 }  // namespace
 
 int QalixProgram::evaluate(QalixValueRecord* out, int* result) {

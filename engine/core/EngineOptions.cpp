@@ -29,32 +29,42 @@ int parseDecimal(const char* text) {
 
 }  // namespace
 
-int EngineSwitches::flags() {
-    return switchBits.load();
-}
+int EngineSwitches::flags() { return switchBits.load(); }
 
-bool EngineSwitches::isSet(int flag) {
-    return (switchBits.load() & flag) != 0;
-}
+bool EngineSwitches::isSet(int flag) { return (switchBits.load() & flag) != 0; }
 
 bool EngineSwitches::setNamed(const char* name, int value) {
     if (name == nullptr) return false;
     int bit = 0;
-    if (strcasecmp(name, "RowColMulOK") == 0) bit = rowColMulOK;
-    else if (strcasecmp(name, "EnginePrint") == 0) bit = enginePrint;
-    else if (strcasecmp(name, "PrintHTML") == 0) return true;  // accepted, changes nothing
-    else return false;
-    if (value != 0) switchBits.fetch_or(bit);
-    else switchBits.fetch_and(~bit);
+    if (strcasecmp(name, "RowColMulOK") == 0)
+        bit = rowColMulOK;
+    else if (strcasecmp(name, "EnginePrint") == 0)
+        bit = enginePrint;
+    else if (strcasecmp(name, "PrintHTML") == 0)
+        return true;  // accepted, changes nothing
+    else
+        return false;
+    if (value != 0)
+        switchBits.fetch_or(bit);
+    else
+        switchBits.fetch_and(~bit);
     return true;
 }
 
 int QalixProgram::setOption(int option, intptr_t value, const char* text) {
     switch (static_cast<unsigned>(option)) {
-    case QalixCaseSensitive: caseWord = int(value); return 0;
-    case QalixIndexBase: indexBase = int(value); return 0;
-    case QalixDisplayDigits: displayDigits = int(value); return 0;
-    case QalixStepMode: stepMode = int(value); return 0;
+    case QalixCaseSensitive:
+        caseWord = int(value);
+        return 0;
+    case QalixIndexBase:
+        indexBase = int(value);
+        return 0;
+    case QalixDisplayDigits:
+        displayDigits = int(value);
+        return 0;
+    case QalixStepMode:
+        stepMode = int(value);
+        return 0;
     case QalixDebugNotify:
         statementNotify = int(value);
         if (value == 0) stepMode = 0;
@@ -62,7 +72,8 @@ int QalixProgram::setOption(int option, intptr_t value, const char* text) {
     case QalixNamedFlag:
         EngineSwitches::setNamed(reinterpret_cast<const char*>(value), parseDecimal(text));
         return 0;
-    default: return 1;
+    default:
+        return 1;
     }
 }
 

@@ -41,9 +41,7 @@ int QalixSetValue(QalixProgram* engine, const char* name, const QalixValueRecord
     return guarded(engine, 1, [&] { return engine->setValue(name, rec); });
 }
 
-int DeleteVar(void) {
-    return 0;
-}
+int DeleteVar(void) { return 0; }
 
 int QalixGetError(QalixProgram* engine, char* buf) {
     if (engine == nullptr) return 0;

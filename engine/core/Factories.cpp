@@ -22,9 +22,7 @@ DoubleArray* QalixProgram::newFilledRealMatrix(int rows, int cols, double x) {
     return a;
 }
 
-DoubleArray* QalixProgram::newRealScalar(double x) {
-    return newFilledRealMatrix(1, 1, x);
-}
+DoubleArray* QalixProgram::newRealScalar(double x) { return newFilledRealMatrix(1, 1, x); }
 
 DoubleArray* QalixProgram::newRealMatrixCopy(const NumericArray* array) {
     if (array == nullptr) return nullptr;
@@ -46,9 +44,7 @@ ComplexArray* QalixProgram::newFilledComplexMatrix(int rows, int cols, double re
     return a;
 }
 
-ComplexArray* QalixProgram::newComplexScalar(double re, double im) {
-    return newFilledComplexMatrix(1, 1, re, im);
-}
+ComplexArray* QalixProgram::newComplexScalar(double re, double im) { return newFilledComplexMatrix(1, 1, re, im); }
 
 DoubleArray* QalixProgram::newRealMatrixFromArray(const DoubleVec& v, int rows, int cols) {
     DoubleArray* a = newRealMatrix(rows, cols);

@@ -13,8 +13,7 @@ FunctionFrame::FunctionFrame()
 
 FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, const MachineContainr& parserCode,
                              int outputs, int inputs, int first, int end, const char* text)
-    : engine(owner), table(parserTable), code(new MachineContainr), declaredOutputs(outputs),
-      declaredInputs(inputs) {
+    : engine(owner), table(parserTable), code(new MachineContainr), declaredOutputs(outputs), declaredInputs(inputs) {
     parserTable = nullptr;
     if (first < 0) first = 0;
     if (end > parserCode.capacity()) end = parserCode.capacity();
@@ -23,8 +22,7 @@ FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, con
 }
 
 FunctionFrame::FunctionFrame(const FunctionFrame& other)
-    : VObject(other), table(new SymbolTable(other.engine, SymbolTable::PROTOTYPE_TABLE)),
-      code(new MachineContainr) {
+    : VObject(other), table(new SymbolTable(other.engine, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {
     copyFrom(other);
 }
 

@@ -24,10 +24,7 @@ constexpr int promptChars = 512;
 constexpr int requestBytes = promptChars + 4;
 constexpr char defaultLetter = '_';
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 }  // namespace
 

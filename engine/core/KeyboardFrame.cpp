@@ -24,9 +24,7 @@ KeyboardFrame::~KeyboardFrame() {
     delete stack_;
 }
 
-int KeyboardFrame::activeCount() {
-    return keyboardFrames.load();
-}
+int KeyboardFrame::activeCount() { return keyboardFrames.load(); }
 
 void KeyboardFrame::notifyHost(char state) {
     const QalixProgram::CallbackSlot* s = engine_->callback(QalixKeyboardLine);
@@ -67,7 +65,8 @@ bool KeyboardFrame::parseLine() {
         return false;
     }
     char* ctrl = static_cast<char*>(std::memchr(engine_->currentLineText, ctrlZ, sizeof engine_->currentLineText));
-    if (ctrl != nullptr && std::memchr(engine_->currentLineText, 0, size_t(ctrl - engine_->currentLineText)) == nullptr) {
+    if (ctrl != nullptr &&
+        std::memchr(engine_->currentLineText, 0, size_t(ctrl - engine_->currentLineText)) == nullptr) {
         done_ = 1;
         *ctrl = ' ';
     }

@@ -58,8 +58,7 @@ DoubleArray* QalixProgram::newRealMatrixFromPick(const DoubleGenMat& m, const In
     return a;
 }
 
-ComplexArray* QalixProgram::newComplexMatrixFromPick(const DComplexGenMat& m, const IntVec& rows,
-                                                     const IntVec& cols) {
+ComplexArray* QalixProgram::newComplexMatrixFromPick(const DComplexGenMat& m, const IntVec& rows, const IntVec& cols) {
     if (!engineShape(rows.length(), cols.length())) return nullptr;
     ComplexArray* a = newComplexMatrix(int(rows.length()), int(cols.length()));
     if (a != nullptr) pickInto(m, rows, cols, a->matrix().data());

@@ -7,18 +7,14 @@
 #include "engine/core/CodeWords.h"
 #include "platform/classlib/VArchiver.h"
 
-const VClass MachineContainr::classInfo("MachineContainr", vclassFactory<MachineContainr>(),
-                                        sizeof(MachineContainr), {&VObject::classInfo});
+const VClass MachineContainr::classInfo("MachineContainr", vclassFactory<MachineContainr>(), sizeof(MachineContainr),
+                                        {&VObject::classInfo});
 
-MachineContainr::MachineContainr() {
-    resize(initialCapacity);
-}
+MachineContainr::MachineContainr() { resize(initialCapacity); }
 
 MachineContainr::MachineContainr(int) : MachineContainr() {}
 
-MachineContainr::~MachineContainr() {
-    delete[] words_;
-}
+MachineContainr::~MachineContainr() { delete[] words_; }
 
 bool MachineContainr::resize(int32_t n) {
     if (n < 0) return false;
@@ -82,8 +78,7 @@ void MachineContainr::copyFrom(const MachineContainr& other) {
     if (&other == this) return;
     clear();
     if (!resize(other.capacity_)) return;
-    if (other.capacity_ > 0)
-        std::memcpy(words_, other.words_, sizeof(int32_t) * size_t(other.capacity_));
+    if (other.capacity_ > 0) std::memcpy(words_, other.words_, sizeof(int32_t) * size_t(other.capacity_));
     count_ = other.count_;
 }
 

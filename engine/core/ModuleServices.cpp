@@ -16,9 +16,7 @@
 
 namespace {
 
-SymbolEntry* newValue(QalixProgram* engine) {
-    return engine->newCell();
-}
+SymbolEntry* newValue(QalixProgram* engine) { return engine->newCell(); }
 
 void releaseValue(QalixProgram* engine, SymbolEntry* cell) {
     if (cell != nullptr) engine->releaseCell(cell);
@@ -39,9 +37,7 @@ constexpr size_t evaluateTextBytes = 65536;
 // Names are read up to their 50th character, as the tables keep them.
 constexpr size_t nameChars = 50;
 
-std::string nameText(const char* name) {
-    return std::string(name, strnlen(name, nameChars));
-}
+std::string nameText(const char* name) { return std::string(name, strnlen(name, nameChars)); }
 
 // The global entry of that name, compared case-blind when caseSensitive is 0.
 SymbolEntry* findGlobal(QalixProgram* engine, const char* name, int caseSensitive) {
@@ -112,18 +108,14 @@ void matrixInfo(QalixProgram*, NumericArray* matrix, double** data, int* rows, i
     if (type != nullptr) *type = matrix->isComplex() ? 1 : 0;
 }
 
-void print(QalixProgram* engine, const char* text) {
-    engine->printText(text, 1);
-}
+void print(QalixProgram* engine, const char* text) { engine->printText(text, 1); }
 
 void raiseError(QalixProgram* engine, int code, const char* text) {
     engine->setErrorCode(code);
     if (text != nullptr) std::snprintf(engine->detailText, sizeof engine->detailText, " %.1023s", text);
 }
 
-int yield(QalixProgram* engine) {
-    return engine->yieldToHost();
-}
+int yield(QalixProgram* engine) { return engine->yieldToHost(); }
 
 void listNames(QalixProgram* engine, char* buffer) {
     if (buffer != nullptr) engine->listVariableNames(buffer);

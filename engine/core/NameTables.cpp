@@ -10,8 +10,8 @@ namespace {
 using namespace CodeWords;
 
 const NameEntry keywords[] = {
-    {"if", 263}, {"elseif", 292}, {"else", 264}, {"while", 265}, {"for", 266},
-    {"function", 285}, {"return", 284}, {"end", 267}, {"break", 268},
+    {"if", 263},       {"elseif", 292}, {"else", 264}, {"while", 265}, {"for", 266},
+    {"function", 285}, {"return", 284}, {"end", 267},  {"break", 268},
 };
 
 // The tables that follow the keywords, in entering order.

@@ -43,22 +43,28 @@ struct OperatorRow {
 };
 
 // The concatenations read their operand count from the word after them.
-bool takesCountWord(int opcode) {
-    return opcode == RowConcat || opcode == ColConcat;
-}
+bool takesCountWord(int opcode) { return opcode == RowConcat || opcode == ColConcat; }
 
 // The operators callable by name. Rows with no result or a variable operand
 // count act on code words or the display list rather than on arguments.
 constexpr OperatorRow operatorRows[] = {
-    {"print", 3, 0, 1},       {"assign", 13, 0, 2},     {".\\", 14, 1, 2},      {"++", 17, 0, 1},
-    {"--", 18, 0, 1},         {"[]=", 16, 0, -1},       {"[]", 19, 0, -1},      {"\\", 21, 1, 2},
-    {"-", -1, 1, -1},         {"+", 24, 1, 2},          {"*", 26, 1, 2},        {"/", 27, 1, 2},
-    {"^", 28, 1, 2},          {"rowconcat", 29, 1, 2},  {"colconcat", 30, 1, 2}, {">", 31, 1, 2},
-    {">=", 32, 1, 2},         {"<", 33, 1, 2},          {"<=", 34, 1, 2},       {"==", 35, 1, 2},
-    {"~=", 36, 1, 2},         {"&", 37, 1, 2},          {"|", 38, 1, 2},        {"~", 39, 1, 1},
-    {"empty", 40, 0, 0},      {".*", 41, 1, 2},         {"./", 42, 1, 2},       {".^", 43, 1, 2},
-    {">>", 44, 1, 2},         {"<>", 45, 1, 2},         {"!", 74, 0, 1},        {".'", 94, 1, 1},
-    {"'", 94, 1, 1},          {"stepvector", 115, 1, -1},
+    {"print", 3, 0, 1},      {"assign", 13, 0, 2},
+    {".\\", 14, 1, 2},       {"++", 17, 0, 1},
+    {"--", 18, 0, 1},        {"[]=", 16, 0, -1},
+    {"[]", 19, 0, -1},       {"\\", 21, 1, 2},
+    {"-", -1, 1, -1},        {"+", 24, 1, 2},
+    {"*", 26, 1, 2},         {"/", 27, 1, 2},
+    {"^", 28, 1, 2},         {"rowconcat", 29, 1, 2},
+    {"colconcat", 30, 1, 2}, {">", 31, 1, 2},
+    {">=", 32, 1, 2},        {"<", 33, 1, 2},
+    {"<=", 34, 1, 2},        {"==", 35, 1, 2},
+    {"~=", 36, 1, 2},        {"&", 37, 1, 2},
+    {"|", 38, 1, 2},         {"~", 39, 1, 1},
+    {"empty", 40, 0, 0},     {".*", 41, 1, 2},
+    {"./", 42, 1, 2},        {".^", 43, 1, 2},
+    {">>", 44, 1, 2},        {"<>", 45, 1, 2},
+    {"!", 74, 0, 1},         {".'", 94, 1, 1},
+    {"'", 94, 1, 1},         {"stepvector", 115, 1, -1},
 };
 
 const OperatorRow* findOperator(const std::string& name) {
@@ -136,13 +142,11 @@ void QalixProgram::callNamed(const char* rawName, int nargs, int nargout) {
 
     SymbolEntry* entry = nullptr;
     const std::string key = name.substr(0, nameChars);
-    const YYParse::LookupResult found =
-        parser != nullptr && globalTable != nullptr && !key.empty()
-            ? parser->lookupName(key.c_str(), globalTable.get(), &entry)
-            : YYParse::NotFound;
+    const YYParse::LookupResult found = parser != nullptr && globalTable != nullptr && !key.empty()
+                                            ? parser->lookupName(key.c_str(), globalTable.get(), &entry)
+                                            : YYParse::NotFound;
     if (errorCode != 0) return;
-    if (found != YYParse::Found || entry == nullptr || entry->index <= 0 ||
-        entry->hasFlag(SymbolEntry::REMOVED)) {
+    if (found != YYParse::Found || entry == nullptr || entry->index <= 0 || entry->hasFlag(SymbolEntry::REMOVED)) {
         setErrorCode(errorOperationFailed);
         return;
     }

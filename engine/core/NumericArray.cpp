@@ -14,8 +14,7 @@ NumericArray* nullArray() { return new (std::nothrow) NumericArray(); }
 }  // namespace
 
 void NumericArray::release(NumericArray* array) {
-    if (!array)
-        return;
+    if (!array) return;
     if (array->isComplex())
         ComplexArray::destroy(static_cast<ComplexArray*>(array));
     else if (array->isReal())
@@ -25,10 +24,8 @@ void NumericArray::release(NumericArray* array) {
 }
 
 bool NumericArray::sizeAllowed(std::int64_t rows, std::int64_t cols) {
-    if (rows < 0 || cols < 0)
-        return false;
-    if (rows == 0 || cols == 0)
-        return true;
+    if (rows < 0 || cols < 0) return false;
+    if (rows == 0 || cols == 0) return true;
     return rows <= kMaxElements / cols;
 }
 

@@ -64,8 +64,8 @@ public:
     // -1 when memory ran out.
     virtual int chol(NumericArray** out, const char* options) const;
     // 0, or -1 (all outs null) when memory ran out.
-    virtual int qr(NumericArray** factored, NumericArray** q, NumericArray** permutation,
-                   const char* options, int pivoting) const;
+    virtual int qr(NumericArray** factored, NumericArray** q, NumericArray** permutation, const char* options,
+                   int pivoting) const;
     // 0; 1 when singular or not square (outs untouched then); -1 when memory
     // ran out. Pivots are 1-based.
     virtual int lu(NumericArray** factors, NumericArray** pivots) const;

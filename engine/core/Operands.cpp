@@ -20,11 +20,16 @@ int codeOf(const SymbolEntry* c) {
     if (c == nullptr) return 9;
     switch (c->kind) {
     case SymbolEntry::CONSTANT:
-    case SymbolEntry::DARRAY: return 1;
-    case 258: return 3;
-    case SymbolEntry::UNDEF: return 4;
-    case SymbolEntry::EMPTY: return 7;
-    default: return 9;
+    case SymbolEntry::DARRAY:
+        return 1;
+    case 258:
+        return 3;
+    case SymbolEntry::UNDEF:
+        return 4;
+    case SymbolEntry::EMPTY:
+        return 7;
+    default:
+        return 9;
     }
 }
 }  // namespace
@@ -67,12 +72,18 @@ int QalixProgram::takeBinaryOperands(SymbolEntry*& left, SymbolEntry*& right, Sy
     result = newCell();
     if (result == nullptr) return 0;
     bool ok = false;
-    auto valueOrEmpty = [](const SymbolEntry* c) { return isValue(c) || (c != nullptr && c->kind == SymbolEntry::EMPTY); };
+    auto valueOrEmpty = [](const SymbolEntry* c) {
+        return isValue(c) || (c != nullptr && c->kind == SymbolEntry::EMPTY);
+    };
     switch (mode) {
     case 0:
-    case 4: ok = valueOrEmpty(left) && valueOrEmpty(right); break;
+    case 4:
+        ok = valueOrEmpty(left) && valueOrEmpty(right);
+        break;
     case 1:
-    case 2: ok = isRealValue(left) && isRealValue(right); break;
+    case 2:
+        ok = isRealValue(left) && isRealValue(right);
+        break;
     case 3:
         if (isValue(left) && isValue(right) && !isScalar(left) && !isScalar(right)) {
             ok = true;
@@ -84,7 +95,8 @@ int QalixProgram::takeBinaryOperands(SymbolEntry*& left, SymbolEntry*& right, Sy
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (!ok) {
         if (left != nullptr && left->kind == SymbolEntry::UNDEF) {

@@ -24,8 +24,8 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/system/DynamicLibrary.h"
 
-const VClass QalixProgram::classInfo("QalixProgram", vclassFactory<QalixProgram>(),
-                                  sizeof(QalixProgram), {&VObject::classInfo});
+const VClass QalixProgram::classInfo("QalixProgram", vclassFactory<QalixProgram>(), sizeof(QalixProgram),
+                                     {&VObject::classInfo});
 
 namespace {
 
@@ -50,9 +50,7 @@ int slotOfKind(int kind) {
 
 }  // namespace
 
-QalixProgram* QalixProgram::current() {
-    return currentEngine;
-}
+QalixProgram* QalixProgram::current() { return currentEngine; }
 
 QalixProgram::QalixProgram(const EngineParts& parts) : builtinModule(parts.builtinModule) {
     uniformGenerator.reset(make<UniformGenerator>());
@@ -223,6 +221,4 @@ void QalixProgram::hostCommand(int code) {
     if (s.function != nullptr) reinterpret_cast<QalixHostCommandFn>(s.function)(code, s.context, 0, 0, 0);
 }
 
-void QalixProgram::debugBreak() {
-    numora::debugOutput("BugBreak\r\n");
-}
+void QalixProgram::debugBreak() { numora::debugOutput("BugBreak\r\n"); }

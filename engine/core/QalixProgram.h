@@ -282,8 +282,7 @@ public:
     void noteCellName(const SymbolEntry* cell);
     bool hasZeroImaginary(const NumericArray* array) const;
     // 0-based positions of an index value; count and maxPos get the smallest and largest.
-    std::vector<int> indexPositions(const SymbolEntry* cell, int& count, int& maxPos, int& isMask,
-                                    bool vectorOnly);
+    std::vector<int> indexPositions(const SymbolEntry* cell, int& count, int& maxPos, int& isMask, bool vectorOnly);
 
     // Remaining value factories (Factories.cpp).
     DoubleArray* newFilledRealMatrix(int rows, int cols, double x);

@@ -12,12 +12,10 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
-const VClass QalixRouter::classInfo("QalixRouter", vclassFactory<QalixRouter>(),
-                                  sizeof(QalixRouter), {&VObject::classInfo});
+const VClass QalixRouter::classInfo("QalixRouter", vclassFactory<QalixRouter>(), sizeof(QalixRouter),
+                                    {&VObject::classInfo});
 
-QalixRouter::QalixRouter(QalixProgram* engine, const OpcodeEntry* table) : engine_(engine) {
-    installBuiltins(table);
-}
+QalixRouter::QalixRouter(QalixProgram* engine, const OpcodeEntry* table) : engine_(engine) { installBuiltins(table); }
 
 const char* QalixRouter::errorText(int code) const {
     if (code < 0 || code >= ErrorMessages::slotCount || messages_[code] == nullptr) return "***BUG***";
@@ -64,9 +62,11 @@ void QalixRouter::installBuiltins(const OpcodeEntry* table) {
             double value;
         } reals[] = {{"pi", 3.141592653589793}, {"eps", 2.220446049250313e-16}};
         for (const auto& r : reals)
-            if (SymbolEntry* c = global->installBuiltinScalar(r.name, SymbolEntry::CONSTANT, r.value)) c->flags |= constant;
+            if (SymbolEntry* c = global->installBuiltinScalar(r.name, SymbolEntry::CONSTANT, r.value))
+                c->flags |= constant;
         for (const char* name : {"i", "j"})
-            if (SymbolEntry* c = global->installBuiltinComplex(name, SymbolEntry::CONSTANT, 0.0, 1.0)) c->flags |= constant;
+            if (SymbolEntry* c = global->installBuiltinComplex(name, SymbolEntry::CONSTANT, 0.0, 1.0))
+                c->flags |= constant;
         if (SymbolEntry* c = global->installBuiltinScalar("NaN", SymbolEntry::CONSTANT, engine_->nanValue))
             c->flags |= constant;
         if (SymbolEntry* c = global->installBuiltinScalar("inf", SymbolEntry::CONSTANT, engine_->infValue))
@@ -76,6 +76,7 @@ void QalixRouter::installBuiltins(const OpcodeEntry* table) {
     }
 
     for (auto& slot : messages_) slot = nullptr;
-    for (int code = 0; code < ErrorMessages::messageCount; ++code) messages_[code] = ErrorMessages::builtinMessage(code);
+    for (int code = 0; code < ErrorMessages::messageCount; ++code)
+        messages_[code] = ErrorMessages::builtinMessage(code);
     opcodeCount_ = table_ != nullptr ? OpcodeTable::count : 0;
 }

@@ -37,9 +37,7 @@ RelationManager::~RelationManager() {
     removeAll();
 }
 
-MachineContainr* RelationManager::codeOf(int slot) const {
-    return static_cast<MachineContainr*>(at(slot));
-}
+MachineContainr* RelationManager::codeOf(int slot) const { return static_cast<MachineContainr*>(at(slot)); }
 
 void RelationManager::link(int r, int c) {
     std::vector<int>& inputs = reads_[size_t(r)];
@@ -362,9 +360,8 @@ int RelationManager::propagate(int var, int fromLevel) {
         }
     }
     if (plan.empty()) return 0;
-    std::sort(plan.begin(), plan.end(), [this](int a, int b) {
-        return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b;
-    });
+    std::sort(plan.begin(), plan.end(),
+              [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
     // Slots may move while relation code runs (its evaluated text may define relations):
     // the plan holds variables.
     std::vector<int> targets;

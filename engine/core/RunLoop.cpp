@@ -64,9 +64,7 @@ int QalixProgram::codeWord(int index, const MachineContainr* container) {
     return code->words()[index];
 }
 
-SymbolEntry* QalixProgram::nextOperandCell() {
-    return nextCell();
-}
+SymbolEntry* QalixProgram::nextOperandCell() { return nextCell(); }
 
 // The result of a scalar operation whose operands are both held (kept out of
 // line, so the common path stays short).

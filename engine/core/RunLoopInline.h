@@ -154,11 +154,21 @@ namespace runloop {
         return true;
     }
     switch (argument) {
-    case 0: z = x + y; return true;
-    case 1: z = x - y; return true;
-    case 2: z = x * y; return true;
-    case 3: z = x / y; return true;
-    case 4: z = y / x; return true;
+    case 0:
+        z = x + y;
+        return true;
+    case 1:
+        z = x - y;
+        return true;
+    case 2:
+        z = x * y;
+        return true;
+    case 3:
+        z = x / y;
+        return true;
+    case 4:
+        z = y / x;
+        return true;
     default:
         if (x < 0 && !isWholeInt32(y)) return false;
         z = elemPower(x, y);
@@ -174,8 +184,8 @@ namespace runloop {
                                                    int32_t index) {
     *to = x;
     target->kind = SymbolEntry::DARRAY;
-    target->flags = (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) |
-                    stringFlag;
+    target->flags =
+        (target->flags & ~uint32_t(SymbolEntry::STRING | SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED)) | stringFlag;
     if (!target->hasFlag(SymbolEntry::HELD)) target->index = index;
 }
 
@@ -253,7 +263,7 @@ namespace runloop {
 // assignRealScalar's work for its two cells, the operands (the top `operands` cells of the
 // stack) popped once it is sure to succeed.
 [[gnu::always_inline]] inline bool QalixProgram::assignRealScalarCells(SymbolEntry* target, SymbolEntry* value,
-                                                                      int operands, SymbolEntry** unqueued) {
+                                                                       int operands, SymbolEntry** unqueued) {
     using namespace runloop;
     StackQalix* stack = currentStack;
     if (target == nullptr || value == nullptr || target == value || value->hasFlag(SymbolEntry::HELD)) return false;
@@ -299,7 +309,8 @@ namespace runloop {
         cell->value.array == nullptr || !DoubleArray::isExactly(cell->value.array))
         return false;
     const SymbolTable* table = cell->index >= 0 ? globalTable.get() : locals;
-    const std::string* key = table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
+    const std::string* key =
+        table != nullptr ? table->keyAt(cell->index >= 0 ? cell->index : -1 - cell->index) : nullptr;
     if (key == nullptr) return false;
     const size_t n = std::min(key->size(), size_t(SymbolTable::maxNameLength));
     if (recordNameLength != int(n)) return false;

@@ -6,20 +6,16 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
-const VClass StackQalix::classInfo("StackQalix", vclassFactory<StackQalix>(),
-                                  sizeof(StackQalix), {&VObject::classInfo});
+const VClass StackQalix::classInfo("StackQalix", vclassFactory<StackQalix>(), sizeof(StackQalix),
+                                   {&VObject::classInfo});
 
 namespace {
 constexpr int initialCapacity = 10;
 }  // namespace
 
-StackQalix::StackQalix(QalixProgram* engine) : engine_(engine) {
-    resize(initialCapacity);
-}
+StackQalix::StackQalix(QalixProgram* engine) : engine_(engine) { resize(initialCapacity); }
 
-StackQalix::~StackQalix() {
-    delete[] cells_;
-}
+StackQalix::~StackQalix() { delete[] cells_; }
 
 void StackQalix::grow() {
     // A stack resized to 0 or 1 entries would not grow by half its capacity; it grows by one at least.

@@ -3,14 +3,12 @@
 #include "engine/core/FunctionFrame.h"
 #include "engine/core/NumericArray.h"
 
-const VClass SymbolEntry::classInfo("SymbolEntry", vclassFactory<SymbolEntry>(),
-                                   sizeof(SymbolEntry), {&VObject::classInfo});
+const VClass SymbolEntry::classInfo("SymbolEntry", vclassFactory<SymbolEntry>(), sizeof(SymbolEntry),
+                                    {&VObject::classInfo});
 
 namespace {
 
-bool isArrayKind(int32_t kind) {
-    return kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT;
-}
+bool isArrayKind(int32_t kind) { return kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT; }
 
 bool isCompiledFunctionKind(int32_t kind) {
     return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR;
@@ -19,9 +17,7 @@ bool isCompiledFunctionKind(int32_t kind) {
 // Gives an array back to the pool of its class. The pools keep no free list,
 // so no particular engine is needed (a cell may outlive the engine that was
 // current when it was made).
-void giveBack(NumericArray* array) {
-    NumericArray::release(array);
-}
+void giveBack(NumericArray* array) { NumericArray::release(array); }
 
 NumericArray* deepCopy(const NumericArray* array) {
     if (array == nullptr) return nullptr;
@@ -41,12 +37,17 @@ SymbolEntry::~SymbolEntry() {
 
 int SymbolEntry::kindCode() const {
     switch (kind) {
-    case VAR: return 3;
+    case VAR:
+        return 3;
     case CONSTANT:
-    case DARRAY: return 1;
-    case UNDEF: return 4;
-    case EMPTY: return 7;
-    default: return 9;
+    case DARRAY:
+        return 1;
+    case UNDEF:
+        return 4;
+    case EMPTY:
+        return 7;
+    default:
+        return 9;
     }
 }
 

@@ -59,8 +59,8 @@ public:
     enum Flag : uint32_t {
         GLOBAL = 0x2,
         STRING = 0x4,
-        HELD = 0x8,            // held by a symbol table: a release from the stack does nothing
-        REMOVED = 0x10,        // tombstone: lookups in mode 0 pass over it
+        HELD = 0x8,      // held by a symbol table: a release from the stack does nothing
+        REMOVED = 0x10,  // tombstone: lookups in mode 0 pass over it
         MODULE_FUNCTION = 0x20,
         DEBUGGABLE = 0x40,
         RESCANS_PATH = 0x80,
@@ -147,4 +147,3 @@ private:
 
 // A cell holding a value's array (a real or complex value or a constant); false for null.
 inline bool isValue(const SymbolEntry* c) { return c != nullptr && c->holdsArray(); }
-

@@ -15,14 +15,12 @@
 
 namespace fs = std::filesystem;
 
-const VClass SymbolTable::classInfo("SymbolTable", vclassFactory<SymbolTable>(),
-                                   sizeof(SymbolTable), {&VObject::classInfo});
+const VClass SymbolTable::classInfo("SymbolTable", vclassFactory<SymbolTable>(), sizeof(SymbolTable),
+                                    {&VObject::classInfo});
 
 namespace {
 
-char lowerByte(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 std::string lowered(std::string s) {
     for (char& c : s) c = lowerByte(c);
@@ -36,18 +34,14 @@ bool equalCaseBlind(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool isFunctionKind(int32_t kind) {
-    return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::UNDEF_FUNCTION;
-}
+bool isFunctionKind(int32_t kind) { return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::UNDEF_FUNCTION; }
 
 bool isCompiledFunctionKind(int32_t kind) {
     return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR;
 }
 
 // The part of a file name before its first ".", the key the index sorts by.
-std::string stemOf(const std::string& name) {
-    return name.substr(0, name.find('.'));
-}
+std::string stemOf(const std::string& name) { return name.substr(0, name.find('.')); }
 
 // Case-blind comparison of index stems (only A-Z fold).
 int compareStem(const std::string& a, const std::string& b) {
@@ -87,9 +81,15 @@ bool sortsBefore(const SymbolTable::ProgramFile& a, const SymbolTable::ProgramFi
 
 SymbolTable::SymbolTable(QalixProgram* engine, int kind) : kind_(kind), engine_(engine) {
     switch (kind) {
-    case GLOBAL_TABLE: listFlags_ = OWNS_KEYS | OWNS_DICTIONARY | OWNS_DIRECTORIES | OWNS_INDEX | OWNS_SOURCE_FILES; break;
-    case PROTOTYPE_TABLE: listFlags_ = OWNS_KEYS | OWNS_DICTIONARY; break;
-    default: listFlags_ = SHARES_LISTS; break;
+    case GLOBAL_TABLE:
+        listFlags_ = OWNS_KEYS | OWNS_DICTIONARY | OWNS_DIRECTORIES | OWNS_INDEX | OWNS_SOURCE_FILES;
+        break;
+    case PROTOTYPE_TABLE:
+        listFlags_ = OWNS_KEYS | OWNS_DICTIONARY;
+        break;
+    default:
+        listFlags_ = SHARES_LISTS;
+        break;
     }
     if (listFlags_ & OWNS_KEYS) keys_ = new KeyList;
     if (listFlags_ & OWNS_DICTIONARY) dictionary_ = new Dictionary;
@@ -116,9 +116,7 @@ SymbolTable::~SymbolTable() {
     if (listFlags_ & OWNS_SOURCE_FILES) delete sourceFiles_;
 }
 
-void SymbolTable::bug(int line) const {
-    numora::debugPrintf("BUG: %s - %d\r\n", __FILE__, line);
-}
+void SymbolTable::bug(int line) const { numora::debugPrintf("BUG: %s - %d\r\n", __FILE__, line); }
 
 void SymbolTable::copyFrom(const SymbolTable& other) {
     // Drop what this table owned, then take the other's layout.
@@ -144,8 +142,10 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
     } else {
         keys_ = other.keys_;
     }
-    if (listFlags_ & OWNS_DICTIONARY) dictionary_ = new Dictionary;
-    else dictionary_ = other.dictionary_;
+    if (listFlags_ & OWNS_DICTIONARY)
+        dictionary_ = new Dictionary;
+    else
+        dictionary_ = other.dictionary_;
     if (listFlags_ & OWNS_DIRECTORIES) {
         directories_ = new DirectoryList(other.directories_ ? *other.directories_ : DirectoryList{});
     } else {
@@ -193,8 +193,10 @@ void SymbolTable::rebuildDictionary() {
     dictionary_->clear();
     for (size_t p = 0; p < keys_->size(); ++p) {
         if (!(*keys_)[p]) continue;
-        if (kind_ == GLOBAL_TABLE) (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
-        else dictionary_->emplace(*(*keys_)[p], int(p) + 1);
+        if (kind_ == GLOBAL_TABLE)
+            (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
+        else
+            dictionary_->emplace(*(*keys_)[p], int(p) + 1);
     }
 }
 
@@ -244,8 +246,10 @@ SymbolEntry* SymbolTable::search(const std::string* key, int mode) {
     for (int i = 0; i < n; ++i) {
         int p = natural(i);
         if (hintValid) {
-            if (i == 0) p = hint;
-            else if (p == hint) p = natural(0);
+            if (i == 0)
+                p = hint;
+            else if (p == hint)
+                p = natural(0);
         }
         SymbolEntry* entry = entryAt(p);
         const std::string* stored = keyAt(p);
@@ -350,8 +354,10 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     // The hint names the position the search order meets first among equal keys:
     // the newest in the global table, the oldest elsewhere.
     if (dictionary_ != nullptr) {
-        if (kind_ == GLOBAL_TABLE) (*dictionary_)[keyText] = p + 1;
-        else dictionary_->emplace(keyText, p + 1);
+        if (kind_ == GLOBAL_TABLE)
+            (*dictionary_)[keyText] = p + 1;
+        else
+            dictionary_->emplace(keyText, p + 1);
     }
     ++count_;
     entry->index = indexOfPosition(p);
@@ -482,9 +488,7 @@ void SymbolTable::releaseSlotsFrom(int from) {
 // --- installing ---
 
 namespace {
-SymbolEntry* plainCell(QalixProgram* engine) {
-    return engine != nullptr ? engine->newCell() : new SymbolEntry;
-}
+SymbolEntry* plainCell(QalixProgram* engine) { return engine != nullptr ? engine->newCell() : new SymbolEntry; }
 }  // namespace
 
 SymbolEntry* SymbolTable::installScalar(const char* name, int kind, double x) {
@@ -656,8 +660,10 @@ const SymbolTable::ProgramFile* SymbolTable::programFile(const char* name) const
         size_t mid = lo + (hi - lo) / 2;
         int c = compareStem(stemOf((*index_)[mid].name), wanted);
         if (c == 0) return &(*index_)[mid];
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return nullptr;
 }
@@ -751,9 +757,7 @@ bool startsWithFunction(const std::string& text, const Line& line) {
     return true;
 }
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 std::string functionNameOf(const std::string& text, const Line& line) {
     std::string rest = text.substr(line.start + 8, line.end - line.start - 8);
@@ -761,8 +765,7 @@ std::string functionNameOf(const std::string& text, const Line& line) {
     size_t k = eq != std::string::npos ? eq + 1 : 1;
     while (k < rest.size() && !isNameStart(rest[k])) ++k;
     std::string name;
-    while (k < rest.size() && name.size() < 51 &&
-           (isNameStart(rest[k]) || (rest[k] >= '0' && rest[k] <= '9')))
+    while (k < rest.size() && name.size() < 51 && (isNameStart(rest[k]) || (rest[k] >= '0' && rest[k] <= '9')))
         name += rest[k++];
     return name;
 }
@@ -785,7 +788,8 @@ void SymbolTable::splitScriptFile(const char* textIn, const char* fileName, int 
         at = line.next;
         ++lineNumber;
     }
-    if (leading != nullptr) *leading = text.substr(0, firstFunction == std::string::npos ? text.size() : firstFunction) + "\r\n";
+    if (leading != nullptr)
+        *leading = text.substr(0, firstFunction == std::string::npos ? text.size() : firstFunction) + "\r\n";
     if (firstFunction == std::string::npos) return;
 
     std::string name;
@@ -799,7 +803,8 @@ void SymbolTable::splitScriptFile(const char* textIn, const char* fileName, int 
         if (!isBlank(text, line) && startsWithFunction(text, line)) {
             if (open) defineFunctionEntry(name.c_str(), text.c_str(), fileName, baseLine, start, at, startLine);
             name = functionNameOf(text, line);
-            SymbolTable* global = engine_ != nullptr && engine_->globalTable != nullptr ? engine_->globalTable.get() : this;
+            SymbolTable* global =
+                engine_ != nullptr && engine_->globalTable != nullptr ? engine_->globalTable.get() : this;
             if (SymbolEntry* existing = global->find(name.c_str(), 0)) {
                 if (existing->hasFlag(SymbolEntry::GLOBAL)) {
                     if (engine_ != nullptr) engine_->printText(("Can not redefine " + name + "\r\n").c_str(), 1);

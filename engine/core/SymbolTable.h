@@ -97,7 +97,7 @@ public:
     }
     const std::string* keyAt(int position) const {
         return keys_ != nullptr && size_t(unsigned(position)) < keys_->size() ? (*keys_)[size_t(position)].get()
-                                                                                : nullptr;
+                                                                              : nullptr;
     }
     // The key a name is stored under: its first 50 characters, lower-cased when case-blind.
     std::string makeKey(const char* name) const;

@@ -72,10 +72,8 @@ NumericArray* realZero() {
 // toward zero. Codes other than 0 and 1 (no caller passes one) act as -1.
 int dimsCode(double dims) {
     const double t = std::trunc(dims);
-    if (t == 0)
-        return 0;
-    if (t == 1)
-        return 1;
+    if (t == 0) return 0;
+    if (t == 1) return 1;
     return -1;
 }
 
@@ -94,22 +92,18 @@ NumericArray* arithmetic(const Array& a, const Array& b, F f) {
         // them first: on large arrays that pass costs as much as the arithmetic.
         if (isOneByOne(&b)) {
             Array* res = a.takeOffer() ? inPlace(a) : Array::createUnfilled(a.rows(), a.cols());
-            if (!res)
-                return nullptr;
+            if (!res) return nullptr;
             auto* d = res->matrix().data();
             const auto y = pb[0];
-            for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k)
-                d[k] = f(pa[k], y);
+            for (std::int64_t k = 0, n = a.matrix().length(); k < n; ++k) d[k] = f(pa[k], y);
             return res;
         }
         if (isOneByOne(&a)) {
             Array* res = b.takeOffer() ? inPlace(b) : Array::createUnfilled(b.rows(), b.cols());
-            if (!res)
-                return nullptr;
+            if (!res) return nullptr;
             auto* d = res->matrix().data();
             const auto x = pa[0];
-            for (std::int64_t k = 0, n = b.matrix().length(); k < n; ++k)
-                d[k] = f(x, pb[k]);
+            for (std::int64_t k = 0, n = b.matrix().length(); k < n; ++k) d[k] = f(x, pb[k]);
             return res;
         }
         const std::int64_t n = std::min(a.matrix().length(), b.matrix().length());
@@ -126,11 +120,9 @@ NumericArray* arithmetic(const Array& a, const Array& b, F f) {
         } else {
             res = Array::create(a.rows(), a.cols());
         }
-        if (!res)
-            return nullptr;
+        if (!res) return nullptr;
         auto* d = res->matrix().data();
-        for (std::int64_t k = 0; k < n; ++k)
-            d[k] = f(pa[k], pb[k]);
+        for (std::int64_t k = 0; k < n; ++k) d[k] = f(pa[k], pb[k]);
         return res;
     });
 }
@@ -158,14 +150,12 @@ NumericArray* chooseElements(const Array& a, const Array& b, F choose) {
             return mapElements(b, [&](Element e) { return withScalar(x, e); });
         }
         Array* res = Array::create(std::max(a.rows(), b.rows()), std::max(a.cols(), b.cols()));
-        if (!res)
-            return nullptr;
+        if (!res) return nullptr;
         auto& d = res->matrix();
         // Callers pass equal shapes; places only one operand reaches stay 0.
         const KitIndex r = std::min(ma.rows(), mb.rows()), c = std::min(ma.cols(), mb.cols());
         for (KitIndex j = 0; j < c; ++j)
-            for (KitIndex i = 0; i < r; ++i)
-                d(i, j) = choose(ma(i, j), mb(i, j));
+            for (KitIndex i = 0; i < r; ++i) d(i, j) = choose(ma(i, j), mb(i, j));
         return res;
     });
 }
@@ -177,19 +167,15 @@ template <class Array>
 Array* join(const typename Array::Matrix& a, const typename Array::Matrix& b, int horizontal) {
     const KitIndex r = horizontal ? std::min(a.rows(), b.rows()) : a.rows() + b.rows();
     const KitIndex c = horizontal ? a.cols() + b.cols() : std::min(a.cols(), b.cols());
-    if (!NumericArray::sizeAllowed(r, c))
-        return nullptr;
+    if (!NumericArray::sizeAllowed(r, c)) return nullptr;
     Array* res = Array::create(static_cast<int>(r), static_cast<int>(c));
-    if (!res)
-        return nullptr;
+    if (!res) return nullptr;
     auto& d = res->matrix();
     const KitIndex bi = horizontal ? 0 : a.rows(), bj = horizontal ? a.cols() : 0;
     for (KitIndex j = 0; j < std::min(c, a.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r, a.rows()); ++i)
-            d(i, j) = a(i, j);
+        for (KitIndex i = 0; i < std::min(r, a.rows()); ++i) d(i, j) = a(i, j);
     for (KitIndex j = 0; j < std::min(c - bj, b.cols()); ++j)
-        for (KitIndex i = 0; i < std::min(r - bi, b.rows()); ++i)
-            d(bi + i, bj + j) = b(i, j);
+        for (KitIndex i = 0; i < std::min(r - bi, b.rows()); ++i) d(bi + i, bj + j) = b(i, j);
     return res;
 }
 
@@ -202,14 +188,12 @@ NumericArray* reduce(const typename Array::Matrix& m, double dims, Group group, 
         switch (dimsCode(dims)) {
         case 0: {
             Matrix r(1, m.cols());
-            for (KitIndex j = 0; j < m.cols(); ++j)
-                r(0, j) = group(m.column(j));
+            for (KitIndex j = 0; j < m.cols(); ++j) r(0, j) = group(m.column(j));
             return Array::adopt(std::move(r));
         }
         case 1: {
             Matrix r(m.rows(), 1);
-            for (KitIndex i = 0; i < m.rows(); ++i)
-                r(i, 0) = group(m.row(i));
+            for (KitIndex i = 0; i < m.rows(); ++i) r(i, 0) = group(m.row(i));
             return Array::adopt(std::move(r));
         }
         default: {
@@ -223,8 +207,7 @@ NumericArray* reduce(const typename Array::Matrix& m, double dims, Group group, 
 template <class Element>
 Element productOf(KitSlice<const Element> s) {
     Element p(1.0);
-    for (KitIndex k = 0; k < s.length(); ++k)
-        p = kitMultiply(p, s[k]);
+    for (KitIndex k = 0; k < s.length(); ++k) p = kitMultiply(p, s[k]);
     return p;
 }
 
@@ -239,16 +222,13 @@ NumericArray* cumulate(const typename Array::Matrix& m, double dims, Element sta
         if (code == 0) {
             for (KitIndex j = 0; j < m.cols(); ++j) {
                 Element acc = start;
-                for (KitIndex i = 0; i < m.rows(); ++i)
-                    r(i, j) = acc = f(acc, m(i, j));
+                for (KitIndex i = 0; i < m.rows(); ++i) r(i, j) = acc = f(acc, m(i, j));
             }
         } else {
             Element acc = start;
             for (KitIndex i = 0; i < m.rows(); ++i) {
-                if (code == 1)
-                    acc = start;
-                for (KitIndex j = 0; j < m.cols(); ++j)
-                    r(i, j) = acc = f(acc, m(i, j));
+                if (code == 1) acc = start;
+                for (KitIndex j = 0; j < m.cols(); ++j) r(i, j) = acc = f(acc, m(i, j));
             }
         }
         return Array::adopt(std::move(r));
@@ -259,8 +239,7 @@ NumericArray* cumulate(const typename Array::Matrix& m, double dims, Element sta
 template <class Array, class Generator>
 NumericArray* filled(const Array& a, Generator& generator) {
     DoubleArray* res = DoubleArray::createUnfilled(a.rows(), a.cols());
-    if (res)
-        generator.fill(res->matrix().data(), res->matrix().length());
+    if (res) generator.fill(res->matrix().data(), res->matrix().length());
     return res;
 }
 
@@ -268,16 +247,14 @@ NumericArray* filled(const Array& a, Generator& generator) {
 bool anyOutsideUnit(const DoubleGenMat& m) {
     const double* p = m.data();
     for (std::int64_t k = 0, n = m.length(); k < n; ++k)
-        if (p[k] < -1.0 || p[k] > 1.0)
-            return true;
+        if (p[k] < -1.0 || p[k] > 1.0) return true;
     return false;
 }
 
 bool anyNegative(const DoubleGenMat& m) {
     const double* p = m.data();
     for (std::int64_t k = 0, n = m.length(); k < n; ++k)
-        if (p[k] < 0)
-            return true;
+        if (p[k] < 0) return true;
     return false;
 }
 
@@ -287,25 +264,21 @@ bool anyNegative(const DoubleGenMat& m) {
 
 template <class E>
 auto TypedArray<E>::create(int rows, int cols) -> Array* {
-    if (!sizeAllowed(rows, cols))
-        return nullptr;
+    if (!sizeAllowed(rows, cols)) return nullptr;
     return guarded([&]() -> Array* { return adopt(Matrix(rows, cols)); });
 }
 
 template <class E>
 auto TypedArray<E>::createUnfilled(int rows, int cols) -> Array* {
-    if (!sizeAllowed(rows, cols))
-        return nullptr;
+    if (!sizeAllowed(rows, cols)) return nullptr;
     return guarded([&]() -> Array* { return adopt(Matrix::makeUninitialized(rows, cols)); });
 }
 
 template <class E>
 auto TypedArray<E>::adopt(Matrix&& matrix) -> Array* {
-    if (!sizeAllowed(matrix.rows(), matrix.cols()))
-        return nullptr;
+    if (!sizeAllowed(matrix.rows(), matrix.cols())) return nullptr;
     Array* a = new (std::nothrow) Array();
-    if (!a)
-        return nullptr;
+    if (!a) return nullptr;
     a->matrix_ = new (std::nothrow) Matrix(std::move(matrix));
     if (!a->matrix_) {
         delete a;
@@ -316,16 +289,14 @@ auto TypedArray<E>::adopt(Matrix&& matrix) -> Array* {
 
 template <class E>
 auto TypedArray<E>::fromData(const E* data, int rows, int cols) -> Array* {
-    if (!sizeAllowed(rows, cols))
-        return nullptr;
+    if (!sizeAllowed(rows, cols)) return nullptr;
     return guarded([&]() -> Array* { return adopt(Matrix(data, rows, cols)); });
 }
 
 template <class E>
 auto TypedArray<E>::copyOf(const NumericArray* source) -> Array* {
     using Other = typename ArrayTypes<std::conditional_t<kComplex, double, DComplex>>::Array;
-    if (!source)
-        return nullptr;
+    if (!source) return nullptr;
     if (kComplex ? source->isComplex() : source->isReal())
         return guarded([&]() -> Array* { return adopt(Matrix(static_cast<const Array*>(source)->matrix())); });
     if (kComplex ? source->isReal() : source->isComplex())
@@ -335,8 +306,7 @@ auto TypedArray<E>::copyOf(const NumericArray* source) -> Array* {
 
 template <class E>
 void TypedArray<E>::destroy(Array* array) {
-    if (!array)
-        return;
+    if (!array) return;
     delete array->matrix_;
     array->matrix_ = nullptr;
     delete array;
@@ -352,11 +322,9 @@ TypedArray<E>::~TypedArray() {
 
 template <class E>
 void TypedArray<E>::assign(const NumericArray* source) {
-    if (!source || source == this)
-        return;
+    if (!source || source == this) return;
     Array* copy = copyOf(source);
-    if (!copy)
-        return;
+    if (!copy) return;
     std::swap(matrix_, copy->matrix_);
     destroy(copy);
 }
@@ -372,8 +340,7 @@ int TypedArray<E>::anyZero() const {
                                          [](DComplex z) { return complexEqual(z, DComplex(0.0, 0.0)) != 0; });
     const E* p = matrix_->data();
     for (std::int64_t k = 0, n = matrix_->length(); k < n; ++k)
-        if (isZero(p[k]))
-            return 1;
+        if (isZero(p[k])) return 1;
     return 0;
 }
 
@@ -381,8 +348,7 @@ template <class E>
 int TypedArray<E>::anyZeroReal() const {
     const E* p = matrix_->data();
     for (std::int64_t k = 0, n = matrix_->length(); k < n; ++k)
-        if (isBitZero(std::real(p[k])))
-            return 1;
+        if (isBitZero(std::real(p[k]))) return 1;
     return 0;
 }
 
@@ -517,8 +483,7 @@ void TypedArray<E>::sort(NumericArray** sorted, NumericArray** index) const {
     for (int j = 0; j < groups; ++j) {
         E* keys = out->matrix().data() + static_cast<std::int64_t>(len) * j;
         double* ramp = idx->matrix().data() + static_cast<std::int64_t>(len) * j;
-        for (int i = 0; i < len; ++i)
-            ramp[i] = i + 1.0;
+        for (int i = 0; i < len; ++i) ramp[i] = i + 1.0;
         sortKeys_ = keys;
         sortIndex_ = ramp;
         quickSort(0, NaNKeys::moveLast(keys, ramp, len, [](E x) { return std::isnan(sortKey(x)); }) - 1);
@@ -536,14 +501,11 @@ int TypedArray<E>::partition(int lo, int hi) const {
     const double pivot = sortKey(key[lo]);
     int i = lo - 1, j = hi + 1;
     for (;;) {
-        do
-            --j;
+        do --j;
         while (sortKey(key[j]) > pivot);
-        do
-            ++i;
+        do ++i;
         while (sortKey(key[i]) < pivot);
-        if (j <= i)
-            return j;
+        if (j <= i) return j;
         std::swap(key[i], key[j]);
         std::swap(index[i], index[j]);
     }
@@ -551,8 +513,7 @@ int TypedArray<E>::partition(int lo, int hi) const {
 
 template <class E>
 void TypedArray<E>::quickSort(int lo, int hi) const {
-    if (lo >= hi)
-        return;
+    if (lo >= hi) return;
     E* key = sortKeys_;
     double* index = sortIndex_;
     auto swapAt = [&](int a, int b) {
@@ -565,18 +526,14 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
         auto sift = [&](int root, int end) {
             for (;;) {
                 int child = 2 * root + 1;
-                if (child >= end)
-                    return;
-                if (child + 1 < end && sortKey(key[l + child]) < sortKey(key[l + child + 1]))
-                    ++child;
-                if (!(sortKey(key[l + root]) < sortKey(key[l + child])))
-                    return;
+                if (child >= end) return;
+                if (child + 1 < end && sortKey(key[l + child]) < sortKey(key[l + child + 1])) ++child;
+                if (!(sortKey(key[l + root]) < sortKey(key[l + child]))) return;
                 swapAt(l + root, l + child);
                 root = child;
             }
         };
-        for (int s = n / 2 - 1; s >= 0; --s)
-            sift(s, n);
+        for (int s = n / 2 - 1; s >= 0; --s) sift(s, n);
         for (int end = n - 1; end > 0; --end) {
             swapAt(l, l + end);
             sift(0, end);
@@ -590,8 +547,7 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
     // input, where each split peels off a few keys) is finished by heap
     // sort instead, so the work stays O(n log n).
     int depthLimit = 8;
-    for (int n = hi - lo + 1; n > 1; n >>= 1)
-        depthLimit += 4;
+    for (int n = hi - lo + 1; n > 1; n >>= 1) depthLimit += 4;
     // The smaller part is always handled first and the larger waits here, so
     // the list never holds more than log2(n) ranges.
     std::vector<Range> pending;
@@ -621,20 +577,16 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
 
 template <class E>
 int TypedArray<E>::chol(NumericArray** out, const char*) const {
-    if (rowCount() != colCount())
-        return 1;
+    if (rowCount() != colCount()) return 1;
     int status = 1;
     NumericArray* res = guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::Cholesky ch(*matrix_);
-        if (ch.rank() != matrix_->rows() || !ch.isPositiveDefinite())
-            return nullptr;
+        if (ch.rank() != matrix_->rows() || !ch.isPositiveDefinite()) return nullptr;
         status = 0;
         return adopt(Matrix(ch.worked()));
     });
-    if (status != 0)
-        return 1;
-    if (!res)
-        return -1;
+    if (status != 0) return 1;
+    if (!res) return -1;
     *out = res;
     return 0;
 }
@@ -655,8 +607,7 @@ int TypedArray<E>::qr(NumericArray** factored, NumericArray** q, NumericArray** 
         const IntVec& piv = dec.pivots();
         for (KitIndex k = 0; k < m; ++k) {
             const KitIndex src = (pivoting != 0 && k < piv.length()) ? piv[k] : k;
-            if (src >= 0 && src < m)
-                perm(k, src) = E(1.0);
+            if (src >= 0 && src < m) perm(k, src) = E(1.0);
         }
         f = adopt(Matrix(dec.worked()));
         qa = adopt(dec.q());
@@ -677,27 +628,23 @@ int TypedArray<E>::qr(NumericArray** factored, NumericArray** q, NumericArray** 
 
 template <class E>
 int TypedArray<E>::lu(NumericArray** factors, NumericArray** pivots) const {
-    if (rowCount() != colCount())
-        return 1;
+    if (rowCount() != colCount()) return 1;
     int status = 1;
     NumericArray* f = nullptr;
     NumericArray* p = nullptr;
     guarded([&]() -> int {
         typename ArrayTypes<E>::LU dec(*matrix_);
-        if (dec.isSingular())
-            return 0;
+        if (dec.isSingular()) return 0;
         status = 0;
         f = adopt(Matrix(dec.factors()));
         // The pivots as real numbers: a column from the real class, a row from the complex one.
         const IntVec& piv = dec.pivots();
         DoubleGenMat pm(kComplex ? 1 : piv.length(), kComplex ? piv.length() : 1);
-        for (KitIndex k = 0; k < piv.length(); ++k)
-            pm[k] = piv[k];
+        for (KitIndex k = 0; k < piv.length(); ++k) pm[k] = piv[k];
         p = DoubleArray::adopt(std::move(pm));
         return 0;
     });
-    if (status != 0)
-        return 1;
+    if (status != 0) return 1;
     if (!f || !p) {
         release(f);
         release(p);
@@ -736,24 +683,20 @@ int TypedArray<E>::svd(NumericArray** s, NumericArray** u, NumericArray** v) con
 
 template <class E>
 NumericArray* TypedArray<E>::inverse() const {
-    if (rowCount() != colCount())
-        return nullptr;
+    if (rowCount() != colCount()) return nullptr;
     return guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::LU dec(*matrix_);
-        if (dec.isSingular())
-            return nullptr;
+        if (dec.isSingular()) return nullptr;
         return adopt(dec.inverse());
     });
 }
 
 template <class E>
 NumericArray* TypedArray<E>::det() const {
-    if (rowCount() != colCount())
-        return nullptr;
+    if (rowCount() != colCount()) return nullptr;
     return guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::LU dec(*matrix_);
-        if (dec.isSingular())
-            return realZero();
+        if (dec.isSingular()) return realZero();
         const E d = dec.determinant();
         return fromData(&d, 1, 1);
     });
@@ -763,8 +706,7 @@ template <class E>
 NumericArray* TypedArray<E>::rcond() const {
     return guarded([&]() -> NumericArray* {
         typename ArrayTypes<E>::LU dec(*matrix_);
-        if (dec.isSingular())
-            return realZero();
+        if (dec.isSingular()) return realZero();
         const E r(dec.rcond());
         return fromData(&r, 1, 1);
     });
@@ -776,8 +718,7 @@ NumericArray* TypedArray<E>::trace() const {
     // never read past its storage.
     const int n = std::min(rowCount(), colCount());
     E t(0.0);
-    for (int k = 0; k < n; ++k)
-        t += (*matrix_)(k, k);
+    for (int k = 0; k < n; ++k) t += (*matrix_)(k, k);
     return fromData(&t, 1, 1);
 }
 
@@ -790,8 +731,7 @@ NumericArray* TypedArray<E>::solve(const NumericArray* other) const {
                 typename ArrayTypes<E>::LeastSquares ls(*matrix_);
                 // An exact zero on the triangular factor's diagonal: no solution, so
                 // the caller reports the matrix singular.
-                if (ls.isSingular())
-                    return nullptr;
+                if (ls.isSingular()) return nullptr;
                 return adopt(ls.solve(b.matrix()));
             });
         },
@@ -830,8 +770,7 @@ NumericArray* TypedArray<E>::prod(double dims) const {
     return reduce<Array>(m, dims, productOf<E>, [&] {
         E p(1.0);  // all elements, in row order
         for (KitIndex i = 0; i < m.rows(); ++i)
-            for (KitIndex j = 0; j < m.cols(); ++j)
-                p = kitMultiply(p, m(i, j));
+            for (KitIndex j = 0; j < m.cols(); ++j) p = kitMultiply(p, m(i, j));
         return p;
     });
 }
@@ -873,32 +812,29 @@ NumericArray* TypedArray<E>::sign() const {
 // (both parts, for isFinite).
 template <class E>
 NumericArray* TypedArray<E>::isNan() const {
-    return mapElements<DoubleArray>(
-        self(), realOrComplex<E>(elemIsNan, [](DComplex z) {
-            return (std::isnan(z.real()) || std::isnan(z.imag())) ? 1.0 : 0.0;
-        }));
+    return mapElements<DoubleArray>(self(), realOrComplex<E>(elemIsNan, [](DComplex z) {
+                                        return (std::isnan(z.real()) || std::isnan(z.imag())) ? 1.0 : 0.0;
+                                    }));
 }
 template <class E>
 NumericArray* TypedArray<E>::isInf() const {
-    return mapElements<DoubleArray>(
-        self(), realOrComplex<E>(elemIsInf, [](DComplex z) {
-            return (std::isinf(z.real()) || std::isinf(z.imag())) ? 1.0 : 0.0;
-        }));
+    return mapElements<DoubleArray>(self(), realOrComplex<E>(elemIsInf, [](DComplex z) {
+                                        return (std::isinf(z.real()) || std::isinf(z.imag())) ? 1.0 : 0.0;
+                                    }));
 }
 template <class E>
 NumericArray* TypedArray<E>::isFinite() const {
-    return mapElements<DoubleArray>(
-        self(), realOrComplex<E>(elemFinite, [](DComplex z) {
-            return (std::isfinite(z.real()) && std::isfinite(z.imag())) ? 1.0 : 0.0;
-        }));
+    return mapElements<DoubleArray>(self(), realOrComplex<E>(elemFinite, [](DComplex z) {
+                                        return (std::isfinite(z.real()) && std::isfinite(z.imag())) ? 1.0 : 0.0;
+                                    }));
 }
 
 // Absolute values, real: a complex element's modulus without intermediate overflow.
 template <class E>
 NumericArray* TypedArray<E>::abs() const {
-    return mapElements<DoubleArray>(
-        self(), realOrComplex<E>([](double x) { return std::fabs(x); },
-                                 [](DComplex z) { return std::hypot(z.real(), z.imag()); }));
+    return mapElements<DoubleArray>(self(),
+                                    realOrComplex<E>([](double x) { return std::fabs(x); },
+                                                     [](DComplex z) { return std::hypot(z.real(), z.imag()); }));
 }
 
 template <class E>
@@ -930,9 +866,9 @@ NumericArray* TypedArray<E>::tan() const {
 }
 template <class E>
 NumericArray* TypedArray<E>::tanh() const {
-    return mapElements(self(), realOrComplex<E>([](double x) { return std::tanh(x); }, [](DComplex z) {
-                           return complexQuotient(std::sinh(z), std::cosh(z));
-                       }));
+    return mapElements(self(),
+                       realOrComplex<E>([](double x) { return std::tanh(x); },
+                                        [](DComplex z) { return complexQuotient(std::sinh(z), std::cosh(z)); }));
 }
 
 // A real array with an element outside the real function's domain hands the
@@ -941,15 +877,13 @@ NumericArray* TypedArray<E>::tanh() const {
 template <class E>
 NumericArray* TypedArray<E>::asin() const {
     if constexpr (!kComplex)
-        if (anyOutsideUnit(*matrix_))
-            return onComplexCopy(*this, [](NumericArray* c) { return c->asin(); });
+        if (anyOutsideUnit(*matrix_)) return onComplexCopy(*this, [](NumericArray* c) { return c->asin(); });
     return mapElements(self(), realOrComplex<E>([](double x) { return std::asin(x); }, complexAsin));
 }
 template <class E>
 NumericArray* TypedArray<E>::acos() const {
     if constexpr (!kComplex)
-        if (anyOutsideUnit(*matrix_))
-            return onComplexCopy(*this, [](NumericArray* c) { return c->acos(); });
+        if (anyOutsideUnit(*matrix_)) return onComplexCopy(*this, [](NumericArray* c) { return c->acos(); });
     return mapElements(self(), realOrComplex<E>([](double x) { return std::acos(x); }, complexAcos));
 }
 template <class E>
@@ -959,8 +893,7 @@ NumericArray* TypedArray<E>::atan() const {
 template <class E>
 NumericArray* TypedArray<E>::log() const {
     if constexpr (!kComplex)
-        if (anyNegative(*matrix_))
-            return onComplexCopy(*this, [](NumericArray* c) { return c->log(); });
+        if (anyNegative(*matrix_)) return onComplexCopy(*this, [](NumericArray* c) { return c->log(); });
     return mapElements(self(), [](E x) { return std::log(x); });
 }
 
@@ -1052,15 +985,13 @@ NumericArray* TypedArray<E>::rem(const NumericArray* other) const {
 // included); a complex array reads a real other with imaginary parts 0.
 template <class E>
 NumericArray* TypedArray<E>::equal(const NumericArray* other) const {
-    if (!kComplex && other->isComplex())
-        return other->equal(this);
+    if (!kComplex && other->isComplex()) return other->equal(this);
     return pairToReal(self(), Elements<Array>(self()), other, PartsAs<E>(other),
                       [](E a, E b) { return a == b ? 1.0 : 0.0; });
 }
 template <class E>
 NumericArray* TypedArray<E>::notEqual(const NumericArray* other) const {
-    if (!kComplex && other->isComplex())
-        return other->notEqual(this);
+    if (!kComplex && other->isComplex()) return other->notEqual(this);
     return pairToReal(self(), Elements<Array>(self()), other, PartsAs<E>(other),
                       [](E a, E b) { return a != b ? 1.0 : 0.0; });
 }

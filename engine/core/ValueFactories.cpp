@@ -13,14 +13,14 @@
 
 namespace {
 void markGlobal(SymbolEntry* cell, bool global) {
-    if (global) cell->flags |= SymbolEntry::GLOBAL;
-    else cell->flags &= ~uint32_t(SymbolEntry::GLOBAL);
+    if (global)
+        cell->flags |= SymbolEntry::GLOBAL;
+    else
+        cell->flags &= ~uint32_t(SymbolEntry::GLOBAL);
 }
 }  // namespace
 
-SymbolEntry* QalixProgram::newCell() {
-    return cellPool != nullptr ? cellPool->take() : nullptr;
-}
+SymbolEntry* QalixProgram::newCell() { return cellPool != nullptr ? cellPool->take() : nullptr; }
 
 SymbolEntry* QalixProgram::newValueCell(int kind, NumericArray* array, bool global) {
     SymbolEntry* cell = newCell();
@@ -88,8 +88,10 @@ void QalixProgram::freeCellValue(SymbolEntry* cell) {
     // An array the cell holds alone goes back to this engine's pool for reuse.
     freeMatrix(cell->takeSoleArray());
     cell->releaseValue();
-    if (cellPool != nullptr) cellPool->give(cell);
-    else delete cell;
+    if (cellPool != nullptr)
+        cellPool->give(cell);
+    else
+        delete cell;
 }
 
 bool QalixProgram::releaseCell(SymbolEntry* cell) {
@@ -122,11 +124,15 @@ ComplexArray* QalixProgram::newComplexMatrix(int rows, int cols) {
 void QalixProgram::freeMatrix(NumericArray* array) {
     if (array == nullptr) return;
     if (array->isComplex()) {
-        if (complexPool != nullptr) complexPool->release(static_cast<ComplexArray*>(array));
-        else ComplexArrayStack::destroy(static_cast<ComplexArray*>(array));
+        if (complexPool != nullptr)
+            complexPool->release(static_cast<ComplexArray*>(array));
+        else
+            ComplexArrayStack::destroy(static_cast<ComplexArray*>(array));
     } else if (array->isReal()) {
-        if (realPool != nullptr) realPool->release(static_cast<DoubleArray*>(array));
-        else DoubleArrayStack::destroy(static_cast<DoubleArray*>(array));
+        if (realPool != nullptr)
+            realPool->release(static_cast<DoubleArray*>(array));
+        else
+            DoubleArrayStack::destroy(static_cast<DoubleArray*>(array));
     } else {
         // A bare array (the interface's null result) has no pool.
         NumericArray::release(array);

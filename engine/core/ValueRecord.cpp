@@ -87,13 +87,15 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
         NumericArray* a = cell->value.array;
         // Complex data is shown as complex even under the string flag ('ab' + 1i):
         // its (real, imaginary) pairs are no character codes.
-        valueRecord.type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
+        valueRecord.type =
+            a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
         valueRecord.rows = a != nullptr ? a->rows() : 0;
         valueRecord.cols = a != nullptr ? a->cols() : 0;
         if (a != nullptr) valueRecord.data = a->data();
     } else if (cell->kind == SymbolEntry::EMPTY) {
-        valueRecord.type = isString ? QalixTypeString
-                                    : (cell->hasFlag(SymbolEntry::UNASSIGNED) ? QalixTypeUnassignedOutput : QalixTypeEmpty);
+        valueRecord.type = isString
+                               ? QalixTypeString
+                               : (cell->hasFlag(SymbolEntry::UNASSIGNED) ? QalixTypeUnassignedOutput : QalixTypeEmpty);
         valueRecord.rows = 0;
         valueRecord.cols = 0;
     } else {
@@ -173,7 +175,8 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         const bool isString = cell->hasFlag(SymbolEntry::STRING);
         if (cell->kind == SymbolEntry::DARRAY) {
             NumericArray* a = cell->value.array;
-            rec->type = a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
+            rec->type =
+                a != nullptr && a->isComplex() ? QalixTypeComplex : (isString ? QalixTypeString : QalixTypeReal);
             rec->rows = a != nullptr ? a->rows() : 0;
             rec->cols = a != nullptr ? a->cols() : 0;
         } else if (cell->kind == SymbolEntry::EMPTY) {

@@ -29,20 +29,17 @@ bool isVariableKind(int kind) {
 bool becomesLocalInBrackets(int kind) {
     return kind == SymbolEntry::CMND_FILE || kind == SymbolEntry::OPFUNCT || kind == SymbolEntry::FUNCTION_0PAR;
 }
-bool isCompiledKind(int kind) {
-    return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR;
-}
+bool isCompiledKind(int kind) { return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR; }
 }  // namespace
 
 YFParse::YFParse() = default;
 
 YFParse::YFParse(QalixProgram* engine)
-    : YYParse(engine), locals_(new SymbolTable(engine, SymbolTable::PROTOTYPE_TABLE)),
+    : YYParse(engine),
+      locals_(new SymbolTable(engine, SymbolTable::PROTOTYPE_TABLE)),
       globals_(engine != nullptr ? engine->globalTable.get() : nullptr) {}
 
-YFParse::~YFParse() {
-    delete locals_;
-}
+YFParse::~YFParse() { delete locals_; }
 
 int YFParse::compile(QalixProgram* engine, const char* name, NumoFile* file) {
     if (engine == nullptr || engine->globalTable == nullptr || name == nullptr) return 0;
@@ -65,8 +62,7 @@ int YFParse::compile(QalixProgram* engine, const char* name, NumoFile* file) {
     SymbolEntry* entry = parser->functionEntry();
     delete parser;
     engine->leaveNesting();
-    return entry != nullptr && isCompiledKind(entry->kind) && entry->value.function != nullptr &&
-                   engine->errorCode == 0
+    return entry != nullptr && isCompiledKind(entry->kind) && entry->value.function != nullptr && engine->errorCode == 0
                ? 1
                : 0;
 }
@@ -239,8 +235,8 @@ void YFParse::makeFunctionFrame(int outputs, int inputs, int first, int end) {
 int YFParse::classifyName(const char* name, bool followedByParen) {
     if (locals_ == nullptr || globals_ == nullptr) return TOK_ERROR;
     if (headerMode_ != 0) {
-        const bool functionPosition =
-            argumentCounter_ == 0 || (argumentCounter_ == 1 && outputListOpen_ == 0 && numora::equalsCaseBlind(name, name_));
+        const bool functionPosition = argumentCounter_ == 0 || (argumentCounter_ == 1 && outputListOpen_ == 0 &&
+                                                                numora::equalsCaseBlind(name, name_));
         if (functionPosition) {
             argumentCounter_ = -1;
             semanticValue = entry_->index;
@@ -318,9 +314,7 @@ int YFParse::installLocalName(const char* name) {
     return fresh != nullptr ? fresh->index : -1;
 }
 
-int YFParse::localizeName(int index) {
-    return localIndex(index);
-}
+int YFParse::localizeName(int index) { return localIndex(index); }
 
 void YFParse::markEmpty(int index) {
     if (index >= 0) return;

@@ -11,13 +11,9 @@ YXParse::YXParse(QalixProgram* engine, const char* source) : YYParse(engine), re
     reader_->setText(source != nullptr ? source : "");
 }
 
-YXParse::~YXParse() {
-    delete reader_;
-}
+YXParse::~YXParse() { delete reader_; }
 
-void YXParse::reset() {
-    begin(nullptr, nullptr, 0);
-}
+void YXParse::reset() { begin(nullptr, nullptr, 0); }
 
 const char* YXParse::readLine() {
     line_[0] = 0;

@@ -20,13 +20,70 @@ namespace {
 
 // Names of tokens 257..320 as error messages show them.
 const char* const tokenNames[] = {
-    "NUMBER", "a variable", "VARLP", "CONSTANT", "function name or arguments", "STRING", "IF", "ELSE",
-    "WHILE", "FOR", "END", "BREAK", "UNDEF", "DARRAY", "CMND", "CMND_FILE", "FUNCT",
-    "function with multiple return parameters", "OPFUNCT", "ZERO", "CMPLX", "CARRAY", "FNVARG",
-    "FUNCTION_MPAR", "FUNCTION_1PAR", "FUNCTION_0PAR", "UNDEF_FUNCTION", "RETURN", "FUNC", "PROCNAME",
-    "ARG_IN", "ARG_OUT", "CLOCK", "EMPTY", "PARAMETERS", "ELSEIF", "ADDEQ", "SUBEQ", "MULEQ", "DIVEQ",
-    "REL", "PIPE", "SHFT", "ROT", "OR", "AND", "GT", "GE", "LT", "LE", "EQ", "NE", "MLTP2", "POW2", "TR",
-    "CONJTR", "DIV2", "UNIMINUS", "MINUS", "SPMINUS", "NOT", "INC", "DEC", "BCKSLASH2",
+    "NUMBER",
+    "a variable",
+    "VARLP",
+    "CONSTANT",
+    "function name or arguments",
+    "STRING",
+    "IF",
+    "ELSE",
+    "WHILE",
+    "FOR",
+    "END",
+    "BREAK",
+    "UNDEF",
+    "DARRAY",
+    "CMND",
+    "CMND_FILE",
+    "FUNCT",
+    "function with multiple return parameters",
+    "OPFUNCT",
+    "ZERO",
+    "CMPLX",
+    "CARRAY",
+    "FNVARG",
+    "FUNCTION_MPAR",
+    "FUNCTION_1PAR",
+    "FUNCTION_0PAR",
+    "UNDEF_FUNCTION",
+    "RETURN",
+    "FUNC",
+    "PROCNAME",
+    "ARG_IN",
+    "ARG_OUT",
+    "CLOCK",
+    "EMPTY",
+    "PARAMETERS",
+    "ELSEIF",
+    "ADDEQ",
+    "SUBEQ",
+    "MULEQ",
+    "DIVEQ",
+    "REL",
+    "PIPE",
+    "SHFT",
+    "ROT",
+    "OR",
+    "AND",
+    "GT",
+    "GE",
+    "LT",
+    "LE",
+    "EQ",
+    "NE",
+    "MLTP2",
+    "POW2",
+    "TR",
+    "CONJTR",
+    "DIV2",
+    "UNIMINUS",
+    "MINUS",
+    "SPMINUS",
+    "NOT",
+    "INC",
+    "DEC",
+    "BCKSLASH2",
 };
 static_assert(sizeof(tokenNames) / sizeof(tokenNames[0]) == 320 - 257 + 1);
 
@@ -43,13 +100,9 @@ YYParse::YYParse() = default;
 
 YYParse::YYParse(QalixProgram* engine) : engine_(engine), code_(new MachineContainr(10)) {}
 
-YYParse::~YYParse() {
-    delete code_;
-}
+YYParse::~YYParse() { delete code_; }
 
-void YYParse::setTitle(const char* title) {
-    std::snprintf(title_, sizeof title_, "%s", title != nullptr ? title : "");
-}
+void YYParse::setTitle(const char* title) { std::snprintf(title_, sizeof title_, "%s", title != nullptr ? title : ""); }
 
 void YYParse::begin(LineSource source, void* context, int mode) {
     if (mode == 0) {
@@ -591,9 +644,7 @@ const char* YYParse::refuseLongLine() {
     return clearLine();
 }
 
-void YYParse::reportError(const char* message, const char* extra) {
-    reportSyntaxError(message, extra);
-}
+void YYParse::reportError(const char* message, const char* extra) { reportSyntaxError(message, extra); }
 
 void YYParse::reportSyntaxError(const char* message, const char* extra) {
     bracketDepth_ = 0;
@@ -603,7 +654,8 @@ void YYParse::reportSyntaxError(const char* message, const char* extra) {
         char lineText[160];
         // The line counter holds the real line of the error (the header's own for a header error).
         std::snprintf(lineText, sizeof lineText, "%s%s%s  Line %i\r\n",
-                      engine_->traceText.empty() ? "Error in " : "Called by ", title_, traceSuffix(), currentLineNumber);
+                      engine_->traceText.empty() ? "Error in " : "Called by ", title_, traceSuffix(),
+                      currentLineNumber);
         engine_->traceText += lineText;
     }
     if (engine_->errorCode != 0) return;

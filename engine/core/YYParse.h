@@ -33,7 +33,7 @@ public:
 
     using LineSource = int (*)(char* buf, void* ctx);
 
-    static constexpr int lineChars = 512;      // characters a line source may deliver, NUL excluded
+    static constexpr int lineChars = 512;  // characters a line source may deliver, NUL excluded
     static constexpr int maxNameLength = 50;
     static constexpr int stackDepth = 150;
     static constexpr int returnListMax = 50;
@@ -273,8 +273,8 @@ protected:
 
     std::vector<int> parenStack_;
     int lastIndexedPosition_ = -1;
-    int returnTable_[returnListMax + 1] = {};   // the row being read at depth 1
-    int returnTargets_[returnListMax + 1] = {}; // the return list's targets, kept at its '='
+    int returnTable_[returnListMax + 1] = {};    // the row being read at depth 1
+    int returnTargets_[returnListMax + 1] = {};  // the return list's targets, kept at its '='
     int relationStart_ = 0;
     int relationTarget_ = 0;
     bool relationOpen_ = false;

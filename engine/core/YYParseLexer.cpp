@@ -80,8 +80,7 @@ const char* YYParse::acceptLine() {
         line_[n++] = '\n';
     }
     line_[n] = 0;
-    if (showsCurrentLine() && engine_ != nullptr)
-    {
+    if (showsCurrentLine() && engine_ != nullptr) {
         // The line buffer holds two bytes more than the shown text (room for CR LF): cut to fit.
         const size_t shown = std::min(n, sizeof engine_->currentLineText - 1);
         std::memcpy(engine_->currentLineText, line_, shown);
@@ -152,7 +151,8 @@ int YYParse::tokenLoop() {
         if (isDigit(c) || (c == '.' && isDigit(static_cast<unsigned char>(line_[position_])))) return scanNumber();
         if (c == '\'') {
             int before = tokenStart_ > 0 ? static_cast<unsigned char>(line_[tokenStart_ - 1]) : 0;
-            bool transpose = tokenStart_ > 0 && (isNameChar(before) || before == ')' || before == ']' || before == '\'');
+            bool transpose =
+                tokenStart_ > 0 && (isNameChar(before) || before == ')' || before == ']' || before == '\'');
             if (!transpose) return scanString();
         }
         return scanOperator(c);
@@ -192,8 +192,7 @@ int YYParse::scanName() {
     char name[maxNameLength + 1];
     std::memcpy(name, line_ + start, size_t(length));
     name[length] = 0;
-    while (line_[position_] == ' ' || line_[position_] == '\t' || line_[position_] == '\r' ||
-           line_[position_] == ctrlZ)
+    while (line_[position_] == ' ' || line_[position_] == '\t' || line_[position_] == '\r' || line_[position_] == ctrlZ)
         ++position_;
     return classifyName(name, line_[position_] == '(');
 }
@@ -253,19 +252,24 @@ int YYParse::scanNumber() {
     numberRe = value;
     numberIm = 0.0;
     switch (line_[p]) {
-    case 'i': case 'j': case 'I': case 'J':
+    case 'i':
+    case 'j':
+    case 'I':
+    case 'J':
         numberRe = 0.0;
         numberIm = value;
         ++position_;
         break;
-    case 'd': case 'D': {
+    case 'd':
+    case 'D': {
         double a = value * std::atan2(1.0, 1.0) / 45.0;
         numberRe = std::cos(a);
         numberIm = std::sin(a);
         ++position_;
         break;
     }
-    case 'r': case 'R':
+    case 'r':
+    case 'R':
         numberRe = std::cos(value);
         numberIm = std::sin(value);
         ++position_;
@@ -511,6 +515,4 @@ YYParse::LookupResult YYParse::compileFunctionSource(const char* name, NumoFile*
     return LoadFailed;
 }
 
-int YYParse::compileFunction(const char* name, NumoFile* file) {
-    return YFParse::compile(engine_, name, file);
-}
+int YYParse::compileFunction(const char* name, NumoFile* file) { return YFParse::compile(engine_, name, file); }

@@ -44,7 +44,8 @@ void ArrayArg::create(int rows, int cols) { setOwned(rows, cols); }
 void ArrayArg::linspace(int rows, int cols, double a, double b) {
     setOwned(rows, cols);
     const size_t n = owned_.size();
-    for (size_t i = 0; i < n; ++i) owned_[i] = n == 1 ? a : a + static_cast<double>(i) * (b - a) / static_cast<double>(n - 1);
+    for (size_t i = 0; i < n; ++i)
+        owned_[i] = n == 1 ? a : a + static_cast<double>(i) * (b - a) / static_cast<double>(n - 1);
 }
 
 void ArrayArg::release() {
@@ -63,14 +64,22 @@ void ArrayArg::transpose() {
 
 const char* ArrayArg::typeName(int type) {
     switch (type) {
-    case real: return "real";
-    case realArray: return "real array";
-    case complexScalar: return "complex";
-    case complexArray: return "complex array";
-    case string: return "string";
-    case empty: return "[]";
-    case undefined: return "undefined";
-    default: return "unknown type";
+    case real:
+        return "real";
+    case realArray:
+        return "real array";
+    case complexScalar:
+        return "complex";
+    case complexArray:
+        return "complex array";
+    case string:
+        return "string";
+    case empty:
+        return "[]";
+    case undefined:
+        return "undefined";
+    default:
+        return "unknown type";
     }
 }
 
@@ -102,7 +111,8 @@ void ArrayArg::rowToString(char* text, int row, size_t size) const {
     for (size_t i = 0; i < n; ++i) {
         const double v = at(line, static_cast<int>(i));
         // A code is cut to its low byte; a value no character can hold reads as a blank.
-        text[i] = std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<char>(static_cast<long>(v) & 0xFF) : ' ';
+        text[i] =
+            std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<char>(static_cast<long>(v) & 0xFF) : ' ';
     }
     text[n] = '\0';
 }
@@ -139,7 +149,8 @@ bool ArrayArg::polarToCartesian(ArrayArg& radii, ArrayArg& angles) {
     for (int k = 0; k < series; ++k)
         for (int j = 0; j < points; ++j) {
             const size_t i = static_cast<size_t>(k) * static_cast<size_t>(points) + static_cast<size_t>(j);
-            const size_t ti = static_cast<size_t>(t.series == 1 ? 0 : k) * static_cast<size_t>(points) + static_cast<size_t>(j);
+            const size_t ti =
+                static_cast<size_t>(t.series == 1 ? 0 : k) * static_cast<size_t>(points) + static_cast<size_t>(j);
             const double rv = r.at(r.series == 1 ? 0 : k, j);
             x[i] = rv * cosines[ti];
             y[i] = rv * sines[ti];

@@ -45,7 +45,8 @@ void EigenCommands::realForm(int inCount, SymbolEntry** ins) {
     std::vector<double> t(a.data, a.data + nn), z(nn), wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n)),
         work(static_cast<size_t>(n)), scale(static_cast<size_t>(n));
     int32_t ierr = 0;
-    if (n > 0) realEigenDriver(mode, n, n, t.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, 0);
+    if (n > 0)
+        realEigenDriver(mode, n, n, t.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, 0);
     // Only the Hessenberg part is the form; entries further down are the reduction's leftovers.
     for (int j = 0; j < n; ++j)
         for (int i = j + 2; i < n; ++i) t[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)] = 0;

@@ -320,8 +320,7 @@ void GraphCommands::growLimits(double x0, double x1, double y0, double y1) {
 
 void GraphCommands::beginDrawing(int frameKind) {
     GraphSlot& s = cur();
-    window_ = static_cast<int32_t>(
-        plot::plotSelectWindow(plot_, window_, keepContent_, current_, s.placement));
+    window_ = static_cast<int32_t>(plot::plotSelectWindow(plot_, window_, keepContent_, current_, s.placement));
     int status = 0;
     plot::plotInit(plot_, 0, &status);
     s.window = window_;
@@ -435,11 +434,28 @@ void GraphCommands::parseLineSpec(const Arg& spec) {
     }
     for (int i = 0; i < n; ++i) {
         switch (text[i]) {
-        case '*': s.markerOn = 1; s.marker = 12; break;
-        case '+': s.markerOn = 1; s.marker = 11; break;
-        case 'o': case 'O': s.markerOn = 1; s.marker = 10; break;
-        case '.': s.markerOn = 1; s.marker = 3; break;
-        case 'x': case 'X': s.markerOn = 1; s.marker = 4; break;
+        case '*':
+            s.markerOn = 1;
+            s.marker = 12;
+            break;
+        case '+':
+            s.markerOn = 1;
+            s.marker = 11;
+            break;
+        case 'o':
+        case 'O':
+            s.markerOn = 1;
+            s.marker = 10;
+            break;
+        case '.':
+            s.markerOn = 1;
+            s.marker = 3;
+            break;
+        case 'x':
+        case 'X':
+            s.markerOn = 1;
+            s.marker = 4;
+            break;
         case '-':
             if (text[i + 1] == '\0') {
                 s.lineStyle = 4;
@@ -451,12 +467,33 @@ void GraphCommands::parseLineSpec(const Arg& spec) {
                 ++i;
             }
             break;
-        case ':': s.lineStyle = 5; break;
-        case 'b': case 'B': s.color = 3; s.autoColor = 0; break;
-        case 'g': case 'G': s.color = 2; s.autoColor = 0; break;
-        case 'r': case 'R': case 'w': case 'W': s.color = 1; s.autoColor = 0; break;
-        case 'i': case 'I': s.color = 0; s.autoColor = 0; break;
-        default: break;
+        case ':':
+            s.lineStyle = 5;
+            break;
+        case 'b':
+        case 'B':
+            s.color = 3;
+            s.autoColor = 0;
+            break;
+        case 'g':
+        case 'G':
+            s.color = 2;
+            s.autoColor = 0;
+            break;
+        case 'r':
+        case 'R':
+        case 'w':
+        case 'W':
+            s.color = 1;
+            s.autoColor = 0;
+            break;
+        case 'i':
+        case 'I':
+            s.color = 0;
+            s.autoColor = 0;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -469,7 +506,8 @@ void GraphCommands::plotCommand(CommandCells&, int argument, int inCount, Symbol
     // Complex data: one complex argument (with or without a specification) plots imag
     // against real; otherwise every complex argument is reduced to its real part.
     auto part = [&](const char* name, SymbolEntry* cell) -> SymbolEntry* {
-        if (services_ == nullptr || services_->newValue == nullptr || services_->callFunction == nullptr) return nullptr;
+        if (services_ == nullptr || services_->newValue == nullptr || services_->callFunction == nullptr)
+            return nullptr;
         SymbolEntry* out = services_->newValue(engine_);
         if (out == nullptr) return nullptr;
         made.push_back(out);

@@ -30,8 +30,7 @@ struct GraphDriver::Drawing {
     }
 };
 
-GraphDriver::GraphDriver(GraphWindowService& windows, ModuleApi* services)
-    : windows_(windows), services_(services) {}
+GraphDriver::GraphDriver(GraphWindowService& windows, ModuleApi* services) : windows_(windows), services_(services) {}
 
 // An engine that closes in the middle of a picture leaves its windows showing
 // what was drawn, with nothing left waiting on it.
@@ -110,8 +109,10 @@ void GraphDriver::selectWindow(double* x) {
             x[0] = 0;
             return;
         }
-        if (windows_.hasRecord(current_)) windows_.clearWindow(current_);
-        else windows_.adoptHostWindow(current_);
+        if (windows_.hasRecord(current_))
+            windows_.clearWindow(current_);
+        else
+            windows_.adoptHostWindow(current_);
     } else {
         current_ = windows_.createMdiChild(x[3], x[4], x[5], x[6]);
         if (current_ == 0) {

@@ -4,9 +4,8 @@
 #include "platform/gdi/DrawContext.h"
 
 void GraphPalette::setDefault() {
-    static const int rgb[12][3] = {{127, 0, 127}, {0, 0, 0},     {255, 0, 0},   {0, 255, 0},
-                                   {0, 0, 255},   {255, 255, 32}, {0, 255, 255}, {255, 0, 255},
-                                   {127, 0, 0},   {0, 127, 0},   {0, 0, 127},   {127, 127, 0}};
+    static const int rgb[12][3] = {{127, 0, 127}, {0, 0, 0},     {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 32},
+                                   {0, 255, 255}, {255, 0, 255}, {127, 0, 0}, {0, 127, 0}, {0, 0, 127}, {127, 127, 0}};
     colors_.clear();
     for (const auto& c : rgb) colors_.push_back(numora::gdiRgb(c[0], c[1], c[2]));
 }

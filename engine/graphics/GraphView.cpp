@@ -7,9 +7,7 @@
 
 namespace {
 
-int32_t pin(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t pin(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -39,12 +37,23 @@ int32_t GraphView::scrolled(const GraphScroll& bar, ScrollRequest request, int32
     const int64_t range = int64_t(bar.maximum) - bar.minimum;
     int64_t p = bar.position;
     switch (request) {
-    case ScrollRequest::lineBack: p -= range > 30 ? range / 30 : 1; break;
-    case ScrollRequest::lineForward: p += range > 30 ? range / 30 : 1; break;
-    case ScrollRequest::pageBack: p -= range > 10 ? range / 10 : 1; break;
-    case ScrollRequest::pageForward: p += range > 10 ? range / 10 : 1; break;
-    case ScrollRequest::thumb: p = thumb; break;
-    case ScrollRequest::other: break;
+    case ScrollRequest::lineBack:
+        p -= range > 30 ? range / 30 : 1;
+        break;
+    case ScrollRequest::lineForward:
+        p += range > 30 ? range / 30 : 1;
+        break;
+    case ScrollRequest::pageBack:
+        p -= range > 10 ? range / 10 : 1;
+        break;
+    case ScrollRequest::pageForward:
+        p += range > 10 ? range / 10 : 1;
+        break;
+    case ScrollRequest::thumb:
+        p = thumb;
+        break;
+    case ScrollRequest::other:
+        break;
     }
     return pin(std::clamp<int64_t>(p, bar.minimum, std::max(bar.minimum, bar.maximum)));
 }

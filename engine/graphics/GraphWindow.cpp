@@ -18,13 +18,9 @@ GraphWindow::GraphWindow(QWidget* parent) : QAbstractScrollArea(parent) {
             [this](int action) { scrollAction(Qt::Vertical, action); });
 }
 
-GraphWindow::~GraphWindow() {
-    delete data();
-}
+GraphWindow::~GraphWindow() { delete data(); }
 
-GraphWindowData* GraphWindow::data() const {
-    return GraphWindowData::find(id_);
-}
+GraphWindowData* GraphWindow::data() const { return GraphWindowData::find(id_); }
 
 void GraphWindow::setScrollBars(const GraphRect& view) {
     const GraphScroll h = GraphView::horizontal(view), v = GraphView::vertical(view);
@@ -46,12 +42,23 @@ void GraphWindow::scrollAction(Qt::Orientation orientation, int action) {
     QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     ScrollRequest request = ScrollRequest::other;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: request = ScrollRequest::lineBack; break;
-    case QAbstractSlider::SliderSingleStepAdd: request = ScrollRequest::lineForward; break;
-    case QAbstractSlider::SliderPageStepSub: request = ScrollRequest::pageBack; break;
-    case QAbstractSlider::SliderPageStepAdd: request = ScrollRequest::pageForward; break;
-    case QAbstractSlider::SliderMove: request = ScrollRequest::thumb; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+        request = ScrollRequest::lineBack;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        request = ScrollRequest::lineForward;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        request = ScrollRequest::pageBack;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        request = ScrollRequest::pageForward;
+        break;
+    case QAbstractSlider::SliderMove:
+        request = ScrollRequest::thumb;
+        break;
+    default:
+        break;
     }
     const GraphRect view = d->view();
     const GraphScroll s = orientation == Qt::Horizontal ? GraphView::horizontal(view) : GraphView::vertical(view);

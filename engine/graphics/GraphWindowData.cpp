@@ -152,7 +152,8 @@ void GraphWindowData::copyToClipboard() {
     if (!pictures_.empty()) numora::WmfPlayer::play(pictures_.front(), copy);
     auto* mime = new QMimeData;
     const std::vector<uint8_t> bytes = copy.bytes();
-    mime->setData(wmfMime, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    mime->setData(wmfMime,
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     const QSize size = surface_ != nullptr ? surface_->size() : QSize(1, 1);
     QImage image(size, QImage::Format_RGB32);
     {
@@ -221,13 +222,19 @@ int GraphWindowData::addMetafile(const std::string& path) {
 uintptr_t GraphWindowData::notify(uintptr_t wParam, const char* text) {
     const uintptr_t m = numora::RegisteredMessages::registerMessage(notifyMessage);
     switch (wParam - m) {
-    case 0: return m;  // alive
-    case 1: copyToClipboard(); return 0;
-    case 2: print(); return 0;
+    case 0:
+        return m;  // alive
+    case 1:
+        copyToClipboard();
+        return 0;
+    case 2:
+        print();
+        return 0;
     case 3:
         if (text != nullptr) writeMetafile(text);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

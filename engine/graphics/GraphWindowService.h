@@ -16,11 +16,11 @@ class DrawContext;
 
 // The answer of a graphic input wait.
 struct GraphInput {
-    int code = 0;             // the character code of a key, 1 left button, 2 right button
-    int32_t logicalX = 0;     // the position in logical units under the window's view
+    int code = 0;          // the character code of a key, 1 left button, 2 right button
+    int32_t logicalX = 0;  // the position in logical units under the window's view
     int32_t logicalY = 0;
-    double fractionX = 0;     // the position as fractions of the client area, 0 at the
-    double fractionY = 0;     // left and bottom edges, 1 at the right and top
+    double fractionX = 0;  // the position as fractions of the client area, 0 at the
+    double fractionY = 0;  // left and bottom edges, 1 at the right and top
 };
 
 class GraphWindowService {

@@ -2,10 +2,9 @@
 //
 // Every engine is made with this module as its record 0 (the assembly,
 // engine/assembly, hands it over), reached through the same init, call and
-// close entries a loaded module offers. The module keeps one state object per engine (its service table, its drawing driver
-// with the current window, and its graph slots), so closing one engine leaves
-// the others intact. The module answers its version text and the command
-// names of its list (GraphicsCommands.def).
+// close entries a loaded module offers. The module keeps one state object per engine (its service table, its drawing
+// driver with the current window, and its graph slots), so closing one engine leaves the others intact. The module
+// answers its version text and the command names of its list (GraphicsCommands.def).
 #pragma once
 
 #include "engine/core/ErrorMessages.h"

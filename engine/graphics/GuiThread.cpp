@@ -4,9 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-bool GuiThread::available() {
-    return QCoreApplication::instance() != nullptr;
-}
+bool GuiThread::available() { return QCoreApplication::instance() != nullptr; }
 
 bool GuiThread::isCurrent() {
     QCoreApplication* app = QCoreApplication::instance();

@@ -108,10 +108,10 @@ int32_t QtGraphWindows::createMdiChild(double left, double top, double width, do
         QPointer<QWidget> focus = QApplication::focusWidget();
         QMdiSubWindow* sub = area->addSubWindow(graph);
         sub->setWindowTitle(GraphWindow::title);
-        sub->setGeometry(insideArea(QRect(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
-                                          graph::clampToInt32(width * w / 8000),
-                                          graph::clampToInt32(height * h / 8000)),
-                                    area->viewport()->size()));
+        sub->setGeometry(
+            insideArea(QRect(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
+                             graph::clampToInt32(width * w / 8000), graph::clampToInt32(height * h / 8000)),
+                       area->viewport()->size()));
         const int32_t graphId = graph->id();
         QMenu* menu = sub->systemMenu();
         if (menu != nullptr) {
@@ -145,9 +145,7 @@ bool QtGraphWindows::beginPicture(int32_t window, std::vector<uint8_t>* firstPic
 }
 
 // Qt draws on a widget only while it paints: the window shows each picture when it ends.
-numora::DrawContext* QtGraphWindows::screenContext(int32_t) {
-    return nullptr;
-}
+numora::DrawContext* QtGraphWindows::screenContext(int32_t) { return nullptr; }
 
 void QtGraphWindows::endPicture(int32_t window, std::vector<uint8_t> picture) {
     GuiThread::run([&] {
@@ -261,7 +259,8 @@ int32_t QtGraphWindows::createChild(int32_t parent, int x, int y, int width, int
 uintptr_t QtGraphWindows::sendMessage(int32_t window, unsigned message, uintptr_t wParam, const char* text) {
     uintptr_t result = 0;
     GuiThread::run([&] {
-        result = static_cast<uintptr_t>(numora::WindowMessages::send(window, message, wParam, reinterpret_cast<intptr_t>(text)));
+        result = static_cast<uintptr_t>(
+            numora::WindowMessages::send(window, message, wParam, reinterpret_cast<intptr_t>(text)));
     });
     return result;
 }
@@ -317,9 +316,7 @@ int QtGraphWindows::writePictures(int32_t window, const std::string& path) {
     return result;
 }
 
-int QtGraphWindows::printPictures(int32_t window) {
-    return print(window);
-}
+int QtGraphWindows::printPictures(int32_t window) { return print(window); }
 
 int QtGraphWindows::addPicture(int32_t window, const std::string& path) {
     int result = 1;

@@ -46,8 +46,7 @@ namespace handlers {
 
 // One row per line of the opcode list, in number order.
 const OpcodeEntry rows[OpcodeTable::count] = {
-#define OPCODE(number, word, handler, argument, name, shortWay, operands) \
-    {handlers::handler, argument, name, shortWay},
+#define OPCODE(number, word, handler, argument, name, shortWay, operands) {handlers::handler, argument, name, shortWay},
 #include "engine/core/Opcodes.def"
 };
 
@@ -63,6 +62,4 @@ static_assert(numbersInOrder(), "the opcode list runs 0, 1, 2, ... without gaps"
 
 }  // namespace
 
-const OpcodeEntry* OpcodeTable::rows() {
-    return ::rows;
-}
+const OpcodeEntry* OpcodeTable::rows() { return ::rows; }

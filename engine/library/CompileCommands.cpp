@@ -32,13 +32,9 @@ bool isCompiledKind(int kind) {
     return kind == Kind::FUNCTION_MPAR || kind == Kind::FUNCTION_1PAR || kind == Kind::FUNCTION_0PAR;
 }
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
 void setErrorName(QalixProgram& engine, const std::string& name) {
     std::snprintf(engine.errorName, sizeof engine.errorName, "%s", name.c_str());
@@ -54,8 +50,8 @@ void fileError(QalixProgram& engine, const std::string& name, int code) {
 // The line past its leading blanks, CRs and end-of-file marks.
 size_t textStart(const std::string& line) {
     size_t k = 0;
-    while (k < line.size() && (line[k] == ' ' || line[k] == '\t' || line[k] == '\r' || line[k] == '\n' ||
-                               line[k] == endOfFile))
+    while (k < line.size() &&
+           (line[k] == ' ' || line[k] == '\t' || line[k] == '\r' || line[k] == '\n' || line[k] == endOfFile))
         ++k;
     return k;
 }

@@ -117,8 +117,10 @@ void DevIOList::printFormatted(Call& c, int mode) {
         }
     }
     c.produced = 1;
-    if (mode == 0) setNumber(c, 0, count);
-    else setText(c, 0, result);
+    if (mode == 0)
+        setNumber(c, 0, count);
+    else
+        setText(c, 0, result);
 }
 
 void DevIOList::scanFormatted(Call& c, int mode) {
@@ -160,7 +162,8 @@ void DevIOList::scanFormatted(Call& c, int mode) {
             ok = QalixProgram::checkedCount(size[0], NumericArray::kMaxElements, rows);
         } else if (size.size() == 2 && size[0] != inf) {
             ok = QalixProgram::checkedCount(size[0], NumericArray::kMaxElements, rows);
-            if (size[1] == inf) shape = MRows;
+            if (size[1] == inf)
+                shape = MRows;
             else {
                 shape = Fixed;
                 ok = ok && QalixProgram::checkedCount(size[1], NumericArray::kMaxElements, cols);
@@ -199,8 +202,10 @@ void DevIOList::scanFormatted(Call& c, int mode) {
             break;
         }
         ++conversions;
-        if (shape == Fixed) fixed->data()[k] = value;
-        else values.push_back(value);
+        if (shape == Fixed)
+            fixed->data()[k] = value;
+        else
+            values.push_back(value);
     }
     c.produced = 2;
     if (shape == Fixed) {
@@ -209,7 +214,8 @@ void DevIOList::scanFormatted(Call& c, int mode) {
         const int64_t m = shape == MRows ? rows : 1;
         const int64_t n = int64_t(values.size()) / m;
         if (n > 0) {
-            DoubleArray* a = shape == MRows ? engine_->newRealMatrix(int(m), int(n)) : engine_->newRealMatrix(int(n), 1);
+            DoubleArray* a =
+                shape == MRows ? engine_->newRealMatrix(int(m), int(n)) : engine_->newRealMatrix(int(n), 1);
             if (a == nullptr) {
                 engine_->setErrorCode(errorOperationFailed);
                 return;

@@ -25,9 +25,7 @@ namespace {
 constexpr size_t textLimit = 1024;
 constexpr int lineBytes = 1024;
 
-void printThrough(void* context, const char* text) {
-    static_cast<QalixProgram*>(context)->printText(text, 1);
-}
+void printThrough(void* context, const char* text) { static_cast<QalixProgram*>(context)->printText(text, 1); }
 
 // True when word begins with the letters of key, in any case.
 bool startsWithWord(const std::string& word, const char* key) {
@@ -36,9 +34,7 @@ bool startsWithWord(const std::string& word, const char* key) {
 }
 
 // The system's reason for the last failure, or EIO when it gave none (an end of file).
-int failureCode() {
-    return errno != 0 ? errno : EIO;
-}
+int failureCode() { return errno != 0 ? errno : EIO; }
 
 // A whole number from a double, truncated toward zero: 0 for NaN, saturated outside 64 bits.
 int64_t wrapInteger(double x) {
@@ -66,21 +62,48 @@ ElementType parseType(const std::string& word) {
         letter = word[0];
     }
     switch (letter) {
-    case 'd': t.letter = 'd'; t.bytes = 8; break;
-    case 'f': t.letter = 'f'; t.bytes = 4; break;
-    case 'i': t.letter = 'i'; t.bytes = 2; break;
-    case 's': t.letter = 's'; t.bytes = 2; break;
-    case 'l': t.letter = 'l'; t.bytes = 4; break;
-    default: t.letter = 'c'; t.bytes = 1; break;
+    case 'd':
+        t.letter = 'd';
+        t.bytes = 8;
+        break;
+    case 'f':
+        t.letter = 'f';
+        t.bytes = 4;
+        break;
+    case 'i':
+        t.letter = 'i';
+        t.bytes = 2;
+        break;
+    case 's':
+        t.letter = 's';
+        t.bytes = 2;
+        break;
+    case 'l':
+        t.letter = 'l';
+        t.bytes = 4;
+        break;
+    default:
+        t.letter = 'c';
+        t.bytes = 1;
+        break;
     }
     return t;
 }
 
 double decode(const ElementType& t, const unsigned char* b) {
     switch (t.letter) {
-    case 'd': { double v; std::memcpy(&v, b, 8); return v; }
-    case 'f': { float v; std::memcpy(&v, b, 4); return v; }
-    case 'i': return uint16_t(b[0] | b[1] << 8);
+    case 'd': {
+        double v;
+        std::memcpy(&v, b, 8);
+        return v;
+    }
+    case 'f': {
+        float v;
+        std::memcpy(&v, b, 4);
+        return v;
+    }
+    case 'i':
+        return uint16_t(b[0] | b[1] << 8);
     case 's': {
         const uint16_t u = uint16_t(b[0] | b[1] << 8);
         return t.isUnsigned ? double(u) : double(int16_t(u));
@@ -90,14 +113,21 @@ double decode(const ElementType& t, const unsigned char* b) {
         std::memcpy(&u, b, 4);
         return t.isUnsigned ? double(u) : double(int32_t(u));
     }
-    default: return t.isUnsigned ? double(b[0]) : double(int8_t(b[0]));
+    default:
+        return t.isUnsigned ? double(b[0]) : double(int8_t(b[0]));
     }
 }
 
 void encode(const ElementType& t, double x, unsigned char* b) {
     switch (t.letter) {
-    case 'd': std::memcpy(b, &x, 8); break;
-    case 'f': { const float v = float(x); std::memcpy(b, &v, 4); break; }
+    case 'd':
+        std::memcpy(b, &x, 8);
+        break;
+    case 'f': {
+        const float v = float(x);
+        std::memcpy(b, &v, 4);
+        break;
+    }
     case 'i':
     case 's': {
         const uint16_t v = uint16_t(uint64_t(wrapInteger(x)) & 0xFFFFu);
@@ -110,7 +140,9 @@ void encode(const ElementType& t, double x, unsigned char* b) {
         std::memcpy(b, &v, 4);
         break;
     }
-    default: b[0] = uint8_t(uint64_t(wrapInteger(x)) & 0xFFu); break;
+    default:
+        b[0] = uint8_t(uint64_t(wrapInteger(x)) & 0xFFu);
+        break;
     }
 }
 
@@ -268,11 +300,16 @@ void DevIOList::open(Call& c) {
         setText(c, 1, dev->statusText);
     };
     int kind;
-    if (startsWithWord(kindWord, "FILE")) kind = SingleDevIO::File;
-    else if (startsWithWord(kindWord, "COM")) kind = SingleDevIO::Com;
-    else if (startsWithWord(kindWord, "VXI")) kind = SingleDevIO::Vxi;
-    else if (startsWithWord(kindWord, "MMIO")) kind = SingleDevIO::Mmio;
-    else return fail(errorInvalidOperand);
+    if (startsWithWord(kindWord, "FILE"))
+        kind = SingleDevIO::File;
+    else if (startsWithWord(kindWord, "COM"))
+        kind = SingleDevIO::Com;
+    else if (startsWithWord(kindWord, "VXI"))
+        kind = SingleDevIO::Vxi;
+    else if (startsWithWord(kindWord, "MMIO"))
+        kind = SingleDevIO::Mmio;
+    else
+        return fail(errorInvalidOperand);
     if (kind == SingleDevIO::Vxi) {
         if (!visaAvailable_) {
             dev->setStatus(44, "VISA.DLL not loaded");
@@ -447,8 +484,10 @@ void DevIOList::info(Call& c) {
         int kind = SingleDevIO::File;
         if (hasArgument) {
             const std::string which = toText(c.args[1], textLimit);
-            if (startsWithWord(which, "VXI")) kind = SingleDevIO::Vxi;
-            else if (startsWithWord(which, "MMIO")) kind = SingleDevIO::Mmio;
+            if (startsWithWord(which, "VXI"))
+                kind = SingleDevIO::Vxi;
+            else if (startsWithWord(which, "MMIO"))
+                kind = SingleDevIO::Mmio;
         }
         const std::vector<int> handles = handlesOfKind(kind);
         DoubleArray* list = engine_->newRealMatrix(int(handles.size()), 1);
@@ -485,8 +524,10 @@ void DevIOList::info(Call& c) {
     for (int k = 0; k < rows * cols; ++k) {
         const SingleDevIO* dev = device(a->realAt(-1, k));
         double v = 0;
-        if (ferror) v = dev != nullptr ? dev->statusCode : 0;
-        else if (dev != nullptr && dev->kind == SingleDevIO::File) v = feof ? (dev->file.atEnd() ? 1 : 0) : dev->file.tell();
+        if (ferror)
+            v = dev != nullptr ? dev->statusCode : 0;
+        else if (dev != nullptr && dev->kind == SingleDevIO::File)
+            v = feof ? (dev->file.atEnd() ? 1 : 0) : dev->file.tell();
         out->data()[k] = v;
     }
     c.produced = 1;
@@ -525,8 +566,10 @@ void DevIOList::seek(Call& c) {
     dev->clearStatus();
     const std::string origin = c.args.size() > 2 ? toText(c.args[2], textLimit) : "";
     int64_t base = dev->file.tell();
-    if (!origin.empty() && origin[0] == 'b') base = 0;
-    else if (!origin.empty() && origin[0] == 'e') base = dev->file.size();
+    if (!origin.empty() && origin[0] == 'b')
+        base = 0;
+    else if (!origin.empty() && origin[0] == 'e')
+        base = dev->file.size();
     const int64_t target = base + delta;
     // Positions before the start or past what a file position holds are refused.
     if (target < 0 || target > INT32_MAX) {

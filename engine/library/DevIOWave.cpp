@@ -36,9 +36,7 @@ struct WaveFailure {
     bool box = false;
 };
 
-uint16_t get16(const unsigned char* b) {
-    return uint16_t(b[0] | b[1] << 8);
-}
+uint16_t get16(const unsigned char* b) { return uint16_t(b[0] | b[1] << 8); }
 
 uint32_t get32(const unsigned char* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -116,8 +114,10 @@ void DevIOList::readWave(Call& c) {
     const WaveFailure failure = readWaveFile(*dev->waveFile, dev->riffEntered, dev->riffChunk, dev->chunk, wave);
     if (failure.check != 0) {
         waveError_ = failure.check;
-        if (failure.box) numora::showMessageBox(failure.text.c_str(), nullptr, numora::mbIconExclamation);
-        else engine_->printText(failure.text.c_str(), 1);
+        if (failure.box)
+            numora::showMessageBox(failure.text.c_str(), nullptr, numora::mbIconExclamation);
+        else
+            engine_->printText(failure.text.c_str(), 1);
         return;
     }
     const int frameBytes = wave.channels * wave.bits / 8;

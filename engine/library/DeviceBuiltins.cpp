@@ -16,19 +16,44 @@ constexpr int resultSlots = 2;
 
 void runOperation(DevIOList& list, DevIOList::Call& c, int argument) {
     switch (argument) {
-    case 0: list.open(c); break;
-    case 1: list.close(c); break;
-    case 2: list.read(c); break;
-    case 3: list.write(c); break;
-    case 4: list.info(c); break;
-    case 5: list.gets(c); break;
-    case 6: list.printFormatted(c, 0); break;
-    case 7: list.scanFormatted(c, 0); break;
-    case 8: list.seek(c); break;
-    case 9: list.playSound(c); break;
-    case 10: list.printFormatted(c, 1); break;
-    case 11: list.scanFormatted(c, 1); break;
-    default: break;
+    case 0:
+        list.open(c);
+        break;
+    case 1:
+        list.close(c);
+        break;
+    case 2:
+        list.read(c);
+        break;
+    case 3:
+        list.write(c);
+        break;
+    case 4:
+        list.info(c);
+        break;
+    case 5:
+        list.gets(c);
+        break;
+    case 6:
+        list.printFormatted(c, 0);
+        break;
+    case 7:
+        list.scanFormatted(c, 0);
+        break;
+    case 8:
+        list.seek(c);
+        break;
+    case 9:
+        list.playSound(c);
+        break;
+    case 10:
+        list.printFormatted(c, 1);
+        break;
+    case 11:
+        list.scanFormatted(c, 1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -54,8 +79,10 @@ void opDevices(QalixProgram& e, int argument) {
     c.results.assign(size_t(wanted > resultSlots ? wanted : resultSlots), nullptr);
     c.produced = wanted;
     if (e.devices == nullptr) e.devices = {new (std::nothrow) DevIOList(&e), [](DevIOList* d) { delete d; }};
-    if (e.devices != nullptr) runOperation(*e.devices, c, argument);
-    else e.setErrorCode(errorOperationFailed);
+    if (e.devices != nullptr)
+        runOperation(*e.devices, c, argument);
+    else
+        e.setErrorCode(errorOperationFailed);
 
     int n = c.produced < int(c.results.size()) ? c.produced : int(c.results.size());
     if (requested > 0 && requested < 1000 && requested < n) n = requested;

@@ -13,9 +13,8 @@ void DigitalFilter::runReal(const double* x, std::ptrdiff_t xStride, std::size_t
     }
 }
 
-void DigitalFilter::runComplex(const double* x, std::ptrdiff_t xStride, std::size_t count, const double* a,
-                               int na, const double* b, int nb, double* w, int stateLength, double* y,
-                               std::ptrdiff_t yStride) {
+void DigitalFilter::runComplex(const double* x, std::ptrdiff_t xStride, std::size_t count, const double* a, int na,
+                               const double* b, int nb, double* w, int stateLength, double* y, std::ptrdiff_t yStride) {
     for (std::size_t n = 0; n < count; ++n) {
         const double* xn = x + 2 * std::ptrdiff_t(n) * xStride;
         double re = xn[0];

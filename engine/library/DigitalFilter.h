@@ -23,6 +23,5 @@ public:
                         const double* b, int nb, double* w, int stateLength, double* y, std::ptrdiff_t yStride);
     // The same over complex values: every array interleaved, strides counted in complex elements.
     static void runComplex(const double* x, std::ptrdiff_t xStride, std::size_t count, const double* a, int na,
-                           const double* b, int nb, double* w, int stateLength, double* y,
-                           std::ptrdiff_t yStride);
+                           const double* b, int nb, double* w, int stateLength, double* y, std::ptrdiff_t yStride);
 };

@@ -60,8 +60,7 @@ bool holdsWord(const SymbolEntry* c, const char* word) {
     const int64_t length = int64_t(a->rows()) * a->cols();
     if (length != int64_t(std::strlen(word))) return false;
     for (int k = 0; k < length; ++k)
-        if (a->realAt(-1, k) != static_cast<double>(static_cast<unsigned char>(word[k])) ||
-            a->imagAt(-1, k) != 0.0)
+        if (a->realAt(-1, k) != static_cast<double>(static_cast<unsigned char>(word[k])) || a->imagAt(-1, k) != 0.0)
             return false;
     return true;
 }
@@ -103,13 +102,9 @@ void hessOrSchur(QalixProgram& e, int mode) {
 
 }  // namespace
 
-void opHess(QalixProgram& engine, int) {
-    hessOrSchur(engine, 2);
-}
+void opHess(QalixProgram& engine, int) { hessOrSchur(engine, 2); }
 
-void opSchur(QalixProgram& engine, int) {
-    hessOrSchur(engine, 3);
-}
+void opSchur(QalixProgram& engine, int) { hessOrSchur(engine, 3); }
 
 void opEig(QalixProgram& engine, int) {
     const int count = engine.codeWord(-1);

@@ -17,9 +17,7 @@ int32_t checkedResult(int err, const double* wr, const double* wi, int n) {
 }
 
 // Modes 1 and 2 only balance or reduce; every other mode runs a QR iteration.
-bool iterates(int32_t mode) {
-    return mode != 1 && mode != 2;
-}
+bool iterates(int32_t mode) { return mode != 1 && mode != 2; }
 
 // The part of a Hessenberg (below = 1) or triangular (below = 0) form that is the result; the
 // entries further down are left over from the reduction.
@@ -32,8 +30,7 @@ void scaleForm(double* a, int nm, int n, int below, int k) {
 
 bool formFinite(const double* a, int nm, int n, int below) {
     for (int j = 0; j < n; ++j)
-        if (!allFinite(a + static_cast<std::ptrdiff_t>(j) * nm, std::min(n, j + 1 + below)))
-            return false;
+        if (!allFinite(a + static_cast<std::ptrdiff_t>(j) * nm, std::min(n, j + 1 + below))) return false;
     return true;
 }
 
@@ -56,8 +53,8 @@ struct ScaledParts {
 
 // Undoes the input's scaling by 2^k. A result that overflows on the way back was too large
 // for doubles: it cannot be given, so ierr becomes kEigenNonFinite.
-void unscaleResults(ScaledParts parts, int nm, int n, int k, double* a, double* ai, double* wr,
-                    double* wi, int32_t* ierr) {
+void unscaleResults(ScaledParts parts, int nm, int n, int k, double* a, double* ai, double* wr, double* wi,
+                    int32_t* ierr) {
     if (k == 0) return;
     bool finite = true;
     if (parts.form) {
@@ -77,9 +74,8 @@ void unscaleResults(ScaledParts parts, int nm, int n, int k, double* a, double* 
 
 }  // namespace
 
-void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr, double* wi,
-                     int32_t matz, double* z, void* work, double* scale, int32_t* ierr,
-                     int32_t balance) {
+void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr, double* wi, int32_t matz, double* z,
+                     void* work, double* scale, int32_t* ierr, int32_t balance) {
     *ierr = 0;
     if (n > nm) {
         *ierr = 10 * n;
@@ -124,10 +120,9 @@ void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr,
     if (balance == 1 && *ierr == 0) eigen::balbak(nm, n, low, igh, scale, n, z);
 }
 
-void complexEigenDriver(int32_t mode, const int32_t* nmp, const int32_t* np, double* ar,
-                        double* ai, double* wr, double* wi, int32_t matz, double* zr, double* zi,
-                        double* scale, double* ortr, double* orti, int32_t* ierr,
-                        int32_t balance) {
+void complexEigenDriver(int32_t mode, const int32_t* nmp, const int32_t* np, double* ar, double* ai, double* wr,
+                        double* wi, int32_t matz, double* zr, double* zi, double* scale, double* ortr, double* orti,
+                        int32_t* ierr, int32_t balance) {
     const int nm = *nmp;
     const int n = *np;
     *ierr = 0;

@@ -33,12 +33,10 @@ constexpr int32_t kEigenNonFinite = eigen::kNonFinite;
 
 // a, z: nm-by-n; wr, wi, scale: n doubles; work: n 32-bit integers (the elimination pivots) for
 // every mode but 2 and 3, n doubles for modes 2 and 3. balance 1 balances first.
-void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr, double* wi,
-                     int32_t matz, double* z, void* work, double* scale, int32_t* ierr,
-                     int32_t balance);
+void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr, double* wi, int32_t matz, double* z,
+                     void* work, double* scale, int32_t* ierr, int32_t balance);
 
 // ar, ai, zr, zi: nm-by-n; wr, wi, scale, ortr, orti: n doubles.
-void complexEigenDriver(int32_t mode, const int32_t* nm, const int32_t* n, double* ar, double* ai,
-                        double* wr, double* wi, int32_t matz, double* zr, double* zi,
-                        double* scale, double* ortr, double* orti, int32_t* ierr,
-                        int32_t balance);
+void complexEigenDriver(int32_t mode, const int32_t* nm, const int32_t* n, double* ar, double* ai, double* wr,
+                        double* wi, int32_t matz, double* zr, double* zi, double* scale, double* ortr, double* orti,
+                        int32_t* ierr, int32_t balance);

@@ -7,8 +7,7 @@
 #include "engine/core/QalixProgram.h"
 #include "platform/system/DebugOutput.h"
 
-namespace {
-}
+namespace {}
 
 EigenResult::~EigenResult() = default;
 

@@ -12,32 +12,24 @@ namespace {
 struct Mat {
     double* p;
     int nm;
-    double& operator()(int i, int j) const {
-        return p[static_cast<std::ptrdiff_t>(j - 1) * nm + (i - 1)];
-    }
+    double& operator()(int i, int j) const { return p[static_cast<std::ptrdiff_t>(j - 1) * nm + (i - 1)]; }
 };
 
 struct CMat {
     const double* p;
     int nm;
-    double operator()(int i, int j) const {
-        return p[static_cast<std::ptrdiff_t>(j - 1) * nm + (i - 1)];
-    }
+    double operator()(int i, int j) const { return p[static_cast<std::ptrdiff_t>(j - 1) * nm + (i - 1)]; }
 };
 
 // The magnitude of a with the sign of b, where b = 0 counts as negative: this settles the order
 // of equal-diagonal real pairs and the direction of reflections on exact zeros.
-inline double signOf(double a, double b) {
-    return b > 0.0 ? std::fabs(a) : -std::fabs(a);
-}
+inline double signOf(double a, double b) { return b > 0.0 ? std::fabs(a) : -std::fabs(a); }
 
 constexpr double kRadix = 16.0;
 
 // True when the row and column sums of a balancing step can be worked with; sums that overflowed
 // or hold NaN would keep the radix loops running forever, so such a row is left unscaled.
-inline bool usableSums(double c, double r) {
-    return c != 0.0 && r != 0.0 && std::isfinite(c + r);
-}
+inline bool usableSums(double c, double r) { return c != 0.0 && r != 0.0 && std::isfinite(c + r); }
 
 }  // namespace
 
@@ -60,7 +52,7 @@ namespace {
 
 // Exponents of the range the drivers scale into: sums of n^2 entries and products of two
 // entries there stay far from overflow and underflow alike.
-constexpr int kLargestSafeExponent = 449;   // largest below 2^450
+constexpr int kLargestSafeExponent = 449;    // largest below 2^450
 constexpr int kSmallestSafeExponent = -450;  // largest at least 2^-450
 
 }  // namespace
@@ -93,9 +85,7 @@ void scaleByPowerOfTwo(double* a, int nm, int n, int k) {
     for (int j = 0; j < n; ++j) scaleByPowerOfTwo(a + static_cast<std::ptrdiff_t>(j) * nm, n, k);
 }
 
-double epslon(double x) {
-    return std::fabs(x) * 2.220446049250313e-16;
-}
+double epslon(double x) { return std::fabs(x) * 2.220446049250313e-16; }
 
 void cdiv(double ar, double ai, double br, double bi, double& cr, double& ci) {
     if (std::fabs(bi) <= std::fabs(br)) {
@@ -167,7 +157,10 @@ void balanc(int nm, int n, double* ap, int& low, int& igh, double* scale) {
             int j = l + 1 - jj;
             bool isolated = true;
             for (int i = 1; i <= l; ++i) {
-                if (i != j && a(j, i) != 0.0) { isolated = false; break; }
+                if (i != j && a(j, i) != 0.0) {
+                    isolated = false;
+                    break;
+                }
             }
             if (!isolated) continue;
             exchange(j, l);
@@ -188,7 +181,10 @@ void balanc(int nm, int n, double* ap, int& low, int& igh, double* scale) {
         for (int j = k; j <= l; ++j) {
             bool isolated = true;
             for (int i = k; i <= l; ++i) {
-                if (i != j && a(i, j) != 0.0) { isolated = false; break; }
+                if (i != j && a(i, j) != 0.0) {
+                    isolated = false;
+                    break;
+                }
             }
             if (!isolated) continue;
             exchange(j, k);
@@ -428,8 +424,7 @@ StepStart doubleStepStart(Mat h, int l, int en, double x, double y, double w) {
         s = std::fabs(p) + std::fabs(q) + std::fabs(r);
         st = {m, p / s, q / s, r / s};
         if (m == l) break;
-        double tst1 = std::fabs(st.p) *
-                      (std::fabs(h(m - 1, m - 1)) + std::fabs(zz) + std::fabs(h(m + 1, m + 1)));
+        double tst1 = std::fabs(st.p) * (std::fabs(h(m - 1, m - 1)) + std::fabs(zz) + std::fabs(h(m + 1, m + 1)));
         double tst2 = tst1 + std::fabs(h(m, m - 1)) * (std::fabs(st.q) + std::fabs(st.r));
         if (tst2 == tst1) break;
     }
@@ -438,8 +433,7 @@ StepStart doubleStepStart(Mat h, int l, int en, double x, double y, double w) {
 
 // One double-shift QR sweep on rows l..en starting at st.m. Rows are updated in columns k..jLast
 // and columns in rows iFirst..; z, when given, accumulates the transformations in rows low..igh.
-void doubleStep(Mat h, Mat* z, int low, int igh, int l, int en, int jLast, int iFirst,
-                StepStart st) {
+void doubleStep(Mat h, Mat* z, int low, int igh, int l, int en, int jLast, int iFirst, StepStart st) {
     const int m = st.m;
     const int na = en - 1;
     double p = st.p, q = st.q, r = st.r;
@@ -588,8 +582,7 @@ void hqr(int nm, int n, int low, int igh, double* hp, double* wr, double* wi, in
 namespace {
 
 // Back substitution of hqr2: eigenvectors of the quasi-triangular h, then multiplied by z.
-void hqr2Vectors(Mat h, Mat z, int n, int low, int igh, const double* wr, const double* wi,
-                 double norm) {
+void hqr2Vectors(Mat h, Mat z, int n, int low, int igh, const double* wr, const double* wi, double norm) {
     double p, q, r = 0.0, s = 0.0, t, w, x, y, zz = 0.0, ra, sa, vr, vi, tst1, tst2;
     for (int en = n; en >= 1; --en) {
         p = wr[en - 1];
@@ -672,22 +665,19 @@ void hqr2Vectors(Mat h, Mat z, int n, int low, int igh, const double* wr, const 
                     vr = (wr[i - 1] - p) * (wr[i - 1] - p) + wi[i - 1] * wi[i - 1] - q * q;
                     vi = (wr[i - 1] - p) * 2.0 * q;
                     if (vr == 0.0 && vi == 0.0) {
-                        tst1 = norm * (std::fabs(w) + std::fabs(q) + std::fabs(x) + std::fabs(y) +
-                                       std::fabs(zz));
+                        tst1 = norm * (std::fabs(w) + std::fabs(q) + std::fabs(x) + std::fabs(y) + std::fabs(zz));
                         vr = tst1;
                         do {
                             vr = 0.01 * vr;
                             tst2 = tst1 + vr;
                         } while (tst2 > tst1);
                     }
-                    cdiv(x * r - zz * ra + q * sa, x * s - zz * sa - q * ra, vr, vi, h(i, na),
-                         h(i, en));
+                    cdiv(x * r - zz * ra + q * sa, x * s - zz * sa - q * ra, vr, vi, h(i, na), h(i, en));
                     if (std::fabs(x) > std::fabs(zz) + std::fabs(q)) {
                         h(i + 1, na) = (-ra - w * h(i, na) + q * h(i, en)) / x;
                         h(i + 1, en) = (-sa - w * h(i, en) - q * h(i, na)) / x;
                     } else {
-                        cdiv(-r - y * h(i, na), -s - y * h(i, en), zz, q, h(i + 1, na),
-                             h(i + 1, en));
+                        cdiv(-r - y * h(i, na), -s - y * h(i, en), zz, q, h(i + 1, na), h(i + 1, en));
                     }
                 }
                 // overflow control
@@ -722,8 +712,7 @@ void hqr2Vectors(Mat h, Mat z, int n, int low, int igh, const double* wr, const 
 
 }  // namespace
 
-void hqr2(int mode, int nm, int n, int low, int igh, double* hp, double* wr, double* wi,
-          double* zp, int& ierr) {
+void hqr2(int mode, int nm, int n, int low, int igh, double* hp, double* wr, double* wi, double* zp, int& ierr) {
     Mat h{hp, nm};
     Mat z{zp, nm};
     ierr = 0;
@@ -838,7 +827,10 @@ void cbal(int nm, int n, double* arp, double* aip, int& low, int& igh, double* s
             int j = l + 1 - jj;
             bool isolated = true;
             for (int i = 1; i <= l; ++i) {
-                if (i != j && (ar(j, i) != 0.0 || ai(j, i) != 0.0)) { isolated = false; break; }
+                if (i != j && (ar(j, i) != 0.0 || ai(j, i) != 0.0)) {
+                    isolated = false;
+                    break;
+                }
             }
             if (!isolated) continue;
             exchange(j, l);
@@ -858,7 +850,10 @@ void cbal(int nm, int n, double* arp, double* aip, int& low, int& igh, double* s
         for (int j = k; j <= l; ++j) {
             bool isolated = true;
             for (int i = k; i <= l; ++i) {
-                if (i != j && (ar(i, j) != 0.0 || ai(i, j) != 0.0)) { isolated = false; break; }
+                if (i != j && (ar(i, j) != 0.0 || ai(i, j) != 0.0)) {
+                    isolated = false;
+                    break;
+                }
             }
             if (!isolated) continue;
             exchange(j, k);
@@ -909,15 +904,13 @@ void cbal(int nm, int n, double* arp, double* aip, int& low, int& igh, double* s
     igh = l;
 }
 
-void cbabk2(int nm, int n, int low, int igh, const double* scale, int m, double* zrp,
-            double* zip) {
+void cbabk2(int nm, int n, int low, int igh, const double* scale, int m, double* zrp, double* zip) {
     // Both parts undergo the same scaling and interchanges, each independently of the other.
     balbak(nm, n, low, igh, scale, m, zrp);
     balbak(nm, n, low, igh, scale, m, zip);
 }
 
-void corth(int nm, int n, int low, int igh, double* arp, double* aip, double* ortr,
-           double* orti) {
+void corth(int nm, int n, int low, int igh, double* arp, double* aip, double* ortr, double* orti) {
     Mat ar{arp, nm};
     Mat ai{aip, nm};
     int la = igh - 1;
@@ -988,8 +981,7 @@ namespace {
 
 // Makes the subdiagonal of the complex Hessenberg matrix real. Columns are updated in rows
 // rowFirst..; rows in columns i..colLast; z, when given, takes the same column scaling.
-void realSubdiagonal(Mat hr, Mat hi, Mat* zr, Mat* zi, int low, int igh, int rowFirst,
-                     int colLast) {
+void realSubdiagonal(Mat hr, Mat hi, Mat* zr, Mat* zi, int low, int igh, int rowFirst, int colLast) {
     for (int i = low + 1; i <= igh; ++i) {
         int ll = std::min(i + 1, igh);
         if (hi(i, i - 1) == 0.0) continue;
@@ -1020,8 +1012,8 @@ void realSubdiagonal(Mat hr, Mat hi, Mat* zr, Mat* zi, int low, int igh, int row
 
 int complexSmallSubdiagonal(Mat hr, Mat hi, int low, int en) {
     for (int l = en; l > low; --l) {
-        double tst1 = std::fabs(hr(l - 1, l - 1)) + std::fabs(hi(l - 1, l - 1)) +
-                      std::fabs(hr(l, l)) + std::fabs(hi(l, l));
+        double tst1 =
+            std::fabs(hr(l - 1, l - 1)) + std::fabs(hi(l - 1, l - 1)) + std::fabs(hr(l, l)) + std::fabs(hi(l, l));
         double tst2 = tst1 + std::fabs(hr(l, l - 1));
         // A sum that overflowed makes every element look negligible: it decides nothing.
         if (tst2 == tst1 && std::isfinite(tst1)) return l;
@@ -1058,8 +1050,7 @@ void complexShift(Mat hr, Mat hi, int en, int its, double& sr, double& si) {
 
 // The complex QR iteration shared by comqr (z null: rows l.., columns ..en) and comqr2 (rows
 // 1.., columns ..n, transformations accumulated in z).
-void complexQr(Mat hr, Mat hi, Mat* zr, Mat* zi, int n, int low, int igh, double* wr, double* wi,
-               int& ierr) {
+void complexQr(Mat hr, Mat hi, Mat* zr, Mat* zi, int n, int low, int igh, double* wr, double* wi, int& ierr) {
     const bool full = zr != nullptr;
     int en = igh;
     double tr = 0.0, ti = 0.0;
@@ -1176,8 +1167,7 @@ void complexQr(Mat hr, Mat hi, Mat* zr, Mat* zi, int n, int low, int igh, double
 
 }  // namespace
 
-void comqr(int nm, int n, int low, int igh, double* hrp, double* hip, double* wr, double* wi,
-           int& ierr) {
+void comqr(int nm, int n, int low, int igh, double* hrp, double* hip, double* wr, double* wi, int& ierr) {
     Mat hr{hrp, nm};
     Mat hi{hip, nm};
     ierr = 0;
@@ -1190,8 +1180,8 @@ void comqr(int nm, int n, int low, int igh, double* hrp, double* hip, double* wr
     complexQr(hr, hi, nullptr, nullptr, n, low, igh, wr, wi, ierr);
 }
 
-void comqr2(int mode, int nm, int n, int low, int igh, double* ortr, double* orti, double* hrp,
-            double* hip, double* wr, double* wi, double* zrp, double* zip, int& ierr) {
+void comqr2(int mode, int nm, int n, int low, int igh, double* ortr, double* orti, double* hrp, double* hip, double* wr,
+            double* wi, double* zrp, double* zip, int& ierr) {
     Mat hr{hrp, nm};
     Mat hi{hip, nm};
     Mat zr{zrp, nm};
@@ -1440,11 +1430,9 @@ void qzit(int nm, int n, double* ap, double* bp, double eps1, bool matz, double*
     Mat a{ap, nm};
     Mat b{bp, nm};
     Mat z{zp, nm};
-    int i, j, k, l = 1, en, k1, k2, ld = 1, ll, l1, na = 0, ish, itn, its = 0, km1, lm1 = 0,
-               enm2 = 0, lor1, enorn;
-    double r, s, t, a1 = 0, a2 = 0, a3 = 0, ep, sh = 0, a11, a12, a21, a22, a33 = 0, a34 = 0,
-                    a43 = 0, a44 = 0, b11, b12, b22 = 0, b33, b34 = 0, b44, epsa, epsb, anorm,
-                    bnorm;
+    int i, j, k, l = 1, en, k1, k2, ld = 1, ll, l1, na = 0, ish, itn, its = 0, km1, lm1 = 0, enm2 = 0, lor1, enorn;
+    double r, s, t, a1 = 0, a2 = 0, a3 = 0, ep, sh = 0, a11, a12, a21, a22, a33 = 0, a34 = 0, a43 = 0, a44 = 0, b11,
+                    b12, b22 = 0, b33, b34 = 0, b44, epsa, epsb, anorm, bnorm;
     bool notlas;
     Reflector f;
 
@@ -1632,16 +1620,14 @@ L1001:  // keep epsb for qzval and qzvec
     if (n > 1) b(n, 1) = epsb;
 }
 
-void qzval(int nm, int n, double* ap, double* bp, double* alfr, double* alfi, double* beta,
-           bool matz, double* zp) {
+void qzval(int nm, int n, double* ap, double* bp, double* alfr, double* alfi, double* beta, bool matz, double* zp) {
     Mat a{ap, nm};
     Mat b{bp, nm};
     Mat z{zp, nm};
     int i, j, en, na, isw;
-    double c, d, e, r, s, t, an = 0, a1, a2, bn = 0, cq, cz, di, dr, ei, ti, tr, a1i, a11 = 0,
-                                   a12 = 0, a2i, a21 = 0, a22 = 0, b11 = 0, b12 = 0, b22 = 0, sqi,
-                                   sqr, ssi, ssr, szi, szr, a11i, a11r, a12i, a12r, a22i, a22r,
-                                   epsb;
+    double c, d, e, r, s, t, an = 0, a1, a2, bn = 0, cq, cz, di, dr, ei, ti, tr, a1i, a11 = 0, a12 = 0, a2i, a21 = 0,
+                             a22 = 0, b11 = 0, b12 = 0, b22 = 0, sqi, sqr, ssi, ssr, szi, szr, a11i, a11r, a12i, a12r,
+                             a22i, a22r, epsb;
     Reflector f;
 
     epsb = b(n, 1);
@@ -1666,8 +1652,7 @@ void qzval(int nm, int n, double* ap, double* bp, double* alfr, double* alfi, do
         bn = 0.0;
         goto L435;
     L430:
-        an = std::fabs(a(na, na)) + std::fabs(a(na, en)) + std::fabs(a(en, na)) +
-             std::fabs(a(en, en));
+        an = std::fabs(a(na, na)) + std::fabs(a(na, en)) + std::fabs(a(en, na)) + std::fabs(a(en, en));
         bn = std::fabs(b(na, na)) + std::fabs(b(na, en)) + std::fabs(b(en, en));
         a11 = a(na, na) / an;
         a12 = a(na, en) / an;
@@ -1817,14 +1802,14 @@ void qzval(int nm, int n, double* ap, double* bp, double* alfr, double* alfi, do
     b(n, 1) = epsb;
 }
 
-void qzvec(int nm, int n, double* ap, double* bp, const double* alfr, const double* alfi,
-           const double* beta, double* zp) {
+void qzvec(int nm, int n, double* ap, double* bp, const double* alfr, const double* alfi, const double* beta,
+           double* zp) {
     Mat a{ap, nm};
     Mat b{bp, nm};
     Mat z{zp, nm};
     int i, j, k, m, en, ii, na, isw, enm2;
-    double d, q, r = 0, s = 0, t, w, x = 0, y = 0, di, dr, ra, rr, sa, ti, tr, t1 = 0, t2 = 0, w1,
-                 x1 = 0, zz = 0, z1 = 0, alfm, almi, almr, betm, epsb;
+    double d, q, r = 0, s = 0, t, w, x = 0, y = 0, di, dr, ra, rr, sa, ti, tr, t1 = 0, t2 = 0, w1, x1 = 0, zz = 0,
+                 z1 = 0, alfm, almi, almr, betm, epsb;
 
     epsb = b(n, 1);
     isw = 1;
@@ -1988,8 +1973,8 @@ void qzvec(int nm, int n, double* ap, double* bp, const double* alfr, const doub
     }
 }
 
-void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, int matz,
-         double* z, int& ierr) {
+void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, int matz, double* z,
+         int& ierr) {
     ierr = 0;
     if (n > nm) {
         ierr = 10 * n;
@@ -2010,15 +1995,13 @@ void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double
     qzit(nm, n, a, b, 0.0, tf, z, ierr);
     qzval(nm, n, a, b, alfr, alfi, beta, tf, z);
     // Overflow inside the iteration can end it with NaN that no convergence test catches.
-    if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n)))
-        ierr = kNonFinite;
+    if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n))) ierr = kNonFinite;
     if (tf && ierr == 0) qzvec(nm, n, a, b, alfr, alfi, beta, z);
     scaleByPowerOfTwo(alfr, n, -ka);
     scaleByPowerOfTwo(alfi, n, -ka);
     scaleByPowerOfTwo(beta, n, -kb);
     // Values beyond the double range cannot be given.
-    if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n)))
-        ierr = kNonFinite;
+    if (ierr == 0 && !(allFinite(alfr, n) && allFinite(alfi, n) && allFinite(beta, n))) ierr = kNonFinite;
 }
 
 }  // namespace eigen

@@ -28,31 +28,26 @@ void ortran(int nm, int n, int low, int igh, const double* a, double* ort, doubl
 // it); comqr, comqr2 and qzit likewise never take a sum that overflowed for a convergence test.
 void hqr(int nm, int n, int low, int igh, double* h, double* wr, double* wi, int& ierr);
 // mode 3 stops after the iterations: h holds the real Schur form and z the Schur vectors.
-void hqr2(int mode, int nm, int n, int low, int igh, double* h, double* wr, double* wi, double* z,
-          int& ierr);
+void hqr2(int mode, int nm, int n, int low, int igh, double* h, double* wr, double* wi, double* z, int& ierr);
 
 // The generalized problem A x = lambda B x by QZ.
 void qzhes(int nm, int n, double* a, double* b, bool matz, double* z);
 void qzit(int nm, int n, double* a, double* b, double eps1, bool matz, double* z, int& ierr);
-void qzval(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta,
-           bool matz, double* z);
-void qzvec(int nm, int n, double* a, double* b, const double* alfr, const double* alfi,
-           const double* beta, double* z);
+void qzval(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, bool matz, double* z);
+void qzvec(int nm, int n, double* a, double* b, const double* alfr, const double* alfi, const double* beta, double* z);
 // The generalized driver: qzhes, qzit (eps1 = 0), qzval, and qzvec when matz is non-zero and
 // the iteration converged. A and B are each scaled by a power of two first when near an end of
 // the double range (as the drivers scale); alfr, alfi and beta come back at the input's scale,
 // and ierr is kNonFinite when one of them does not fit in a double.
-void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, int matz,
-         double* z, int& ierr);
+void rgg(int nm, int n, double* a, double* b, double* alfr, double* alfi, double* beta, int matz, double* z, int& ierr);
 
 // Complex general matrices, passed as real and imaginary parts.
 void cbal(int nm, int n, double* ar, double* ai, int& low, int& igh, double* scale);
 void corth(int nm, int n, int low, int igh, double* ar, double* ai, double* ortr, double* orti);
-void comqr(int nm, int n, int low, int igh, double* hr, double* hi, double* wr, double* wi,
-           int& ierr);
+void comqr(int nm, int n, int low, int igh, double* hr, double* hi, double* wr, double* wi, int& ierr);
 // mode 3 stops after the iterations: hr, hi hold the triangular Schur form, zr, zi the vectors.
-void comqr2(int mode, int nm, int n, int low, int igh, double* ortr, double* orti, double* hr,
-            double* hi, double* wr, double* wi, double* zr, double* zi, int& ierr);
+void comqr2(int mode, int nm, int n, int low, int igh, double* ortr, double* orti, double* hr, double* hi, double* wr,
+            double* wi, double* zr, double* zi, int& ierr);
 void cbabk2(int nm, int n, int low, int igh, const double* scale, int m, double* zr, double* zi);
 
 // Scalar helpers.

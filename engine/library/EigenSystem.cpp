@@ -13,10 +13,8 @@ namespace {
 
 const char* const kNotSquare = "Square matrix is required";
 const char* const kNotSameOrder = "Same order of input matrices is required";
-const char* const kNoConvergence =
-    "Error in computing eigenvalues. Failed to converge in 30 iterations.";
-const char* const kNoConvergenceQz =
-    "Error in computing eigenvalues. Failed to converge in 50 iterations.";
+const char* const kNoConvergence = "Error in computing eigenvalues. Failed to converge in 30 iterations.";
+const char* const kNoConvergenceQz = "Error in computing eigenvalues. Failed to converge in 50 iterations.";
 const char* const kReductionFailed = "Failed to converge";
 
 // A 1-by-1 matrix is its own eigenvalue, with eigenvector 1: no routine runs for it.
@@ -49,8 +47,8 @@ void EigenSystem::unpackVectors(const DoubleGenMat& z, const DoubleVec& wi, int 
     }
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleGenMat& a,
-                                                    int balance, bool wantVectors) {
+std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleGenMat& a, int balance,
+                                                    bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare()) {
         sys->fail(kNotSquare);
@@ -68,8 +66,8 @@ std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const 
     std::vector<int32_t> pivots(n);
     sys->beta = DoubleVec(n);  // holds the balancing factors while the driver runs
     int32_t ierr = 0;
-    realEigenDriver(0, n, n, work.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, z.data(),
-                    pivots.data(), sys->beta.data(), &ierr, balance);
+    realEigenDriver(0, n, n, work.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, z.data(), pivots.data(),
+                    sys->beta.data(), &ierr, balance);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergence);
     sys->values = DComplexVec(n);
@@ -79,13 +77,12 @@ std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const 
     return sys;
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleArray& a,
-                                                    int balance, bool wantVectors) {
+std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const DoubleArray& a, int balance,
+                                                    bool wantVectors) {
     return RealEigen(engine, a.matrix(), balance, wantVectors);
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mode,
-                                                    DoubleGenMat& a, DoubleGenMat& z,
+std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mode, DoubleGenMat& a, DoubleGenMat& z,
                                                     int balance) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare()) {
@@ -102,23 +99,19 @@ std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mo
     }
     DoubleVec wr(n), wi(n), work(n), scale(n);
     int32_t ierr = 0;
-    realEigenDriver(mode, n, n, a.data(), wr.data(), wi.data(), 1, z.data(), work.data(),
-                    scale.data(), &ierr, balance);
+    realEigenDriver(mode, n, n, a.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, balance);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kReductionFailed);
     return sys;
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mode,
-                                                    DoubleArray& a, DoubleArray& z,
+std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mode, DoubleArray& a, DoubleArray& z,
                                                     int balance) {
     return HessSchur(engine, mode, a.matrix(), z.matrix(), balance);
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
-                                                           const DoubleGenMat& a,
-                                                           const DoubleGenMat& b,
-                                                           bool wantVectors) {
+std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine, const DoubleGenMat& a,
+                                                           const DoubleGenMat& b, bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare() || !b.isSquare()) {
         sys->fail(kNotSquare);
@@ -140,8 +133,8 @@ std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
     DoubleVec alfr(n), alfi(n);
     sys->beta = DoubleVec(n);
     int ierr = 0;
-    eigen::rgg(n, n, ac.data(), bc.data(), alfr.data(), alfi.data(), sys->beta.data(),
-               wantVectors ? 1 : 0, z.data(), ierr);
+    eigen::rgg(n, n, ac.data(), bc.data(), alfr.data(), alfi.data(), sys->beta.data(), wantVectors ? 1 : 0, z.data(),
+               ierr);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergenceQz);
     sys->values = DComplexVec(n);
@@ -150,15 +143,12 @@ std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
     return sys;
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine,
-                                                           const DoubleArray& a,
-                                                           const DoubleArray& b,
-                                                           bool wantVectors) {
+std::unique_ptr<EigenSystem> EigenSystem::GeneralizedEigen(QalixProgram* engine, const DoubleArray& a,
+                                                           const DoubleArray& b, bool wantVectors) {
     return GeneralizedEigen(engine, a.matrix(), b.matrix(), wantVectors);
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
-                                                       const DComplexGenMat& a, int balance,
+std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine, const DComplexGenMat& a, int balance,
                                                        bool wantVectors) {
     std::unique_ptr<EigenSystem> sys(new EigenSystem(engine));
     if (!a.isSquare()) {
@@ -180,9 +170,8 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
     }
     DoubleVec wr(n), wi(n), scale(n), ortr(n), orti(n);
     int32_t ierr = 0;
-    complexEigenDriver(0, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), wantVectors ? 1 : 0,
-                       zr.data(), zi.data(), scale.data(), ortr.data(), orti.data(), &ierr,
-                       balance);
+    complexEigenDriver(0, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, zr.data(), zi.data(),
+                       scale.data(), ortr.data(), orti.data(), &ierr, balance);
     sys->ierr = ierr;
     if (ierr != 0) sys->fail(kNoConvergence);
     sys->values = DComplexVec(n);
@@ -194,8 +183,7 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
     return sys;
 }
 
-std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine,
-                                                       const ComplexArray& a, int balance,
+std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine, const ComplexArray& a, int balance,
                                                        bool wantVectors) {
     return ComplexEigen(engine, a.matrix(), balance, wantVectors);
 }

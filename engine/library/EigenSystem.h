@@ -22,38 +22,33 @@ public:
     // Eigenvalues and eigenvectors of a real square matrix (a is not changed). balance 1
     // balances first. Without wantVectors no eigenvector is accumulated (vectors stays empty):
     // the iterations that find the values are the same, so values and beta are the same bits.
-    static std::unique_ptr<EigenSystem> RealEigen(QalixProgram* engine, const DoubleGenMat& a,
-                                                  int balance, bool wantVectors = true);
-    static std::unique_ptr<EigenSystem> RealEigen(QalixProgram* engine, const DoubleArray& a,
-                                                  int balance, bool wantVectors = true);
+    static std::unique_ptr<EigenSystem> RealEigen(QalixProgram* engine, const DoubleGenMat& a, int balance,
+                                                  bool wantVectors = true);
+    static std::unique_ptr<EigenSystem> RealEigen(QalixProgram* engine, const DoubleArray& a, int balance,
+                                                  bool wantVectors = true);
 
     // mode 2: a becomes its upper Hessenberg form and z the orthogonal transformation; mode 3:
     // a becomes its real Schur form and z the Schur vectors. z is made n by n (zero-filled)
     // when it has another shape. Below the first subdiagonal a keeps what the reduction left.
     // A 1-by-1 a stays as it is and z becomes 1. values, beta, vectors stay empty.
-    static std::unique_ptr<EigenSystem> HessSchur(QalixProgram* engine, int mode, DoubleGenMat& a,
-                                                  DoubleGenMat& z, int balance);
-    static std::unique_ptr<EigenSystem> HessSchur(QalixProgram* engine, int mode, DoubleArray& a,
-                                                  DoubleArray& z, int balance);
+    static std::unique_ptr<EigenSystem> HessSchur(QalixProgram* engine, int mode, DoubleGenMat& a, DoubleGenMat& z,
+                                                  int balance);
+    static std::unique_ptr<EigenSystem> HessSchur(QalixProgram* engine, int mode, DoubleArray& a, DoubleArray& z,
+                                                  int balance);
 
     // A x = lambda B x by QZ; values hold the numerators alpha, beta the denominators.
     // wantVectors as for RealEigen.
-    static std::unique_ptr<EigenSystem> GeneralizedEigen(QalixProgram* engine,
-                                                         const DoubleGenMat& a,
-                                                         const DoubleGenMat& b,
-                                                         bool wantVectors = true);
-    static std::unique_ptr<EigenSystem> GeneralizedEigen(QalixProgram* engine,
-                                                         const DoubleArray& a,
-                                                         const DoubleArray& b,
-                                                         bool wantVectors = true);
+    static std::unique_ptr<EigenSystem> GeneralizedEigen(QalixProgram* engine, const DoubleGenMat& a,
+                                                         const DoubleGenMat& b, bool wantVectors = true);
+    static std::unique_ptr<EigenSystem> GeneralizedEigen(QalixProgram* engine, const DoubleArray& a,
+                                                         const DoubleArray& b, bool wantVectors = true);
 
     // Eigenvalues and eigenvectors of a complex square matrix (a is not changed). wantVectors
     // as for RealEigen.
-    static std::unique_ptr<EigenSystem> ComplexEigen(QalixProgram* engine,
-                                                     const DComplexGenMat& a, int balance,
+    static std::unique_ptr<EigenSystem> ComplexEigen(QalixProgram* engine, const DComplexGenMat& a, int balance,
                                                      bool wantVectors = true);
-    static std::unique_ptr<EigenSystem> ComplexEigen(QalixProgram* engine, const ComplexArray& a,
-                                                     int balance, bool wantVectors = true);
+    static std::unique_ptr<EigenSystem> ComplexEigen(QalixProgram* engine, const ComplexArray& a, int balance,
+                                                     bool wantVectors = true);
 
     DComplexGenMat vectors;  // n by n
 

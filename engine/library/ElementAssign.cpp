@@ -31,11 +31,14 @@ namespace {
 // Subscript cells a marker's form has below it.
 int subscriptCount(int form) {
     switch (form) {
-    case formRowCol: return 2;
+    case formRowCol:
+        return 2;
     case formRowAll:
     case formAllCol:
-    case formLinear: return 1;
-    default: return 0;
+    case formLinear:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -48,9 +51,8 @@ bool isIdentityList(const std::vector<int>& list, int n) {
 
 // The element of a real 1 x 1 value, or null.
 const double* realScalar(const SymbolEntry* c) {
-    const NumericArray* a = c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT)
-                                ? c->value.array
-                                : nullptr;
+    const NumericArray* a =
+        c != nullptr && (c->kind == SymbolEntry::DARRAY || c->kind == SymbolEntry::CONSTANT) ? c->value.array : nullptr;
     if (!DoubleArray::isExactly(a)) return nullptr;
     const DoubleGenMat& m = static_cast<const DoubleArray*>(a)->matrix();
     return m.rows() == 1 && m.cols() == 1 ? m.data() : nullptr;
@@ -239,8 +241,10 @@ void opElementAssign(QalixProgram& engine, int argument) {
                         engine.setErrorCode(errorOperationFailed);
                         break;
                     }
-                    if (target->kind == SymbolEntry::DARRAY) replaceArray(target, zero);
-                    else target->value.array = zero;
+                    if (target->kind == SymbolEntry::DARRAY)
+                        replaceArray(target, zero);
+                    else
+                        target->value.array = zero;
                     target->kind = SymbolEntry::DARRAY;
                 }
             }
@@ -335,8 +339,10 @@ void opElementAssign(QalixProgram& engine, int argument) {
                         break;
                     }
                     column->reshape(int(xCount), 1);
-                    if (target->kind == SymbolEntry::DARRAY) replaceArray(target, column);
-                    else target->value.array = column;
+                    if (target->kind == SymbolEntry::DARRAY)
+                        replaceArray(target, column);
+                    else
+                        target->value.array = column;
                     target->kind = SymbolEntry::DARRAY;
                 } else {
                     target->detach();
@@ -351,8 +357,10 @@ void opElementAssign(QalixProgram& engine, int argument) {
             } else if (xCount == 0) {
                 if (!rowList.empty() && (linear || !colList.empty())) {
                     target->detach();
-                    if (target->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
-                    else deleteElements(engine, target, rowList, colList);
+                    if (target->value.array == nullptr)
+                        engine.setErrorCode(errorOperationFailed);
+                    else
+                        deleteElements(engine, target, rowList, colList);
                 }
             } else if (form == formAllAll) {
                 // A(:, :) = x is a whole assignment.
@@ -369,8 +377,10 @@ void opElementAssign(QalixProgram& engine, int argument) {
                 } else {
                     target->detach();
                 }
-                if (target->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
-                else assignElements(engine, target, xa, rowList, colList, linear);
+                if (target->value.array == nullptr)
+                    engine.setErrorCode(errorOperationFailed);
+                else
+                    assignElements(engine, target, xa, rowList, colList, linear);
             }
             if (!handedToAssign && target->kind == SymbolEntry::DARRAY && elementCount(target->value.array) == 0) {
                 target->unlinkAlias();
@@ -411,7 +421,7 @@ void opElementAssign(QalixProgram& engine, int argument) {
 }
 
 void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
-                                  const std::vector<int>& colList, bool linear) {
+                    const std::vector<int>& colList, bool linear) {
     NumericArray* a = target->value.array;
     // New zero rows and columns: the target (alone with its array by now, and already complex
     // when x is) grows in place, into room kept for further growth.
@@ -463,7 +473,7 @@ void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArra
 }
 
 void deleteElements(QalixProgram& engine, SymbolEntry* target, const std::vector<int>& rowList,
-                                  const std::vector<int>& colList) {
+                    const std::vector<int>& colList) {
     NumericArray* a = target->value.array;
     const int rows = a->rows(), cols = a->cols();
     const bool linear = colList.empty();

@@ -17,8 +17,8 @@ class SymbolEntry;
 void opElementAssign(QalixProgram& engine, int argument);
 // Stores x into target through position lists (linear: rowList holds element positions),
 // growing the target; sets errors 7, 16, 22 (or 3 when memory runs out).
-void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x,
-                    const std::vector<int>& rowList, const std::vector<int>& colList, bool linear);
+void assignElements(QalixProgram& engine, SymbolEntry* target, const NumericArray* x, const std::vector<int>& rowList,
+                    const std::vector<int>& colList, bool linear);
 // Removes whole rows, whole columns or (colList empty) elements; error 7 past the end.
 void deleteElements(QalixProgram& engine, SymbolEntry* target, const std::vector<int>& rowList,
                     const std::vector<int>& colList);

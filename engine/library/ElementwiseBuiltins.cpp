@@ -18,8 +18,8 @@ using UnaryOperation = NumericArray* (NumericArray::*)() const;
 
 // The operations of each family, indexed by the row's argument.
 constexpr UnaryOperation absFamily[] = {
-    &NumericArray::abs,  &NumericArray::cos,   &NumericArray::cosh,  &NumericArray::exp,
-    &NumericArray::sin,  &NumericArray::sinh,  &NumericArray::tan,   &NumericArray::tanh,
+    &NumericArray::abs,   &NumericArray::cos,   &NumericArray::cosh,     &NumericArray::exp,
+    &NumericArray::sin,   &NumericArray::sinh,  &NumericArray::tan,      &NumericArray::tanh,
     &NumericArray::isNan, &NumericArray::isInf, &NumericArray::isFinite,
 };
 constexpr UnaryOperation acosFamily[] = {&NumericArray::asin, &NumericArray::acos, &NumericArray::atan};

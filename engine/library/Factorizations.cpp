@@ -143,9 +143,19 @@ void opSvd(QalixProgram& engine, int) {
     if (count > 1003) count = 1003;
     bool wantU = false, wantV = false;
     switch (count) {
-    case 0: case 1: case 1000: case 1001: break;
-    case 2: case 1002: wantU = true; break;
-    case 3: case 1003: wantU = wantV = true; break;
+    case 0:
+    case 1:
+    case 1000:
+    case 1001:
+        break;
+    case 2:
+    case 1002:
+        wantU = true;
+        break;
+    case 3:
+    case 1003:
+        wantU = wantV = true;
+        break;
     default:
         failFactorisation(engine, a, -1, errorInvalidOperand);
         return;

@@ -82,8 +82,10 @@ NumericArray* stateArray(QalixProgram& e, const NumericArray* z, const std::vect
     if (w == nullptr) return nullptr;
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
-            if (r == 0) w->setComplexElement(0, c, state[2 * size_t(c)], state[2 * size_t(c) + 1]);
-            else w->setComplexElement(r, c, z->realAt(r, c), z->imagAt(r, c));
+            if (r == 0)
+                w->setComplexElement(0, c, state[2 * size_t(c)], state[2 * size_t(c) + 1]);
+            else
+                w->setComplexElement(r, c, z->realAt(r, c), z->imagAt(r, c));
         }
     return w;
 }
@@ -99,8 +101,8 @@ bool runFilter(QalixProgram& e, const NumericArray* x, const NumericArray* a, co
     if (!complex) {
         DoubleArray* out = e.newRealMatrix(rows, count);
         if (out == nullptr) return false;
-        DigitalFilter::runReal(x->data(), rows, size_t(count), av.data(), a->cols(), bv.data(), b->cols(),
-                               state.data(), z->cols(), out->data(), rows);
+        DigitalFilter::runReal(x->data(), rows, size_t(count), av.data(), a->cols(), bv.data(), b->cols(), state.data(),
+                               z->cols(), out->data(), rows);
         y = out;
     } else {
         ComplexArray* out = e.newComplexMatrix(rows, count);
@@ -193,9 +195,12 @@ void opRemez(QalixProgram& engine, int) {
     }
     const size_t ne = edges.size(), nd = desired.size(), nw = weights.size();
     const char* countError = nullptr;
-    if (ne % 2 != 0) countError = "remez: error1\r\n";
-    else if (nd != ne) countError = "remez: error2\r\n";
-    else if (nw != ne / 2) countError = "remez: error3\r\n";
+    if (ne % 2 != 0)
+        countError = "remez: error1\r\n";
+    else if (nd != ne)
+        countError = "remez: error2\r\n";
+    else if (nw != ne / 2)
+        countError = "remez: error3\r\n";
     if (countError != nullptr) {
         engine.printText(countError, 1);
         failWith(engine, args, remezArguments, errorInvalidOperand);

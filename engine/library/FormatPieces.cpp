@@ -28,8 +28,10 @@ void appendPrinted(std::string& out, const std::string& spec, T value) {
 // Inf, -Inf and NaN, padded to the width like a string.
 void appendNonFinite(std::string& out, const FormatPieces::Piece& p, double x) {
     std::string text = std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf");
-    if (x > 0 && p.flags.find('+') != std::string::npos) text = "+Inf";
-    else if (x > 0 && p.flags.find(' ') != std::string::npos) text = " Inf";
+    if (x > 0 && p.flags.find('+') != std::string::npos)
+        text = "+Inf";
+    else if (x > 0 && p.flags.find(' ') != std::string::npos)
+        text = " Inf";
     std::string spec = "%";
     if (p.flags.find('-') != std::string::npos) spec += '-';
     if (p.width >= 0) spec += std::to_string(p.width);
@@ -171,8 +173,10 @@ void FormatPieces::format(const Piece& p, double x, std::string& out) {
     switch (p.cls) {
     case Float:
     case Double:
-        if (!std::isfinite(x)) appendNonFinite(out, p, x);
-        else appendPrinted(out, withPrecision(p) + p.conversion, x);
+        if (!std::isfinite(x))
+            appendNonFinite(out, p, x);
+        else
+            appendPrinted(out, withPrecision(p) + p.conversion, x);
         break;
     case Char: {
         std::string spec = "%";
@@ -200,7 +204,8 @@ void FormatPieces::format(const Piece& p, double x, std::string& out) {
         if (isSigned) {
             long long v;
             if (p.cls == Short) {
-                v = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(truncated(t)) & 0xFFFFu));
+                v = static_cast<int16_t>(
+                    static_cast<uint16_t>(static_cast<unsigned long long>(truncated(t)) & 0xFFFFu));
             } else if (std::fabs(t) < 9.2e18) {
                 v = static_cast<long long>(t);
             } else {
@@ -211,8 +216,10 @@ void FormatPieces::format(const Piece& p, double x, std::string& out) {
             appendPrinted(out, withPrecision(p) + "lld", v);
         } else {
             unsigned long long u = static_cast<unsigned long long>(truncated(t));
-            if (p.cls == Short) u &= 0xFFFFull;
-            else if (p.cls == Integer) u &= 0xFFFFFFFFull;
+            if (p.cls == Short)
+                u &= 0xFFFFull;
+            else if (p.cls == Integer)
+                u &= 0xFFFFFFFFull;
             appendPrinted(out, withPrecision(p) + "ll" + p.conversion, u);
         }
         break;

@@ -24,11 +24,11 @@ public:
         Class cls = None;      // None: no conversion, or one the parser refused
         size_t convStart = 0;  // the conversion is text[convStart, convEnd)
         size_t convEnd = 0;
-        std::string flags;     // of "-+ #0", each at most once
-        int width = -1;        // -1: none
-        int precision = -1;    // -1: none
-        char length = 0;       // 'h', 'l', 'L' or 0 ("hh" reads as 'h', "ll" as 'l')
-        char conversion = 0;   // the conversion letter when cls is not None
+        std::string flags;    // of "-+ #0", each at most once
+        int width = -1;       // -1: none
+        int precision = -1;   // -1: none
+        char length = 0;      // 'h', 'l', 'L' or 0 ("hh" reads as 'h', "ll" as 'l')
+        char conversion = 0;  // the conversion letter when cls is not None
     };
 
     // Cuts a format (its character codes in order) into pieces: a backslash before n, r,

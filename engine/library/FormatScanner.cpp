@@ -9,9 +9,7 @@
 
 namespace {
 
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -79,9 +77,12 @@ int FormatScanner::readInteger(const FormatPieces::Piece& p, double& value) {
                             : static_cast<long long>(std::strtoull(field.c_str(), nullptr, base));
     const auto bits = static_cast<unsigned long long>(n);
     // The target's width: the value is what a variable of that type would hold.
-    if (p.cls == FormatPieces::Short) value = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
-    else if (p.cls == FormatPieces::Long) value = static_cast<uint32_t>(bits & 0xFFFFFFFFu);
-    else value = static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFu));
+    if (p.cls == FormatPieces::Short)
+        value = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFFu));
+    else if (p.cls == FormatPieces::Long)
+        value = static_cast<uint32_t>(bits & 0xFFFFFFFFu);
+    else
+        value = static_cast<int32_t>(static_cast<uint32_t>(bits & 0xFFFFFFFFu));
     return 1;
 }
 
@@ -92,7 +93,8 @@ int FormatScanner::readFloat(const FormatPieces::Piece& p, double& value) {
     const int first = source_.peek();
     if (first == 'i' || first == 'I' || first == 'n' || first == 'N') {
         std::string word;
-        while (takeIf("infatyINFATY", word, width - int(field.size()))) {}
+        while (takeIf("infatyINFATY", word, width - int(field.size()))) {
+        }
         std::string lower;
         for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower != "inf" && lower != "infinity" && lower != "nan") return 0;
@@ -106,7 +108,8 @@ int FormatScanner::readFloat(const FormatPieces::Piece& p, double& value) {
         if (!anyDigit) return source_.peek() < 0 && field.empty() ? -1 : 0;
         if (takeIf("eE", field, width)) {
             takeIf("+-", field, width);
-            while (takeIf("0123456789", field, width)) {}
+            while (takeIf("0123456789", field, width)) {
+            }
         }
         value = std::strtod(field.c_str(), nullptr);
     }

@@ -9,8 +9,7 @@
 #include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 
-namespace {
-}
+namespace {}
 
 void opFourier(QalixProgram& engine, int argument) {
     SymbolEntry* x = nullptr;

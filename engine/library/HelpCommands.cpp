@@ -66,9 +66,7 @@ bool isListedKind(int kind) {
            kind == Kind::FUNCTION_0PAR;
 }
 
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void listNames(QalixProgram& engine, bool underscore) {
     engine.printText(underscore ? "_help\r\n" : "help\r\n");

@@ -126,8 +126,8 @@ bool startProgram(const std::vector<std::string>& words) {
     SpawnJob job;
     job.argv = argv.data();
     job.attributes = &attributes;
-    const pid_t middle = clone(spawnFromIntermediate, static_cast<char*>(stack) + stackBytes,
-                               CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+    const pid_t middle =
+        clone(spawnFromIntermediate, static_cast<char*>(stack) + stackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     if (middle > 0) {
         int status = 0;
@@ -302,11 +302,20 @@ void opFileCommand(QalixProgram& engine, int argument) {
     }
     for (const std::string& w : words) {
         switch (argument) {
-        case 0: listFiles(engine, w); break;
-        case 1: typeFile(engine, w); break;
-        case 2: deleteFile(engine, w); break;
-        case 3: changeDirectory(engine, w); break;
-        default: return;
+        case 0:
+            listFiles(engine, w);
+            break;
+        case 1:
+            typeFile(engine, w);
+            break;
+        case 2:
+            deleteFile(engine, w);
+            break;
+        case 3:
+            changeDirectory(engine, w);
+            break;
+        default:
+            return;
         }
         if (engine.errorCode != 0) return;
     }

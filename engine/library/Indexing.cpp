@@ -139,7 +139,9 @@ void opSubmatrix(QalixProgram& engine, int) {
             if (listFrom(first, int(n64), false, linearList, kMask) > 0) haveResult = true;
             break;
         }
-        default: engine.setErrorCode(errorIndexOutOfRange); break;
+        default:
+            engine.setErrorCode(errorIndexOutOfRange);
+            break;
         }
         if (engine.errorCode == 0 && !haveResult && array != nullptr) {
             if (form == formColumn) {

@@ -50,9 +50,7 @@ constexpr int32_t maxModuleRecords = 4096;
 const char endMark[] = "12345";
 constexpr int endMarkBytes = 5;
 
-bool isCompiledKind(int32_t k) {
-    return k >= Kind::FUNCTION_MPAR && k <= Kind::FUNCTION_0PAR;
-}
+bool isCompiledKind(int32_t k) { return k >= Kind::FUNCTION_MPAR && k <= Kind::FUNCTION_0PAR; }
 
 bool isBuiltinKind(int32_t k) {
     return k == Kind::CMND || k == Kind::FUNCT || k == Kind::MRFUNCT || k == Kind::OPFUNCT || k == Kind::FNVARG;
@@ -334,8 +332,7 @@ private:
                 if (!((a >= 1 && a <= f.declaredOutputs) || (a <= -1 && a >= -intptr_t(f.declaredInputs))))
                     return false;
             }
-            if (e->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && e->argumentSlot < 0 &&
-                int64_t(-1) - e->argumentSlot >= n)
+            if (e->hasFlag(SymbolEntry::ARGUMENT_ALIAS) && e->argumentSlot < 0 && int64_t(-1) - e->argumentSlot >= n)
                 return false;
         }
         return true;
@@ -400,9 +397,9 @@ bool codeVerified(QalixProgram& engine, const Library& lib) {
         const FunctionFrame& f = *entry->value.function;
         symbols.localSymbols = f.table->count();
         symbols.kindOf = [&](int32_t word) -> int32_t {
-            const SymbolEntry* e = word >= 0 ? (size_t(word) < table.entries.size() ? table.entries[size_t(word)].get()
-                                                                                    : nullptr)
-                                             : f.table->entryAt(int(int64_t(-1) - word));
+            const SymbolEntry* e =
+                word >= 0 ? (size_t(word) < table.entries.size() ? table.entries[size_t(word)].get() : nullptr)
+                          : f.table->entryAt(int(int64_t(-1) - word));
             return e != nullptr ? e->kind : -1;
         };
         if (!CodeCheck::verify(f.code->words(), f.code->count(), symbols).ok()) return false;
@@ -432,7 +429,10 @@ using Use = CodeCheck::SymbolUse;
 class Merge {
 public:
     Merge(QalixProgram& engine, Library& lib)
-        : engine_(engine), global_(*engine.globalTable), lib_(lib), base_(global_.count()),
+        : engine_(engine),
+          global_(*engine.globalTable),
+          lib_(lib),
+          base_(global_.count()),
           target_(lib.table.entries.size(), -1) {}
 
     // Plans where every entry goes and relinks the loaded (verified) code into copies; 0, or
@@ -476,7 +476,7 @@ private:
         std::string key;
         SymbolEntry* entry = nullptr;  // null: a new undefined entry of that name
         int from = -1;
-        SymbolEntry* into = nullptr;   // an undefined entry of the engine that takes the value
+        SymbolEntry* into = nullptr;  // an undefined entry of the engine that takes the value
         std::vector<int32_t> words;
     };
 
@@ -492,9 +492,9 @@ private:
             SymbolEntry* e = entries[p].get();
             const std::string& key = lib_.table.keys[p];
             if (e->hasFlag(SymbolEntry::REMOVED) || key.empty()) continue;
-            const bool merged = (e->kind == Kind::DARRAY || e->kind == Kind::EMPTY || e->kind == Kind::CMND_FILE ||
-                                 ownsFunction(e)) &&
-                                VariableRecords::isVariableName(key);
+            const bool merged =
+                (e->kind == Kind::DARRAY || e->kind == Kind::EMPTY || e->kind == Kind::CMND_FILE || ownsFunction(e)) &&
+                VariableRecords::isVariableName(key);
             SymbolEntry* existing = global_.find(key.c_str(), 0);
             if (existing != nullptr && merged && definesNothing(existing) &&
                 planned_.find(global_.makeKey(key.c_str())) == planned_.end()) {
@@ -585,17 +585,20 @@ private:
         case Use::Builtin:
             return planned == nullptr && isBuiltinKind(kind) ? t : -1;
         case Use::Script:
-            if (undefined) std::snprintf(line, sizeof line, "%s - Undefined command\n", key.c_str());
+            if (undefined)
+                std::snprintf(line, sizeof line, "%s - Undefined command\n", key.c_str());
             else if (kind != Kind::CMND_FILE && kind != Kind::CMND)
                 std::snprintf(line, sizeof line, "%s, type=%d, not a script file\n", key.c_str(), kind);
             break;
         case Use::Call:
-            if (undefined) std::snprintf(line, sizeof line, "%s - Undefined function\n", key.c_str());
+            if (undefined)
+                std::snprintf(line, sizeof line, "%s - Undefined function\n", key.c_str());
             else if (!isCompiledKind(kind) && kind != Kind::CMND)
                 std::snprintf(line, sizeof line, "%s, type=%d, not a function name\n", key.c_str(), kind);
             break;
         case Use::Variable:
-            if (undefined) std::snprintf(line, sizeof line, "%s - Undefined variable\n", key.c_str());
+            if (undefined)
+                std::snprintf(line, sizeof line, "%s - Undefined variable\n", key.c_str());
             else if (kind != Kind::DARRAY && kind != Kind::EMPTY && kind != Kind::CONSTANT && kind != Kind::CMND &&
                      kind != Kind::UNDEF)
                 std::snprintf(line, sizeof line, "%s, type=%d, not a variable\n", key.c_str(), kind);
@@ -660,7 +663,8 @@ bool writeBody(QalixProgram& engine, VArchiver& ar) {
             unsigned char bytes[LibraryFiles::moduleRecordBytes] = {};
             std::memcpy(bytes, m.name, strnlen(m.name, LibraryFiles::moduleNameBytes - 1));
             const int32_t handle = m.handle == ModuleRecord::builtinHandle ? -1 : 0;
-            for (int k = 0; k < 4; ++k) bytes[LibraryFiles::moduleNameBytes + k] = (unsigned char)(uint32_t(handle) >> (8 * k));
+            for (int k = 0; k < 4; ++k)
+                bytes[LibraryFiles::moduleNameBytes + k] = (unsigned char)(uint32_t(handle) >> (8 * k));
             records.append(bytes);
         }
     ar.putContainer(records);
@@ -690,8 +694,8 @@ int LibraryFiles::list(QalixProgram& engine, VArchiver& ar, std::string& lines) 
     registerModules(engine, lib.modules, 1);
     std::vector<std::string> out;
     for (size_t k = 1; k < lib.modules.size(); ++k)
-        out.push_back("dll :\t\t" + lib.modules[k] + (moduleRegistered(engine, lib.modules[k]) ? "\talready exists !" : "") +
-                      "\r\n");
+        out.push_back("dll :\t\t" + lib.modules[k] +
+                      (moduleRegistered(engine, lib.modules[k]) ? "\talready exists !" : "") + "\r\n");
     for (size_t p = 0; p < lib.table.entries.size(); ++p) {
         const SymbolEntry* e = lib.table.entries[p].get();
         const std::string& key = lib.table.keys[p];
@@ -747,8 +751,10 @@ void LibraryFiles::loadLibrary(QalixProgram& engine, const std::string& name) {
     }
     const int code = read(engine, ar);
     ar.close();
-    if (code == errorFileReadWrite) fileError(engine, fileName, code);
-    else if (code != 0) engine.setErrorCode(code);
+    if (code == errorFileReadWrite)
+        fileError(engine, fileName, code);
+    else if (code != 0)
+        engine.setErrorCode(code);
 }
 
 void LibraryFiles::listLibrary(QalixProgram& engine, const std::string& name) {
@@ -779,13 +785,17 @@ void opLibraryFile(QalixProgram& engine, int argument) {
     std::vector<std::string> names = takeFileWords(engine);
     if (names.empty()) names.emplace_back();
     switch (argument) {
-    case 0: LibraryFiles::saveLibrary(engine, names[0]); break;
+    case 0:
+        LibraryFiles::saveLibrary(engine, names[0]);
+        break;
     case 1:
         for (const std::string& n : names) {
             LibraryFiles::loadLibrary(engine, n);
             if (engine.errorCode != 0) break;
         }
         break;
-    default: LibraryFiles::listLibrary(engine, names[0]); break;
+    default:
+        LibraryFiles::listLibrary(engine, names[0]);
+        break;
     }
 }

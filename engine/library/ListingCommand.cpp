@@ -73,8 +73,9 @@ std::vector<std::string> libraryFilesOnPath(const QalixProgram& engine) {
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        found.end());
     std::vector<std::string> names;
     names.reserve(found.size());
     for (auto& f : found) names.push_back(std::move(f.second));
@@ -101,15 +102,22 @@ void opList(QalixProgram& engine, int) {
     const int kind = kindOf(kindCell);
     engine.releaseCell(kindCell);
     switch (kind) {
-    case relationsKind: engine.relations->listToOutput(); break;
+    case relationsKind:
+        engine.relations->listToOutput();
+        break;
     case modulesKind:
-        if (named) engine.listModule(name);
-        else listModules(engine);
+        if (named)
+            engine.listModule(name);
+        else
+            listModules(engine);
         break;
     case librariesKind:
-        if (named) LibraryFiles::listLibrary(engine, name);
-        else listLibraries(engine);
+        if (named)
+            LibraryFiles::listLibrary(engine, name);
+        else
+            listLibraries(engine);
         break;
-    default: break;
+    default:
+        break;
     }
 }

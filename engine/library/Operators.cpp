@@ -34,12 +34,24 @@ void opElementwise(QalixProgram& engine, int argument) {
         StorageOffer leftOffer(left), rightOffer(right);
         NumericArray* out = nullptr;
         switch (argument) {
-        case 0: out = a->add(b); break;
-        case 1: out = a->subtract(b); break;
-        case 2: out = a->multiplyElements(b); break;
-        case 3: out = a->divideElements(b); break;
-        case 4: out = b->divideElements(a); break;
-        default: out = a->powerElements(b); break;
+        case 0:
+            out = a->add(b);
+            break;
+        case 1:
+            out = a->subtract(b);
+            break;
+        case 2:
+            out = a->multiplyElements(b);
+            break;
+        case 3:
+            out = a->divideElements(b);
+            break;
+        case 4:
+            out = b->divideElements(a);
+            break;
+        default:
+            out = a->powerElements(b);
+            break;
         }
         leftOffer.settle(left, out);
         rightOffer.settle(right, out);
@@ -162,8 +174,8 @@ void opMatrixPower(QalixProgram& engine, int) {
         }
     }
     int64_t n = 0;
-    bool integerPath = isValue(p) && !p->value.array->isComplex() && isOneByOne(p->value.array) &&
-                       isValue(a) && !isOneByOne(a->value.array) && a->value.array->rows() == a->value.array->cols();
+    bool integerPath = isValue(p) && !p->value.array->isComplex() && isOneByOne(p->value.array) && isValue(a) &&
+                       !isOneByOne(a->value.array) && a->value.array->rows() == a->value.array->cols();
     if (integerPath) {
         const double x = p->value.array->realAt(0, 0);
         // Exponents past the int range are no integer a product loop could reach.

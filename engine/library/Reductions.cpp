@@ -82,12 +82,23 @@ void opReductions(QalixProgram& engine, int argument) {
         } else {
             const double dims = isVector(a) ? -1.0 : 0.0;
             switch (argument) {
-            case sumRow: made = a->sum(dims); break;
-            case prodRow: made = a->prod(dims); break;
-            case meanRow: made = a->mean(dims); break;
-            case cumsumRow: made = a->cumsum(dims); break;
-            case cumprodRow: made = a->cumprod(dims); break;
-            default: break;
+            case sumRow:
+                made = a->sum(dims);
+                break;
+            case prodRow:
+                made = a->prod(dims);
+                break;
+            case meanRow:
+                made = a->mean(dims);
+                break;
+            case cumsumRow:
+                made = a->cumsum(dims);
+                break;
+            case cumprodRow:
+                made = a->cumprod(dims);
+                break;
+            default:
+                break;
             }
         }
         if (made == nullptr && !failed) engine.setErrorCode(errorOperationFailed);

@@ -19,14 +19,30 @@ void opRelation(QalixProgram& engine, int argument) {
         const NumericArray* b = right->value.array;
         NumericArray* out = nullptr;
         switch (argument) {
-        case 0: out = a->greater(b); break;
-        case 1: out = a->greaterEqual(b); break;
-        case 2: out = a->less(b); break;
-        case 3: out = a->lessEqual(b); break;
-        case 4: out = a->equal(b); break;
-        case 5: out = a->notEqual(b); break;
-        case 6: out = a->logicalAnd(b); break;
-        default: out = a->logicalOr(b); break;
+        case 0:
+            out = a->greater(b);
+            break;
+        case 1:
+            out = a->greaterEqual(b);
+            break;
+        case 2:
+            out = a->less(b);
+            break;
+        case 3:
+            out = a->lessEqual(b);
+            break;
+        case 4:
+            out = a->equal(b);
+            break;
+        case 5:
+            out = a->notEqual(b);
+            break;
+        case 6:
+            out = a->logicalAnd(b);
+            break;
+        default:
+            out = a->logicalOr(b);
+            break;
         }
         storeResult(engine, result, out);
     }

@@ -31,8 +31,7 @@ int RemezDesign::checkParameters(const double* edges, int nbands, int64_t nfilt,
     return designed;
 }
 
-RemezDesign::RemezDesign(int nfilt, int nbands, int jtype, int lgrid)
-    : nbands_(nbands), jtype_(jtype) {
+RemezDesign::RemezDesign(int nfilt, int nbands, int jtype, int lgrid) : nbands_(nbands), jtype_(jtype) {
     const int gridSize = lgrid * (nfilt / 2 + 2);
     neg_ = jtype == 1 ? 0 : 1;
     nodd_ = nfilt % 2;
@@ -107,9 +106,12 @@ int RemezDesign::buildGrid(const double* edges, const double* desired, const dou
     for (int k = 1; k <= ngrid_; ++k) {
         double c;
         if (neg_ == 0 && nodd_ == 1) continue;
-        if (neg_ == 0) c = std::cos(pi * grid_[k]);
-        else if (nodd_ == 0) c = std::sin(pi * grid_[k]);
-        else c = std::sin(pi2 * grid_[k]);
+        if (neg_ == 0)
+            c = std::cos(pi * grid_[k]);
+        else if (nodd_ == 0)
+            c = std::sin(pi * grid_[k]);
+        else
+            c = std::sin(pi2 * grid_[k]);
         des_[k] = des_[k] / c;
         wt_[k] = wt_[k] * c;
     }

@@ -131,8 +131,7 @@ bool RuntimeImage::extract(const char* imagePath, std::string& libraryBytes) {
         std::memcmp(trailer + 16, expected, blockBytes) != 0)
         return false;
     const int64_t markerOffset = getWord(trailer), t = getWord(trailer + 4), l = getWord(trailer + 8);
-    if (getWord(trailer + 12) != 1 || markerOffset != t || t < 0 || l < 0 ||
-        t + blockBytes + l + trailerBytes != size)
+    if (getWord(trailer + 12) != 1 || markerOffset != t || t < 0 || l < 0 || t + blockBytes + l + trailerBytes != size)
         return false;
     unsigned char marker[blockBytes];
     textBlock(expected, keyText);

@@ -25,8 +25,8 @@ public:
     // and for a name holding a directory, else the first candidate on the search list that
     // opens as a regular file. When none opens the file is left closed and named name +
     // extension. An empty name opens nothing. True when the file is open.
-    static bool open(const QalixProgram& engine, const std::string& name, const std::string& extension,
-                     NumoFile& file, const char* mode);
+    static bool open(const QalixProgram& engine, const std::string& name, const std::string& extension, NumoFile& file,
+                     const char* mode);
     // The directories of the search list in order: the current directory ("") first, then
     // each non-empty _NUMOPATH entry (a `\` read as `/`).
     static std::vector<std::string> directories(const QalixProgram& engine);

@@ -5,9 +5,7 @@
 const VClass SingleDevIO::classInfo("SingleDevIO", vclassFactory<SingleDevIO>(), sizeof(SingleDevIO),
                                     {&VObject::classInfo});
 
-SingleDevIO::SingleDevIO() {
-    file.setMode("r");
-}
+SingleDevIO::SingleDevIO() { file.setMode("r"); }
 
 SingleDevIO::~SingleDevIO() {
     if (kind == File) file.close();

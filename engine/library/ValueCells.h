@@ -16,9 +16,7 @@ namespace valuecells {
 
 inline bool isEmptyCell(const SymbolEntry* c) { return c != nullptr && c->kind == SymbolEntry::EMPTY; }
 inline bool isOneByOne(const NumericArray* a) { return a->rows() == 1 && a->cols() == 1; }
-inline int64_t elementCount(const NumericArray* a) {
-    return a != nullptr ? int64_t(a->rows()) * a->cols() : 0;
-}
+inline int64_t elementCount(const NumericArray* a) { return a != nullptr ? int64_t(a->rows()) * a->cols() : 0; }
 
 // Puts a fresh array into a result cell already classified as a value. A
 // missing array means memory ran out (error 3, result undefined); an array

@@ -37,9 +37,7 @@ constexpr int elementsPerYield = 4096;
 // build that many digits first (gigabytes for 10^9).
 constexpr int maxDisplayDigits = 767;
 
-int precisionOf(int displayDigits) {
-    return displayDigits > maxDisplayDigits ? maxDisplayDigits : displayDigits;
-}
+int precisionOf(int displayDigits) { return displayDigits > maxDisplayDigits ? maxDisplayDigits : displayDigits; }
 
 enum DisplayModes { modeDefault = 0, modeShort, modeShortE, modeLong, modeLongE, modeHex, modeSign, modeBank };
 constexpr int resultCompact = 9;
@@ -114,14 +112,30 @@ struct ColumnMeasure {
 int formatScalar(const QalixProgram& engine, double value, std::string& text) {
     const char* fixed = nullptr;
     switch (engine.displayMode) {
-    case modeShort: fixed = "%.4f"; break;
-    case modeShortE: fixed = "%.4E"; break;
-    case modeLong: fixed = "%.15f"; break;
-    case modeLongE: fixed = "%.15E"; break;
-    case modeHex: text = hexBytes(value); return int(text.size());
-    case modeSign: text = signText(value); return int(text.size());
-    case modeBank: text = number("%.2f", -1, value); return int(text.size());
-    default: text = number("%.*g", precisionOf(engine.displayDigits), value); return int(text.size());
+    case modeShort:
+        fixed = "%.4f";
+        break;
+    case modeShortE:
+        fixed = "%.4E";
+        break;
+    case modeLong:
+        fixed = "%.15f";
+        break;
+    case modeLongE:
+        fixed = "%.15E";
+        break;
+    case modeHex:
+        text = hexBytes(value);
+        return int(text.size());
+    case modeSign:
+        text = signText(value);
+        return int(text.size());
+    case modeBank:
+        text = number("%.2f", -1, value);
+        return int(text.size());
+    default:
+        text = number("%.*g", precisionOf(engine.displayDigits), value);
+        return int(text.size());
     }
     text = number("%.*g", shortPrecision, value);
     if (text.find('.') != std::string::npos) text = number(fixed, -1, value);
@@ -130,14 +144,26 @@ int formatScalar(const QalixProgram& engine, double value, std::string& text) {
 
 void formatElement(const QalixProgram& engine, double value, std::string& text, bool integerColumn, int width) {
     switch (engine.displayMode) {
-    case modeShort: text = number(integerColumn ? "%.0f" : "%.4f", -1, value); break;
-    case modeShortE: text = number(integerColumn ? "%.0f" : "%.4E", -1, value); break;
-    case modeLong: text = number(integerColumn ? "%.0f" : "%.15f", -1, value); break;
-    case modeLongE: text = number(integerColumn ? "%.0f" : "%.15E", -1, value); break;
+    case modeShort:
+        text = number(integerColumn ? "%.0f" : "%.4f", -1, value);
+        break;
+    case modeShortE:
+        text = number(integerColumn ? "%.0f" : "%.4E", -1, value);
+        break;
+    case modeLong:
+        text = number(integerColumn ? "%.0f" : "%.15f", -1, value);
+        break;
+    case modeLongE:
+        text = number(integerColumn ? "%.0f" : "%.15E", -1, value);
+        break;
     case modeHex:
     case modeSign:
-    case modeBank: formatScalar(engine, value, text); break;
-    default: text = number("%.*g", precisionOf(engine.displayDigits), value); break;
+    case modeBank:
+        formatScalar(engine, value, text);
+        break;
+    default:
+        text = number("%.*g", precisionOf(engine.displayDigits), value);
+        break;
     }
     int n = paddingOf(text, width);
     if (n > 0) text.insert(0, size_t(n), ' ');
@@ -249,8 +275,12 @@ void displayValue(QalixProgram& engine, const QalixValueRecord* record, const ch
             out += "\r\n";
         }
         break;
-    case QalixTypeEmpty: out += "[]\r\n"; break;
-    default: out += "Result is undefined\r\n"; break;
+    case QalixTypeEmpty:
+        out += "[]\r\n";
+        break;
+    default:
+        out += "Result is undefined\r\n";
+        break;
     }
     if (engine.compactFlag == 0) out += "\r\n";
     emitDisplayText(engine, out);
@@ -286,9 +316,7 @@ void opPrint(QalixProgram& engine, int argument) {
     engine.printList->clear();
 }
 
-void opPrintLocalVar(QalixProgram& engine, int argument) {
-    opPrint(engine, argument);
-}
+void opPrintLocalVar(QalixProgram& engine, int argument) { opPrint(engine, argument); }
 
 void opDisp(QalixProgram& engine, int) {
     int n = engine.checkArgCount(1, 1);
@@ -330,9 +358,9 @@ void opFormat(QalixProgram& engine, int) {
         static const struct {
             const char* word;
             int result;
-        } words[] = {{"short", modeShort}, {"short e", modeShortE}, {"long", modeLong}, {"long e", modeLongE},
-                     {"hex", modeHex},     {"+", modeSign},          {"bank", modeBank}, {"compact", resultCompact},
-                     {"loose", resultLoose}};
+        } words[] = {{"short", modeShort},  {"short e", modeShortE},    {"long", modeLong},
+                     {"long e", modeLongE}, {"hex", modeHex},           {"+", modeSign},
+                     {"bank", modeBank},    {"compact", resultCompact}, {"loose", resultLoose}};
         for (const auto& w : words)
             if (numora::equalsCaseBlind(first, w.word)) result = w.result;
         if ((result == modeShort || result == modeLong) && numora::equalsCaseBlind(second, "e")) ++result;

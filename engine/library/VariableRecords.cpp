@@ -77,10 +77,14 @@ double elementOf(const unsigned char* p, int precision) {
         std::memcpy(&f, &bits, sizeof f);
         return f;
     }
-    case 2: return getWord(p);
-    case 3: return int16_t(uint16_t(p[0] | (p[1] << 8)));
-    case 4: return uint16_t(p[0] | (p[1] << 8));
-    default: return p[0];
+    case 2:
+        return getWord(p);
+    case 3:
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    case 4:
+        return uint16_t(p[0] | (p[1] << 8));
+    default:
+        return p[0];
     }
 }
 
@@ -110,13 +114,9 @@ void formatNumber(char* buf, size_t size, double x, bool wide) {
     }
 }
 
-bool isLetter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isDigit(int c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // The entry a loaded value goes to: an existing variable of that name (a removed one
 // taken again), or a new one. Null when the name belongs to anything but a variable.
@@ -137,8 +137,8 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
 void enterValue(QalixProgram& engine, SymbolEntry* entry, SymbolEntry* value) {
     const uint32_t stringFlag = value->flags & SymbolEntry::STRING;
     entry->moveOrShare(value, false);
-    entry->flags = (entry->flags & ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED | SymbolEntry::STRING)) |
-                   stringFlag;
+    entry->flags =
+        (entry->flags & ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED | SymbolEntry::STRING)) | stringFlag;
     engine.releaseCell(value);
 }
 
@@ -235,7 +235,8 @@ int VariableRecords::readMatValue(QalixProgram& engine, NumoFile& file, const He
     if (array == nullptr) return 1;
     double* data = array->data();
     const int stride = complex ? 2 : 1;
-    if (!readElements(file, precision, data, n, stride) || (complex && !readElements(file, precision, data + 1, n, 2))) {
+    if (!readElements(file, precision, data, n, stride) ||
+        (complex && !readElements(file, precision, data + 1, n, 2))) {
         engine.freeMatrix(array);
         return 1;
     }
@@ -368,8 +369,10 @@ int VariableRecords::loadFile(QalixProgram& engine, SymbolTable& table, NumoFile
             for (const std::string& w : *names) wanted = wanted || w == name;
         }
         SymbolEntry* entry = wanted ? variableEntry(table, name) : nullptr;
-        if (entry != nullptr) enterValue(engine, entry, value);
-        else engine.releaseCell(value);
+        if (entry != nullptr)
+            enterValue(engine, entry, value);
+        else
+            engine.releaseCell(value);
         const int next = file.getChar();
         if (next < 0) return 0;
         header[0] = (unsigned char)next;

@@ -68,9 +68,12 @@ bool chosenFor(ClearWhat what, const SymbolEntry* e) {
     switch (what) {
     case ClearWhat::All:
     case ClearWhat::Name:
-        return isVariableKind(e->kind) || (isFunctionKind(e->kind) && !(e->kind == Kind::FUNCTION_MPAR && libraryOrModule));
-    case ClearWhat::Functions: return isFunctionKind(e->kind) && !libraryOrModule;
-    case ClearWhat::Variables: return isVariableKind(e->kind);
+        return isVariableKind(e->kind) ||
+               (isFunctionKind(e->kind) && !(e->kind == Kind::FUNCTION_MPAR && libraryOrModule));
+    case ClearWhat::Functions:
+        return isFunctionKind(e->kind) && !libraryOrModule;
+    case ClearWhat::Variables:
+        return isVariableKind(e->kind);
     }
     return false;
 }
@@ -204,14 +207,29 @@ void opPredicate(QalixProgram& engine, int argument) {
     } else if (a != nullptr) {
         const int rows = a->rows(), cols = a->cols();
         switch (argument) {
-        case 1: yes = operand->hasFlag(SymbolEntry::STRING); break;
-        case 2: yes = a->isComplex() != 0; break;
-        case 3: yes = cols == 1; break;
-        case 4: yes = rows == 1; break;
-        case 5: yes = rows == 1 || cols == 1; break;
-        case 6: yes = rows == 1 && cols == 1; break;
-        case 7: yes = a->isComplex() == 0; break;
-        default: break;
+        case 1:
+            yes = operand->hasFlag(SymbolEntry::STRING);
+            break;
+        case 2:
+            yes = a->isComplex() != 0;
+            break;
+        case 3:
+            yes = cols == 1;
+            break;
+        case 4:
+            yes = rows == 1;
+            break;
+        case 5:
+            yes = rows == 1 || cols == 1;
+            break;
+        case 6:
+            yes = rows == 1 && cols == 1;
+            break;
+        case 7:
+            yes = a->isComplex() == 0;
+            break;
+        default:
+            break;
         }
     }
     engine.releaseCell(operand);
@@ -286,7 +304,7 @@ void opClock(QalixProgram& engine, int) {
     localtime_r(&now.tv_sec, &local);
     const long millis = now.tv_nsec / 1000000;
     const double fields[6] = {double(local.tm_year + 1900), double(local.tm_mon + 1), double(local.tm_mday),
-                              double(local.tm_hour), double(local.tm_min), local.tm_sec + millis * 0.001};
+                              double(local.tm_hour),        double(local.tm_min),     local.tm_sec + millis * 0.001};
     SymbolEntry* result = engine.newValueCell(Kind::DARRAY, engine.newRealMatrixFromData(fields, 1, 6), false);
     if (result == nullptr || result->value.array == nullptr) engine.setErrorCode(errorOperationFailed);
     engine.currentStack->push(result);

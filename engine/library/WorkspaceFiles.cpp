@@ -16,9 +16,7 @@
 
 namespace {
 
-bool isSwitch(const std::string& w) {
-    return !w.empty() && (w[0] == '/' || w[0] == '-');
-}
+bool isSwitch(const std::string& w) { return !w.empty() && (w[0] == '/' || w[0] == '-'); }
 
 void fileError(QalixProgram& engine, const std::string& name, int code) {
     char detail[QalixProgram::detailBytes];

@@ -49,9 +49,8 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : ".";
     // No box may wait for a person here.
     numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
-    numora::VMessageBox::setHook([](const std::string&, const std::string& text) {
-        std::fprintf(stderr, "numo_shots: %s\n", text.c_str());
-    });
+    numora::VMessageBox::setHook(
+        [](const std::string&, const std::string& text) { std::fprintf(stderr, "numo_shots: %s\n", text.c_str()); });
     numora::QalixView view;
     view.resize(1000, 700);
     view.show();
@@ -108,8 +107,10 @@ int main(int argc, char** argv) {
             view.breakpointsFrame()->setGeometry(half, 0, area.width() - half, top / 2);
             numora::VarWindow* vars = view.variables();
             const auto local = vars->namesList()->findItems(QStringLiteral("n"), Qt::MatchExactly);
-            if (local.size() == 1) vars->namesList()->setCurrentItem(local.front());
-            else ++failures;
+            if (local.size() == 1)
+                vars->namesList()->setCurrentItem(local.front());
+            else
+                ++failures;
             vars->table()->setCurrentIndex(vars->table()->model()->index(0, 0));
             settle(300);
             if (!view.grab().save(QString::fromStdString(debugger))) ++failures;

@@ -14,16 +14,18 @@ std::atomic<int64_t> limitBytes{std::numeric_limits<int64_t>::max()};
 
 int64_t slotBytes(uint16_t type) {
     switch (type) {
-    case AutoType::Double: return int64_t(sizeof(double));
-    case AutoType::Text: return int64_t(sizeof(QString));
-    case AutoType::Variant: return int64_t(sizeof(QVariant));
-    default: return 0;
+    case AutoType::Double:
+        return int64_t(sizeof(double));
+    case AutoType::Text:
+        return int64_t(sizeof(QString));
+    case AutoType::Variant:
+        return int64_t(sizeof(QVariant));
+    default:
+        return 0;
     }
 }
 
-int64_t textBytes(const QString& s) {
-    return int64_t(s.size()) * int64_t(sizeof(QChar));
-}
+int64_t textBytes(const QString& s) { return int64_t(s.size()) * int64_t(sizeof(QChar)); }
 
 }  // namespace
 
@@ -63,26 +65,23 @@ AutoArray AutoArray::create(uint16_t elementType, const std::vector<Bound>& boun
         d->count = count;
         d->bytes = count * slot;
         const auto n = std::size_t(count);
-        if (elementType == AutoType::Double) d->reals.assign(n, 0.0);
-        else if (elementType == AutoType::Text) d->texts.resize(n);
-        else d->values.resize(n);
+        if (elementType == AutoType::Double)
+            d->reals.assign(n, 0.0);
+        else if (elementType == AutoType::Text)
+            d->texts.resize(n);
+        else
+            d->values.resize(n);
     } catch (const std::bad_alloc&) {
         a.d_.reset();
     }
     return a;
 }
 
-bool AutoArray::isValid() const {
-    return d_ != nullptr;
-}
+bool AutoArray::isValid() const { return d_ != nullptr; }
 
-uint16_t AutoArray::elementType() const {
-    return d_ ? d_->type : uint16_t(AutoType::Empty);
-}
+uint16_t AutoArray::elementType() const { return d_ ? d_->type : uint16_t(AutoType::Empty); }
 
-int AutoArray::dimensions() const {
-    return d_ ? int(d_->bounds.size()) : 0;
-}
+int AutoArray::dimensions() const { return d_ ? int(d_->bounds.size()) : 0; }
 
 bool AutoArray::lowerBound(int dimension, int32_t* out) const {
     if (dimension < 1 || dimension > dimensions()) return false;
@@ -108,9 +107,7 @@ bool AutoArray::extent(int dimension, int32_t* out) const {
     return true;
 }
 
-int64_t AutoArray::elementCount() const {
-    return d_ ? d_->count : 0;
-}
+int64_t AutoArray::elementCount() const { return d_ ? d_->count : 0; }
 
 int64_t AutoArray::offsetOf(const std::vector<int32_t>& indices) const {
     if (!d_ || indices.size() != d_->bounds.size()) return -1;
@@ -125,21 +122,20 @@ int64_t AutoArray::offsetOf(const std::vector<int32_t>& indices) const {
     return offset;
 }
 
-const double* AutoArray::doubles() const {
-    return d_ && !d_->reals.empty() ? d_->reals.data() : nullptr;
-}
+const double* AutoArray::doubles() const { return d_ && !d_->reals.empty() ? d_->reals.data() : nullptr; }
 
-double* AutoArray::doubles() {
-    return d_ && !d_->reals.empty() ? d_->reals.data() : nullptr;
-}
+double* AutoArray::doubles() { return d_ && !d_->reals.empty() ? d_->reals.data() : nullptr; }
 
 QVariant AutoArray::element(int64_t offset) const {
     if (!d_ || offset < 0 || offset >= d_->count) return QVariant();
     const auto i = std::size_t(offset);
     switch (d_->type) {
-    case AutoType::Double: return QVariant(d_->reals[i]);
-    case AutoType::Text: return QVariant(d_->texts[i]);
-    default: return d_->values[i];
+    case AutoType::Double:
+        return QVariant(d_->reals[i]);
+    case AutoType::Text:
+        return QVariant(d_->texts[i]);
+    default:
+        return d_->values[i];
     }
 }
 
@@ -178,12 +174,8 @@ bool AutoArray::setText(int64_t offset, const QString& value) {
     return true;
 }
 
-void AutoArray::setMemoryLimit(int64_t bytes) {
-    limitBytes.store(bytes);
-}
+void AutoArray::setMemoryLimit(int64_t bytes) { limitBytes.store(bytes); }
 
-int64_t AutoArray::memoryLimit() {
-    return limitBytes.load();
-}
+int64_t AutoArray::memoryLimit() { return limitBytes.load(); }
 
 }  // namespace numora

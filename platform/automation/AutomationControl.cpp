@@ -10,22 +10,16 @@ AutomationControl::AutomationControl(QWidget* parent) : QWidget(parent) {}
 
 AutomationControl::~AutomationControl() = default;
 
-QStringList AutomationControl::propertyPages() const {
-    return {};
-}
+QStringList AutomationControl::propertyPages() const { return {}; }
 
 void AutomationControl::setClientSite(ControlSite* site) {
     site_ = site;
     siteChanged();
 }
 
-bool AutomationControl::ambientUserMode() const {
-    return site_ == nullptr || site_->userMode();
-}
+bool AutomationControl::ambientUserMode() const { return site_ == nullptr || site_->userMode(); }
 
-QColor AutomationControl::ambientForeColor() const {
-    return site_ != nullptr ? site_->foreColor() : QColor(0, 0, 0);
-}
+QColor AutomationControl::ambientForeColor() const { return site_ != nullptr ? site_->foreColor() : QColor(0, 0, 0); }
 
 void AutomationControl::raiseError(const DispatchError& error) {
     if (!pending_) pending_ = error;

@@ -19,13 +19,9 @@ const char* kindName(ControlClass::Kind kind) {
     return kind == ControlClass::Kind::PropertyPage ? "PropertyPage" : "Control";
 }
 
-std::string bytes(const QString& s) {
-    return s.toStdString();
-}
+std::string bytes(const QString& s) { return s.toStdString(); }
 
-QString text(const std::optional<std::string>& s) {
-    return s ? QString::fromStdString(*s) : QString();
-}
+QString text(const std::optional<std::string>& s) { return s ? QString::fromStdString(*s) : QString(); }
 
 bool fail(QString* error, const QString& why) {
     if (error != nullptr) *error = why;
@@ -55,9 +51,7 @@ bool saveFile(const ProfileFile& file, QString* error) {
 
 }  // namespace
 
-std::string ControlRegistry::filePath() {
-    return userSettingsPath("controls.ini");
-}
+std::string ControlRegistry::filePath() { return userSettingsPath("controls.ini"); }
 
 bool ControlRegistry::registerLibrary(const QString& libraryPath, QString* error) {
     QString library;
@@ -109,7 +103,7 @@ std::optional<ControlRegistry::Entry> ControlRegistry::find(const QString& progI
     e.library = text(library);
     e.cls.progId = progId;
     e.cls.kind = text(file.value(s, "Kind")) == QLatin1String("PropertyPage") ? ControlClass::Kind::PropertyPage
-                                                                               : ControlClass::Kind::Control;
+                                                                              : ControlClass::Kind::Control;
     e.cls.typeName = text(file.value(s, "TypeName"));
     e.cls.toolboxBitmap = text(file.value(s, "ToolboxBitmap")).toInt();
     e.cls.insertable = text(file.value(s, "Insertable")) == QLatin1String("1");

@@ -4,12 +4,8 @@ namespace numora {
 
 ControlSite::~ControlSite() = default;
 
-bool ControlSite::userMode() const {
-    return true;
-}
+bool ControlSite::userMode() const { return true; }
 
-QColor ControlSite::foreColor() const {
-    return QColor(0, 0, 0);
-}
+QColor ControlSite::foreColor() const { return QColor(0, 0, 0); }
 
 }  // namespace numora

@@ -14,9 +14,7 @@ namespace {
 // QMetaMethod::invoke takes at most this many arguments.
 constexpr int maxArguments = 10;
 
-DispatchResult failure(uint32_t code) {
-    return DispatchResult{QVariant(), DispatchError::ofDispatcher(code)};
-}
+DispatchResult failure(uint32_t code) { return DispatchResult{QVariant(), DispatchError::ofDispatcher(code)}; }
 
 DispatchResult invokeMethod(AutomationControl* control, const char* name, const QVariantList& args) {
     const QMetaObject* mo = control->metaObject();
@@ -56,8 +54,8 @@ DispatchResult invokeMethod(AutomationControl* control, const char* name, const 
         ret = QGenericReturnArgument(rt.name(), result.data());
     }
     control->takeError();
-    method.invoke(control, Qt::DirectConnection, ret, passed[0], passed[1], passed[2], passed[3], passed[4],
-                  passed[5], passed[6], passed[7], passed[8], passed[9]);
+    method.invoke(control, Qt::DirectConnection, ret, passed[0], passed[1], passed[2], passed[3], passed[4], passed[5],
+                  passed[6], passed[7], passed[8], passed[9]);
     if (DispatchError e = control->takeError()) return DispatchResult{QVariant(), e};
     return DispatchResult{result, DispatchError()};
 }

@@ -9,11 +9,16 @@ DispatchError::DispatchError(uint32_t code, QString description, int32_t helpCon
 
 DispatchError DispatchError::ofDispatcher(uint32_t code) {
     switch (code) {
-    case memberNotFound: return {code, QStringLiteral("Member not found.")};
-    case typeMismatch: return {code, QStringLiteral("Type mismatch.")};
-    case unknownName: return {code, QStringLiteral("Unknown name.")};
-    case badParameterCount: return {code, QStringLiteral("Invalid number of parameters.")};
-    default: return {code, QStringLiteral("Dispatch failure.")};
+    case memberNotFound:
+        return {code, QStringLiteral("Member not found.")};
+    case typeMismatch:
+        return {code, QStringLiteral("Type mismatch.")};
+    case unknownName:
+        return {code, QStringLiteral("Unknown name.")};
+    case badParameterCount:
+        return {code, QStringLiteral("Invalid number of parameters.")};
+    default:
+        return {code, QStringLiteral("Dispatch failure.")};
     }
 }
 

@@ -14,12 +14,8 @@ ModalHook::Hook& hook() {
 
 }  // namespace
 
-int ModalHook::exec(QDialog& dialog) {
-    return hook() ? hook()(dialog) : dialog.exec();
-}
+int ModalHook::exec(QDialog& dialog) { return hook() ? hook()(dialog) : dialog.exec(); }
 
-void ModalHook::setHook(Hook h) {
-    hook() = std::move(h);
-}
+void ModalHook::setHook(Hook h) { hook() = std::move(h); }
 
 }  // namespace numora

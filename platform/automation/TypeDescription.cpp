@@ -54,13 +54,20 @@ QString memberLine(const QMetaObject& mo, const DispatchTable::Member& m) {
 
 QString TypeDescription::typeName(int metaTypeId) {
     switch (metaTypeId) {
-    case QMetaType::Void: return QStringLiteral("void");
-    case QMetaType::QVariant: return QStringLiteral("VARIANT");
-    case QMetaType::Bool: return QStringLiteral("BOOL");
-    case QMetaType::Int: return QStringLiteral("long");
-    case QMetaType::Double: return QStringLiteral("double");
-    case QMetaType::QString: return QStringLiteral("BSTR");
-    default: return QString::fromLatin1(QMetaType(metaTypeId).name());
+    case QMetaType::Void:
+        return QStringLiteral("void");
+    case QMetaType::QVariant:
+        return QStringLiteral("VARIANT");
+    case QMetaType::Bool:
+        return QStringLiteral("BOOL");
+    case QMetaType::Int:
+        return QStringLiteral("long");
+    case QMetaType::Double:
+        return QStringLiteral("double");
+    case QMetaType::QString:
+        return QStringLiteral("BSTR");
+    default:
+        return QString::fromLatin1(QMetaType(metaTypeId).name());
     }
 }
 
@@ -68,7 +75,8 @@ QString TypeDescription::text(const QMetaObject& metaObject, const DispatchTable
     const DispatchTable::Library& lib = table.library();
     QStringList lines;
     lines << QStringLiteral("library %1 %2 \"%3\"").arg(lib.name, lib.version, lib.help);
-    lines << QStringLiteral("coclass %1 default %2 source %3").arg(lib.coclass, lib.dispatchInterface, lib.eventInterface);
+    lines << QStringLiteral("coclass %1 default %2 source %3")
+                 .arg(lib.coclass, lib.dispatchInterface, lib.eventInterface);
     for (const bool events : {false, true}) {
         lines << QStringLiteral("dispinterface ") + (events ? lib.eventInterface : lib.dispatchInterface);
         for (const DispatchTable::Member& m : table.members())

@@ -18,14 +18,12 @@ namespace {
 constexpr std::int32_t maxClassNameLength = 255;
 
 void encode32(unsigned char* out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 std::uint32_t decode32(const unsigned char* in) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(in[i]) << (8 * i);
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(in[i]) << (8 * i);
     return v;
 }
 
@@ -43,9 +41,7 @@ private:
 
 }  // namespace
 
-VArchiver::~VArchiver() {
-    close();
-}
+VArchiver::~VArchiver() { close(); }
 
 bool VArchiver::open(const char* name, Mode mode) {
     close();
@@ -55,13 +51,11 @@ bool VArchiver::open(const char* name, Mode mode) {
     nesting_ = 0;
     mode_ = mode;
     name_ = name ? numora::mapPath(name) : std::string();
-    if (name_.empty())
-        return false;
+    if (name_.empty()) return false;
     // The open never waits on a FIFO: a reader takes regular files only, a writer also a
     // character device (/dev/null, /dev/full).
     file_ = numora::openStream(name_, mode == Read ? "rb" : "wb", mode == Create);
-    if (!file_)
-        return false;
+    if (!file_) return false;
     if (mode == Read) {
         struct stat st;
         if (fstat(fileno(file_), &st) != 0) {
@@ -75,17 +69,14 @@ bool VArchiver::open(const char* name, Mode mode) {
 }
 
 bool VArchiver::close() {
-    if (!file_)
-        return !failed_;
-    if (std::fclose(file_) != 0 && mode_ == Create)
-        failed_ = true;
+    if (!file_) return !failed_;
+    if (std::fclose(file_) != 0 && mode_ == Create) failed_ = true;
     file_ = nullptr;
     return !failed_;
 }
 
 std::int64_t VArchiver::remaining() const {
-    if (!file_ || failed_ || mode_ != Read)
-        return 0;
+    if (!file_ || failed_ || mode_ != Read) return 0;
     return size_ > position_ ? size_ - position_ : 0;
 }
 
@@ -102,20 +93,16 @@ bool VArchiver::writeRaw(const void* data, std::size_t n) {
         failed_ = true;
         return false;
     }
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
     std::size_t done = std::fwrite(data, 1, n, file_);
     position_ += std::int64_t(done);
-    if (done != n)
-        failed_ = true;
+    if (done != n) failed_ = true;
     return !failed_;
 }
 
 bool VArchiver::readRaw(void* data, std::size_t n) {
-    if (!require(std::int64_t(n)))
-        return false;
-    if (n == 0)
-        return true;
+    if (!require(std::int64_t(n))) return false;
+    if (n == 0) return true;
     std::size_t done = std::fread(data, 1, n, file_);
     position_ += std::int64_t(done);
     if (done != n) {
@@ -142,29 +129,22 @@ bool VArchiver::putDouble(double v) {
     return writeRaw(b, 8);
 }
 
-bool VArchiver::putString(const char* text) {
-    return text ? putString(std::string(text)) : putInteger(0);
-}
+bool VArchiver::putString(const char* text) { return text ? putString(std::string(text)) : putInteger(0); }
 
 bool VArchiver::putString(const std::string& text) {
     if (text.size() > std::size_t(maxStringLength)) {
         failed_ = true;
         return false;
     }
-    if (!putInteger(static_cast<std::int32_t>(text.size())))
-        return false;
-    if (text.empty())
-        return true;
+    if (!putInteger(static_cast<std::int32_t>(text.size()))) return false;
+    if (text.empty()) return true;
     return writeRaw(text.c_str(), text.size() + 1);  // the text and its zero byte
 }
 
-bool VArchiver::putString(const VString& text) {
-    return putString(text.str());
-}
+bool VArchiver::putString(const VString& text) { return putString(text.str()); }
 
 int VArchiver::putBytes(const void* data, int n) {
-    if (n <= 0 || !data)
-        return 0;
+    if (n <= 0 || !data) return 0;
     std::int64_t before = position_;
     writeRaw(data, std::size_t(n));
     return static_cast<int>(position_ - before);
@@ -173,8 +153,7 @@ int VArchiver::putBytes(const void* data, int n) {
 bool VArchiver::putContainer(const VContainer& c) {
     putInteger(c.count());
     putInteger(c.elementSize());
-    if (c.count() > 0)
-        writeRaw(c.data(), std::size_t(c.count()) * std::size_t(c.elementSize()));
+    if (c.count() > 0) writeRaw(c.data(), std::size_t(c.count()) * std::size_t(c.elementSize()));
     return !failed_;
 }
 
@@ -184,10 +163,8 @@ bool VArchiver::putObject(const VObject* obj) {
         failed_ = true;
         return false;
     }
-    if (!obj)
-        return putInteger(0);
-    if (!putString(obj->iam()->name()))
-        return false;
+    if (!obj) return putInteger(0);
+    if (!putString(obj->iam()->name())) return false;
     return obj->storeOn(*this) && !failed_;
 }
 
@@ -223,17 +200,14 @@ double VArchiver::getDouble() {
 bool VArchiver::getString(std::string& text) {
     text.clear();
     std::int32_t len = 0;
-    if (!getInteger(len))
-        return false;
-    if (len == 0)
-        return true;
+    if (!getInteger(len)) return false;
+    if (len == 0) return true;
     if (len < 0 || len > maxStringLength || !require(std::int64_t(len) + 1)) {
         failed_ = true;
         return false;
     }
     std::string buf(std::size_t(len) + 1, '\0');
-    if (!readRaw(buf.data(), buf.size()))
-        return false;
+    if (!readRaw(buf.data(), buf.size())) return false;
     if (buf.back() != '\0') {  // the text must end in its zero byte
         failed_ = true;
         return false;
@@ -243,14 +217,11 @@ bool VArchiver::getString(std::string& text) {
     return true;
 }
 
-bool VArchiver::getString(VString& text) {
-    return getString(text.str());
-}
+bool VArchiver::getString(VString& text) { return getString(text.str()); }
 
 int VArchiver::getBytes(void* data, int n) {
     if (n <= 0 || !data || !file_ || failed_ || mode_ != Read) {
-        if (n > 0)
-            failed_ = true;
+        if (n > 0) failed_ = true;
         return 0;
     }
     // A short file gives what it has; the archive then counts as failed.
@@ -258,8 +229,7 @@ int VArchiver::getBytes(void* data, int n) {
     std::size_t avail = std::size_t(std::min<std::int64_t>(remaining(), n));
     std::size_t done = avail ? std::fread(data, 1, avail, file_) : 0;
     position_ += std::int64_t(done);
-    if (done != want)
-        failed_ = true;
+    if (done != want) failed_ = true;
     return static_cast<int>(done);
 }
 
@@ -267,8 +237,7 @@ bool VArchiver::getContainer(VContainer& c) {
     std::int32_t count = 0, elementSize = 0;
     int oldSize = c.elementSize();
     c.clear();
-    if (!getInteger(count) || !getInteger(elementSize))
-        return false;
+    if (!getInteger(count) || !getInteger(elementSize)) return false;
     if (count < 0 || elementSize < 0 || (count > 0 && elementSize == 0)) {
         failed_ = true;
         return false;
@@ -283,26 +252,22 @@ bool VArchiver::getContainer(VContainer& c) {
         return true;
     }
     std::vector<unsigned char> buf(static_cast<std::size_t>(bytes));
-    if (!readRaw(buf.data(), buf.size()))
-        return false;
+    if (!readRaw(buf.data(), buf.size())) return false;
     c.assign(count, elementSize, buf.data());
     return true;
 }
 
 VObject* VArchiver::getObject(bool* ok) {
-    if (ok)
-        *ok = false;
+    if (ok) *ok = false;
     NestingGuard guard(nesting_, maxNesting);
     if (!guard.ok()) {
         failed_ = true;
         return nullptr;
     }
     std::int32_t len = 0;
-    if (!getInteger(len))
-        return nullptr;
+    if (!getInteger(len)) return nullptr;
     if (len == 0) {
-        if (ok)
-            *ok = true;
+        if (ok) *ok = true;
         return nullptr;
     }
     if (len < 0 || len > maxClassNameLength || !require(std::int64_t(len) + 1)) {
@@ -329,14 +294,12 @@ VObject* VArchiver::getObject(bool* ok) {
         failed_ = true;
         return nullptr;
     }
-    if (ok)
-        *ok = true;
+    if (ok) *ok = true;
     return obj.release();
 }
 
 void VArchiver::allowClass(const VClass& c) {
-    if (!isAllowed(c))
-        allowed_.push_back(&c);
+    if (!isAllowed(c)) allowed_.push_back(&c);
 }
 
 bool VArchiver::isAllowed(const VClass& c) const {

@@ -24,26 +24,22 @@ Registry& registry() {
 
 }  // namespace
 
-VClass::VClass(const char* name, CreateFn create, std::size_t size,
-               std::initializer_list<const VClass*> bases)
+VClass::VClass(const char* name, CreateFn create, std::size_t size, std::initializer_list<const VClass*> bases)
     : name_(name ? name : ""), create_(create), size_(size) {
     for (const VClass* b : bases) {
-        if (b && baseCount_ < maxBases)
-            bases_[baseCount_++] = b;
+        if (b && baseCount_ < maxBases) bases_[baseCount_++] = b;
     }
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto [it, inserted] = r.byName.emplace(std::string_view(name_), this);
-    if (!inserted)
-        numora::debugPrintf("BUG: %s - %d\r\n", name_, 1);
+    if (!inserted) numora::debugPrintf("BUG: %s - %d\r\n", name_, 1);
 }
 
 VClass::~VClass() {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byName.find(std::string_view(name_));
-    if (it != r.byName.end() && it->second == this)
-        r.byName.erase(it);
+    if (it != r.byName.end() && it->second == this) r.byName.erase(it);
 }
 
 bool VClass::isA(const VClass& other) const {
@@ -53,21 +49,16 @@ bool VClass::isA(const VClass& other) const {
     stack[top++] = this;
     while (top > 0) {
         const VClass* c = stack[--top];
-        if (c == &other)
-            return true;
-        for (int i = 0; i < c->baseCount_ && top < 64; ++i)
-            stack[top++] = c->bases_[i];
+        if (c == &other) return true;
+        for (int i = 0; i < c->baseCount_ && top < 64; ++i) stack[top++] = c->bases_[i];
     }
     return false;
 }
 
-VObject* VClass::create() const {
-    return create_ ? create_() : nullptr;
-}
+VObject* VClass::create() const { return create_ ? create_() : nullptr; }
 
 const VClass* VClass::find(const char* name) {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.byName.find(std::string_view(name));

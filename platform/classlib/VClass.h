@@ -23,8 +23,7 @@ public:
     using CreateFn = VObject* (*)();
     static constexpr int maxBases = 3;
 
-    VClass(const char* name, CreateFn create, std::size_t size,
-           std::initializer_list<const VClass*> bases = {});
+    VClass(const char* name, CreateFn create, std::size_t size, std::initializer_list<const VClass*> bases = {});
     ~VClass();
     VClass(const VClass&) = delete;
     VClass& operator=(const VClass&) = delete;

@@ -22,12 +22,12 @@ public:
     int elementSize() const { return elementSize_; }
     unsigned char* data() { return bytes_.data(); }
     const unsigned char* data() const { return bytes_.data(); }
-    unsigned char* at(int index);              // null when out of range
+    unsigned char* at(int index);  // null when out of range
     const unsigned char* at(int index) const;
 
-    void setCount(int count);                  // grows zero-filled or shrinks
-    void append(const void* element);          // copies elementSize() bytes
-    void removeAt(int index);                  // later elements move down one place
+    void setCount(int count);          // grows zero-filled or shrinks
+    void append(const void* element);  // copies elementSize() bytes
+    void removeAt(int index);          // later elements move down one place
     void clear();
     // Empties the container and sets a new element size.
     void reset(int elementSize);

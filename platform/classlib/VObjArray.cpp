@@ -4,16 +4,12 @@
 
 #include "platform/classlib/VArchiver.h"
 
-const VClass VObjArray::classInfo("VObjArray", vclassFactory<VObjArray>(), sizeof(VObjArray),
-                                  {&VObject::classInfo});
+const VClass VObjArray::classInfo("VObjArray", vclassFactory<VObjArray>(), sizeof(VObjArray), {&VObject::classInfo});
 
-VObject* VObjArray::at(int index) const {
-    return index >= 0 && index < size() ? slots_[index] : nullptr;
-}
+VObject* VObjArray::at(int index) const { return index >= 0 && index < size() ? slots_[index] : nullptr; }
 
 VObject* VObjArray::atPut(int index, VObject* obj) {
-    if (index < 0)
-        return nullptr;
+    if (index < 0) return nullptr;
     if (index >= size()) {
         std::size_t grown = slots_.size() < 8 ? 16 : slots_.size() * 2;
         slots_.resize(std::max<std::size_t>(grown, std::size_t(index) + 1), nullptr);
@@ -22,13 +18,9 @@ VObject* VObjArray::atPut(int index, VObject* obj) {
     return obj;
 }
 
-void VObjArray::resize(int slots) {
-    slots_.resize(slots < 0 ? 0 : std::size_t(slots), nullptr);
-}
+void VObjArray::resize(int slots) { slots_.resize(slots < 0 ? 0 : std::size_t(slots), nullptr); }
 
-void VObjArray::removeAll() {
-    std::fill(slots_.begin(), slots_.end(), nullptr);
-}
+void VObjArray::removeAll() { std::fill(slots_.begin(), slots_.end(), nullptr); }
 
 void VObjArray::removeAndDestroyAll() {
     for (VObject*& slot : slots_) {
@@ -40,8 +32,7 @@ void VObjArray::removeAndDestroyAll() {
 
 bool VObjArray::storeOn(VArchiver& archive) const {
     archive.putInteger(size());
-    for (VObject* obj : slots_)
-        archive.putObject(obj);
+    for (VObject* obj : slots_) archive.putObject(obj);
     return !archive.failed();
 }
 
@@ -51,8 +42,7 @@ namespace {
 // reader, not the array, owns those members until the read succeeds).
 void destroyRead(VObject* obj) {
     if (auto* arr = vclassCast<VObjArray>(obj)) {
-        for (int i = 0; i < arr->size(); ++i)
-            destroyRead(arr->at(i));
+        for (int i = 0; i < arr->size(); ++i) destroyRead(arr->at(i));
         arr->removeAll();
     }
     delete obj;
@@ -74,8 +64,7 @@ bool VObjArray::readFrom(VArchiver& archive) {
         bool ok = true;
         VObject* obj = archive.getObject(&ok);
         if (!ok) {
-            for (VObject* done : read)
-                destroyRead(done);
+            for (VObject* done : read) destroyRead(done);
             return false;
         }
         read.push_back(obj);

@@ -20,10 +20,10 @@ public:
     bool storeOn(VArchiver& archive) const override;
 
     int size() const { return static_cast<int>(slots_.size()); }
-    VObject* at(int index) const;            // null when empty or out of range
+    VObject* at(int index) const;             // null when empty or out of range
     VObject* atPut(int index, VObject* obj);  // answers obj; grows; null for index < 0
-    void resize(int slots);                  // shrinking drops (does not delete) members
-    void removeAll();                        // empties every slot, size unchanged
+    void resize(int slots);                   // shrinking drops (does not delete) members
+    void removeAll();                         // empties every slot, size unchanged
     void removeAndDestroyAll();
 
     VObject** elements() { return slots_.data(); }

@@ -6,10 +6,6 @@ const VClass VObject::classInfo("VObject", vclassFactory<VObject>(), sizeof(VObj
 
 VObject::~VObject() = default;
 
-bool VObject::readFrom(VArchiver& archive) {
-    return !archive.failed();
-}
+bool VObject::readFrom(VArchiver& archive) { return !archive.failed(); }
 
-bool VObject::storeOn(VArchiver& archive) const {
-    return !archive.failed();
-}
+bool VObject::storeOn(VArchiver& archive) const { return !archive.failed(); }

@@ -14,13 +14,13 @@ public:
     VOrdCollect() = default;
     const VClass* iam() const override { return &classInfo; }
 
-    VObject* add(VObject* obj);                // at the end; answers obj
+    VObject* add(VObject* obj);                  // at the end; answers obj
     VObject* insertAt(int index, VObject* obj);  // before index (at the end when past it)
     int count() const { return static_cast<int>(items_.size()); }
-    VObject* at(int index) const;              // null when out of range
-    VObject* removeAt(int index);              // answers the removed member or null
+    VObject* at(int index) const;                 // null when out of range
+    VObject* removeAt(int index);                 // answers the removed member or null
     VObject* replaceAt(int index, VObject* obj);  // answers the old member or null
-    int indexOf(const VObject* obj) const;     // -1 when not a member
+    int indexOf(const VObject* obj) const;        // -1 when not a member
     void removeAll();
     void removeAndDestroyAll();
 

@@ -2,8 +2,8 @@
 
 #include "platform/system/PathText.h"
 
-const VClass VPathString::classInfo("VPathString", vclassFactory<VPathString>(),
-                                    sizeof(VPathString), {&VString::classInfo});
+const VClass VPathString::classInfo("VPathString", vclassFactory<VPathString>(), sizeof(VPathString),
+                                    {&VString::classInfo});
 
 namespace {
 
@@ -17,28 +17,19 @@ std::size_t nameStart(const std::string& p) {
 std::size_t extensionDot(const std::string& p) {
     std::size_t start = nameStart(p);
     std::size_t dot = p.rfind('.');
-    if (dot == std::string::npos || dot <= start)
-        return std::string::npos;
+    if (dot == std::string::npos || dot <= start) return std::string::npos;
     return dot;
 }
 
 }  // namespace
 
-void VPathString::setPath(std::string_view path) {
-    str() = numora::mapPath(path);
-}
+void VPathString::setPath(std::string_view path) { str() = numora::mapPath(path); }
 
-bool VPathString::isAbsolute() const {
-    return numora::isAbsolutePath(str());
-}
+bool VPathString::isAbsolute() const { return numora::isAbsolutePath(str()); }
 
-std::string VPathString::directory() const {
-    return str().substr(0, nameStart(str()));
-}
+std::string VPathString::directory() const { return str().substr(0, nameStart(str())); }
 
-std::string VPathString::fileName() const {
-    return str().substr(nameStart(str()));
-}
+std::string VPathString::fileName() const { return str().substr(nameStart(str())); }
 
 std::string VPathString::baseName() const {
     std::size_t start = nameStart(str());
@@ -51,28 +42,21 @@ std::string VPathString::extension() const {
     return dot == std::string::npos ? std::string() : str().substr(dot + 1);
 }
 
-bool VPathString::hasExtension() const {
-    return extensionDot(str()) != std::string::npos;
-}
+bool VPathString::hasExtension() const { return extensionDot(str()) != std::string::npos; }
 
 void VPathString::setDirectory(std::string_view dir) {
     std::string name = fileName();
     std::string d = numora::mapPath(dir);
-    if (!d.empty() && d.back() != '/')
-        d += '/';
+    if (!d.empty() && d.back() != '/') d += '/';
     str() = d + name;
 }
 
-void VPathString::setFileName(std::string_view name) {
-    str() = directory() + numora::mapPath(name);
-}
+void VPathString::setFileName(std::string_view name) { str() = directory() + numora::mapPath(name); }
 
 void VPathString::setExtension(std::string_view ext) {
     std::size_t dot = extensionDot(str());
-    if (dot != std::string::npos)
-        str().erase(dot);
-    if (!ext.empty() && ext[0] == '.')
-        ext.remove_prefix(1);
+    if (dot != std::string::npos) str().erase(dot);
+    if (!ext.empty() && ext[0] == '.') ext.remove_prefix(1);
     if (!ext.empty()) {
         str() += '.';
         str() += ext;
@@ -81,7 +65,6 @@ void VPathString::setExtension(std::string_view ext) {
 
 void VPathString::append(std::string_view part) {
     std::string p = numora::mapPath(part);
-    if (!str().empty() && str().back() != '/' && !(p.size() && p[0] == '/'))
-        str() += '/';
+    if (!str().empty() && str().back() != '/' && !(p.size() && p[0] == '/')) str() += '/';
     str() += p;
 }

@@ -32,8 +32,10 @@ public:
     bool select(int index) {
         const Object* o = find(index);
         if (o == nullptr) return false;
-        if (o->kind == pen) pen_ = *o, penIndex_ = index;
-        else brush_ = *o, brushIndex_ = index;
+        if (o->kind == pen)
+            pen_ = *o, penIndex_ = index;
+        else
+            brush_ = *o, brushIndex_ = index;
         return true;
     }
     bool remove(int index) {

@@ -50,13 +50,9 @@ QPointF PainterContext::toDevice(double x, double y) const {
                    (y - windowOrgY_) * viewportExtY_ / windowExtY_ + viewportOrgY_);
 }
 
-int PainterContext::createPen(uint32_t color, int width) {
-    return objects_.add(GdiObjectTable::pen, color, width);
-}
+int PainterContext::createPen(uint32_t color, int width) { return objects_.add(GdiObjectTable::pen, color, width); }
 
-int PainterContext::createBrush(uint32_t color) {
-    return objects_.add(GdiObjectTable::brush, color, 0);
-}
+int PainterContext::createBrush(uint32_t color) { return objects_.add(GdiObjectTable::brush, color, 0); }
 
 void PainterContext::selectObject(int index) {
     if (!objects_.select(index)) return;
@@ -82,9 +78,15 @@ void PainterContext::applyPen() {
 
 void PainterContext::setRasterOp(int rop2) {
     switch (rop2) {
-    case ropXorPen: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case ropNot: painter_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    default: painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    case ropXorPen:
+        painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case ropNot:
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    default:
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
     }
 }
 
@@ -93,9 +95,7 @@ void PainterContext::setPenStyle(int style) {
     applyPen();
 }
 
-void PainterContext::applyBrush() {
-    painter_.setBrush(QBrush(toColor(objects_.currentBrush().color)));
-}
+void PainterContext::applyBrush() { painter_.setBrush(QBrush(toColor(objects_.currentBrush().color))); }
 
 void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;

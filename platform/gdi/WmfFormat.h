@@ -34,8 +34,6 @@ constexpr uint16_t penSolid = 0;
 constexpr uint16_t brushSolid = 0;
 
 // Coordinates are signed 16-bit words; anything beyond is pinned to the edge.
-inline int16_t clampWord(int32_t v) {
-    return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
+inline int16_t clampWord(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace numora::wmf

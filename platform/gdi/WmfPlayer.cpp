@@ -112,12 +112,16 @@ bool WmfPlayer::play(const uint8_t* data, size_t size, DrawContext& dc) {
             if (params >= 2) dc.setViewportExt(sword(p + 2), sword(p));
             break;
         case wmf::createPenIndirect:
-            if (params >= 5) objects.addSlot(dc.createPen(dword(p + 6) & 0xFFFFFF, sword(p + 2)));
-            else ok = false;
+            if (params >= 5)
+                objects.addSlot(dc.createPen(dword(p + 6) & 0xFFFFFF, sword(p + 2)));
+            else
+                ok = false;
             break;
         case wmf::createBrushIndirect:
-            if (params >= 4) objects.addSlot(dc.createBrush(dword(p + 2) & 0xFFFFFF));
-            else ok = false;
+            if (params >= 4)
+                objects.addSlot(dc.createBrush(dword(p + 2) & 0xFFFFFF));
+            else
+                ok = false;
             break;
         case wmf::selectObject:
             if (params >= 1) {
@@ -145,8 +149,10 @@ bool WmfPlayer::play(const uint8_t* data, size_t size, DrawContext& dc) {
                 points[i].x = sword(p + 2 + 4 * i);
                 points[i].y = sword(p + 4 + 4 * i);
             }
-            if (function == wmf::polyline) dc.polyline(points.data(), count);
-            else dc.polygon(points.data(), count);
+            if (function == wmf::polyline)
+                dc.polyline(points.data(), count);
+            else
+                dc.polygon(points.data(), count);
             break;
         }
         default:

@@ -139,8 +139,6 @@ std::vector<uint8_t> WmfRecorder::bytes() const {
     return out;
 }
 
-std::vector<uint8_t> WmfRecorder::emptyPicture() {
-    return WmfRecorder().bytes();
-}
+std::vector<uint8_t> WmfRecorder::emptyPicture() { return WmfRecorder().bytes(); }
 
 }  // namespace numora

@@ -16,8 +16,7 @@ using KitIndex = std::ptrdiff_t;
 
 // (a + bi)(c + di) = (ac - bd) + (ad + bc)i
 inline DComplex kitMultiply(DComplex a, DComplex b) {
-    return DComplex(a.real() * b.real() - a.imag() * b.imag(),
-                    a.real() * b.imag() + a.imag() * b.real());
+    return DComplex(a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real());
 }
 
 // (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (c^2 + d^2)

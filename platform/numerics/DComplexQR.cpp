@@ -38,11 +38,10 @@ void applyQ(const DComplexGenMat& worked, const DComplexVec& tau, char trans, DC
     if (k == 0 || !lapackDims(c.rows(), c.cols())) return;
     const int m = static_cast<int>(c.rows()), nc = static_cast<int>(c.cols()), ki = static_cast<int>(k);
     DComplex query(0.0, 0.0);
-    LAPACKE_zunmqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m,
-                        &query, -1);
+    LAPACKE_zunmqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m, &query, -1);
     std::vector<DComplex> work(static_cast<std::size_t>(workspaceSize(query, nc)));
-    LAPACKE_zunmqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m,
-                        work.data(), static_cast<lapack_int>(work.size()));
+    LAPACKE_zunmqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m, work.data(),
+                        static_cast<lapack_int>(work.size()));
 }
 
 }  // namespace

@@ -44,13 +44,13 @@ DComplexSVD::DComplexSVD(const DComplexGenMat& a, bool computeU, bool computeV) 
     const int ldu = computeU ? mi : 1, ldvt = computeV ? ni : 1;
     std::vector<double> rwork(5 * static_cast<std::size_t>(k));
     DComplex query(0.0, 0.0);
-    LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(), ldu,
-                        vt.data(), ldvt, &query, -1, rwork.data());
+    LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(), ldu, vt.data(),
+                        ldvt, &query, -1, rwork.data());
     const int kmin = static_cast<int>(k), kmax = static_cast<int>(std::max(m, n));
     std::vector<DComplex> buf(static_cast<std::size_t>(workspaceSize(query, 2 * kmin + kmax)));
-    lapack_int info = LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(),
-                                          u.data(), ldu, vt.data(), ldvt, buf.data(),
-                                          static_cast<lapack_int>(buf.size()), rwork.data());
+    lapack_int info =
+        LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, jobu, jobvt, mi, ni, work.data(), mi, s_.data(), u.data(), ldu, vt.data(),
+                            ldvt, buf.data(), static_cast<lapack_int>(buf.size()), rwork.data());
     converged_ = info == 0;
     if (computeU) u_ = std::move(u);
     if (computeV) v_ = kitConj(vt.transpose());

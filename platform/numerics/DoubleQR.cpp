@@ -36,11 +36,10 @@ void applyQ(const DoubleGenMat& worked, const DoubleVec& tau, char trans, Double
     if (k == 0 || !lapackDims(c.rows(), c.cols())) return;
     const int m = static_cast<int>(c.rows()), nc = static_cast<int>(c.cols()), ki = static_cast<int>(k);
     double query = 0.0;
-    LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m,
-                        &query, -1);
+    LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m, &query, -1);
     std::vector<double> work(static_cast<std::size_t>(workspaceSize(query, nc)));
-    LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m,
-                        work.data(), static_cast<lapack_int>(work.size()));
+    LAPACKE_dormqr_work(LAPACK_COL_MAJOR, 'L', trans, m, nc, ki, worked.data(), m, tau.data(), c.data(), m, work.data(),
+                        static_cast<lapack_int>(work.size()));
 }
 
 }  // namespace

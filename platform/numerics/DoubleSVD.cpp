@@ -56,9 +56,9 @@ DoubleSVD::DoubleSVD(const DoubleGenMat& a, bool computeU, bool computeV) {
                                          : 3 * kmin + std::max(kmax, 7 * kmin);
     const lapack_int floor = static_cast<lapack_int>(std::min<std::int64_t>(minimum, INT_MAX));
     std::vector<double> buf(static_cast<std::size_t>(workspaceSize(query, floor)));
-    lapack_int info = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, jobz, mi, ni, work.data(), mi, s_.data(), u.data(), ldu,
-                                          vt.data(), ldvt, buf.data(), static_cast<lapack_int>(buf.size()),
-                                          iwork.data());
+    lapack_int info =
+        LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, jobz, mi, ni, work.data(), mi, s_.data(), u.data(), ldu, vt.data(), ldvt,
+                            buf.data(), static_cast<lapack_int>(buf.size()), iwork.data());
     converged_ = info == 0;
     if (computeU) u_ = std::move(u);
     if (computeV) v_ = vt.transpose();

@@ -88,8 +88,7 @@ void stage(std::ptrdiff_t m, std::ptrdiff_t s, const double* tw, const double* x
             for (int r = 0; r < P; ++r) a[r] = low(in + 2 * q + r * stride);
             bf(a);
             _mm_storeu_pd(out + 2 * q, _mm256_castpd256_pd128(a[0].v));
-            for (int k = 1; k < P; ++k)
-                _mm_storeu_pd(out + 2 * (q + s * k), _mm256_castpd256_pd128(mul(a[k], w[k]).v));
+            for (int k = 1; k < P; ++k) _mm_storeu_pd(out + 2 * (q + s * k), _mm256_castpd256_pd128(mul(a[k], w[k]).v));
         }
     }
 }
@@ -98,11 +97,20 @@ void stage(std::ptrdiff_t m, std::ptrdiff_t s, const double* tw, const double* x
 
 bool fftAvxStage(int radix, std::ptrdiff_t m, std::ptrdiff_t s, const double* tw, const double* x, double* y) {
     switch (radix) {
-        case 2: stage<Radix2>(m, s, tw, x, y); return true;
-        case 3: stage<Radix3>(m, s, tw, x, y); return true;
-        case 4: stage<Radix4>(m, s, tw, x, y); return true;
-        case 5: stage<Radix5>(m, s, tw, x, y); return true;
-        default: return false;
+    case 2:
+        stage<Radix2>(m, s, tw, x, y);
+        return true;
+    case 3:
+        stage<Radix3>(m, s, tw, x, y);
+        return true;
+    case 4:
+        stage<Radix4>(m, s, tw, x, y);
+        return true;
+    case 5:
+        stage<Radix5>(m, s, tw, x, y);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -105,8 +105,8 @@ struct FftPlan::Stage {
     int radix = 0;
     KitIndex m = 0;
     KitIndex s = 0;
-    Buffer twiddles;  // m rows of p − 1: ω_(pm)^(jk), k = 1 … p − 1 (Bluestein: rows 1 … m − 1)
-    std::vector<DComplex> roots;     // generic radix: ω_p^i, i = 0 … p − 1
+    Buffer twiddles;              // m rows of p − 1: ω_(pm)^(jk), k = 1 … p − 1 (Bluestein: rows 1 … m − 1)
+    std::vector<DComplex> roots;  // generic radix: ω_p^i, i = 0 … p − 1
     std::shared_ptr<const Bluestein> bluestein;
 };
 
@@ -116,8 +116,8 @@ struct FftPlan::Bluestein {
     KitIndex p = 0;
     KitIndex m = 0;
     std::unique_ptr<FftPlan> sub;
-    Buffer chirp;                    // w_k = exp(−iπ·k²/p), k < p
-    Buffer spectrum;                 // transform of the conjugate chirp, scaled by 1/M
+    Buffer chirp;     // w_k = exp(−iπ·k²/p), k < p
+    Buffer spectrum;  // transform of the conjugate chirp, scaled by 1/M
 };
 
 namespace {
@@ -229,9 +229,8 @@ FftPlan::FftPlan(KitIndex n) : n_(n < 1 ? 1 : n) {
         st.twiddles.resize(static_cast<std::size_t>((st.m - firstRow) * (p - 1)));
         for (KitIndex j = firstRow; j < st.m; ++j)
             for (KitIndex k = 1; k < p; ++k)
-                st.twiddles[static_cast<std::size_t>((j - firstRow) * (p - 1) + k - 1)] =
-                    unitRoot(static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(k),
-                             static_cast<std::uint64_t>(ncur));
+                st.twiddles[static_cast<std::size_t>((j - firstRow) * (p - 1) + k - 1)] = unitRoot(
+                    static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(k), static_cast<std::uint64_t>(ncur));
         if (p > 5 && p <= kDirectLimit) {
             st.roots.resize(static_cast<std::size_t>(p));
             for (KitIndex i = 0; i < p; ++i) st.roots[static_cast<std::size_t>(i)] = unitRoot(i, p);
@@ -315,16 +314,24 @@ DComplex* FftPlan::forward(const DComplex* src, DComplex* a, DComplex* b, Worksp
     for (const Stage& st : stages_) {
         const DComplex* tw = st.twiddles.data();
         switch (st.radix) {
-            case 2: runFixedStage<Radix2>(st.m, st.s, tw, x, y); break;
-            case 3: runFixedStage<Radix3>(st.m, st.s, tw, x, y); break;
-            case 4: runFixedStage<Radix4>(st.m, st.s, tw, x, y); break;
-            case 5: runFixedStage<Radix5>(st.m, st.s, tw, x, y); break;
-            default:
-                if (st.bluestein)
-                    runBluestein(st, x, y, ws);
-                else
-                    runGenericStage(st.radix, st.m, st.s, tw, st.roots.data(), x, y);
-                break;
+        case 2:
+            runFixedStage<Radix2>(st.m, st.s, tw, x, y);
+            break;
+        case 3:
+            runFixedStage<Radix3>(st.m, st.s, tw, x, y);
+            break;
+        case 4:
+            runFixedStage<Radix4>(st.m, st.s, tw, x, y);
+            break;
+        case 5:
+            runFixedStage<Radix5>(st.m, st.s, tw, x, y);
+            break;
+        default:
+            if (st.bluestein)
+                runBluestein(st, x, y, ws);
+            else
+                runGenericStage(st.radix, st.m, st.s, tw, st.roots.data(), x, y);
+            break;
         }
         x = y;
         std::swap(y, other);

@@ -128,18 +128,10 @@ void KitBlocks::setKeeping(bool on) {
     if (!on) dropAll();
 }
 
-bool KitBlocks::keeping() {
-    return keepOn.load(std::memory_order_relaxed);
-}
+bool KitBlocks::keeping() { return keepOn.load(std::memory_order_relaxed); }
 
-void KitBlocks::trim() {
-    dropAll();
-}
+void KitBlocks::trim() { dropAll(); }
 
-int KitBlocks::keptCount() {
-    return kept.count;
-}
+int KitBlocks::keptCount() { return kept.count; }
 
-std::size_t KitBlocks::keptBytes() {
-    return kept.bytes;
-}
+std::size_t KitBlocks::keptBytes() { return kept.bytes; }

@@ -9,10 +9,9 @@
 // thread, as engines run on their callers' threads) and the next request it
 // fits takes it: a loop that makes and drops arrays of one size touches the
 // same pages again, and a growing array takes a kept block with room to grow
-// into (the one it grew into last time, in a loop that builds it anew). What is kept is bounded by count and by bytes; when a
-// block would go over, the oldest ones go back to the system first. A growing
-// block is moved by realloc, which for a large block remaps its pages instead
-// of copying them.
+// into (the one it grew into last time, in a loop that builds it anew). What is kept is bounded by count and by bytes;
+// when a block would go over, the oldest ones go back to the system first. A growing block is moved by realloc, which
+// for a large block remaps its pages instead of copying them.
 //
 // A block's size is known to its owner (a vector's capacity), which gives it
 // back with that size; the blocks are plain C allocator blocks throughout.

@@ -14,18 +14,42 @@
 template <class T, class Self>
 class KitElementwise {
 public:
-    friend Self operator+(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x + y; }); }
-    friend Self operator-(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return x - y; }); }
-    friend Self operator*(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitMultiply(x, y); }); }
-    friend Self operator/(const Self& a, const Self& b) { return combine(a, b, [](T x, T y) { return kitDivide(x, y); }); }
-    friend Self operator+(const Self& a, const T& s) { return a.apply([s](T x) { return x + s; }); }
-    friend Self operator-(const Self& a, const T& s) { return a.apply([s](T x) { return x - s; }); }
-    friend Self operator*(const Self& a, const T& s) { return a.apply([s](T x) { return kitMultiply(x, s); }); }
-    friend Self operator/(const Self& a, const T& s) { return a.apply([s](T x) { return kitDivide(x, s); }); }
-    friend Self operator+(const T& s, const Self& a) { return a.apply([s](T x) { return s + x; }); }
-    friend Self operator-(const T& s, const Self& a) { return a.apply([s](T x) { return s - x; }); }
-    friend Self operator*(const T& s, const Self& a) { return a.apply([s](T x) { return kitMultiply(s, x); }); }
-    friend Self operator/(const T& s, const Self& a) { return a.apply([s](T x) { return kitDivide(s, x); }); }
+    friend Self operator+(const Self& a, const Self& b) {
+        return combine(a, b, [](T x, T y) { return x + y; });
+    }
+    friend Self operator-(const Self& a, const Self& b) {
+        return combine(a, b, [](T x, T y) { return x - y; });
+    }
+    friend Self operator*(const Self& a, const Self& b) {
+        return combine(a, b, [](T x, T y) { return kitMultiply(x, y); });
+    }
+    friend Self operator/(const Self& a, const Self& b) {
+        return combine(a, b, [](T x, T y) { return kitDivide(x, y); });
+    }
+    friend Self operator+(const Self& a, const T& s) {
+        return a.apply([s](T x) { return x + s; });
+    }
+    friend Self operator-(const Self& a, const T& s) {
+        return a.apply([s](T x) { return x - s; });
+    }
+    friend Self operator*(const Self& a, const T& s) {
+        return a.apply([s](T x) { return kitMultiply(x, s); });
+    }
+    friend Self operator/(const Self& a, const T& s) {
+        return a.apply([s](T x) { return kitDivide(x, s); });
+    }
+    friend Self operator+(const T& s, const Self& a) {
+        return a.apply([s](T x) { return s + x; });
+    }
+    friend Self operator-(const T& s, const Self& a) {
+        return a.apply([s](T x) { return s - x; });
+    }
+    friend Self operator*(const T& s, const Self& a) {
+        return a.apply([s](T x) { return kitMultiply(s, x); });
+    }
+    friend Self operator/(const T& s, const Self& a) {
+        return a.apply([s](T x) { return kitDivide(s, x); });
+    }
 
 private:
     template <class F>

@@ -25,8 +25,7 @@ DoubleGenMat kitProduct(const DoubleGenMat& a, const DoubleGenMat& b) {
     if (!lapackDims(a.rows(), a.cols()) || !lapackDims(b.cols())) return naiveProduct(a, b);
     auto c = DoubleGenMat::makeUninitialized(a.rows(), b.cols());
     int m = static_cast<int>(a.rows()), n = static_cast<int>(b.cols()), k = static_cast<int>(a.cols());
-    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, 1.0, a.data(), m, b.data(), k, 0.0,
-                c.data(), m);
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, 1.0, a.data(), m, b.data(), k, 0.0, c.data(), m);
     return c;
 }
 
@@ -36,8 +35,7 @@ DComplexGenMat kitProduct(const DComplexGenMat& a, const DComplexGenMat& b) {
     DComplexGenMat c(a.rows(), b.cols());
     int m = static_cast<int>(a.rows()), n = static_cast<int>(b.cols()), k = static_cast<int>(a.cols());
     const DComplex one(1.0, 0.0), zero(0.0, 0.0);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, &one, a.data(), m, b.data(), k, &zero,
-                c.data(), m);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, &one, a.data(), m, b.data(), k, &zero, c.data(), m);
     return c;
 }
 
@@ -78,9 +76,7 @@ DComplex kitSum(KitSlice<const DComplex> v) {
     return DComplex(re, im);
 }
 
-double kitMean(KitSlice<const double> v) {
-    return kitSum(v) / static_cast<double>(v.length());
-}
+double kitMean(KitSlice<const double> v) { return kitSum(v) / static_cast<double>(v.length()); }
 
 DComplex kitMean(KitSlice<const DComplex> v) {
     DComplex s = kitSum(v);

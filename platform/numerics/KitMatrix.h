@@ -104,8 +104,7 @@ public:
         if (r == rows_ && c == cols_) return;
         Self grown(r, c);
         KitIndex kr = std::min(r, rows_), kc = std::min(c, cols_);
-        for (KitIndex j = 0; j < kc; ++j)
-            std::copy_n(elements_.data() + rows_ * j, kr, grown.data() + grown.rows_ * j);
+        for (KitIndex j = 0; j < kc; ++j) std::copy_n(elements_.data() + rows_ * j, kr, grown.data() + grown.rows_ * j);
         *this = std::move(static_cast<KitMatrix&>(grown));
     }
     // New shape r × c, neither side smaller than now, in place: every element keeps its (i, j)

@@ -18,8 +18,7 @@ public:
         : first_(first), length_(length < 0 ? 0 : length), stride_(stride) {}
     // A slice of mutable elements converts to a slice of const ones.
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    KitSlice(const KitSlice<U>& other)
+    requires std::is_convertible_v<U*, T*> KitSlice(const KitSlice<U>& other)
         : first_(other.first()), length_(other.length()), stride_(other.stride()) {}
 
     KitIndex length() const { return length_; }

@@ -132,8 +132,8 @@ public:
             if (static_cast<std::size_t>(n) > SIZE_MAX / sizeof(T) / 2) throw std::bad_array_new_length();
             const KitIndex wanted = std::max<KitIndex>(n, capacity_ + capacity_ / 2);
             std::size_t granted = std::size_t(capacity_) * sizeof(T);
-            void* b = KitBlocks::grow(data_, granted, std::size_t(length_) * sizeof(T),
-                                      std::size_t(wanted) * sizeof(T));
+            void* b =
+                KitBlocks::grow(data_, granted, std::size_t(length_) * sizeof(T), std::size_t(wanted) * sizeof(T));
             if (b == nullptr) throw std::bad_alloc();
             data_ = static_cast<T*>(b);
             capacity_ = static_cast<KitIndex>(granted / sizeof(T));
@@ -145,13 +145,13 @@ public:
     // View of elements start, start + stride, ... (length n); not checked
     // against the storage beyond debug assertions.
     KitSlice<T> slice(KitIndex start, KitIndex n, KitIndex stride = 1) {
-        assert(n <= 0 || (start >= 0 && start < length_ && start + (n - 1) * stride < length_ &&
-                          start + (n - 1) * stride >= 0));
+        assert(n <= 0 ||
+               (start >= 0 && start < length_ && start + (n - 1) * stride < length_ && start + (n - 1) * stride >= 0));
         return KitSlice<T>(data_ + start, n, stride);
     }
     KitSlice<const T> slice(KitIndex start, KitIndex n, KitIndex stride = 1) const {
-        assert(n <= 0 || (start >= 0 && start < length_ && start + (n - 1) * stride < length_ &&
-                          start + (n - 1) * stride >= 0));
+        assert(n <= 0 ||
+               (start >= 0 && start < length_ && start + (n - 1) * stride < length_ && start + (n - 1) * stride >= 0));
         return KitSlice<const T>(data_ + start, n, stride);
     }
     KitSlice<T> all() { return KitSlice<T>(data_, length_, 1); }

@@ -13,7 +13,7 @@ bool lapackDims(KitIndex a) { return a > 0 && a <= INT_MAX; }
 // the place of the library's, which prints to standard output (and in other
 // LAPACK builds stops the process).
 extern "C" __attribute__((visibility("default"))) int xerbla_(const char* name, const int* info,
-                                                               std::size_t nameLength) {
+                                                              std::size_t nameLength) {
     std::string routine = name ? std::string(name, strnlen(name, nameLength)) : std::string();
     while (!routine.empty() && routine.back() == ' ') routine.pop_back();
     numora::debugPrintf("BUG: LAPACK %s - %d\r\n", routine.c_str(), info ? *info : 0);

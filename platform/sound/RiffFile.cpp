@@ -16,9 +16,7 @@ void put32(unsigned char* b, uint32_t v) {
 
 }  // namespace
 
-RiffFile::~RiffFile() {
-    close();
-}
+RiffFile::~RiffFile() { close(); }
 
 uint32_t RiffFile::code(const char* text) {
     unsigned char b[4] = {' ', ' ', ' ', ' '};
@@ -44,9 +42,7 @@ void RiffFile::close() {
     file_ = nullptr;
 }
 
-int64_t RiffFile::position() const {
-    return file_ != nullptr ? int64_t(std::ftell(file_)) : 0;
-}
+int64_t RiffFile::position() const { return file_ != nullptr ? int64_t(std::ftell(file_)) : 0; }
 
 int64_t RiffFile::length() const {
     struct stat st;
@@ -55,9 +51,7 @@ int64_t RiffFile::length() const {
     return fstat(fileno(file_), &st) == 0 ? int64_t(st.st_size) : 0;
 }
 
-bool RiffFile::seekTo(int64_t at) {
-    return file_ != nullptr && at >= 0 && std::fseek(file_, long(at), SEEK_SET) == 0;
-}
+bool RiffFile::seekTo(int64_t at) { return file_ != nullptr && at >= 0 && std::fseek(file_, long(at), SEEK_SET) == 0; }
 
 bool RiffFile::readHeader(int64_t at, uint32_t& id, uint32_t& size) {
     unsigned char b[8];

@@ -2,9 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
-SoundPlayer::~SoundPlayer() {
-    stop();
-}
+SoundPlayer::~SoundPlayer() { stop(); }
 
 void SoundPlayer::stop() {
     stopRequested_ = true;
@@ -50,8 +48,10 @@ void SoundPlayer::run(void* handle, Sound sound) {
         if (n < 0) break;
         done += n;
     }
-    if (stopRequested_) snd_pcm_drop(pcm);
-    else snd_pcm_drain(pcm);
+    if (stopRequested_)
+        snd_pcm_drop(pcm);
+    else
+        snd_pcm_drain(pcm);
     snd_pcm_close(pcm);
     std::lock_guard<std::mutex> g(mutex_);
     framesPlayed_ = done;

@@ -6,12 +6,9 @@ namespace {
 // Rank of a byte's class: punctuation, white space and control codes, then digits,
 // then letters, then the bytes of 128 and above.
 int classRank(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return 1;
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-        return 2;
-    if (c >= 128)
-        return 3;
+    if (c >= '0' && c <= '9') return 1;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 2;
+    if (c >= 128) return 3;
     return 0;
 }
 
@@ -28,15 +25,12 @@ int collateNames(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < n; ++i) {
         int ka = primaryKey(static_cast<unsigned char>(a[i]));
         int kb = primaryKey(static_cast<unsigned char>(b[i]));
-        if (ka != kb)
-            return ka < kb ? -1 : 1;
+        if (ka != kb) return ka < kb ? -1 : 1;
     }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     // Equal but for case: the first lower-case letter decides.
     for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return (a[i] >= 'a' && a[i] <= 'z') ? -1 : 1;
+        if (a[i] != b[i]) return (a[i] >= 'a' && a[i] <= 'z') ? -1 : 1;
     }
     return 0;
 }

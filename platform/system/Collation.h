@@ -14,9 +14,7 @@ int collateNames(std::string_view a, std::string_view b);
 
 // Strict weak order for std::sort.
 struct CollateLess {
-    bool operator()(std::string_view a, std::string_view b) const {
-        return collateNames(a, b) < 0;
-    }
+    bool operator()(std::string_view a, std::string_view b) const { return collateNames(a, b) < 0; }
 };
 
 }  // namespace numora

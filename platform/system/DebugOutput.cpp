@@ -28,8 +28,7 @@ bool environmentWantsOutput() {
 }  // namespace
 
 void debugOutput(const char* text) {
-    if (!text)
-        return;
+    if (!text) return;
     DebugSinkSlot slot;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
@@ -56,9 +55,7 @@ void debugPrintf(const char* format, ...) {
     va_end(args);
 }
 
-DebugSinkSlot setDebugSink(DebugSink sink, void* context) {
-    return setDebugSink(DebugSinkSlot{sink, context});
-}
+DebugSinkSlot setDebugSink(DebugSink sink, void* context) { return setDebugSink(DebugSinkSlot{sink, context}); }
 
 DebugSinkSlot setDebugSink(DebugSinkSlot slot) {
     std::lock_guard<std::mutex> lock(sinkMutex());

@@ -21,8 +21,7 @@ bool wildcardMatch(std::string_view name, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
@@ -32,8 +31,7 @@ bool wildcardMatch(std::string_view name, std::string_view pattern) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
@@ -44,8 +42,7 @@ std::string directoryPath(std::string_view dir) {
 
 std::string joinPath(std::string_view dir, std::string_view name) {
     std::string out = mapPath(dir);
-    if (!out.empty() && out.back() != '/')
-        out += '/';
+    if (!out.empty() && out.back() != '/') out += '/';
     out += name;
     return out;
 }
@@ -57,8 +54,7 @@ struct DirCloser {
 }  // namespace
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
-    if (pattern.empty() || pattern == "*" || pattern == "*.*")
-        return true;
+    if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
     return wildcardMatch(name, pattern);
 }
 
@@ -74,12 +70,10 @@ std::vector<DirectoryEntry> listDirectory(std::string_view dir, std::string_view
         pattern.erase(0, slash + 1);
     }
     std::unique_ptr<DIR, DirCloser> d(opendir(path.c_str()));
-    if (!d)
-        return out;
+    if (!d) return out;
     while (dirent* e = readdir(d.get())) {
         std::string_view name(e->d_name);
-        if (!matchesPattern(name, pattern))
-            continue;
+        if (!matchesPattern(name, pattern)) continue;
         DirectoryEntry entry;
         entry.name.assign(name);
         if (e->d_type == DT_DIR) {
@@ -99,36 +93,30 @@ std::vector<DirectoryEntry> listDirectory(std::string_view dir, std::string_view
 }
 
 std::optional<std::string> findRealName(std::string_view dir, std::string_view name) {
-    if (name.empty() || name.find('/') != std::string_view::npos ||
-        name.find('\\') != std::string_view::npos)
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
         return std::nullopt;
     std::string path = directoryPath(dir);
     struct stat st;
-    if (stat(joinPath(path, name).c_str(), &st) == 0)
-        return std::string(name);
+    if (stat(joinPath(path, name).c_str(), &st) == 0) return std::string(name);
     std::unique_ptr<DIR, DirCloser> d(opendir(path.c_str()));
-    if (!d)
-        return std::nullopt;
+    if (!d) return std::nullopt;
     std::optional<std::string> best;
     while (dirent* e = readdir(d.get())) {
         std::string_view entry(e->d_name);
-        if (equalsCaseBlind(entry, name) && (!best || entry < *best))
-            best = std::string(entry);
+        if (equalsCaseBlind(entry, name) && (!best || entry < *best)) best = std::string(entry);
     }
     return best;
 }
 
 std::optional<std::string> findRealPath(std::string_view dir, std::string_view name) {
     std::optional<std::string> real = findRealName(dir, name);
-    if (!real)
-        return std::nullopt;
+    if (!real) return std::nullopt;
     return joinPath(dir, *real);
 }
 
 std::string currentDirectory() {
     std::string buf(4096, '\0');
-    if (!getcwd(buf.data(), buf.size()))
-        return std::string();
+    if (!getcwd(buf.data(), buf.size())) return std::string();
     buf.resize(std::char_traits<char>::length(buf.c_str()));
     return buf;
 }

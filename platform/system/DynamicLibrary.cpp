@@ -6,9 +6,7 @@
 
 namespace numora {
 
-DynamicLibrary::~DynamicLibrary() {
-    close();
-}
+DynamicLibrary::~DynamicLibrary() { close(); }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}

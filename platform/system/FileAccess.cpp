@@ -25,14 +25,12 @@ FileRead readFd(int fd, std::size_t limit, std::string& out) {
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
             return FileRead::Unreadable;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > limit) {
             ::close(fd);
             return FileRead::TooLarge;
@@ -47,8 +45,7 @@ FileRead readFd(int fd, std::size_t limit, std::string& out) {
 
 FileRead readWholeFile(const std::string& path, std::size_t limit, std::string& out) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     return readFd(fd, limit, out);
 }
 
@@ -61,8 +58,10 @@ std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo
     const char first = mode != nullptr ? mode[0] : 0;
     const bool update = mode != nullptr && std::string(mode).find('+') != std::string::npos;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : first == 'r' ? O_RDONLY : O_WRONLY);
-    if (first == 'w') flags |= O_CREAT | O_TRUNC;
-    else if (first == 'a') flags |= O_CREAT | O_APPEND;
+    if (first == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (first == 'a')
+        flags |= O_CREAT | O_APPEND;
     else if (first != 'r') {
         errno = EINVAL;
         return nullptr;
@@ -92,8 +91,7 @@ bool writeAll(int fd, const std::string& data) {
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -102,18 +100,15 @@ bool writeAll(int fd, const std::string& data) {
 }
 
 bool replaceFile(const std::string& path, const std::string& data) {
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     std::string tmpl = path + ".XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st {};
     mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
     bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     good = ::close(fd) == 0 && good;
-    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0)
-        return true;
+    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmpl.c_str());
     return false;
 }
@@ -121,12 +116,10 @@ bool replaceFile(const std::string& path, const std::string& data) {
 bool writeNewFile(const std::string& path, const std::string& data) {
     ::unlink(path.c_str());  // removes a stale file or link itself, never its target
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool good = writeAll(fd, data);
     good = ::close(fd) == 0 && good;
-    if (!good)
-        ::unlink(path.c_str());
+    if (!good) ::unlink(path.c_str());
     return good;
 }
 

@@ -39,8 +39,7 @@ int showMessageBox(const char* text, const char* caption, unsigned style) {
         std::lock_guard<std::mutex> lock(hookMutex());
         slot = currentHook();
     }
-    if (slot.hook)
-        return slot.hook(slot.context, text ? text : "", caption, style);
+    if (slot.hook) return slot.hook(slot.context, text ? text : "", caption, style);
     if (caption && *caption)
         std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
     else

@@ -38,8 +38,7 @@ enum MessageBoxResult : int {
 };
 
 // A hook shows the box and answers the button pressed. caption may be null.
-using MessageBoxHook = int (*)(void* context, const char* text, const char* caption,
-                               unsigned style);
+using MessageBoxHook = int (*)(void* context, const char* text, const char* caption, unsigned style);
 
 struct MessageBoxSlot {
     MessageBoxHook hook = nullptr;

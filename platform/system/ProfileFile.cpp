@@ -8,44 +8,33 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-bool hasLineBreak(std::string_view s) {
-    return s.find_first_of("\r\n") != npos;
-}
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != npos; }
 
 // The name of a "[name]" header line, nothing for any other line.
 std::optional<std::string_view> headerName(std::string_view line) {
     line = trim(line);
-    if (line.empty() || line.front() != '[')
-        return std::nullopt;
+    if (line.empty() || line.front() != '[') return std::nullopt;
     std::size_t close = line.find(']');
-    if (close == npos)
-        return std::nullopt;
+    if (close == npos) return std::nullopt;
     return trim(line.substr(1, close - 1));
 }
 
 // The key of a "key=value" line, nothing for comments, headers and other lines.
 std::optional<std::string_view> entryKey(std::string_view line) {
     std::string_view t = trim(line);
-    if (t.empty() || t.front() == ';' || t.front() == '[')
-        return std::nullopt;
+    if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
     std::size_t eq = t.find('=');
-    if (eq == npos)
-        return std::nullopt;
+    if (eq == npos) return std::nullopt;
     std::string_view key = trim(t.substr(0, eq));
-    if (key.empty())
-        return std::nullopt;
+    if (key.empty()) return std::nullopt;
     return key;
 }
 
@@ -83,8 +72,7 @@ ProfileFile ProfileFile::parse(std::string_view text) {
 ProfileFile ProfileFile::load(const std::string& path, bool* ok) {
     std::string data;
     FileRead got = readWholeFile(path, maxFileBytes, data);
-    if (ok)
-        *ok = got == FileRead::Ok || got == FileRead::Missing;
+    if (ok) *ok = got == FileRead::Ok || got == FileRead::Missing;
     ProfileFile result;
     if (got == FileRead::TooLarge)
         result.oversized_ = true;
@@ -97,16 +85,14 @@ std::size_t ProfileFile::findSection(std::string_view section) const {
     std::string_view wanted = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         auto name = headerName(lines_[i].content);
-        if (name && equalsCaseBlind(*name, wanted))
-            return i + 1;
+        if (name && equalsCaseBlind(*name, wanted)) return i + 1;
     }
     return npos;
 }
 
 std::size_t ProfileFile::sectionEnd(std::size_t begin) const {
     std::size_t i = begin;
-    while (i < lines_.size() && !headerName(lines_[i].content))
-        ++i;
+    while (i < lines_.size() && !headerName(lines_[i].content)) ++i;
     return i;
 }
 
@@ -114,26 +100,22 @@ std::size_t ProfileFile::findKey(std::size_t begin, std::size_t end, std::string
     std::string_view wanted = trim(key);
     for (std::size_t i = begin; i < end; ++i) {
         auto k = entryKey(lines_[i].content);
-        if (k && equalsCaseBlind(*k, wanted))
-            return i;
+        if (k && equalsCaseBlind(*k, wanted)) return i;
     }
     return npos;
 }
 
 std::optional<std::string> ProfileFile::value(std::string_view section, std::string_view key) const {
     std::size_t begin = findSection(section);
-    if (begin == npos)
-        return std::nullopt;
+    if (begin == npos) return std::nullopt;
     std::size_t at = findKey(begin, sectionEnd(begin), key);
-    if (at == npos)
-        return std::nullopt;
+    if (at == npos) return std::nullopt;
     return entryValue(lines_[at].content);
 }
 
 std::string ProfileFile::newLineEnding() const {
     for (const Line& l : lines_)
-        if (!l.ending.empty())
-            return l.ending;
+        if (!l.ending.empty()) return l.ending;
     return "\n";
 }
 
@@ -156,16 +138,12 @@ bool ProfileFile::setValue(std::string_view section, std::string_view key, std::
             return true;
         }
         std::size_t insertAt = end;
-        while (insertAt > begin && trim(lines_[insertAt - 1].content).empty())
-            --insertAt;
-        if (insertAt > 0 && lines_[insertAt - 1].ending.empty())
-            lines_[insertAt - 1].ending = eol;
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                      Line{entry, eol});
+        while (insertAt > begin && trim(lines_[insertAt - 1].content).empty()) --insertAt;
+        if (insertAt > 0 && lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = eol;
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{entry, eol});
         return true;
     }
-    if (!lines_.empty() && lines_.back().ending.empty())
-        lines_.back().ending = eol;
+    if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = eol;
     lines_.push_back(Line{"[" + std::string(section) + "]", eol});
     lines_.push_back(Line{entry, eol});
     return true;
@@ -190,23 +168,20 @@ std::string ProfileFile::text() const {
     return out;
 }
 
-bool ProfileFile::save(const std::string& path) const {
-    return !oversized_ && replaceFile(path, text());
-}
+bool ProfileFile::save(const std::string& path) const { return !oversized_ && replaceFile(path, text()); }
 
-std::string ProfileFile::readString(const std::string& path, std::string_view section,
-                                    std::string_view key, std::string_view fallback) {
+std::string ProfileFile::readString(const std::string& path, std::string_view section, std::string_view key,
+                                    std::string_view fallback) {
     auto v = load(path).value(section, key);
     return v ? *v : std::string(fallback);
 }
 
-bool ProfileFile::writeString(const std::string& path, std::string_view section,
-                              std::string_view key, std::string_view value) {
+bool ProfileFile::writeString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view value) {
     bool ok = false;
     ProfileFile file = load(path, &ok);
     // A file that exists but cannot be read is left alone rather than replaced by one entry.
-    if (!ok)
-        return false;
+    if (!ok) return false;
     return file.setValue(section, key, value) && file.save(path);
 }
 

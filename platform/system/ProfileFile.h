@@ -52,10 +52,10 @@ public:
     bool save(const std::string& path) const;
 
     // One lookup or one write through a file, as the profile calls of programs do.
-    static std::string readString(const std::string& path, std::string_view section,
-                                  std::string_view key, std::string_view fallback);
-    static bool writeString(const std::string& path, std::string_view section,
-                            std::string_view key, std::string_view value);
+    static std::string readString(const std::string& path, std::string_view section, std::string_view key,
+                                  std::string_view fallback);
+    static bool writeString(const std::string& path, std::string_view section, std::string_view key,
+                            std::string_view value);
 
 private:
     struct Line {

@@ -23,8 +23,7 @@ std::string userProfilePath();
 bool ensureUserConfigDirectory();
 
 // The user-wide profile's value of key in section, fallback when absent.
-std::string readUserProfileString(std::string_view section, std::string_view key,
-                                  std::string_view fallback);
+std::string readUserProfileString(std::string_view section, std::string_view key, std::string_view fallback);
 
 // Writes key in section of the user-wide profile, creating the directory when needed.
 bool writeUserProfileString(std::string_view section, std::string_view key, std::string_view value);

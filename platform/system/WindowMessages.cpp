@@ -24,8 +24,10 @@ void WindowMessages::setProcedure(int32_t window, Procedure procedure) {
     if (window == 0) return;
     Procedures& p = procedures();
     std::lock_guard<std::mutex> lock(p.mutex);
-    if (procedure) p.byWindow[window] = std::move(procedure);
-    else p.byWindow.erase(window);
+    if (procedure)
+        p.byWindow[window] = std::move(procedure);
+    else
+        p.byWindow.erase(window);
 }
 
 intptr_t WindowMessages::send(int32_t window, unsigned message, uintptr_t wParam, intptr_t lParam) {

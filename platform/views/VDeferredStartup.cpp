@@ -11,7 +11,8 @@ namespace {
 const QEvent::Type startupMessage = QEvent::Type(QEvent::User + 0x523);
 }  // namespace
 
-VDeferredStartup::VDeferredStartup(std::function<void()> hook, QObject* parent) : QObject(parent), hook_(std::move(hook)) {}
+VDeferredStartup::VDeferredStartup(std::function<void()> hook, QObject* parent)
+    : QObject(parent), hook_(std::move(hook)) {}
 
 void VDeferredStartup::post() { QCoreApplication::postEvent(this, new QEvent(startupMessage)); }
 

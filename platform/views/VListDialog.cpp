@@ -19,15 +19,12 @@ VListDialog::Hook& listHook() {
 
 std::optional<int> VListDialog::choose(QWidget* parent, const std::string& title,
                                        const std::vector<std::string>& entries) {
-    if (listHook())
-        return listHook()(title, entries);
+    if (listHook()) return listHook()(title, entries);
     QDialog d(parent);
     d.setWindowTitle(QString::fromLatin1(title.c_str()));
     auto* list = new QListWidget(&d);
-    for (const std::string& e : entries)
-        list->addItem(QString::fromLatin1(e.c_str()));
-    if (!entries.empty())
-        list->setCurrentRow(0);
+    for (const std::string& e : entries) list->addItem(QString::fromLatin1(e.c_str()));
+    if (!entries.empty()) list->setCurrentRow(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     auto* layout = new QVBoxLayout(&d);
     layout->addWidget(list);
@@ -35,8 +32,7 @@ std::optional<int> VListDialog::choose(QWidget* parent, const std::string& title
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-    if (d.exec() != QDialog::Accepted || list->currentRow() < 0)
-        return std::nullopt;
+    if (d.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
     return list->currentRow();
 }
 

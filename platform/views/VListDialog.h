@@ -18,7 +18,8 @@ public:
     // Answers the index of the chosen entry, or nothing when the user cancelled.
     using Hook = std::function<std::optional<int>(const std::string& title, const std::vector<std::string>& entries)>;
 
-    static std::optional<int> choose(QWidget* parent, const std::string& title, const std::vector<std::string>& entries);
+    static std::optional<int> choose(QWidget* parent, const std::string& title,
+                                     const std::vector<std::string>& entries);
     // Replaces the dialog; an empty hook restores it.
     static void setHook(Hook hook);
 };

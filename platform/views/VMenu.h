@@ -24,8 +24,7 @@ public:
 
     // Appends an item; an empty label without command is a separator. A
     // non-zero key is bound in keys (when given). Answers the item.
-    QAction* addItem(const char* label, Command command, const char* status, int key = 0,
-                     VShortcuts* keys = nullptr);
+    QAction* addItem(const char* label, Command command, const char* status, int key = 0, VShortcuts* keys = nullptr);
 
     int count() const;
     QAction* item(int position) const;

@@ -17,8 +17,6 @@ int32_t WidgetIds::idOf(QWidget* widget) {
     return id;
 }
 
-QWidget* WidgetIds::widget(int32_t id) {
-    return static_cast<QWidget*>(WindowRegistry::find(id, kind));
-}
+QWidget* WidgetIds::widget(int32_t id) { return static_cast<QWidget*>(WindowRegistry::find(id, kind)); }
 
 }  // namespace numora

@@ -55,8 +55,7 @@ protected:
                 EXPECT_EQ(mem[16 + std::size_t(size) + std::size_t(i)], '\x5A') << "written past the buffer";
             }
             EXPECT_LE(n, size - 1);
-            if (n == 0)
-                break;
+            if (n == 0) break;
             EXPECT_EQ(std::string(buf).size(), std::size_t(n));
             out.emplace_back(buf, std::size_t(n));
         }
@@ -87,8 +86,7 @@ TEST_P(NumoFileSource, ReadLineOverTheLineEndTable) {
         {"mixed\r\nends\nhere\rdone\x1a", {"mixed\r\n", "ends\n", "here\r", "done\r\n"}},
         {"", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(lines(c.text, NumoFile::lineBufferSize), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(lines(c.text, NumoFile::lineBufferSize), c.expected) << '"' << c.text << '"';
 }
 
 TEST_P(NumoFileSource, CtrlZLineAnswersItsNewLength) {
@@ -126,8 +124,7 @@ TEST_P(NumoFileSource, LinesReassembleTheTextForEveryBufferSize) {
     std::string expected = text.substr(0, text.size() - 1) + "\r\n";
     for (int size = 3; size <= 40; ++size) {
         std::string joined;
-        for (const std::string& l : lines(text, size))
-            joined += l;
+        for (const std::string& l : lines(text, size)) joined += l;
         EXPECT_EQ(joined, expected) << "buffer " << size;
     }
 }
@@ -298,7 +295,11 @@ TEST_F(NumoFileDisk, OnlyRegularFilesOpenAsProgramFiles) {
         std::string path;
         bool opens;
     } cases[] = {
-        {path_, true}, {fifo, false}, {dir_.string(), false}, {"/dev/null", false}, {(dir_ / "missing.m").string(), false},
+        {path_, true},
+        {fifo, false},
+        {dir_.string(), false},
+        {"/dev/null", false},
+        {(dir_ / "missing.m").string(), false},
     };
     for (const Case& c : cases) {
         NumoFile f;

@@ -20,12 +20,12 @@ TEST(NumoPathString, ComparesFileNamesAsUnsignedBytes) {
         const char* b;
         int expected;
     } cases[] = {
-        {"/x/abc.m", "/y/abc.m", 0},       // directories do not count
+        {"/x/abc.m", "/y/abc.m", 0},  // directories do not count
         {"c:\\lib\\abc.m", "abc.m", 0},
         {"/a/abc.m", "/a/abd.m", -1},
-        {"/z/B.m", "/a/a.m", -1},           // byte order: upper case first
+        {"/z/B.m", "/a/a.m", -1},  // byte order: upper case first
         {"/a/ab", "/a/abc", -1},
-        {"/a/\xe9.m", "/a/z.m", 1},         // unsigned
+        {"/a/\xe9.m", "/a/z.m", 1},  // unsigned
         {"/a/", "/a/x", -1},
     };
     for (const Case& c : cases) {
@@ -60,8 +60,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "numora-list-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
-        for (const char* n : {"Alpha.M", "beta.m", "notes.txt", "GAMMA.m"})
-            std::ofstream(dir_ / n) << "x";
+        for (const char* n : {"Alpha.M", "beta.m", "notes.txt", "GAMMA.m"}) std::ofstream(dir_ / n) << "x";
     }
     void TearDown() override {
         list_.removeAndDestroyAll();
@@ -69,8 +68,7 @@ protected:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int i = 0; i < list_.count(); ++i)
-            out.push_back(static_cast<VString*>(list_.at(i))->str());
+        for (int i = 0; i < list_.count(); ++i) out.push_back(static_cast<VString*>(list_.at(i))->str());
         return out;
     }
     fs::path dir_;

@@ -108,8 +108,12 @@ void printRecord(const QalixValueRecord* rec) {
             std::printf("\n");
         }
         break;
-    case QalixTypeEmpty: std::printf("  []\n"); break;
-    default: std::printf("  undefined\n"); break;
+    case QalixTypeEmpty:
+        std::printf("  []\n");
+        break;
+    default:
+        std::printf("  undefined\n");
+        break;
     }
 }
 

@@ -82,7 +82,8 @@ TEST(StackWindow, TableOfFrames) {
          "noext            \t      12  Y\tnoext\r\n"
          "fact            \t\tfact\r\n"},
         // Five digits or more all get the one pair of blanks.
-        {{{"a.m", 1234567, false}}, "",
+        {{{"a.m", 1234567, false}},
+         "",
          "Function            \tLine  Trace  File\r\n"
          "a            \t  1234567  N\ta.m\r\n"
          "Program            \t\t  \r\n"},
@@ -104,9 +105,14 @@ TEST(StackWindow, BaseNames) {
         const char* file;
         const char* base;
     } cases[] = {
-        {"C:\\numora\\m\\fact.m", "fact"}, {"C:fact.m", "fact"}, {"/home/u/prog.m", "prog"},
-        {"fact.m", "fact"},                {"noext", "noext"},   {"dir\\noext", "dir\\noext"},
-        {".hidden", ".hidden"},            {"", ""},
+        {"C:\\numora\\m\\fact.m", "fact"},
+        {"C:fact.m", "fact"},
+        {"/home/u/prog.m", "prog"},
+        {"fact.m", "fact"},
+        {"noext", "noext"},
+        {"dir\\noext", "dir\\noext"},
+        {".hidden", ".hidden"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(StackWindow::baseName(c.file), c.base) << c.file;
 }

@@ -260,19 +260,21 @@ TEST_F(Debugger, TraceIntoLoadsTheFunctionFileAndReturningReloadsTheCaller) {
     std::string stackText;
     int framesInside = -1;
     runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(),
-                                                 [&] {
-                                                     // Held on the function's first line: the caller is the one frame.
-                                                     framesInside = view->debugger()->callFrames().count();
-                                                     view->debugger()->showStackWindow();
-                                                     stackText = view->stackWindow()->text();
-                                                     view->debugger()->traceInto();
-                                                 },
-                                                 trace(), trace(), go()});
+                                                           [&] {
+                                                               // Held on the function's first line: the caller is the
+                                                               // one frame.
+                                                               framesInside = view->debugger()->callFrames().count();
+                                                               view->debugger()->showStackWindow();
+                                                               stackText = view->stackWindow()->text();
+                                                               view->debugger()->traceInto();
+                                                           },
+                                                           trace(), trace(), go()});
     EXPECT_EQ(marks, (Marks{{"prog", 1}, {"prog", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"prog", 3}}));
     EXPECT_EQ(framesInside, 1);
-    EXPECT_EQ(stackText, "Function            \tLine  Trace  File\n"
-                         "prog            \t        2  Y\t" +
-                             programPath + "\ntwice            \t\t" + functionPath + "\n");
+    EXPECT_EQ(stackText,
+              "Function            \tLine  Trace  File\n"
+              "prog            \t        2  Y\t" +
+                  programPath + "\ntwice            \t\t" + functionPath + "\n");
     EXPECT_FALSE(view->stackFrame()->isHidden());
     // Back in the caller's file, which ran to its end.
     EXPECT_EQ(view->program()->fileName(), programPath);
@@ -367,9 +369,13 @@ TEST_F(Debugger, VariablesWindowShowsAndEditsALocalWhileHeldInAFunction) {
         int breakpointLine;  // 0: none
         Marks holds;         // the last one in twice(), where the edit is made
     } cases[] = {
-        {"traced into from the first line", [](QalixView& v) { v.debugger()->traceInto(); }, 0,
+        {"traced into from the first line",
+         [](QalixView& v) { v.debugger()->traceInto(); },
+         0,
          {{"prog", 1}, {"prog", 2}, {"twice", 1}}},
-        {"traced into from a breakpoint on the call", [](QalixView& v) { v.debugger()->runProgram(); }, 2,
+        {"traced into from a breakpoint on the call",
+         [](QalixView& v) { v.debugger()->runProgram(); },
+         2,
          {{"prog", 2}, {"twice", 1}}},
     };
     numora::VarWindow* w = view->variables();
@@ -463,19 +469,19 @@ TEST_F(Debugger, VariablesWindowFollowsTheTraceBackToTheCaller) {
         view->debugger()->traceInto();
     };
     runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(),
-                                                 [&] {
-                                                     namesInside = idetest::listedNames(w);
-                                                     chooseFirstCell(w, "x");
-                                                     enterInCell(w, "5");
-                                                     qttest::post(afterEdit);
-                                                 },
-                                                 trace(), trace(),
-                                                 [&] {
-                                                     namesBack = idetest::listedNames(w);
-                                                     chooseFirstCell(w, "x");
-                                                     shownBack = w->editLine()->text().toStdString();
-                                                     view->debugger()->continueProgram();
-                                                 }});
+                                                           [&] {
+                                                               namesInside = idetest::listedNames(w);
+                                                               chooseFirstCell(w, "x");
+                                                               enterInCell(w, "5");
+                                                               qttest::post(afterEdit);
+                                                           },
+                                                           trace(), trace(),
+                                                           [&] {
+                                                               namesBack = idetest::listedNames(w);
+                                                               chooseFirstCell(w, "x");
+                                                               shownBack = w->editLine()->text().toStdString();
+                                                               view->debugger()->continueProgram();
+                                                           }});
     EXPECT_EQ(marks, (Marks{{"caller", 1}, {"caller", 2}, {"twice", 1}, {"twice", 2}, {"twice", 3}, {"caller", 3}}));
     EXPECT_EQ(namesInside, (std::vector<std::string>{"x", "y", "z"}));
     ASSERT_FALSE(namesBack.empty());

@@ -21,14 +21,16 @@
 #include "ide/ProgramWindow.h"
 #include "tests/ide/IdeFixture.h"
 
-using numora::QalixView;
 using idetest::ScratchDirectory;
+using numora::QalixView;
 
 namespace {
 
 class IdeCommands : public idetest::IdeFixture {
 protected:
-    QAction* item(numora::IdeActions::Popup p, int position) { return view.actions()->popup(p)->actions().value(position); }
+    QAction* item(numora::IdeActions::Popup p, int position) {
+        return view.actions()->popup(p)->actions().value(position);
+    }
     void invoke(numora::IdeActions::Popup p, int position) { item(p, position)->trigger(); }
     std::string programTitle() { return view.programFrame()->windowTitle().toStdString(); }
 };
@@ -288,8 +290,8 @@ TEST_F(IdeCommands, FormatDialogSetsDigitsAndPrecision) {
     for (const Case& c : cases) {
         prompts.clear();
         char asked[128];
-        std::snprintf(asked, sizeof asked, "Numora Format|Digits :=%d|Precision :=%.10g", view.session()->formatter().digits,
-                      view.session()->formatter().precision);
+        std::snprintf(asked, sizeof asked, "Numora Format|Digits :=%d|Precision :=%.10g",
+                      view.session()->formatter().digits, view.session()->formatter().precision);
         twoReply = c.reply;
         invoke(numora::IdeActions::FormatMenu, 0);
         ASSERT_EQ(prompts.size(), 1u);

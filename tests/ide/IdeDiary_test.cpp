@@ -50,7 +50,8 @@ TEST_F(IdeDiary, HoldsWhatTheOutputWindowShowedWhileOn) {
         const std::string kept = ScratchDirectory::read(file);
         ASSERT_EQ(kept.rfind("before\r\n", 0), 0u) << kept;
         const std::string diary = kept.substr(8);
-        for (const std::string& text : c.held) EXPECT_NE(diary.find(text), std::string::npos) << text << " in " << diary;
+        for (const std::string& text : c.held)
+            EXPECT_NE(diary.find(text), std::string::npos) << text << " in " << diary;
         // Everything the diary holds is what the window shows, in order.
         const std::string shown = view.output()->text();
         EXPECT_NE(shown.find(withoutReturns(diary)), std::string::npos) << shown << "\n---\n" << diary;

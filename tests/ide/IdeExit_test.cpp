@@ -22,7 +22,9 @@ class IdeExit : public idetest::IdeFixture {
 protected:
     // A view of its own for each case, started as the fixture's was: a closed
     // view stays closed.
-    static void started(QalixView& v) { numora::VNotifier::waitUntil([&] { return v.deferredStartup()->done(); }); }
+    static void started(QalixView& v) {
+        numora::VNotifier::waitUntil([&] { return v.deferredStartup()->done(); });
+    }
     static void typeInto(QalixView& v, const char* line) {
         QTest::keyClicks(v.interactive(), QString::fromLatin1(line));
         QTest::keyClick(v.interactive(), Qt::Key_Return);

@@ -55,14 +55,10 @@ TEST_F(IdeKeys, CtrlYStopsARunFromEveryWindow) {
         const char* name;
         QWidget* window;
     } cases[] = {
-        {"Interactive", view.interactive()},
-        {"Program", view.program()},
-        {"Output", view.output()},
-        {"Variables names", vars->namesList()},
-        {"Variables table", vars->table()},
-        {"Variables edit line", vars->editLine()},
-        {"Stack", view.stackWindow()},
-        {"Breakpoints", view.breakpointsWindow()},
+        {"Interactive", view.interactive()}, {"Program", view.program()},
+        {"Output", view.output()},           {"Variables names", vars->namesList()},
+        {"Variables table", vars->table()},  {"Variables edit line", vars->editLine()},
+        {"Stack", view.stackWindow()},       {"Breakpoints", view.breakpointsWindow()},
         {"graph window", graphWindow()},
     };
     for (const Case& c : cases) {

@@ -173,7 +173,8 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
         fired.clear();
         QTest::keyClick(r.position % 2 == 0 ? static_cast<QWidget*>(view.interactive()) : view.program(), r.key.key(),
                         r.key.keyboardModifiers());
-        if (r.command == C::Abort || r.command == C::Break || r.command == C::Continue || r.command == C::ResetBreakpoint) {
+        if (r.command == C::Abort || r.command == C::Break || r.command == C::Continue ||
+            r.command == C::ResetBreakpoint) {
             // Disabled while nothing runs (or, Reset Breakpoint, where no
             // breakpoint is): the key does nothing.
             EXPECT_TRUE(fired.empty());
@@ -209,11 +210,10 @@ TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
         {"Continue while nothing is held", [this] { view.program()->setText("x = 1;\n"); }, view.interactive(),
          Qt::Key_F9, C::Continue},
         {"Reset Breakpoint where none is", [] {}, view.program(), Qt::CTRL | Qt::Key_N, C::ResetBreakpoint},
-        {"Cut in the Output window",
-         [this] { view.edit()->setActiveWindow(view.output(), 2, false, true, false); }, view.output(),
-         Qt::CTRL | Qt::Key_X, C::Cut},
-        {"Step over with the debugger off", [this] { view.debugger()->toggleDebugger(); }, view.program(),
-         Qt::Key_F8, C::StepOver},
+        {"Cut in the Output window", [this] { view.edit()->setActiveWindow(view.output(), 2, false, true, false); },
+         view.output(), Qt::CTRL | Qt::Key_X, C::Cut},
+        {"Step over with the debugger off", [this] { view.debugger()->toggleDebugger(); }, view.program(), Qt::Key_F8,
+         C::StepOver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,8 +451,8 @@ TEST_F(IdeMenus, ProgramWindowPopupOffersSetOnALineWithoutBreakpoint) {
     QMenu* m = view.program()->popupMenu();
     QStringList labels;
     for (QAction* a : m->actions()) labels << (a->isSeparator() ? QString() : a->text());
-    EXPECT_EQ(labels, QStringList({"Set", "Reset", "", "Cut", "Copy", "Paste", "", "Find...", "Find Next",
-                                   "Replace All..."}));
+    EXPECT_EQ(labels,
+              QStringList({"Set", "Reset", "", "Cut", "Copy", "Paste", "", "Find...", "Find Next", "Replace All..."}));
     view.program()->preparePopup();
     EXPECT_EQ(view.program()->caretLine(), 0);
     EXPECT_TRUE(m->actions().at(0)->isEnabled());

@@ -59,7 +59,9 @@ protected:
         numora::AboutBox::setModalHook({});
     }
     static QMdiSubWindow* outputFrame(QalixView& v) { return qobject_cast<QMdiSubWindow*>(v.output()->parentWidget()); }
-    static SetupFile::WindowRecord record(int x, int y, int w, int h, int visible) { return {x, y, w, h, visible, 0, 0}; }
+    static SetupFile::WindowRecord record(int x, int y, int w, int h, int visible) {
+        return {x, y, w, h, visible, 0, 0};
+    }
     static void place(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
         frame->setGeometry(r.x, r.y, r.width, r.height);
         frame->setVisible(r.visible != 0);
@@ -233,9 +235,15 @@ TEST_F(LayoutFile, SeededDamageIsReadCleanly) {
         for (int k = 0; k < edits; ++k) {
             const size_t at = random() % b.size();
             switch (random() % 3) {
-            case 0: b[at] = char(random()); break;
-            case 1: b.resize(at); break;
-            default: b.insert(at, 1, char(random())); break;
+            case 0:
+                b[at] = char(random());
+                break;
+            case 1:
+                b.resize(at);
+                break;
+            default:
+                b.insert(at, 1, char(random()));
+                break;
             }
             if (b.empty()) b = "N";
         }

@@ -114,8 +114,8 @@ TEST_F(HelpBrowser, ReadsTheFirstCommentBlockInLinePieces) {
          std::string(509, 'y') + "\nnext\n"},
         {"one huge line", hugeLine, std::string(510, 'x')},
         {"binary bytes", binary, std::string("bin\0ary\x1a\n", 9)},
-        {"a piece of a long code line that starts with a percent",
-         std::string(511, 'c') + "%in the middle\nx\n", "in the middle\n"},
+        {"a piece of a long code line that starts with a percent", std::string(511, 'c') + "%in the middle\nx\n",
+         "in the middle\n"},
     };
     for (const Case& c : cases) {
         const fs::path file = root_ / "case.m";
@@ -204,16 +204,12 @@ TEST_F(HelpBrowser, NameLineEnterJumpsToTheFirstMatchInTheShownOrder) {
         int startRow;
         const char* selected;  // the file name the name line shows afterwards
     } cases[] = {
-        {false, "ab", 5, "ab2.m"},   // case-sensitive: not Abx.m
-        {false, "Ab", 0, "Abx.m"},
-        {false, "abc.m", 0, "abc.m"},
-        {false, "be", 8, "beta.m"},
-        {false, "q", 3, "beta.m"},   // no match: the selection stays, its help shows again
-        {false, "", 4, "ab2.m"},     // empty: the first entry
-        {false, "abc.mx", 2, "Abx.m"},
-        {true, "ab", 8, "abc.m"},    // the grouped order's first match
-        {true, "ab2", 0, "ab2.m"},
-        {true, "", 6, "abc.m"},
+        {false, "ab", 5, "ab2.m"},  // case-sensitive: not Abx.m
+        {false, "Ab", 0, "Abx.m"},     {false, "abc.m", 0, "abc.m"}, {false, "be", 8, "beta.m"},
+        {false, "q", 3, "beta.m"},                                // no match: the selection stays, its help shows again
+        {false, "", 4, "ab2.m"},                                  // empty: the first entry
+        {false, "abc.mx", 2, "Abx.m"}, {true, "ab", 8, "abc.m"},  // the grouped order's first match
+        {true, "ab2", 0, "ab2.m"},     {true, "", 6, "abc.m"},
     };
     for (const Case& c : cases) {
         if (c.byDir)

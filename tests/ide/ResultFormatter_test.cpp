@@ -24,7 +24,8 @@ QalixValueRecord record(int rows, int cols, int type, const char* name, std::vec
 
 std::string shown(const ResultFormatter& f, const QalixValueRecord* rec, const char* text = nullptr) {
     std::string all;
-    f.show(rec, text, [&](const std::string& p) { all += p; }, [] { return true; });
+    f.show(
+        rec, text, [&](const std::string& p) { all += p; }, [] { return true; });
     return all;
 }
 
@@ -92,7 +93,8 @@ TEST(ResultFormatter, StoppedPrintoutKeepsTheRowsSoFar) {
     QalixValueRecord r = record(20, 1, QalixTypeReal, "", column);
     std::vector<std::string> pieces;
     int asked = 0;
-    f.show(&r, nullptr, [&](const std::string& p) { pieces.push_back(p); }, [&] { return ++asked < 2; });
+    f.show(
+        &r, nullptr, [&](const std::string& p) { pieces.push_back(p); }, [&] { return ++asked < 2; });
     std::string all;
     for (auto& p : pieces) all += p;
     // Rows 1-16 were handed on; the stop came before row 17, without the blank line.

@@ -71,9 +71,7 @@ std::string sampleBytes() {
     return b;
 }
 
-std::string tempPath(const char* name) {
-    return ::testing::TempDir() + name;
-}
+std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
 
 }  // namespace
 
@@ -177,10 +175,18 @@ TEST(SetupFile, SeededDamageIsReadCleanly) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = rng() % b.size();
             switch (rng() % 4) {
-            case 0: b[at] = char(rng()); break;
-            case 1: b.resize(at); break;
-            case 2: b.insert(at, 1 + rng() % 8, char(rng())); break;
-            default: b.replace(at, std::min<std::size_t>(4, b.size() - at), le32(std::int32_t(rng()))); break;
+            case 0:
+                b[at] = char(rng());
+                break;
+            case 1:
+                b.resize(at);
+                break;
+            case 2:
+                b.insert(at, 1 + rng() % 8, char(rng()));
+                break;
+            default:
+                b.replace(at, std::min<std::size_t>(4, b.size() - at), le32(std::int32_t(rng())));
+                break;
             }
             if (b.empty()) break;
         }

@@ -331,8 +331,10 @@ TEST_F(Variables, ANameThatIsNoIdentifierNeverReachesTheStatement) {
         }
     }
     EXPECT_FALSE(VarWindow::assignment("A", 0, 1, "5", QalixTypeReal).has_value());
-    EXPECT_EQ(VarWindow::assignment("s", 1, 3, "it's", QalixTypeString), std::optional<std::string>("s(1,3)='it''s';\r\n"));
-    EXPECT_EQ(VarWindow::assignment("s", 1, 1, "'a''b'", QalixTypeString), std::optional<std::string>("s(1,1)='a''b';\r\n"));
+    EXPECT_EQ(VarWindow::assignment("s", 1, 3, "it's", QalixTypeString),
+              std::optional<std::string>("s(1,3)='it''s';\r\n"));
+    EXPECT_EQ(VarWindow::assignment("s", 1, 1, "'a''b'", QalixTypeString),
+              std::optional<std::string>("s(1,1)='a''b';\r\n"));
     EXPECT_FALSE(VarWindow::assignment("s", 1, 1, std::string("a\nb"), QalixTypeString).has_value());
     EXPECT_FALSE(VarWindow::assignment("s", 1, 1, std::string("a\0b", 3), QalixTypeString).has_value());
 }

@@ -28,8 +28,9 @@ TEST_F(SampleFixture, TheFormsHoldTheirControlsAtTheirPlaces) {
     const struct {
         const char* name;
         QRect at;
-    } places[] = {{"OutWin", {8, 24, 329, 297}},   {"CmdText", {12, 350, 325, 153}}, {"RunButton", {348, 366, 41, 25}},
-                  {"VarList", {344, 192, 153, 121}}, {"GrpWin", {512, 16, 145, 121}},  {"NumoGraph1", {512, 168, 145, 145}},
+    } places[] = {{"OutWin", {8, 24, 329, 297}},        {"CmdText", {12, 350, 325, 153}},
+                  {"RunButton", {348, 366, 41, 25}},    {"VarList", {344, 192, 153, 121}},
+                  {"GrpWin", {512, 16, 145, 121}},      {"NumoGraph1", {512, 168, 145, 145}},
                   {"NumoGraph2", {488, 368, 169, 169}}, {"NumoErr", {384, 507, 25, 25}}};
     for (const auto& p : places) EXPECT_EQ(child<QWidget>(p.name)->geometry(), p.at) << p.name;
     EXPECT_EQ(child<QPushButton>("all_test")->text(), "demo\\all_test.m");

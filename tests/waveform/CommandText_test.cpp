@@ -27,8 +27,7 @@ TEST(CommandText, QuotedStringsDoubleTheirQuotes) {
         {std::string("nul\0x", 5), std::nullopt},
         {"del\x7f", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CommandText::quoted(c.text), c.quoted) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(CommandText::quoted(c.text), c.quoted) << c.text;
 }
 
 TEST(CommandText, LoadCommands) {
@@ -136,6 +135,5 @@ TEST(CommandText, EquationsAreOneExpression) {
         {"[1 2]; !x", false},
         {"(1, 2)); !x", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CommandText::singleExpression(c.text), c.one) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(CommandText::singleExpression(c.text), c.one) << c.text;
 }

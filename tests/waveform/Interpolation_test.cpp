@@ -10,15 +10,13 @@ namespace {
 
 std::unique_ptr<DataPointList> listOf(const std::vector<double>& v) {
     auto l = DataPointList::make(static_cast<std::int64_t>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        l->set(static_cast<int>(i), v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) l->set(static_cast<int>(i), v[i]);
     return l;
 }
 
 std::vector<double> valuesOf(const DataPointList& l) {
     std::vector<double> v;
-    for (int i = 0; i < l.count(); ++i)
-        v.push_back(l.at(i));
+    for (int i = 0; i < l.count(); ++i) v.push_back(l.at(i));
     return v;
 }
 
@@ -36,7 +34,10 @@ TEST(LinearInterpolation, HandComputedTable) {
         {"right to left", {{6, 3.0}, {2, 1.0}}, {0, 7}, 0, {0, 0, 1, 1.5, 2, 2.5, 3, 0}},
         {"two segments", {{0, 0.0}, {2, 4.0}, {4, 0.0}}, {0, 7}, 0, {0, 2, 4, 2, 0, 0, 0, 0}},
         {"clamped to the extent", {{5, 0.0}, {9, 4.0}}, {0, 6}, 0, {0, 0, 0, 0, 0, 0, 1, 0}},
-        {"shared index writes nothing", {{3, 1.0}, {3, 2.0}}, {0, 7}, Interpolation::sharedLinearIndex,
+        {"shared index writes nothing",
+         {{3, 1.0}, {3, 2.0}},
+         {0, 7},
+         Interpolation::sharedLinearIndex,
          {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -60,8 +61,7 @@ TEST(SplineInterpolation, HandComputedThreePoints) {
     CubicSplineInterp spline;
     ASSERT_EQ(spline.fit(samples.get(), {0, 9}, p, 3), 0);
     const double expected[] = {0.0, 0.875, 2.0, 46.0 / 27.0, 17.0 / 27.0, 0.0, 0, 0, 0, 0};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(samples->at(i), expected[i], 1e-12) << i;
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(samples->at(i), expected[i], 1e-12) << i;
 }
 
 TEST(SplineInterpolation, EndSlopesComeFromTheSamples) {
@@ -91,8 +91,7 @@ TEST(SplineInterpolation, RampNeighboursGiveAStraightLine) {
     ControlPoint p[] = {{2, 1.0}, {6, 3.0}};
     CubicSplineInterp spline;
     ASSERT_EQ(spline.fit(s.get(), {0, 7}, p, 2), 0);
-    for (int i = 2; i <= 6; ++i)
-        EXPECT_NEAR(s->at(i), 0.5 * i, 1e-12) << i;
+    for (int i = 2; i <= 6; ++i) EXPECT_NEAR(s->at(i), 0.5 * i, 1e-12) << i;
 }
 
 TEST(SplineInterpolation, SharedIndexAndClampedExtent) {

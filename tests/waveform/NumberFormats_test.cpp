@@ -12,14 +12,12 @@ TEST(ReadoutText, NumbersKeepSixDigitsAndTheirPoint) {
         double v;
         const char* text;
     } cases[] = {
-        {500, "500."},          {0, "0."},          {2.5, "2.5"},        {0.25, "0.25"},
-        {0.1, "0.1"},           {1.0 / 3, "0.333333"}, {12.5, "12.5"},   {-0.5, "-0.5"},
-        {100000, "100000."},    {123456.7, "123457."}, {0.05, "5.e-02"}, {1e-5, "1.e-05"},
-        {999999.7, "1.e+06"},   {1234567, "1.23457e+06"}, {0.09999996, "0.1"}, {-2.5e-7, "-2.5e-07"},
-        {NAN, "NaN"},           {INFINITY, "Inf"},  {-INFINITY, "-Inf"},
+        {500, "500."},         {0, "0."},        {2.5, "2.5"},         {0.25, "0.25"},           {0.1, "0.1"},
+        {1.0 / 3, "0.333333"}, {12.5, "12.5"},   {-0.5, "-0.5"},       {100000, "100000."},      {123456.7, "123457."},
+        {0.05, "5.e-02"},      {1e-5, "1.e-05"}, {999999.7, "1.e+06"}, {1234567, "1.23457e+06"}, {0.09999996, "0.1"},
+        {-2.5e-7, "-2.5e-07"}, {NAN, "NaN"},     {INFINITY, "Inf"},    {-INFINITY, "-Inf"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NumberFormats::readoutNumber(c.v), c.text) << c.v;
+    for (const Case& c : cases) EXPECT_EQ(NumberFormats::readoutNumber(c.v), c.text) << c.v;
 }
 
 // The unit steps of the status window, multiplied in the readouts' own order.
@@ -29,11 +27,20 @@ TEST(ReadoutText, ValuesMoveToTheUnitThatSuitsThem) {
         const char* unit;
         const char* text;
     } cases[] = {
-        {0.5, "MHz", "F = 500.\tKHz"},   {0.0004, "MHz", "F = 400.\tHz "}, {3, "MHz", "F = 3.\tMHz"},
-        {0, "us", "F = 0.\tsec"},         {0.25, "us", "F = 250.\tns"},     {2500, "us", "F = 2.5\tms"},
-        {5000000, "us", "F = 5.\tsec"},   {999, "us", "F = 999.\tus"},      {-2, "us", "F = -2000.\tns"},
-        {-0.5, "MHz", "F = -500000.\tHz "}, {0.5, "V", "F = 0.5\tV"},       {0.5, "", "F = 0.5\t"},
-        {4.8828125, "us", "F = 4.88281\tus"}, {1e-9, "Deg", "F = 1.e-09\tDeg"},
+        {0.5, "MHz", "F = 500.\tKHz"},
+        {0.0004, "MHz", "F = 400.\tHz "},
+        {3, "MHz", "F = 3.\tMHz"},
+        {0, "us", "F = 0.\tsec"},
+        {0.25, "us", "F = 250.\tns"},
+        {2500, "us", "F = 2.5\tms"},
+        {5000000, "us", "F = 5.\tsec"},
+        {999, "us", "F = 999.\tus"},
+        {-2, "us", "F = -2000.\tns"},
+        {-0.5, "MHz", "F = -500000.\tHz "},
+        {0.5, "V", "F = 0.5\tV"},
+        {0.5, "", "F = 0.5\t"},
+        {4.8828125, "us", "F = 4.88281\tus"},
+        {1e-9, "Deg", "F = 1.e-09\tDeg"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberFormats::valueReadout("F = ", c.v, c.unit), c.text) << c.v << " " << c.unit;
@@ -59,19 +66,16 @@ TEST(ClipboardText, LinesAndProgress) {
         double v;
         const char* text;
     } cases[] = {{0.5, "0.5\r\n"}, {1e-7, "1e-07\r\n"}, {123456789, "1.23457e+08\r\n"},
-                 {-0.0, "-0\r\n"}, {NAN, "NaN\r\n"}, {-INFINITY, "-Inf\r\n"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(NumberFormats::clipboardLine(c.v), c.text) << c.v;
+                 {-0.0, "-0\r\n"}, {NAN, "NaN\r\n"},    {-INFINITY, "-Inf\r\n"}};
+    for (const Case& c : cases) EXPECT_EQ(NumberFormats::clipboardLine(c.v), c.text) << c.v;
 
     auto list = DataPointList::make(45);
-    for (int i = 0; i < 45; ++i)
-        list->set(i, i * 0.5);
+    for (int i = 0; i < 45; ++i) list->set(i, i * 0.5);
     std::vector<int> shown;
     std::string text = NumberFormats::clipboardText(*list, 2, 46, [&](int p) { shown.push_back(p); });
     EXPECT_EQ(text.substr(0, 9), "1\r\n1.5\r\n2");
     std::size_t lines = 0;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-        ++lines;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
     EXPECT_EQ(lines, 45u);
     EXPECT_EQ(text.substr(text.size() - 10), "22\r\n0\r\n0\r\n");  // 44 is the list's last; then past it
     // Every 45 / 20 + 1 = 3 samples, trunc(k * 100 / 45).
@@ -85,8 +89,7 @@ TEST(ClipboardText, ParsedTokenByToken) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->count(), 6);
     const double expected[] = {1, 2.5, -300, 0, 16, 7};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(list->at(i), expected[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list->at(i), expected[i]) << i;
     EXPECT_EQ(shown, (std::vector<int>{0, 20, 40, 60, 80, 100}));  // every 6 / 20 + 1 = 1 value
 
     shown.clear();

@@ -17,8 +17,7 @@ namespace {
 
 std::unique_ptr<DataPointList> pointListOf(const std::vector<double>& v) {
     auto l = DataPointList::make(static_cast<std::int64_t>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        l->set(static_cast<int>(i), v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) l->set(static_cast<int>(i), v[i]);
     return l;
 }
 
@@ -28,8 +27,7 @@ std::vector<double> fetch(QalixSession& s, const char* name) {
     EXPECT_EQ(err, nullptr) << (err ? err : "");
     std::vector<double> v;
     if (out)
-        for (int i = 0; i < out->count(); ++i)
-            v.push_back(out->at(i));
+        for (int i = 0; i < out->count(); ++i) v.push_back(out->at(i));
     return v;
 }
 
@@ -38,8 +36,7 @@ std::vector<std::complex<double>> dft(const std::vector<double>& x) {
     const std::size_t n = x.size();
     std::vector<std::complex<double>> out(n);
     for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t j = 0; j < n; ++j)
-            out[k] += x[j] * std::polar(1.0, -2 * M_PI * double(j * k % n) / double(n));
+        for (std::size_t j = 0; j < n; ++j) out[k] += x[j] * std::polar(1.0, -2 * M_PI * double(j * k % n) / double(n));
     return out;
 }
 
@@ -64,9 +61,9 @@ TEST_F(Session, TimeVectorFollowsTheBlock) {
         std::size_t count;
         double second;
     } cases[] = {
-        {0.5, 10.0, 4, 5, 3.0},        // 0.5 + (0:2.5:10)
-        {0.0, 8.0, 1, 3, 4.0},         // one point counts as two
-        {0.0, 0.0, 0, 3, 5e14},        // frequency 0: step 1e-15
+        {0.5, 10.0, 4, 5, 3.0},  // 0.5 + (0:2.5:10)
+        {0.0, 8.0, 1, 3, 4.0},   // one point counts as two
+        {0.0, 0.0, 0, 3, 5e14},  // frequency 0: step 1e-15
         {0.0, -3.0, 2, 3, 5e14},
     };
     for (const Case& c : cases) {
@@ -130,16 +127,14 @@ TEST_F(Session, CommandTextsAndRefusedNames) {
 TEST_F(Session, LongCommandTextIsHandedOverWhole) {
     // Many statements, far beyond any fixed command buffer, run whole.
     std::string lines;
-    for (int i = 0; i < 300; ++i)
-        lines += "acc" + std::to_string(i) + " = " + std::to_string(i) + " * 2;\n";
+    for (int i = 0; i < 300; ++i) lines += "acc" + std::to_string(i) + " = " + std::to_string(i) + " * 2;\n";
     ASSERT_GT(lines.size(), 4096u);
     ASSERT_EQ(session.evaluate(lines), nullptr) << session.errorText();
     EXPECT_EQ(fetch(session, "acc299"), (std::vector<double>{598}));
 
     // An equation longer than the engine's line is refused whole, never run cut short.
     std::string sum = "1";
-    for (int i = 2; i <= 400; ++i)
-        sum += "+" + std::to_string(i);
+    for (int i = 2; i <= 400; ++i) sum += "+" + std::to_string(i);
     ASSERT_GT(sum.size(), 1023u);
     const char* err = session.evaluate(sum, "total");
     ASSERT_NE(err, nullptr);
@@ -190,8 +185,7 @@ TEST_F(Session, TransformsThroughTheProgramFiles) {
         ASSERT_EQ(session.evaluate(e, "r"), nullptr) << e << ": " << session.errorText();
         std::vector<double> got = fetch(session, "r");
         ASSERT_EQ(got.size(), n) << e;
-        for (std::size_t k = 0; k < n; ++k)
-            EXPECT_NEAR(got[k], x[k], 1e-12) << e << " " << k;
+        for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(got[k], x[k], 1e-12) << e << " " << k;
     }
 }
 
@@ -209,8 +203,8 @@ TEST_F(Session, WaveUploadReadsBothChannelsOfAFileTheEngineWrote) {
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name;
-        const std::string write = "h = _devopen('MMIO', 'w', '" + path + "'); _devwrite(h, " + c.samples +
-                                  "); _devclose(h);";
+        const std::string write =
+            "h = _devopen('MMIO', 'w', '" + path + "'); _devwrite(h, " + c.samples + "); _devclose(h);";
         ASSERT_EQ(session.evaluate(write.c_str()), nullptr) << session.errorText();
         const std::string read = "[b, b_2] = wave_ul('" + path + "')";
         ASSERT_EQ(session.evaluate(read.c_str()), nullptr) << session.errorText();
@@ -248,10 +242,9 @@ TEST(SessionModel, NamesAndDeletion) {
     struct Case {
         const char* name;
         bool ok;
-    } names[] = {{"T", false}, {"t", false}, {"sig_R1", false}, {"a_I", false}, {"x_A", false},
-                 {"q_P", false}, {"t1", true}, {"sig_r", true}, {"wave", true}};
-    for (const auto& c : names)
-        EXPECT_EQ(model.checkName(c.name), c.ok) << c.name;
+    } names[] = {{"T", false},   {"t", false}, {"sig_R1", false}, {"a_I", false}, {"x_A", false},
+                 {"q_P", false}, {"t1", true}, {"sig_r", true},   {"wave", true}};
+    for (const auto& c : names) EXPECT_EQ(model.checkName(c.name), c.ok) << c.name;
 
     Waveform* w = model.newWaveform();
     ASSERT_TRUE(w);

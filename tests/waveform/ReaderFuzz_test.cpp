@@ -30,8 +30,8 @@ std::uint32_t seed(std::uint32_t fixed) {
 }
 
 std::string damage(const std::string& good, std::mt19937& rng) {
-    static const std::int32_t interesting[] = {0, -1, 1, 2, 3, 4, 8, 10, 1000000, 0x7fffffff,
-                                               static_cast<std::int32_t>(0x80000000u), -2, 0x01020300};
+    static const std::int32_t interesting[] = {
+        0, -1, 1, 2, 3, 4, 8, 10, 1000000, 0x7fffffff, static_cast<std::int32_t>(0x80000000u), -2, 0x01020300};
     std::string s = good;
     auto pick = [&](std::size_t n) { return n ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng) : 0; };
     int edits = 1 + static_cast<int>(pick(3));
@@ -135,8 +135,7 @@ TEST_F(ReaderFuzz, DamagedLibraries) {
         std::int32_t code = model.readLibraryBytes(list, damage(goods[k % 2], rng));
         if (code == WaveOk) {
             ++loaded;
-            for (int i = 0; i < list.count(); ++i)
-                ASSERT_LE(list.at(i)->name().size(), 32u) << "case " << k;
+            for (int i = 0; i < list.count(); ++i) ASSERT_LE(list.at(i)->name().size(), 32u) << "case " << k;
             continue;
         }
         ASSERT_TRUE(code == WaveLibraryLoadFailed || code == WaveLibraryVersion) << "case " << k << " code " << code;
@@ -149,8 +148,7 @@ TEST_F(ReaderFuzz, DamagedLibraries) {
 
 TEST_F(ReaderFuzz, DamagedClipboardArchives) {
     auto source = DataPointList::make(40);
-    for (int i = 0; i < 40; ++i)
-        source->set(i, i * 0.25 - 3);
+    for (int i = 0; i < 40; ++i) source->set(i, i * 0.25 - 3);
     const std::string goods[] = {fixture("clip.bin"), source->toClipboard()};
     std::mt19937 rng(seed(77));
     int loaded = 0;

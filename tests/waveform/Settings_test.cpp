@@ -113,7 +113,7 @@ TEST(Catalogue, ReadsItsOwnSectionByIndentation) {
     EXPECT_EQ(small.startAddress, 0);     // the empty field
     EXPECT_EQ(small.stopAddress, 7);
     EXPECT_EQ(small.preamble, "pre");
-    ASSERT_EQ(small.traces.size(), 1u);   // column 12 after a model: at most a trace
+    ASSERT_EQ(small.traces.size(), 1u);  // column 12 after a model: at most a trace
     EXPECT_EQ(small.traces[0]->name, "Deep");
     EXPECT_EQ(small.traces[0]->preamble, "pre");
     EXPECT_EQ(acme.models[1]->name, "Two");
@@ -143,8 +143,7 @@ TEST(Catalogue, FieldAndLevelRules) {
         VDevice d;
         d.readCatalogueText(c.text, "S");
         ASSERT_EQ(static_cast<int>(d.makes().size()), c.makes) << c.what;
-        if (c.makes == 0)
-            continue;
+        if (c.makes == 0) continue;
         ASSERT_EQ(static_cast<int>(d.makes()[0]->models.size()), c.modelsOfFirst) << c.what;
         if (c.modelsOfFirst) {
             EXPECT_EQ(d.makes()[0]->models[0]->name, c.firstModelName) << c.what;
@@ -174,7 +173,7 @@ TEST(Catalogue, Selection) {
     EXPECT_EQ(info.traceName, "CH2");
     EXPECT_EQ(info.function, "arb_dl");
     EXPECT_EQ(info.stopAddress, 511);
-    EXPECT_EQ(d.StopAddress, 1023);  // a trace's own range leaves the endpoint's alone
+    EXPECT_EQ(d.StopAddress, 1023);                            // a trace's own range leaves the endpoint's alone
     EXPECT_EQ(d.selectByNames("generic", "ArbModel1", 0), 1);  // names compare with case
     EXPECT_EQ(d.selectByNames("Acme", "Two", 0), 1);           // no traces
     EXPECT_EQ(d.modelName, "Two");
@@ -204,7 +203,8 @@ TEST_F(SettingsFiles, LoadTakesValuesWithinTheirRanges) {
     writeFile(path("cat.cfg"), kCatalogue);
     writeFile(path("s.ini"),
               "; edited by hand\n[SETUP]\nnumdatapts=512\nAmplitude=2.5\nFrequency=50\nDownloadBoardAddr=" +
-                  std::string(200, 'g') + "\n[download]\nMakeName=Generic\nModelName=ArbModel1\nTraceNum=1\n"
+                  std::string(200, 'g') +
+                  "\n[download]\nMakeName=Generic\nModelName=ArbModel1\nTraceNum=1\n"
                   "StopAddress=100\nUserTraceName=mine\n[Upload]\nStopAddress=100\n");
     ::Setup s(nullptr, path("cat.cfg"));
     std::string problem;
@@ -214,8 +214,8 @@ TEST_F(SettingsFiles, LoadTakesValuesWithinTheirRanges) {
     EXPECT_EQ(s.timeInterval(), 1.0 / (512 * 50.0));
     EXPECT_EQ(s.DownloadBoardAddr, std::string(127, 'g'));
     EXPECT_EQ(s.downloadDevice().traceInfo().traceName, "CH2");
-    EXPECT_EQ(s.uploadDevice().StopAddress, 100);      // the file overrides the selection
-    EXPECT_EQ(s.downloadDevice().StopAddress, 511);    // ... but the re-applied size resets this one
+    EXPECT_EQ(s.uploadDevice().StopAddress, 100);    // the file overrides the selection
+    EXPECT_EQ(s.downloadDevice().StopAddress, 511);  // ... but the re-applied size resets this one
     EXPECT_EQ(s.downloadDevice().userTraceName(), "mine");
 
     // Saving keeps the hand-made lines and the order.
@@ -262,10 +262,13 @@ TEST(SetupRanges, CodesAndDerivedValues) {
     struct Case {
         double amplitude;
         std::int32_t code;
-    } amps[] = {{100000, 0}, {100000.5, WaveAmplitudeRange}, {0.0, WaveAmplitudeRange}, {-1, WaveAmplitudeRange},
-                {NAN, WaveAmplitudeRange}, {0.001, 0}};
-    for (const auto& c : amps)
-        EXPECT_EQ(s.setAmplitude(c.amplitude), c.code) << c.amplitude;
+    } amps[] = {{100000, 0},
+                {100000.5, WaveAmplitudeRange},
+                {0.0, WaveAmplitudeRange},
+                {-1, WaveAmplitudeRange},
+                {NAN, WaveAmplitudeRange},
+                {0.001, 0}};
+    for (const auto& c : amps) EXPECT_EQ(s.setAmplitude(c.amplitude), c.code) << c.amplitude;
     EXPECT_EQ(s.amplitude(), 0.001);
     EXPECT_EQ(s.setFrequency(0), WaveFrequencyRange);
     EXPECT_EQ(s.setFrequency(INFINITY), WaveFrequencyRange);
@@ -300,8 +303,14 @@ TEST(WaveMessages, TextsOfTheCodes) {
         {13, "Amplitude value is out of range, try again"},
         {30, "GPIB Error - ECIC Function requires GPIB board to be CIC "},
         {54, "VSerial Error: Driver error"},
-        {0, ""}, {55, ""}, {60, ""}, {70, ""}, {71, ""}, {999, ""}, {-1, ""}, {1003, ""},
+        {0, ""},
+        {55, ""},
+        {60, ""},
+        {70, ""},
+        {71, ""},
+        {999, ""},
+        {-1, ""},
+        {1003, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(messageText(c.code), c.text) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(messageText(c.code), c.text) << c.code;
 }

@@ -16,8 +16,7 @@ std::unique_ptr<Waveform> block(int n) {
 
 std::vector<double> samplesOf(const Waveform& w) {
     std::vector<double> out;
-    for (int i = 0; i < w.sampleCount(); ++i)
-        out.push_back(w.samples()->at(i));
+    for (int i = 0; i < w.sampleCount(); ++i) out.push_back(w.samples()->at(i));
     return out;
 }
 
@@ -108,8 +107,7 @@ TEST(UndoHistory, EdgeCases) {
     }
     EXPECT_EQ(full.count(), 12);
     EXPECT_EQ(full.current(), 11);
-    for (int i = 0; i < 11; ++i)
-        full.undo();
+    for (int i = 0; i < 11; ++i) full.undo();
     EXPECT_EQ(full.undo(), nullptr);
     EXPECT_STREQ(full.redoLabel(), "2");
 

@@ -27,8 +27,7 @@ struct Printed {
     int passes = 0;
     std::string all() const {
         std::string s;
-        for (const std::string& p : pieces)
-            s += p;
+        for (const std::string& p : pieces) s += p;
         return s;
     }
 };
@@ -75,8 +74,7 @@ TEST(ValuePrinter, ValuesInTheirColumns) {
 // A 20-row value goes in three pieces: before rows 8 and 16, and at the end.
 TEST(ValuePrinter, LongValuesGoAFewRowsAtATime) {
     std::vector<double> v(20);
-    for (int i = 0; i < 20; ++i)
-        v[std::size_t(i)] = i + 1;
+    for (int i = 0; i < 20; ++i) v[std::size_t(i)] = i + 1;
     QalixValueRecord r = recordOf("v", QalixTypeReal, 20, 1, v);
     const Printed p = print(&r, nullptr);
     ASSERT_EQ(p.pieces.size(), 3u);

@@ -16,8 +16,7 @@ namespace {
 
 std::string int32Bytes(std::int32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -49,8 +48,8 @@ TEST(ArchiveLayout, TwoWaveformsNumberTheirClasses) {
     list.add(std::move(b));
     ArchiveWriter out;
     list.putTo(out);
-    std::string expected = int32Bytes(2) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + "Bc" + "Waveform\r\n" + "o" + ra +
-                           "BC" + int32Bytes(1) + "o" + rb + std::string(8, '0');
+    std::string expected = int32Bytes(2) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + "Bc" + "Waveform\r\n" + "o" +
+                           ra + "BC" + int32Bytes(1) + "o" + rb + std::string(8, '0');
     EXPECT_EQ(out.bytes(), expected);
 }
 
@@ -61,8 +60,7 @@ TEST(ArchiveLayout, SlotCountGrowsByHalfWhenFull) {
     } cases[] = {{0, 10}, {10, 10}, {11, 15}, {15, 15}, {16, 22}, {23, 33}, {34, 49}, {50, 73}};
     for (const Case& c : cases) {
         WaveformList list;
-        for (int i = 0; i < c.items; ++i)
-            list.add(std::make_unique<Waveform>());
+        for (int i = 0; i < c.items; ++i) list.add(std::make_unique<Waveform>());
         EXPECT_EQ(list.capacity(), c.slots) << c.items << " items";
         list.removeAt(0);
         EXPECT_EQ(list.capacity(), c.slots) << "never shrinks";
@@ -101,7 +99,8 @@ TEST(ArchiveLayout, DamagedEntriesGiveNoObject) {
         {"unknown first byte", head + "Z" + std::string(9, '0')},
         {"bad tracking byte", head + "Bc" + "Waveform\r\n" + "x" + rec + std::string(9, '0')},
         {"class-name line without its end", head + "Bc" + std::string(60, 'W') + "\r\no"},
-        {"array of the wrong class", int32Bytes(0) + "Bc" + "Waveform\r\n" + "o" + int32Bytes(10) + std::string(10, '0')},
+        {"array of the wrong class",
+         int32Bytes(0) + "Bc" + "Waveform\r\n" + "o" + int32Bytes(10) + std::string(10, '0')},
         {"fewer slots than items", int32Bytes(3) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(2) + "00"},
         {"negative item count", int32Bytes(-1) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(10) + std::string(10, '0')},
         {"slot count beyond the bytes", int32Bytes(0) + "Bc" + "VObjArray\r\n" + "o" + int32Bytes(1000000) + "00"},
@@ -131,7 +130,8 @@ TEST(ArchiveStrings, LengthIncludesTheTerminator) {
     out.putString(text);
     out.putString(nullptr);
     out.putString(std::string());
-    EXPECT_EQ(out.bytes(), int32Bytes(4) + std::string("abc\0", 4) + int32Bytes(0) + int32Bytes(1) + std::string(1, '\0'));
+    EXPECT_EQ(out.bytes(),
+              int32Bytes(4) + std::string("abc\0", 4) + int32Bytes(0) + int32Bytes(1) + std::string(1, '\0'));
     ArchiveReader in(out.bytes());
     bool present = false;
     EXPECT_EQ(in.getString(&present), "abc");
@@ -179,8 +179,7 @@ TEST(ClipboardArchive, RefusesWhatIsNotOneSampleList) {
         {"negative count", good.substr(0, 18) + int32Bytes(-2) + good.substr(22)},
         {"short by one byte", good.substr(0, good.size() - 1)},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(DataPointList::fromClipboard(c.bytes)) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(DataPointList::fromClipboard(c.bytes)) << c.what;
 }
 
 TEST(GridRecord, RoundTripsAndRefusesSpacingsThatAreNoDistance) {

@@ -19,8 +19,7 @@ namespace {
 
 std::string i32(std::int32_t v) {
     std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -39,8 +38,7 @@ void expectAlpha(const Waveform& w) {
     EXPECT_EQ(w.name(), "alpha");
     ASSERT_EQ(w.sampleCount(), 8);
     const double expected[] = {0.0, 0.5, 1.0, 0.5, 0.0, -0.5, -1.0, -0.5};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(w.samples()->at(i), expected[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(w.samples()->at(i), expected[i]) << i;
     EXPECT_EQ(w.expression(), "sin(2*pi*t)");
     EXPECT_TRUE(w.hasEquation());
     auto v = w.viewRange();

@@ -25,8 +25,7 @@ Waveform blockWaveform() {
 std::vector<int> verticalXs(const WaveGrid& g) {
     std::vector<int> xs;
     for (const WaveGrid::Line& l : g.lines())
-        if (l.x1 == l.x2 && l.y1 != l.y2)
-            xs.push_back(l.x1);
+        if (l.x1 == l.x2 && l.y1 != l.y2) xs.push_back(l.x1);
     return xs;
 }
 
@@ -42,7 +41,7 @@ TEST(GridLayout, EighthsOfTheBlock) {
     grid.valueSpacing = 0.5;     // amplitude 1 / 2
     grid.timeSpacing = 0.00125;  // 0.125 / 100 Hz
     WaveGrid g(w, grid, true, 100);
-    EXPECT_DOUBLE_EQ(g.valueStep(), 124.5);   // trunc(499 / 2) / 1 * 0.5
+    EXPECT_DOUBLE_EQ(g.valueStep(), 124.5);  // trunc(499 / 2) / 1 * 0.5
     // 100 * 1e-6 * 699 * 1250 in that order falls a hair short of 87.375, so the ninth line
     // lands on 698, not 699, and one more follows before the walk passes the extent.
     EXPECT_LT(g.timeStep(), 87.375);
@@ -51,8 +50,7 @@ TEST(GridLayout, EighthsOfTheBlock) {
     // Horizontal pairs at 249 -/+ i * 125.5 until the upper one is 499 or more above 0.
     std::vector<std::pair<int, int>> rows;
     for (const WaveGrid::Line& l : g.lines())
-        if (l.y1 == l.y2)
-            rows.push_back({l.x1, l.y1});
+        if (l.y1 == l.y2) rows.push_back({l.x1, l.y1});
     ASSERT_EQ(rows.size(), 14u);
     EXPECT_EQ(rows[0], std::make_pair(0, 249));
     EXPECT_EQ(rows[2], std::make_pair(0, 374));
@@ -78,10 +76,7 @@ TEST(GridLayout, DegenerateSpacingsDrawNoLines) {
     } cases[] = {
         {NAN, INFINITY, 0.0, true},   // frequency 0: 0.125 / 0
         {0.0, INFINITY, 0.0, false},  // ... in X/Y mode the step is infinite
-        {-0.0, 0.0, 100.0, false},
-        {INFINITY, NAN, 100.0, true},
-        {0.0, 1e-300, 100.0, true},
-        {NAN, NAN, 100.0, false},
+        {-0.0, 0.0, 100.0, false},   {INFINITY, NAN, 100.0, true}, {0.0, 1e-300, 100.0, true}, {NAN, NAN, 100.0, false},
     };
     for (const Case& c : cases) {
         grid.valueSpacing = c.valueSpacing;
@@ -93,8 +88,7 @@ TEST(GridLayout, DegenerateSpacingsDrawNoLines) {
     grid.valueSpacing = grid.timeSpacing = 1e300;
     WaveGrid huge(w, grid, true, 1e300);
     EXPECT_LE(huge.lines().size(), 4u);
-    for (const WaveGrid::Line& l : huge.lines())
-        EXPECT_LT(std::abs(l.x1) + std::abs(l.y1) + std::abs(l.y2), 10000);
+    for (const WaveGrid::Line& l : huge.lines()) EXPECT_LT(std::abs(l.x1) + std::abs(l.y1) + std::abs(l.y2), 10000);
     // A step of exactly 5 units draws nothing.
     grid.valueSpacing = 5.0 / 249.0;
     grid.timeSpacing = 1e-6;
@@ -116,27 +110,23 @@ TEST(CascadeLayout, NewWindowsStepDownThenStartAColumn) {
     // With a bottom window shown the height counts as 600 - 150: the 23rd window starts
     // the column.
     p.reset();
-    for (int k = 0; k < 22; ++k)
-        p.next(800, 450);
+    for (int k = 0; k < 22; ++k) p.next(800, 450);
     EXPECT_EQ(std::make_pair(p.x(), p.y()), std::make_pair(19, 0));
     // A narrow area sends x back to the column start and columns back to 0.
     p.reset();
     p.next(50, 600);
     EXPECT_EQ(p.x(), 0);
-    for (int k = 0; k < 60; ++k)
-        p.next(50, 100);
+    for (int k = 0; k < 60; ++k) p.next(50, 100);
     EXPECT_LE(p.column(), 10);
 }
 
 TEST(Resampling, ShrinkPicksAndStretchInterpolates) {
     auto list = DataPointList::make(2048);
-    for (int i = 0; i < 2048; ++i)
-        list->set(i, std::sin(i * 0.01));
+    for (int i = 0; i < 2048; ++i) list->set(i, std::sin(i * 0.01));
     auto half = list->resampled(0, 1023);
     ASSERT_TRUE(half);
     ASSERT_EQ(half->count(), 1024);
-    for (int k = 0; k < 1024; ++k)
-        ASSERT_EQ(half->at(k), list->at(2 * k)) << k;
+    for (int k = 0; k < 1024; ++k) ASSERT_EQ(half->at(k), list->at(2 * k)) << k;
 
     auto twice = half->resampled(0, 2047);
     ASSERT_TRUE(twice);
@@ -149,8 +139,7 @@ TEST(Resampling, ShrinkPicksAndStretchInterpolates) {
     EXPECT_EQ(twice->at(2047), half->at(1023));  // the last value repeats
 
     auto same = list->resampled(0, 2047);
-    for (int k = 0; k < 2048; ++k)
-        ASSERT_EQ(same->at(k), list->at(k));
+    for (int k = 0; k < 2048; ++k) ASSERT_EQ(same->at(k), list->at(k));
     EXPECT_FALSE(list->resampled(5, 4));
     EXPECT_FALSE(DataPointList().resampled(0, 9));
 }

@@ -11,8 +11,7 @@ namespace {
 
 fs::path makeTemp(const char* stem) {
     std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    if (!mkdtemp(tmpl.data()))
-        return {};
+    if (!mkdtemp(tmpl.data())) return {};
     return tmpl;
 }
 
@@ -26,14 +25,11 @@ public:
     fs::path dir;
 };
 
-ConfigHome* const configEnvironment =
-    static_cast<ConfigHome*>(::testing::AddGlobalTestEnvironment(new ConfigHome));
+ConfigHome* const configEnvironment = static_cast<ConfigHome*>(::testing::AddGlobalTestEnvironment(new ConfigHome));
 
 }  // namespace
 
-fs::path configHome() {
-    return configEnvironment->dir;
-}
+fs::path configHome() { return configEnvironment->dir; }
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -46,17 +42,13 @@ void writeFile(const fs::path& p, const std::string& data) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
 }
 
-std::string fixture(const std::string& name) {
-    return readFile(fs::path("fixtures") / name);
-}
+std::string fixture(const std::string& name) { return readFile(fs::path("fixtures") / name); }
 
 void TempDir::SetUp() {
     dir_ = makeTemp("numora-wave");
     ASSERT_FALSE(dir_.empty());
 }
 
-void TempDir::TearDown() {
-    fs::remove_all(dir_);
-}
+void TempDir::TearDown() { fs::remove_all(dir_); }
 
 }  // namespace wavetest

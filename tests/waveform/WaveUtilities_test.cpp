@@ -11,9 +11,7 @@ namespace {
 
 std::vector<std::string> events;
 
-void recordCursor(bool waiting) {
-    events.push_back(waiting ? "wait" : "normal");
-}
+void recordCursor(bool waiting) { events.push_back(waiting ? "wait" : "normal"); }
 
 int recordBox(void*, const char* text, const char* caption, unsigned) {
     events.push_back(std::string("box ") + caption + ": " + text);
@@ -26,13 +24,11 @@ TEST(WaveNumbers, RoundingAndPowersOfTwo) {
     struct Round {
         double x, expected;
     } rounds[] = {{2.5, 3.0}, {-2.5, -3.0}, {-0.4, 0.0}, {0.49, 0.0}, {1.5, 2.0}, {-1.5, -2.0}};
-    for (const auto& r : rounds)
-        EXPECT_EQ(roundHalfAway(r.x), r.expected) << r.x;
+    for (const auto& r : rounds) EXPECT_EQ(roundHalfAway(r.x), r.expected) << r.x;
     struct Pow {
         std::int32_t n, expected;
     } pows[] = {{0, 0}, {-3, -3}, {1, 1}, {2, 2}, {5, 8}, {8, 8}, {2049, 4096}, {0x7fffffff, 1 << 30}};
-    for (const auto& p : pows)
-        EXPECT_EQ(nextPowerOfTwo(p.n), p.expected) << p.n;
+    for (const auto& p : pows) EXPECT_EQ(nextPowerOfTwo(p.n), p.expected) << p.n;
 }
 
 TEST(WaveText, TrimAndIdentifiers) {
@@ -49,10 +45,9 @@ TEST(WaveText, TrimAndIdentifiers) {
     struct Name {
         const char* name;
         bool ok;
-    } names[] = {{"a", true}, {"Sig_2", true}, {"", false}, {"2a", false}, {"_a", false}, {"a-b", false},
-                 {"a b", false}, {"a;clear", false}, {"\xe9t\xe9", false}};
-    for (const auto& n : names)
-        EXPECT_EQ(isIdentifierName(n.name), n.ok) << n.name;
+    } names[] = {{"a", true},    {"Sig_2", true}, {"", false},        {"2a", false},       {"_a", false},
+                 {"a-b", false}, {"a b", false},  {"a;clear", false}, {"\xe9t\xe9", false}};
+    for (const auto& n : names) EXPECT_EQ(isIdentifierName(n.name), n.ok) << n.name;
     EXPECT_TRUE(isIdentifierName(std::string(32, 'x')));
     EXPECT_FALSE(isIdentifierName(std::string(33, 'x')));
 }

@@ -12,8 +12,7 @@ std::unique_ptr<Waveform> ramp(int n, double top = 10000.0, double bottom = -1.0
     auto w = std::make_unique<Waveform>();
     w->setScreenLimits(0, n - 1, bottom, top);
     auto list = DataPointList::make(n);
-    for (int i = 0; i < n; ++i)
-        list->set(i, i);
+    for (int i = 0; i < n; ++i) list->set(i, i);
     w->setViewRange(0, n - 1, top, bottom);
     w->setSamples(list.release(), 0, n - 1, true);
     return w;
@@ -75,15 +74,14 @@ TEST(WaveformNames, NamesAreCutAndComparedWithoutCase) {
 
 TEST(WaveformSamples, SetSamplesCopiesOnlyWhatTheSourceHolds) {
     auto source = DataPointList::make(4);
-    for (int i = 0; i < 4; ++i)
-        source->set(i, i + 1.0);
+    for (int i = 0; i < 4; ++i) source->set(i, i + 1.0);
     struct Case {
         int first, last;
         std::vector<double> expected;
     } cases[] = {
         {0, 3, {1, 2, 3, 4}},
-        {2, 6, {3, 4, 0, 0, 0}},     // beyond the end: zeros
-        {-2, 1, {0, 0, 1, 2}},       // before the start: zeros
+        {2, 6, {3, 4, 0, 0, 0}},  // beyond the end: zeros
+        {-2, 1, {0, 0, 1, 2}},    // before the start: zeros
         {5, 7, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -126,13 +124,11 @@ TEST(WaveformSamples, InsertAndDeleteKeepTheCount) {
     piece->set(1, 80);
     w->insertSamples(*piece, 0, 5, 1);  // last clamped to the source's end
     std::vector<double> got;
-    for (int i = 0; i < 6; ++i)
-        got.push_back(w->samples()->at(i));
+    for (int i = 0; i < 6; ++i) got.push_back(w->samples()->at(i));
     EXPECT_EQ(got, (std::vector<double>{0, 1, 70, 80, 2, 3}));
     w->deleteSamples(1, 2);
     got.clear();
-    for (int i = 0; i < 6; ++i)
-        got.push_back(w->samples()->at(i));
+    for (int i = 0; i < 6; ++i) got.push_back(w->samples()->at(i));
     EXPECT_EQ(got, (std::vector<double>{0, 80, 2, 3, 0, 0}));
     w->deleteSamples(4, 2);  // last < first: nothing
     EXPECT_EQ(w->samples()->at(1), 80);
@@ -159,8 +155,7 @@ TEST(WaveformScroll, PositionsStayWithinTheBar) {
         double offset, span;
         std::int32_t expected;
     } firstIndex[] = {{0, 100, 0}, {1947, 100, 20000}, {5000, 100, 20000}, {-50, 100, 0}, {10, 2047, 20000}};
-    for (const auto& c : firstIndex)
-        EXPECT_EQ(w.firstIndexToScroll(c.offset, c.span), c.expected) << c.offset;
+    for (const auto& c : firstIndex) EXPECT_EQ(w.firstIndexToScroll(c.offset, c.span), c.expected) << c.offset;
     EXPECT_EQ(w.valueToScroll(0.0, 2.0), 0);  // the full range: position 0
     EXPECT_EQ(w.valueToScroll(-5.0, 1.0), 20000);
     EXPECT_EQ(w.valueToScroll(1.0, 1.0), 0);

@@ -54,8 +54,7 @@ bool menuShot(WaveAppView& view, WaveActions::Popup popup, const std::string& pa
     const QRect item = view.menuBar()->actionGeometry(menu->menuAction());
     view.menuBar()->setActiveAction(menu->menuAction());
     settle(300);
-    if (!menu->isVisible())
-        menu->popup(view.menuBar()->mapToGlobal(item.bottomLeft()));
+    if (!menu->isVisible()) menu->popup(view.menuBar()->mapToGlobal(item.bottomLeft()));
     settle(300);
     QPixmap picture = view.grab();
     {
@@ -95,8 +94,7 @@ int main(int argc, char** argv) {
     {
         WaveModel model;
         WaveAppView view(model, QFontMetrics(QApplication::font()).height());
-        if (!view.startupFlag())
-            return 1;
+        if (!view.startupFlag()) return 1;
         // The frame takes nine tenths of the screen, as the editor always opens.
         view.showStartup();
         // No window manager runs on the virtual display: the window asks for the focus.
@@ -114,8 +112,7 @@ int main(int argc, char** argv) {
             reply = waves[k].name;
             view.action(WaveActions::createCommand)->trigger();
             views[k] = view.findViewByName(waves[k].name);
-            if (views[k] == nullptr)
-                return 1;
+            if (views[k] == nullptr) return 1;
             // The new window takes the focus through the window system.
             settle(200);
             reply = waves[k].expression;
@@ -130,23 +127,19 @@ int main(int argc, char** argv) {
         const QSize s = port->size();
         const QPoint from(s.width() * 3 / 10, s.height() / 5), to(s.width() * 11 / 20, s.height() * 4 / 5);
         QTest::mousePress(port, Qt::LeftButton, {}, from);
-        for (int k = 1; k <= 8; ++k)
-            QTest::mouseMove(port, from + (to - from) * k / 8);
+        for (int k = 1; k <= 8; ++k) QTest::mouseMove(port, from + (to - from) * k / 8);
         QTest::mouseRelease(port, Qt::LeftButton, {}, to);
         settle(300);
         const std::string main = dir + "/waveform-main.png";
-        if (!view.grab().save(QString::fromStdString(main)))
-            ++failures;
+        if (!view.grab().save(QString::fromStdString(main))) ++failures;
         const std::string screen = dir + "/waveform-screen.png";
         QScreen* display = QGuiApplication::primaryScreen();
-        if (display == nullptr || !display->grabWindow(0).save(QString::fromStdString(screen)))
-            ++failures;
+        if (display == nullptr || !display->grabWindow(0).save(QString::fromStdString(screen))) ++failures;
         // The selection cut: the clipboard window shows it.
         QTest::keyClick(views[0], Qt::Key_X, Qt::ControlModifier);
         settle(300);
         const std::string cut = dir + "/waveform-cut.png";
-        if (!view.grab().save(QString::fromStdString(cut)))
-            ++failures;
+        if (!view.grab().save(QString::fromStdString(cut))) ++failures;
         // The first waveform's amplitude in its window's place, from the tool bar's time
         // button; the output window shows what the engine printed.
         view.activateView(views[0]);
@@ -158,8 +151,7 @@ int main(int argc, char** argv) {
         view.action(WaveActions::debugWindowCommand)->trigger();
         settle(300);
         const std::string transform = dir + "/waveform-transform.png";
-        if (!view.grab().save(QString::fromStdString(transform)))
-            ++failures;
+        if (!view.grab().save(QString::fromStdString(transform))) ++failures;
         view.action(WaveActions::debugWindowCommand)->trigger();
         settle(100);
         const std::string editMenu = dir + "/waveform-menu-edit.png";

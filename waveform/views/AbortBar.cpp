@@ -27,27 +27,20 @@ AbortBar::AbortBar(const QRect& area, QWidget* parent, const QString& title)
     grabMouse();
 }
 
-AbortBar::~AbortBar() {
-    releaseMouse();
-}
+AbortBar::~AbortBar() { releaseMouse(); }
 
 void AbortBar::setPercent(int n) {
     setText(NumberFormats::progressText(n));
     numora::VNotifier::yield();
 }
 
-void AbortBar::setText(const std::string& text) {
-    percent_->setText(QString::fromLatin1(text.c_str()));
-}
+void AbortBar::setText(const std::string& text) { percent_->setText(QString::fromLatin1(text.c_str())); }
 
-std::string AbortBar::text() const {
-    return percent_->text().toLatin1().toStdString();
-}
+std::string AbortBar::text() const { return percent_->text().toLatin1().toStdString(); }
 
 void AbortBar::mousePressEvent(QMouseEvent* event) {
     // The window holds the mouse: presses anywhere come here, and only the Cancel
     // button's area counts.
     const QPoint p = event->position().toPoint();
-    if (p.x() >= 176 && p.x() <= 244 && p.y() >= 7 && p.y() <= 29)
-        emit cancelled();
+    if (p.x() >= 176 && p.x() <= 244 && p.y() >= 7 && p.y() <= 29) emit cancelled();
 }

@@ -26,8 +26,7 @@ bool CubicSpline::mapPort() {
 }
 
 void CubicSpline::drawRubberBand() {
-    if (last_ < 0 || !mapPort())
-        return;
+    if (last_ < 0 || !mapPort()) return;
     const QPoint m = port_->toLogical(mouse_);
     port_->drawLine(points_[last_].x, points_[last_].y, m.x(), m.y(), rubberColour_, 0, 7);
     port_->close();
@@ -36,16 +35,13 @@ void CubicSpline::drawRubberBand() {
 }
 
 void CubicSpline::forgetFigures(WaveEditView* view) {
-    if (view == view_)
-        rubberShown_ = false;
+    if (view == view_) rubberShown_ = false;
 }
 
 bool CubicSpline::buttonDown(QPoint device) {
-    if (!view_ || !view_->holdsWaveform())
-        return false;
+    if (!view_ || !view_->holdsWaveform()) return false;
     buttonHeld_ = true;
-    if (!mapPort())
-        return false;
+    if (!mapPort()) return false;
     if (waiting_) {
         last_ = -1;
         waiting_ = false;
@@ -55,8 +51,7 @@ bool CubicSpline::buttonDown(QPoint device) {
     const int trace = std::clamp(waveform_->traceIndexOf(l.x()), 0, std::max(count - 1, 0));
     std::int32_t x = l.x(), y = 0;
     waveform_->screenPoint(trace, x, y);
-    if (rubberShown_)
-        drawRubberBand();
+    if (rubberShown_) drawRubberBand();
     mouse_ = device;
     return addPoint({x, l.y()});
 }
@@ -68,8 +63,7 @@ bool CubicSpline::addPoint(Point p) {
         return false;
     }
     points_[++last_] = p;
-    if (last_ >= 1)
-        apply(last_ + 1);
+    if (last_ >= 1) apply(last_ + 1);
     if (last_ == 2) {
         points_[0] = points_[1];
         points_[1] = points_[2];
@@ -81,15 +75,12 @@ bool CubicSpline::addPoint(Point p) {
 bool CubicSpline::apply(int count) {
     BusyScope busy;
     emit publishRequested();
-    if (!view_ || !view_->holdsWaveform())
-        return false;
+    if (!view_ || !view_->holdsWaveform()) return false;
     ControlPoint control[3];
-    for (int i = 0; i < count; ++i)
-        control[i] = {waveform_->xToIndex(points_[i].x), waveform_->yToValue(points_[i].y)};
+    for (int i = 0; i < count; ++i) control[i] = {waveform_->xToIndex(points_[i].x), waveform_->yToValue(points_[i].y)};
     const Waveform::Limits l = waveform_->screenLimits();
     const std::int32_t code = interp_->fit(waveform_->samples(), {l.first, l.last}, control, count);
-    if (code != Interpolation::ok)
-        numora::VBeep::beep();
+    if (code != Interpolation::ok) numora::VBeep::beep();
     waveform_->computeScreenPoints();
     if (mapPort()) {
         const int t0 = waveform_->traceIndexOf(points_[0].x), t1 = waveform_->traceIndexOf(points_[count - 1].x);
@@ -104,10 +95,8 @@ bool CubicSpline::apply(int count) {
 }
 
 bool CubicSpline::mouseMove(QPoint device, Qt::MouseButtons) {
-    if (!view_ || last_ < 0)
-        return false;
-    if (rubberShown_)
-        drawRubberBand();
+    if (!view_ || last_ < 0) return false;
+    if (rubberShown_) drawRubberBand();
     mouse_ = device;
     drawRubberBand();
     return true;
@@ -119,14 +108,10 @@ bool CubicSpline::buttonUp(QPoint) {
 }
 
 bool CubicSpline::rightButtonUp(QPoint) {
-    if (!view_ || buttonHeld_)
-        return false;
-    if (rubberShown_)
-        drawRubberBand();
-    if (port_ != nullptr)
-        port_->close();
-    if (waiting_)
-        return false;
+    if (!view_ || buttonHeld_) return false;
+    if (rubberShown_) drawRubberBand();
+    if (port_ != nullptr) port_->close();
+    if (waiting_) return false;
     // The last segment reaches the engine too, not only those before it.
     emit publishRequested();
     emit followRequested();

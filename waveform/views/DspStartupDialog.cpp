@@ -27,13 +27,9 @@ DspStartupDialog::Hook& dspHook() {
     return h;
 }
 
-std::string textOf(const QLineEdit* line, int maxChars) {
-    return line->text().left(maxChars).toLatin1().toStdString();
-}
+std::string textOf(const QLineEdit* line, int maxChars) { return line->text().left(maxChars).toLatin1().toStdString(); }
 
-int sizeOf(const QString& text) {
-    return std::clamp(textToInt32(text.left(64).toLatin1().toStdString()), 8, 2048);
-}
+int sizeOf(const QString& text) { return std::clamp(textToInt32(text.left(64).toLatin1().toStdString()), 8, 2048); }
 
 }  // namespace
 
@@ -106,8 +102,7 @@ DspStartupDialog::DspStartupDialog(QWidget* parent, Setup& setup, ChangeNotice c
     }
     at(apply_, 213, 164, 51, 20);
     // The group boxes were made after the controls they frame: they go behind them.
-    for (QGroupBox* g : findChildren<QGroupBox*>())
-        g->lower();
+    for (QGroupBox* g : findChildren<QGroupBox*>()) g->lower();
     ok_->setAutoDefault(false);
     apply_->setAutoDefault(false);
 
@@ -135,16 +130,18 @@ QRadioButton* DspStartupDialog::overflowButton(int i) const {
     return qobject_cast<QRadioButton*>(overflow_->button(i));
 }
 
-QRadioButton* DspStartupDialog::modeButton(int i) const {
-    return qobject_cast<QRadioButton*>(mode_->button(i));
-}
+QRadioButton* DspStartupDialog::modeButton(int i) const { return qobject_cast<QRadioButton*>(mode_->button(i)); }
 
 MyEditLine* DspStartupDialog::fieldLine(int field) const {
     switch (field) {
-    case blockFrequencyField: return blockFrequency_;
-    case sampleFrequencyField: return sampleFrequency_;
-    case sampleTimeField: return sampleTime_;
-    default: return nullptr;
+    case blockFrequencyField:
+        return blockFrequency_;
+    case sampleFrequencyField:
+        return sampleFrequency_;
+    case sampleTimeField:
+        return sampleTime_;
+    default:
+        return nullptr;
     }
 }
 
@@ -157,8 +154,7 @@ void DspStartupDialog::fill() {
         sizeBox_->setEditText(QString::fromLatin1(NumberFormats::integerText(points).c_str()));
         size_ = points;
     }
-    if (QAbstractButton* b = overflow_->button(setup_.OverflowControl))
-        b->setChecked(true);
+    if (QAbstractButton* b = overflow_->button(setup_.OverflowControl)) b->setChecked(true);
     amplitude_->setText(QString::fromLatin1(NumberFormats::fieldText(setup_.amplitude(), 5).c_str()));
     blockFrequency_->setText(QString::fromLatin1(NumberFormats::fieldText(setup_.frequency(), 5).c_str()));
     recompute(blockFrequencyField);
@@ -175,16 +171,13 @@ void DspStartupDialog::setMode(int mode) {
     for (QLineEdit* e : {amplitude_, static_cast<QLineEdit*>(blockFrequency_),
                          static_cast<QLineEdit*>(sampleFrequency_), static_cast<QLineEdit*>(sampleTime_)})
         e->setEnabled(vt);
-    if (vt)
-        recompute(blockFrequencyField);
-    if (QAbstractButton* b = mode_->button(vt ? 1 : 0))
-        b->setChecked(true);
+    if (vt) recompute(blockFrequencyField);
+    if (QAbstractButton* b = mode_->button(vt ? 1 : 0)) b->setChecked(true);
 }
 
 void DspStartupDialog::recompute(int field, bool fallback) {
     MyEditLine* line = fieldLine(field);
-    if (line == nullptr)
-        return;
+    if (line == nullptr) return;
     const double n = size_;
     const double v = textToDouble(textOf(line, 100));
     auto put = [](MyEditLine* e, double value) {
@@ -193,8 +186,7 @@ void DspStartupDialog::recompute(int field, bool fallback) {
     if (!(v > 0)) {
         // Not used: the other fields come back from the block frequency (or from the
         // sample frequency when the block frequency itself was given).
-        if (fallback)
-            recompute(field == blockFrequencyField ? sampleFrequencyField : blockFrequencyField, false);
+        if (fallback) recompute(field == blockFrequencyField ? sampleFrequencyField : blockFrequencyField, false);
         currentField_ = noField;
         return;
     }
@@ -217,13 +209,11 @@ void DspStartupDialog::recompute(int field, bool fallback) {
 
 void DspStartupDialog::sizeChanged(const QString& text) {
     size_ = sizeOf(text);
-    if (mode_->checkedId() == 1)
-        recompute(blockFrequencyField);
+    if (mode_->checkedId() == 1) recompute(blockFrequencyField);
 }
 
 void DspStartupDialog::applyField() {
-    if (currentField_ != noField)
-        recompute(currentField_);
+    if (currentField_ != noField) recompute(currentField_);
     currentField_ = noField;
     setFocus();
 }
@@ -249,8 +239,7 @@ void DspStartupDialog::okPressed() {
             showErrorCode(code);
             return;
         }
-        if (change_)
-            change_(0);
+        if (change_) change_(0);
         if (const std::int32_t code = setup_.setFrequency(textToDouble(textOf(blockFrequency_, 100)))) {
             showErrorCode(code);
             return;
@@ -260,8 +249,7 @@ void DspStartupDialog::okPressed() {
             showErrorCode(code);
             return;
         }
-        if (change_)
-            change_(0);
+        if (change_) change_(0);
     }
     const int newSize = sizeOf(sizeBox_->currentText());
     if (newSize != setup_.numDataPts()) {
@@ -269,8 +257,7 @@ void DspStartupDialog::okPressed() {
         if (resize_) {
             const numora::VMessageBox::Answer c = numora::VMessageBox::askYesNoCancel(
                 this, "Resizing !", "Do you want to stretch / shrink ALL waveforms to fit new size ?");
-            if (c == numora::VMessageBox::Answer::Cancel)
-                return;
+            if (c == numora::VMessageBox::Answer::Cancel) return;
             answer = c == numora::VMessageBox::Answer::Yes ? 1 : 2;
         }
         const std::int32_t old = setup_.numDataPts();
@@ -300,6 +287,4 @@ void DspStartupDialog::run(QWidget* parent, Setup& setup, ChangeNotice change, R
         d.exec();
 }
 
-void DspStartupDialog::setHook(Hook hook) {
-    dspHook() = std::move(hook);
-}
+void DspStartupDialog::setHook(Hook hook) { dspHook() = std::move(hook); }

@@ -46,8 +46,7 @@ ExprInput::ExprInput(QWidget* parent)
 std::optional<std::string> ExprInput::ask(const std::string& prompt, const std::optional<std::string>& answer,
                                           bool& check, const std::string& checkLabel, QWidget* parent) {
     ExprInput d(parent);
-    if (answer)
-        d.edit_->setText(QString::fromLatin1(answer->c_str()));
+    if (answer) d.edit_->setText(QString::fromLatin1(answer->c_str()));
     d.prompt_->setText(QString::fromLatin1(prompt.c_str()));
     d.check_->setText(QString::fromLatin1(checkLabel.c_str()));
     d.check_->setChecked(check);
@@ -57,12 +56,9 @@ std::optional<std::string> ExprInput::ask(const std::string& prompt, const std::
         exprHook()(d);
     else
         d.exec();
-    if (!d.accepted_)
-        return std::nullopt;
+    if (!d.accepted_) return std::nullopt;
     check = d.check_->isChecked();
     return d.edit_->text().toLatin1().toStdString();
 }
 
-void ExprInput::setHook(Hook hook) {
-    exprHook() = std::move(hook);
-}
+void ExprInput::setHook(Hook hook) { exprHook() = std::move(hook); }

@@ -13,6 +13,4 @@ void GraphicObj::start(WaveEditView* view, Waveform* waveform, LinePort* port, Q
     style_ = style;
 }
 
-WaveEditView* GraphicObj::view() const {
-    return view_;
-}
+WaveEditView* GraphicObj::view() const { return view_; }

@@ -9,7 +9,6 @@
 #include "waveform/Setup.h"
 #include "waveform/VDevice.h"
 
-
 InputSetupDialog::InputSetupDialog(QWidget* parent, Setup& setup)
     : TransferSetupDialog(parent, setup, setup.uploadDevice(), "Setup Upload", 347, 112),
       setupText_(new QLineEdit(QStringLiteral("Setup VString"), this)) {
@@ -45,29 +44,28 @@ void InputSetupDialog::fill() {
     case gpibBus:
         source = setup_.UploadBoardAddr == "GPIB1" ? QStringLiteral("GPIB1") : QStringLiteral("GPIB0");
         break;
-    case vxiBus: source = QStringLiteral("VXI"); break;
+    case vxiBus:
+        source = QStringLiteral("VXI");
+        break;
     case comBus: {
         const QString com = QStringLiteral("COM%1").arg(setup_.comPort + 1);
         source = destination_->findText(com, Qt::MatchFixedString) >= 0 ? com : QStringLiteral("GPIB0");
         break;
     }
-    default: source = QStringLiteral("File"); break;
+    default:
+        source = QStringLiteral("File");
+        break;
     }
     const int entry = std::max(destination_->findText(source, Qt::MatchFixedString), 0);
     destination_->setCurrentIndex(entry);
     destinationSelected(entry);
     setupText_->setText(fromText(preamble));
-    if (!endpoint_.userTraceName().empty())
-        trace_->setEditText(fromText(endpoint_.userTraceName()));
+    if (!endpoint_.userTraceName().empty()) trace_->setEditText(fromText(endpoint_.userTraceName()));
 }
 
-void InputSetupDialog::traceChanged() {
-    setupText_->setText(fromText(endpoint_.preamble));
-}
+void InputSetupDialog::traceChanged() { setupText_->setText(fromText(endpoint_.preamble)); }
 
-std::string InputSetupDialog::savedAddress() const {
-    return setup_.UploadDeviceAddr;
-}
+std::string InputSetupDialog::savedAddress() const { return setup_.UploadDeviceAddr; }
 
 void InputSetupDialog::okPressed() {
     const std::string text = textOf(setupText_, 100);

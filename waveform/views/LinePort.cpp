@@ -11,17 +11,14 @@
 
 namespace {
 
-std::uint32_t gdiColour(QColor c) {
-    return numora::gdiRgb(c.red(), c.green(), c.blue());
-}
+std::uint32_t gdiColour(QColor c) { return numora::gdiRgb(c.red(), c.green(), c.blue()); }
 
 }  // namespace
 
 LinePort::LinePort(QImage& image, QColor background) : image_(image), background_(background) {}
 
 bool LinePort::open() {
-    if (image_.isNull() || image_.width() < 1 || image_.height() < 1)
-        return false;
+    if (image_.isNull() || image_.width() < 1 || image_.height() < 1) return false;
     open_ = true;
     mapped_ = false;
     return true;
@@ -33,10 +30,8 @@ void LinePort::close() {
 }
 
 bool LinePort::setMapping(int x, int y, int w, int h, int lx, int ly, int lw, int lh) {
-    if (w < 1 || h < 1 || lw < 1 || lh < 1)
-        return false;
-    if (!open())
-        return false;
+    if (w < 1 || h < 1 || lw < 1 || lh < 1) return false;
+    if (!open()) return false;
     x_ = x, y_ = y, w_ = w, h_ = h;
     lx_ = lx, ly_ = ly, lw_ = lw, lh_ = lh;
     mapped_ = true;
@@ -59,32 +54,27 @@ int logicalOf(int d, int origin, int extent, int logicalOrigin, int logicalExten
 }  // namespace
 
 QPoint LinePort::toLogical(QPoint device) const {
-    if (!mapped_)
-        return device;
+    if (!mapped_) return device;
     return QPoint(logicalOf(device.x(), x_, w_, lx_, lw_), logicalOf(device.y(), y_, h_, ly_, lh_));
 }
 
 QPoint LinePort::waveformLogical(const Waveform& w, QPoint device) {
     const Waveform::Rect r = w.clientRect();
-    if (r.right < 1 || r.bottom < 1)
-        return device;
+    if (r.right < 1 || r.bottom < 1) return device;
     return QPoint(logicalOf(device.x(), r.left, r.right, 0, Waveform::W),
                   logicalOf(device.y(), r.top, r.bottom, 0, Waveform::H));
 }
 
 QPointF LinePort::toDevice(double x, double y) const {
-    if (!mapped_)
-        return QPointF(x, y);
+    if (!mapped_) return QPointF(x, y);
     return QPointF((x - lx_) * w_ / lw_ + x_, (y - ly_) * h_ / lh_ + y_);
 }
 
 template <class Draw>
 void LinePort::paint(QColor colour, int style, int mode, Draw draw) {
-    if (!open_)
-        return;
+    if (!open_) return;
     QPainter painter(&image_);
-    if (mapped_)
-        painter.setClipRect(QRect(x_, y_, w_, h_));
+    if (mapped_) painter.setClipRect(QRect(x_, y_, w_, h_));
     numora::PainterContext dc(painter);
     if (mapped_) {
         dc.setMapMode(numora::gdiMapAnisotropic);
@@ -102,19 +92,15 @@ void LinePort::paint(QColor colour, int style, int mode, Draw draw) {
 }
 
 void LinePort::drawTrace(const ScreenPointArray* points, QColor colour, int style, int mode) {
-    if (points == nullptr || points->usedCount() < 1)
-        return;
+    if (points == nullptr || points->usedCount() < 1) return;
     drawTraceRange(0, points->usedCount() - 1, points, colour, style, mode);
 }
 
-void LinePort::drawTraceRange(int first, int last, const ScreenPointArray* points, QColor colour, int style,
-                              int mode) {
-    if (points == nullptr || points->usedCount() < 1)
-        return;
+void LinePort::drawTraceRange(int first, int last, const ScreenPointArray* points, QColor colour, int style, int mode) {
+    if (points == nullptr || points->usedCount() < 1) return;
     first = std::clamp(first, 0, points->usedCount() - 1);
     last = std::clamp(last, 0, points->usedCount() - 1);
-    if (last <= first)
-        return;
+    if (last <= first) return;
     std::vector<numora::GdiPoint> line;
     line.reserve(static_cast<std::size_t>(last - first + 1));
     for (int i = first; i <= last; ++i) {
@@ -122,9 +108,8 @@ void LinePort::drawTraceRange(int first, int last, const ScreenPointArray* point
         points->point(i, x, y);
         line.push_back({x, y});
     }
-    paint(colour, style, mode, [&](numora::PainterContext& dc, QPainter&) {
-        dc.polyline(line.data(), int(line.size()));
-    });
+    paint(colour, style, mode,
+          [&](numora::PainterContext& dc, QPainter&) { dc.polyline(line.data(), int(line.size())); });
 }
 
 void LinePort::drawLine(int x1, int y1, int x2, int y2, QColor colour, int style, int mode) {
@@ -148,18 +133,15 @@ QRect LinePort::deviceRect(double left, double top, double right, double bottom)
 
 void LinePort::invertRect(int left, int top, int right, int bottom) {
     const QRect r = deviceRect(left, top, right, bottom);
-    if (r.width() < 1 || r.height() < 1)
-        return;
+    if (r.width() < 1 || r.height() < 1) return;
     paint(Qt::black, solid, invert, [&](numora::PainterContext&, QPainter& p) { p.fillRect(r, Qt::black); });
 }
 
 void LinePort::eraseColumns(int firstTrace, int lastTrace, const Waveform& w) {
     auto columnOf = [&](int trace) {
-        if (trace < 0)
-            return 0;
+        if (trace < 0) return 0;
         std::int32_t x, y;
-        if (trace >= w.screenPointCount() || !w.screenPoint(trace, x, y))
-            return Waveform::W - 1;
+        if (trace >= w.screenPointCount() || !w.screenPoint(trace, x, y)) return Waveform::W - 1;
         return int(x);
     };
     const QRect r = deviceRect(columnOf(firstTrace), 0, columnOf(lastTrace) + 1, Waveform::H);
@@ -167,8 +149,7 @@ void LinePort::eraseColumns(int firstTrace, int lastTrace, const Waveform& w) {
 }
 
 void LinePort::fillDevice(const QRect& device, QColor colour) {
-    if (image_.isNull())
-        return;
+    if (image_.isNull()) return;
     QPainter p(&image_);
     p.fillRect(device, colour);
 }

@@ -12,7 +12,6 @@
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveUtilities.h"
 
-
 OutputSetupDialog::OutputSetupDialog(QWidget* parent, Setup& setup)
     : TransferSetupDialog(parent, setup, setup.downloadDevice(), "Setup Download", 333, 174),
       mode_(new QComboBox(this)),
@@ -50,15 +49,12 @@ OutputSetupDialog::OutputSetupDialog(QWidget* parent, Setup& setup)
     fill();
 }
 
-int OutputSetupDialog::stopShift() const {
-    return start_->isHidden() ? 1 : 0;
-}
+int OutputSetupDialog::stopShift() const { return start_->isHidden() ? 1 : 0; }
 
 void OutputSetupDialog::fill() {
     int count = 0;
     const char* const* modes = Setup::downloadModes(count);
-    for (int i = 0; i < count; ++i)
-        mode_->addItem(QString::fromLatin1(modes[i]));
+    for (int i = 0; i < count; ++i) mode_->addItem(QString::fromLatin1(modes[i]));
     mode_->setCurrentIndex(std::clamp(setup_.DownloadMode, 0, count - 1));
     const int makeIndex = endpoint_.makeIndex, modelIndex = endpoint_.modelIndex, traceIndex = endpoint_.traceIndex;
     const std::int32_t start = endpoint_.StartAddress, stop = endpoint_.StopAddress;
@@ -74,8 +70,7 @@ void OutputSetupDialog::fill() {
         destination_->setCurrentIndex(saved);
         destinationSelected(saved);
     }
-    if (!endpoint_.userTraceName().empty())
-        trace_->setEditText(fromText(endpoint_.userTraceName()));
+    if (!endpoint_.userTraceName().empty()) trace_->setEditText(fromText(endpoint_.userTraceName()));
     preamble_->setText(fromText(preamble));
     postamble_->setText(fromText(postamble));
     start_->setText(QString::number(start));
@@ -92,9 +87,7 @@ void OutputSetupDialog::traceChanged() {
     postamble_->setText(fromText(endpoint_.postamble));
 }
 
-std::string OutputSetupDialog::savedAddress() const {
-    return setup_.DownloadDeviceAddr;
-}
+std::string OutputSetupDialog::savedAddress() const { return setup_.DownloadDeviceAddr; }
 
 void OutputSetupDialog::okPressed() {
     setup_.DownloadMode = std::max(mode_->currentIndex(), 0);

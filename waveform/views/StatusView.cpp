@@ -95,9 +95,7 @@ void StatusView::setValueUnit(const std::string& unit) {
     selectionDifference_->setUnit(vt_ ? unit : "");
 }
 
-void StatusView::setRateUnit(const std::string& unit) {
-    selectionRate_->setUnit(vt_ ? unit : "");
-}
+void StatusView::setRateUnit(const std::string& unit) { selectionRate_->setUnit(vt_ ? unit : ""); }
 
 void StatusView::setModeCaption(const std::string& text) {
     captionText_ = text;
@@ -105,9 +103,7 @@ void StatusView::setModeCaption(const std::string& text) {
     caption_->show();
 }
 
-std::string StatusView::modeCaption() const {
-    return caption_->text().toLatin1().toStdString();
-}
+std::string StatusView::modeCaption() const { return caption_->text().toLatin1().toStdString(); }
 
 void StatusView::applyMode() {
     const Setup* setup = model_.settings();
@@ -115,25 +111,18 @@ void StatusView::applyMode() {
     applyPrefixes();
     for (QWidget* r : {static_cast<QWidget*>(cursorPosition_), static_cast<QWidget*>(selectionDuration_),
                        static_cast<QWidget*>(selectionRate_)})
-        if (!vt_)
-            r->hide();
+        if (!vt_) r->hide();
     setXUnit("us");
     setValueUnit("V");
     setRateUnit("MHz");
     setModeCaption(captionText_);
 }
 
-void StatusView::showReadout(QWidget* readout, bool on, bool vtOnly) {
-    readout->setVisible(on && (!vtOnly || vt_));
-}
+void StatusView::showReadout(QWidget* readout, bool on, bool vtOnly) { readout->setVisible(on && (!vtOnly || vt_)); }
 
-void StatusView::showCursorReadouts() {
-    cursorReadouts(true);
-}
+void StatusView::showCursorReadouts() { cursorReadouts(true); }
 
-void StatusView::hideCursorReadouts() {
-    cursorReadouts(false);
-}
+void StatusView::hideCursorReadouts() { cursorReadouts(false); }
 
 void StatusView::cursorReadouts(bool on) {
     showReadout(cursorValue_, on, false);
@@ -141,13 +130,9 @@ void StatusView::cursorReadouts(bool on) {
     showReadout(cursorPosition_, on, true);
 }
 
-void StatusView::showSelectionReadouts() {
-    selectionReadouts(true);
-}
+void StatusView::showSelectionReadouts() { selectionReadouts(true); }
 
-void StatusView::hideSelectionReadouts() {
-    selectionReadouts(false);
-}
+void StatusView::hideSelectionReadouts() { selectionReadouts(false); }
 
 void StatusView::selectionReadouts(bool on) {
     showReadout(selectionLength_, on, false);
@@ -174,9 +159,7 @@ void StatusView::setSelection(long length, double duration, double rate) {
     selectionRate_->showValue(rate);
 }
 
-void StatusView::setSelectionDifference(double value) {
-    selectionDifference_->showValue(value);
-}
+void StatusView::setSelectionDifference(double value) { selectionDifference_->showValue(value); }
 
 void StatusView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
@@ -185,15 +168,13 @@ void StatusView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (auto* f = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         f->raise();
-        if (QMdiArea* area = f->mdiArea())
-            area->setActiveSubWindow(f);
+        if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
     }
     setFocus(Qt::MouseFocusReason);
 }
 
 void StatusView::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (QWidget* f = parentWidget())
-        f->hide();
+    if (QWidget* f = parentWidget()) f->hide();
     emit hidden();
 }

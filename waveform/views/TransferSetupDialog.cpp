@@ -26,8 +26,8 @@ const TransferSetupDialog::Destination TransferSetupDialog::destinations[destina
     {"COM2", comBus},   {"COM3", comBus},   {"COM4", comBus},  {"VXI", vxiBus},
 };
 
-TransferSetupDialog::TransferSetupDialog(QWidget* parent, Setup& setup, VDevice& endpoint, const char* title,
-                                         int width, int height)
+TransferSetupDialog::TransferSetupDialog(QWidget* parent, Setup& setup, VDevice& endpoint, const char* title, int width,
+                                         int height)
     : QDialog(parent),
       setup_(setup),
       endpoint_(endpoint),
@@ -96,16 +96,13 @@ void TransferSetupDialog::runDialog() {
         exec();
 }
 
-void TransferSetupDialog::setHook(Hook hook) {
-    setupDialogHook() = std::move(hook);
-}
+void TransferSetupDialog::setHook(Hook hook) { setupDialogHook() = std::move(hook); }
 
 // ---- Lists ---------------------------------------------------------------------------
 
 void TransferSetupDialog::fillMakes(int index, bool relabel) {
     make_->clear();
-    for (const auto& mk : endpoint_.makes())
-        make_->addItem(fromText(mk->name));
+    for (const auto& mk : endpoint_.makes()) make_->addItem(fromText(mk->name));
     if (endpoint_.makes().empty()) {
         // Nothing to choose: nothing incomplete may be stored.
         ok_->setEnabled(false);
@@ -123,8 +120,7 @@ void TransferSetupDialog::fillMakes(int index, bool relabel) {
 void TransferSetupDialog::fillModels() {
     model_->clear();
     if (const VDevice::Make* mk = endpoint_.currentMake())
-        for (const auto& md : mk->models)
-            model_->addItem(fromText(md->name));
+        for (const auto& md : mk->models) model_->addItem(fromText(md->name));
     modelIndex_ = endpoint_.currentModel() != nullptr ? endpoint_.modelIndex : -1;
     model_->setCurrentIndex(modelIndex_);
 }
@@ -133,19 +129,16 @@ void TransferSetupDialog::fillTraces() {
     trace_->clear();
     const VDevice::Model* md = endpoint_.currentModel();
     if (md != nullptr)
-        for (const auto& tr : md->traces)
-            trace_->addItem(fromText(tr->name));
+        for (const auto& tr : md->traces) trace_->addItem(fromText(tr->name));
     // A model without traces cannot be transferred to.
     ok_->setEnabled(md != nullptr && !md->traces.empty());
-    if (endpoint_.currentTrace() != nullptr)
-        trace_->setCurrentIndex(endpoint_.traceIndex);
+    if (endpoint_.currentTrace() != nullptr) trace_->setCurrentIndex(endpoint_.traceIndex);
 }
 
 void TransferSetupDialog::fillDestinations(const std::string& letters) {
     destination_->clear();
     for (const Destination& d : destinations)
-        if (letters.find(d.name[0]) != std::string::npos)
-            destination_->addItem(QString::fromLatin1(d.name));
+        if (letters.find(d.name[0]) != std::string::npos) destination_->addItem(QString::fromLatin1(d.name));
     if (destination_->count() > 0) {
         destination_->setCurrentIndex(0);
         destinationSelected(0);
@@ -154,23 +147,20 @@ void TransferSetupDialog::fillDestinations(const std::string& letters) {
 
 void TransferSetupDialog::fillAllDestinations() {
     destination_->clear();
-    for (const Destination& d : destinations)
-        destination_->addItem(QString::fromLatin1(d.name));
+    for (const Destination& d : destinations) destination_->addItem(QString::fromLatin1(d.name));
 }
 
 int TransferSetupDialog::busOf(int listIndex) const {
     const QString name = destination_->itemText(listIndex);
     for (const Destination& d : destinations)
-        if (name == QLatin1String(d.name))
-            return d.bus;
+        if (name == QLatin1String(d.name)) return d.bus;
     return fileBus;
 }
 
 // ---- Handlers ------------------------------------------------------------------------
 
 void TransferSetupDialog::makeSelected(int index) {
-    if (index == makeIndex_ || index < 0 || index >= int(endpoint_.makes().size()))
-        return;
+    if (index == makeIndex_ || index < 0 || index >= int(endpoint_.makes().size())) return;
     endpoint_.selectMake(index);
     makeIndex_ = endpoint_.makeIndex;
     make_->setCurrentIndex(makeIndex_);
@@ -186,10 +176,8 @@ void TransferSetupDialog::makeSelected(int index) {
 }
 
 void TransferSetupDialog::modelSelected(int index) {
-    if (index == modelIndex_)
-        return;
-    if (index < 0 || index >= model_->count())
-        index = 0;
+    if (index == modelIndex_) return;
+    if (index < 0 || index >= model_->count()) index = 0;
     endpoint_.selectModel(index);
     if (index != modelIndex_ && endpoint_.currentModel() != nullptr) {
         modelIndex_ = endpoint_.modelIndex;
@@ -206,23 +194,19 @@ void TransferSetupDialog::modelSelected(int index) {
 }
 
 void TransferSetupDialog::traceSelected(int index) {
-    if (index < 0 || index >= trace_->count())
-        index = 0;
+    if (index < 0 || index >= trace_->count()) index = 0;
     endpoint_.selectTrace(index);
-    if (endpoint_.currentTrace() != nullptr)
-        trace_->setCurrentIndex(endpoint_.traceIndex);
+    if (endpoint_.currentTrace() != nullptr) trace_->setCurrentIndex(endpoint_.traceIndex);
     traceChanged();
 }
 
 void TransferSetupDialog::destinationSelected(int index) {
-    if (index < 0 || index >= destination_->count())
-        index = 0;
+    if (index < 0 || index >= destination_->count()) index = 0;
     const int bus = busOf(index);
     const QString name = destination_->itemText(index);
     int table = -1;
     for (int k = 0; k < destinationCount; ++k)
-        if (name == QLatin1String(destinations[k].name))
-            table = k;
+        if (name == QLatin1String(destinations[k].name)) table = k;
     switch (bus) {
     case gpibBus:
     case vxiBus:
@@ -230,8 +214,7 @@ void TransferSetupDialog::destinationSelected(int index) {
         addressLabel_->setText(QStringLiteral("Device Address:"));
         addressLabel_->show();
         address_->show();
-        if (table != previousDestination_)
-            address_->setText(fromText(savedAddress()));
+        if (table != previousDestination_) address_->setText(fromText(savedAddress()));
         break;
     case fileBus:
         file_->show();
@@ -261,8 +244,6 @@ void TransferSetupDialog::storeDestination(std::string& boardAddress, std::strin
     boardAddress = d.name;
     deviceAddress = address_->text().toLatin1().toStdString();
     bus = d.bus;
-    if (d.bus == fileBus)
-        setup_.DownloadFileName = deviceAddress;
-    if (d.bus == comBus)
-        setup_.comPort = table - 3;
+    if (d.bus == fileBus) setup_.DownloadFileName = deviceAddress;
+    if (d.bus == comBus) setup_.comPort = table - 3;
 }

@@ -2,9 +2,7 @@
 
 #include "waveform/NumberFormats.h"
 
-ValueDisplay::ValueDisplay(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
-}
+ValueDisplay::ValueDisplay(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 void ValueDisplay::setPrefix(const std::string& text) {
     prefix_ = text.substr(0, maxChars);

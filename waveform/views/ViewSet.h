@@ -15,14 +15,12 @@ public:
 
     WaveEditView* view(int slot) const { return slot >= 0 && slot < slotCount ? views_[slot].data() : nullptr; }
     void setView(int slot, WaveEditView* v) {
-        if (slot >= 0 && slot < slotCount)
-            views_[slot] = v;
+        if (slot >= 0 && slot < slotCount) views_[slot] = v;
     }
     // The first slot holding view, or -1.
     int slotOf(const WaveEditView* v) const {
         for (int i = 0; i < slotCount; ++i)
-            if (v != nullptr && views_[i] == v)
-                return i;
+            if (v != nullptr && views_[i] == v) return i;
         return -1;
     }
 

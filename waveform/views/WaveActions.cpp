@@ -145,26 +145,25 @@ struct Slot {
 };
 
 const Slot toolSlotRows[WaveActions::toolSlots] = {
-    {"SpacerButton", false, separator, false},      {"OpenButton", false, C::openCommand, true},
+    {"SpacerButton", false, separator, false},       {"OpenButton", false, C::openCommand, true},
     {"SaveButton", false, C::toolSaveCommand, true}, {"SpacerButton", false, separator, false},
-    {"UndoButton", false, C::undoCommand, true},    {"RedoButton", false, C::redoCommand, true},
-    {"SpacerButton", false, separator, false},      {"CutButton", false, C::cutCommand, true},
-    {"CopyButton", false, C::copyCommand, true},    {"PasteButton", false, C::pasteCommand, true},
-    {"SpacerButton", false, separator, false},      {"DrawFreeHand", true, C::freehandCommand, true},
-    {"DrawLine", true, C::lineCommand, true},       {"DrawCubic", true, C::curveCommand, true},
-    {"SpacerButton", false, separator, false},      {"NewWaveForm", false, C::createCommand, true},
-    {"ZoomIn", true, C::zoomInCommand, true},       {"ZoomOut", true, C::zoomOutCommand, true},
-    {"SpacerButton", false, separator, false},      {"DSPTime", true, C::dspToolCommand, true},
-    {"SpacerButton", false, separator, true},       {"DownLoad", false, C::downloadCommand, true},
-    {"UpLoad", false, C::uploadCommand, true},      {"StopButton", true, C::stopCommand, true},
+    {"UndoButton", false, C::undoCommand, true},     {"RedoButton", false, C::redoCommand, true},
+    {"SpacerButton", false, separator, false},       {"CutButton", false, C::cutCommand, true},
+    {"CopyButton", false, C::copyCommand, true},     {"PasteButton", false, C::pasteCommand, true},
+    {"SpacerButton", false, separator, false},       {"DrawFreeHand", true, C::freehandCommand, true},
+    {"DrawLine", true, C::lineCommand, true},        {"DrawCubic", true, C::curveCommand, true},
+    {"SpacerButton", false, separator, false},       {"NewWaveForm", false, C::createCommand, true},
+    {"ZoomIn", true, C::zoomInCommand, true},        {"ZoomOut", true, C::zoomOutCommand, true},
+    {"SpacerButton", false, separator, false},       {"DSPTime", true, C::dspToolCommand, true},
+    {"SpacerButton", false, separator, true},        {"DownLoad", false, C::downloadCommand, true},
+    {"UpLoad", false, C::uploadCommand, true},       {"StopButton", true, C::stopCommand, true},
 };
 
 // The buttons' pictures, drawn here rather than kept as image files; those the desktop
 // programs share come from ToolPictures.
 QIcon toolPicture(const std::string& name) {
     const QIcon shared = numora::ToolPictures::shared(name);
-    if (!shared.isNull())
-        return shared;
+    if (!shared.isNull()) return shared;
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -207,8 +206,7 @@ QIcon toolPicture(const std::string& name) {
     } else if (name == "DrawCubic") {
         sine(3, 10, ink);
         p.setBrush(ink);
-        for (const QPointF& at : {QPointF(1, 8), QPointF(8, 8), QPointF(15, 8)})
-            p.drawEllipse(at, 1.5, 1.5);
+        for (const QPointF& at : {QPointF(1, 8), QPointF(8, 8), QPointF(15, 8)}) p.drawEllipse(at, 1.5, 1.5);
     } else if (name == "NewWaveForm") {
         p.setBrush(Qt::white);
         p.drawRect(1, 1, 14, 14);
@@ -219,14 +217,12 @@ QIcon toolPicture(const std::string& name) {
         p.drawEllipse(1, 1, 10, 10);
         p.drawLine(10, 10, 15, 15);
         p.drawLine(4, 6, 8, 6);
-        if (name == "ZoomIn")
-            p.drawLine(6, 4, 6, 8);
+        if (name == "ZoomIn") p.drawLine(6, 4, 6, 8);
     } else if (name == "DSPTime") {
         p.setPen(QPen(ink, 1));
         p.drawLine(1, 14, 15, 14);
         p.setPen(QPen(wave, 2));
-        for (int x = 2; x <= 14; x += 3)
-            p.drawLine(x, 14, x, 14 - (x * 7) % 11 - 1);
+        for (int x = 2; x <= 14; x += 3) p.drawLine(x, 14, x, 14 - (x * 7) % 11 - 1);
     } else if (name == "DownLoad" || name == "UpLoad") {
         p.setBrush(QColor(200, 200, 200));
         p.drawRect(1, 9, 14, 6);
@@ -277,16 +273,14 @@ WaveActions::WaveActions(QMainWindow* frame) : QObject(frame) {
                 continue;
             }
             QAction* a = make(r.command, r.label, r.status, r.checkable);
-            if (r.key.key() != Qt::Key_unknown)
-                a->setShortcut(QKeySequence(r.key));
+            if (r.key.key() != Qt::Key_unknown) a->setShortcut(QKeySequence(r.key));
             menu->addAction(a);
             // The keys work from every window of the frame.
             frame->addAction(a);
         }
         frame->menuBar()->addMenu(menu);
     }
-    for (const Row& r : toolRows)
-        make(r.command, r.label, r.status, r.checkable);
+    for (const Row& r : toolRows) make(r.command, r.label, r.status, r.checkable);
     // The Window menu's marks: the bottom windows, the status line and the tool bar show.
     for (C c : {C::statusWindowCommand, C::clipboardWindowCommand, C::zoomWindowCommand, C::statusLineCommand,
                 C::toolBarCommand})
@@ -317,8 +311,7 @@ QAction* WaveActions::make(Command c, const char* label, const char* status, boo
     help_[std::size_t(c)] = QString::fromLatin1(status);
     connect(a, &QAction::triggered, this, [this, a, c](bool checked) {
         // The mark is the command's to set: Qt's own toggle is taken back first.
-        if (a->isCheckable())
-            a->setChecked(!checked);
+        if (a->isCheckable()) a->setChecked(!checked);
         emit triggered(c);
     });
     actions_[std::size_t(c)] = a;
@@ -341,8 +334,7 @@ void WaveActions::buildToolBar(QMainWindow* frame) {
             b->setToolTip(QStringLiteral("Spacer"));
             b->setEnabled(false);
             toolBar_->addWidget(b)->setVisible(s.shown);
-            if (!s.shown)
-                toolBar_->addSeparator();
+            if (!s.shown) toolBar_->addSeparator();
         } else {
             QAction* a = action(s.command);
             a->setIcon(toolPicture(s.picture));
@@ -353,28 +345,22 @@ void WaveActions::buildToolBar(QMainWindow* frame) {
     }
 }
 
-QToolButton* WaveActions::toolButton(int slot) const {
-    return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr;
-}
+QToolButton* WaveActions::toolButton(int slot) const { return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr; }
 
 void WaveActions::set(Command c, bool enabled) {
     QAction* a = action(c);
-    if (a->isEnabled() != enabled)
-        a->setEnabled(enabled);
+    if (a->isEnabled() != enabled) a->setEnabled(enabled);
 }
 
 void WaveActions::check(Command c, bool checked) {
     QAction* a = action(c);
-    if (a->isChecked() != checked)
-        a->setChecked(checked);
+    if (a->isChecked() != checked) a->setChecked(checked);
 }
 
 void WaveActions::setTip(Command c, const QString& tip) {
     QAction* a = action(c);
-    if (a->statusTip() != tip)
-        a->setStatusTip(tip);
-    if (a->toolTip() != tip)
-        a->setToolTip(tip);
+    if (a->statusTip() != tip) a->setStatusTip(tip);
+    if (a->toolTip() != tip) a->setToolTip(tip);
 }
 
 void WaveActions::setUndoTexts(const QString& undoLabel, const QString& redoLabel) {
@@ -393,13 +379,11 @@ void WaveActions::apply(const State& s) {
 
     rule(C::undoCommand, s.canUndo);
     rule(C::redoCommand, s.canRedo);
-    for (C c : {C::cutCommand, C::copyCommand, C::deleteCommand, C::selectAllCommand})
-        rule(c, a && w && n);
+    for (C c : {C::cutCommand, C::copyCommand, C::deleteCommand, C::selectAllCommand}) rule(c, a && w && n);
     rule(C::pasteCommand, a && s.clipboard);
 
     // The menu asks for an active window, the buttons for its waveform: one with the other.
-    for (C c : {C::freehandCommand, C::lineCommand, C::curveCommand})
-        rule(c, a && w && n);
+    for (C c : {C::freehandCommand, C::lineCommand, C::curveCommand}) rule(c, a && w && n);
 
     rule(C::createCommand, true);
     rule(C::viewCommand, true);
@@ -432,7 +416,8 @@ void WaveActions::apply(const State& s) {
     rule(C::dspToolCommand, s.transformable);
     // Pressed in a time window, where it shows the amplitude; else it goes back to time.
     check(C::dspToolCommand, s.timeView);
-    setTip(C::dspToolCommand, s.timeView ? help_[std::size_t(C::amplitudeCommand)] : help_[std::size_t(C::timeCommand)]);
+    setTip(C::dspToolCommand,
+           s.timeView ? help_[std::size_t(C::amplitudeCommand)] : help_[std::size_t(C::timeCommand)]);
     set(C::stopCommand, s.abortable);
     check(C::stopCommand, s.abortable);
 }

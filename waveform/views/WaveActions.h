@@ -35,33 +35,81 @@ class WaveActions : public QObject {
 public:
     enum Command {
         // File
-        newCommand, openCommand, saveCommand, saveAsCommand, loadCommand, scriptCommand, exitCommand,
+        newCommand,
+        openCommand,
+        saveCommand,
+        saveAsCommand,
+        loadCommand,
+        scriptCommand,
+        exitCommand,
         // Edit
-        undoCommand, redoCommand, cutCommand, copyCommand, pasteCommand, deleteCommand, selectAllCommand,
+        undoCommand,
+        redoCommand,
+        cutCommand,
+        copyCommand,
+        pasteCommand,
+        deleteCommand,
+        selectAllCommand,
         // Draw
-        freehandCommand, lineCommand, curveCommand,
+        freehandCommand,
+        lineCommand,
+        curveCommand,
         // Waveforms
-        createCommand, deleteWaveformCommand, viewCommand, expressionCommand, zoomInCommand, zoomOutCommand,
+        createCommand,
+        deleteWaveformCommand,
+        viewCommand,
+        expressionCommand,
+        zoomInCommand,
+        zoomOutCommand,
         // D&SP
-        timeCommand, realPartCommand, imaginaryPartCommand, amplitudeCommand, phaseCommand,
+        timeCommand,
+        realPartCommand,
+        imaginaryPartCommand,
+        amplitudeCommand,
+        phaseCommand,
         // Library
-        librarySelectCommand, libraryAddCommand, libraryDeleteCommand,
+        librarySelectCommand,
+        libraryAddCommand,
+        libraryDeleteCommand,
         // I/O
-        uploadCommand, downloadCommand,
+        uploadCommand,
+        downloadCommand,
         // Options
-        setupWaveformsCommand, setupUploadCommand, setupDownloadCommand, loadSetupCommand, saveSetupCommand,
+        setupWaveformsCommand,
+        setupUploadCommand,
+        setupDownloadCommand,
+        loadSetupCommand,
+        saveSetupCommand,
         // Window
-        cascadeCommand, tileCommand, statusWindowCommand, clipboardWindowCommand, zoomWindowCommand,
-        debugWindowCommand, statusLineCommand, toolBarCommand,
+        cascadeCommand,
+        tileCommand,
+        statusWindowCommand,
+        clipboardWindowCommand,
+        zoomWindowCommand,
+        debugWindowCommand,
+        statusLineCommand,
+        toolBarCommand,
         // Help
-        aboutCommand, memoryCommand,
+        aboutCommand,
+        memoryCommand,
         // The tool bar's own: Save, the time / amplitude button, Stop
-        toolSaveCommand, dspToolCommand, stopCommand,
+        toolSaveCommand,
+        dspToolCommand,
+        stopCommand,
         commandCount
     };
     Q_ENUM(Command)
     enum Popup {
-        fileMenu, editMenu, drawMenu, waveformsMenu, dspMenu, libraryMenu, ioMenu, optionsMenu, windowMenu, helpMenu,
+        fileMenu,
+        editMenu,
+        drawMenu,
+        waveformsMenu,
+        dspMenu,
+        libraryMenu,
+        ioMenu,
+        optionsMenu,
+        windowMenu,
+        helpMenu,
         popupCount
     };
     Q_ENUM(Popup)
@@ -76,9 +124,9 @@ public:
         bool timeView = true;        // the active window is a time window, or there is none
         bool transformable = false;  // the active window is a transform window, or its size is a power of two
         bool canUndo = false, canRedo = false;
-        bool clipboard = false;      // the editing clipboard holds samples
-        bool zoomedIn = false;       // the active waveform is zoomed in
-        bool expression = true;      // the expression entry applies to the active window
+        bool clipboard = false;  // the editing clipboard holds samples
+        bool zoomedIn = false;   // the active waveform is zoomed in
+        bool expression = true;  // the expression entry applies to the active window
     };
 
     static constexpr int toolSlots = 24;

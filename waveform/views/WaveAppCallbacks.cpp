@@ -35,9 +35,7 @@ constexpr std::size_t replyBytes = 512;
 constexpr std::size_t promptBytes = 512;
 constexpr std::size_t diaryNameChars = 184;
 
-WaveAppView* viewOf(void* context) {
-    return static_cast<WaveAppView*>(context);
-}
+WaveAppView* viewOf(void* context) { return static_cast<WaveAppView*>(context); }
 
 // Runs a handler, keeping any failure on this side of the engine.
 template <class F>
@@ -94,13 +92,11 @@ void WaveAppView::registerCallbacks(bool on) {
         {QalixYield, reinterpret_cast<void*>(&WaveAppView::onYield)},
         {QalixVariableChanged, reinterpret_cast<void*>(&variableChangedEntry)},
     };
-    for (const auto& t : table)
-        QalixSetCallBack(engineHandle_, t.kind, on ? this : nullptr, on ? t.function : nullptr);
+    for (const auto& t : table) QalixSetCallBack(engineHandle_, t.kind, on ? this : nullptr, on ? t.function : nullptr);
 }
 
 int WaveAppView::onInput(char* buffer) {
-    if (buffer == nullptr)
-        return 0;
+    if (buffer == nullptr) return 0;
     const std::string prompt(buffer, strnlen(buffer, promptBytes));
     const char letter = buffer[prompt.size() + 1];
     std::string reply;
@@ -114,8 +110,9 @@ int WaveAppView::onInput(char* buffer) {
             reply = numora::VMessageBox::askYesNo(this, "Input", prompt) ? "1" : "0";
         } else {
             const QPoint at = mapToGlobal(QPoint(10, 10));
-            reply = numora::InputDialog::ask(prompt, "", this, at.x(), at.y(), [this] { return closePending_; })
-                        .value_or("");
+            reply = numora::InputDialog::ask(prompt, "", this, at.x(), at.y(), [this] {
+                        return closePending_;
+                    }).value_or("");
         }
     }
     const std::size_t n = std::min(reply.size(), replyBytes - 1);
@@ -128,10 +125,8 @@ int WaveAppView::onPrintValue(int, const QalixValueRecord* record, const char* t
     ValuePrinter::print(
         record, text,
         [this](const std::string& piece) {
-            if (piece.empty())
-                return;
-            if (debugView_)
-                debugView_->writeText(piece, 1);
+            if (piece.empty()) return;
+            if (debugView_) debugView_->writeText(piece, 1);
             writeDiary(piece);
         },
         [] { numora::VNotifier::yield(); });
@@ -139,8 +134,7 @@ int WaveAppView::onPrintValue(int, const QalixValueRecord* record, const char* t
 }
 
 int WaveAppView::onPause(int seconds, int code, const char* caption, const char* text) {
-    if (code != 0)
-        return 0;
+    if (code != 0) return 0;
     Hold hold(this);
     const QPoint at = mapToGlobal(QPoint(40, 40));
     // A negative time has no timer: the box waits for OK. Long times are held within an int.
@@ -151,8 +145,7 @@ int WaveAppView::onPause(int seconds, int code, const char* caption, const char*
 }
 
 int WaveAppView::onEngineVariableChanged(const char*, const QalixValueRecord* record) {
-    if (refreshSuppressed_ || record == nullptr)
-        return 0;
+    if (refreshSuppressed_ || record == nullptr) return 0;
     const std::string name(record->name, strnlen(record->name, sizeof record->name));
     if (WaveEditView* v = findViewByName(name)) {
         v->fetchFromEngine();
@@ -166,13 +159,11 @@ void WaveAppView::refreshNamedViews(const std::string& names) {
     std::size_t start = 0;
     while (start <= names.size()) {
         std::size_t end = names.find(',', start);
-        if (end == std::string::npos)
-            end = names.size();
+        if (end == std::string::npos) end = names.size();
         std::string name = names.substr(start, end - start);
         trimText(name);
         if (!name.empty())
-            if (WaveEditView* v = findViewByName(name))
-                v->evaluate(false);
+            if (WaveEditView* v = findViewByName(name)) v->evaluate(false);
         start = end + 1;
     }
     refreshSuppressed_ = false;
@@ -182,18 +173,14 @@ bool WaveAppView::openDiary() {
     // Appended to at its end; made when it does not exist.
     diaryFile_.reset(std::fopen(diaryName_.c_str(), "ab"));
     diaryOn_ = diaryFile_ != nullptr;
-    if (!diaryOn_)
-        showMessage("Error Writing Diary", "Could not open diary file");
+    if (!diaryOn_) showMessage("Error Writing Diary", "Could not open diary file");
     return diaryOn_;
 }
 
-void WaveAppView::closeDiary() {
-    diaryFile_.reset();
-}
+void WaveAppView::closeDiary() { diaryFile_.reset(); }
 
 void WaveAppView::writeDiary(const std::string& text) {
-    if (!diaryOn_ || !diaryFile_ || text.empty())
-        return;
+    if (!diaryOn_ || !diaryFile_ || text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), diaryFile_.get());
     std::fflush(diaryFile_.get());
 }
@@ -208,8 +195,7 @@ int WaveAppView::onDiary(const char* text) {
             openDiary();
     } else if (strcasecmp(word.c_str(), "on") == 0) {
         diaryOn_ = true;
-        if (!diaryFile_)
-            openDiary();
+        if (!diaryFile_) openDiary();
     } else if (strcasecmp(word.c_str(), "off") == 0) {
         diaryOn_ = false;
         closeDiary();
@@ -222,8 +208,7 @@ int WaveAppView::onDiary(const char* text) {
 }
 
 int WaveAppView::onDebugLine(const char* file, int line) {
-    if (file != nullptr)
-        debugFileName_ = file;
+    if (file != nullptr) debugFileName_ = file;
     char text[64];
     std::snprintf(text, sizeof text, "(%d)", line);
     statusBar()->showMessage(QString::fromLatin1((debugFileName_ + text).c_str()));
@@ -233,20 +218,24 @@ int WaveAppView::onDebugLine(const char* file, int line) {
 int WaveAppView::onPhase(const char* name, int phase) {
     QString text;
     switch (phase) {
-    case QalixPhaseCompiling: text = QStringLiteral("Compiling..."); break;
-    case QalixPhaseCompiled: text = QStringLiteral("Executing..."); break;
+    case QalixPhaseCompiling:
+        text = QStringLiteral("Compiling...");
+        break;
+    case QalixPhaseCompiled:
+        text = QStringLiteral("Executing...");
+        break;
     case QalixPhaseCompilingFile:
-        if (name == nullptr)
-            return 1;
+        if (name == nullptr) return 1;
         text = QStringLiteral("Compiling %1 ...").arg(QString::fromLatin1(name));
         break;
-    case statusPhase: text = QString::fromLatin1(name != nullptr ? name : ""); break;
-    default: return 1;
+    case statusPhase:
+        text = QString::fromLatin1(name != nullptr ? name : "");
+        break;
+    default:
+        return 1;
     }
     statusBar()->showMessage(text);
     return 1;
 }
 
-QString WaveAppView::statusText() const {
-    return statusBar()->currentMessage();
-}
+QString WaveAppView::statusText() const { return statusBar()->currentMessage(); }

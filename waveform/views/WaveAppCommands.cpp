@@ -56,46 +56,98 @@ void WaveAppView::execute(Command c) {
         leaveMode(0);
     }
     switch (c) {
-    case A::newCommand: newDocument(); break;
-    case A::openCommand: openDocument(); break;
+    case A::newCommand:
+        newDocument();
+        break;
+    case A::openCommand:
+        openDocument();
+        break;
     case A::saveCommand:
-    case A::toolSaveCommand: saveDocument(); break;
-    case A::saveAsCommand: saveDocumentAs(); break;
-    case A::loadCommand: loadFile(); break;
-    case A::scriptCommand: commandText(); break;
+    case A::toolSaveCommand:
+        saveDocument();
+        break;
+    case A::saveAsCommand:
+        saveDocumentAs();
+        break;
+    case A::loadCommand:
+        loadFile();
+        break;
+    case A::scriptCommand:
+        commandText();
+        break;
     // The close waits while a command runs (allowClose).
-    case A::exitCommand: close(); break;
-    case A::undoCommand: editCommand(&WaveEditView::undo); break;
-    case A::redoCommand: editCommand(&WaveEditView::redo); break;
-    case A::cutCommand: editCommand(&WaveEditView::cut); break;
-    case A::copyCommand: editCommand(&WaveEditView::copy); break;
-    case A::pasteCommand: editCommand(&WaveEditView::paste); break;
-    case A::deleteCommand: editCommand(&WaveEditView::deleteSelection); break;
-    case A::selectAllCommand: editCommand(&WaveEditView::selectAll); break;
-    case A::freehandCommand: drawCommand(0); break;
-    case A::lineCommand: drawCommand(1); break;
-    case A::curveCommand: drawCommand(2); break;
-    case A::createCommand: askNewWaveform(); break;
-    case A::deleteWaveformCommand: deleteWaveform(); break;
-    case A::viewCommand: viewVariable(); break;
+    case A::exitCommand:
+        close();
+        break;
+    case A::undoCommand:
+        editCommand(&WaveEditView::undo);
+        break;
+    case A::redoCommand:
+        editCommand(&WaveEditView::redo);
+        break;
+    case A::cutCommand:
+        editCommand(&WaveEditView::cut);
+        break;
+    case A::copyCommand:
+        editCommand(&WaveEditView::copy);
+        break;
+    case A::pasteCommand:
+        editCommand(&WaveEditView::paste);
+        break;
+    case A::deleteCommand:
+        editCommand(&WaveEditView::deleteSelection);
+        break;
+    case A::selectAllCommand:
+        editCommand(&WaveEditView::selectAll);
+        break;
+    case A::freehandCommand:
+        drawCommand(0);
+        break;
+    case A::lineCommand:
+        drawCommand(1);
+        break;
+    case A::curveCommand:
+        drawCommand(2);
+        break;
+    case A::createCommand:
+        askNewWaveform();
+        break;
+    case A::deleteWaveformCommand:
+        deleteWaveform();
+        break;
+    case A::viewCommand:
+        viewVariable();
+        break;
     case A::expressionCommand:
         if (WaveEditView* v = WaveEditView::activeView())
             v->editEquation();
         else
             showError(selectWaveformText);
         break;
-    case A::zoomInCommand: zoomInMode(); break;
+    case A::zoomInCommand:
+        zoomInMode();
+        break;
     case A::zoomOutCommand:
         if (WaveEditView* v = WaveEditView::activeView())
             v->zoomOut();
         else
             showError(selectWaveformText);
         break;
-    case A::timeCommand: showTimeView(); break;
-    case A::realPartCommand: showRealImagViews(true); break;
-    case A::imaginaryPartCommand: showRealImagViews(false); break;
-    case A::amplitudeCommand: showAmplitudePhaseViews(true); break;
-    case A::phaseCommand: showAmplitudePhaseViews(false); break;
+    case A::timeCommand:
+        showTimeView();
+        break;
+    case A::realPartCommand:
+        showRealImagViews(true);
+        break;
+    case A::imaginaryPartCommand:
+        showRealImagViews(false);
+        break;
+    case A::amplitudeCommand:
+        showAmplitudePhaseViews(true);
+        break;
+    case A::phaseCommand:
+        showAmplitudePhaseViews(false);
+        break;
     // Pressed (a time window is active) it shows the amplitude; else the time window.
     case A::dspToolCommand:
         if (action(A::dspToolCommand)->isChecked())
@@ -103,35 +155,67 @@ void WaveAppView::execute(Command c) {
         else
             showTimeView();
         break;
-    case A::librarySelectCommand: librarySelect(); break;
-    case A::libraryAddCommand: libraryAdd(); break;
-    case A::libraryDeleteCommand: libraryDelete(); break;
-    case A::uploadCommand: execUpload(); break;
-    case A::downloadCommand: execDownload(); break;
-    case A::setupWaveformsCommand: setupWaveforms(); break;
-    case A::setupUploadCommand: setupUpload(); break;
-    case A::setupDownloadCommand: setupDownload(); break;
-    case A::loadSetupCommand: loadSetup(); break;
-    case A::saveSetupCommand: saveSetup(); break;
-    case A::cascadeCommand: cascade(); break;
-    case A::tileCommand: tile(); break;
+    case A::librarySelectCommand:
+        librarySelect();
+        break;
+    case A::libraryAddCommand:
+        libraryAdd();
+        break;
+    case A::libraryDeleteCommand:
+        libraryDelete();
+        break;
+    case A::uploadCommand:
+        execUpload();
+        break;
+    case A::downloadCommand:
+        execDownload();
+        break;
+    case A::setupWaveformsCommand:
+        setupWaveforms();
+        break;
+    case A::setupUploadCommand:
+        setupUpload();
+        break;
+    case A::setupDownloadCommand:
+        setupDownload();
+        break;
+    case A::loadSetupCommand:
+        loadSetup();
+        break;
+    case A::saveSetupCommand:
+        saveSetup();
+        break;
+    case A::cascadeCommand:
+        cascade();
+        break;
+    case A::tileCommand:
+        tile();
+        break;
     case A::statusWindowCommand:
     case A::clipboardWindowCommand:
     case A::zoomWindowCommand:
     case A::debugWindowCommand:
     case A::statusLineCommand:
-    case A::toolBarCommand: toggleWindow(c); break;
-    case A::aboutCommand: about(); break;
-    case A::memoryCommand: memory(); break;
-    case A::stopCommand: stop(); break;
-    case A::commandCount: break;
+    case A::toolBarCommand:
+        toggleWindow(c);
+        break;
+    case A::aboutCommand:
+        about();
+        break;
+    case A::memoryCommand:
+        memory();
+        break;
+    case A::stopCommand:
+        stop();
+        break;
+    case A::commandCount:
+        break;
     }
     updateCommands();
 }
 
 void WaveAppView::editCommand(void (WaveEditView::*command)()) {
-    if (WaveEditView* v = WaveEditView::activeView())
-        (v->*command)();
+    if (WaveEditView* v = WaveEditView::activeView()) (v->*command)();
 }
 
 void WaveAppView::setTitle(const std::string& path) {
@@ -143,12 +227,10 @@ std::string WaveAppView::documentPath(const std::string& chosen) {
 }
 
 void WaveAppView::showEngineError(const char* text) {
-    if (text == nullptr || *text == '\0')
-        return;
+    if (text == nullptr || *text == '\0') return;
     std::string shown = text;
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    while (!shown.empty() && shown.back() == '\n')
-        shown.pop_back();
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
     if (stopRequested_) {
         // The user stopped it: the status line says so, no box.
         std::replace(shown.begin(), shown.end(), '\n', ' ');
@@ -164,8 +246,7 @@ bool WaveAppView::newDocument() {
     BusyScope busy;
     model_.setAllFlags(false);
     setTitle("");
-    if (zoomView_)
-        zoomView_->detach();
+    if (zoomView_) zoomView_->detach();
     if (statusView_) {
         statusView_->hideCursorReadouts();
         statusView_->hideSelectionReadouts();
@@ -183,32 +264,35 @@ bool WaveAppView::openDocument() {
         Hold hold(this);
         chosen = numora::VFileDialog::openFile(this, fileDialogTitle, documentFilter, "");
     }
-    if (!chosen)
-        return true;
+    if (!chosen) return true;
     const std::string path = documentPath(*chosen);
     BusyScope busy;
     // The new document is read whole first: a file that cannot be read leaves the open
     // work as it was.
     WaveModel::WfmDocument document;
     switch (model_.decodeWfmFile(path, document)) {
-    case WaveFileOk: break;
-    case WaveFileNoName: showError("Invalid File Name, try again"); return true;
-    case WaveFileNoMemory: showError("Not Enough Memory To Load File !"); return true;
-    default: showMessage("Error Loading File", "Invalid File Specification, try again"); return true;
+    case WaveFileOk:
+        break;
+    case WaveFileNoName:
+        showError("Invalid File Name, try again");
+        return true;
+    case WaveFileNoMemory:
+        showError("Not Enough Memory To Load File !");
+        return true;
+    default:
+        showMessage("Error Loading File", "Invalid File Specification, try again");
+        return true;
     }
     newDocument();
     model_.adoptWfm(document, path);
     resetCascade();
     std::vector<Waveform*> waveforms;
-    for (int i = 0; i < model_.waveformCount(); ++i)
-        waveforms.push_back(model_.waveforms().at(i));
+    for (int i = 0; i < model_.waveformCount(); ++i) waveforms.push_back(model_.waveforms().at(i));
     openWindows(waveforms);
     activateTopView();
     setTitle(path);
-    if (statusView_)
-        statusView_->applyMode();
-    if (Setup* setup = model_.settings())
-        model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
+    if (statusView_) statusView_->applyMode();
+    if (Setup* setup = model_.settings()) model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
     refreshNamedViews(document.viewList);
     return true;
 }
@@ -225,8 +309,7 @@ bool WaveAppView::writeDocument(const std::string& path) {
 
 bool WaveAppView::saveDocument() {
     // A document without a file is saved as the user names it.
-    if (model_.fileName().empty())
-        return saveDocumentAs();
+    if (model_.fileName().empty()) return saveDocumentAs();
     return writeDocument(model_.fileName());
 }
 
@@ -236,8 +319,7 @@ bool WaveAppView::saveDocumentAs() {
         Hold hold(this);
         chosen = numora::VFileDialog::saveFile(this, fileDialogTitle, documentFilter, model_.fileName());
     }
-    if (!chosen || chosen->empty())
-        return false;
+    if (!chosen || chosen->empty()) return false;
     return writeDocument(documentPath(*chosen));
 }
 
@@ -248,8 +330,7 @@ bool WaveAppView::loadFile() {
         chosen = numora::VFileDialog::openFile(this, fileDialogTitle,
                                                "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "");
     }
-    if (!chosen || chosen->empty())
-        return true;
+    if (!chosen || chosen->empty()) return true;
     const std::string path = numora::withDefaultExtension(*chosen, ".wav");
     std::string problem;
     const std::optional<std::string> command = CommandText::loadCommand(path, problem);
@@ -274,8 +355,7 @@ bool WaveAppView::commandText() {
         Hold hold(this);
         text = numora::InputDialog::ask("Enter command", "", this, 40, 40, {});
     }
-    if (!text || text->empty())
-        return true;
+    if (!text || text->empty()) return true;
     stopRequested_ = false;
     showEngineError(model_.engine()->evaluate(*text, nullptr, false, true));
     return true;
@@ -292,8 +372,7 @@ bool WaveAppView::deleteWaveform() {
     if (WaveEditView* next = neighbourView(active)) {
         activateView(next);
     } else {
-        if (zoomView_)
-            zoomView_->detach();
+        if (zoomView_) zoomView_->detach();
         if (statusView_) {
             statusView_->hideCursorReadouts();
             statusView_->hideSelectionReadouts();
@@ -304,23 +383,19 @@ bool WaveAppView::deleteWaveform() {
     ViewSet* set = active->viewSet();
     std::vector<Waveform*> waveforms;
     for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        if (WaveEditView* v = set->view(slot))
-            waveforms.push_back(v->waveform());
+        if (WaveEditView* v = set->view(slot)) waveforms.push_back(v->waveform());
     removeViewSet(set);
     for (Waveform* w : waveforms)
-        if (const std::int32_t code = model_.deleteWaveform(w))
-            showErrorCode(code);
+        if (const std::int32_t code = model_.deleteWaveform(w)) showErrorCode(code);
     return true;
 }
 
 std::vector<std::string> WaveAppView::engineRowVectors() {
     std::vector<std::string> rows;
     QalixSession* engine = model_.engine();
-    if (engine == nullptr)
-        return rows;
+    if (engine == nullptr) return rows;
     for (const std::string& name : engine->variableNames()) {
-        if (!isIdentifierName(name) || !model_.checkName(name))
-            continue;
+        if (!isIdentifierName(name) || !model_.checkName(name)) continue;
         QalixValueRecord record{};
         if (engine->getValue(QalixInfoTypeAndSize, name, record) == 0 && record.type == QalixTypeReal &&
             record.rows == 1 && record.cols > 1)
@@ -379,8 +454,7 @@ std::optional<int> WaveAppView::chooseLibraryEntry() {
 bool WaveAppView::librarySelect() {
     leaveMode(3);
     const std::optional<int> choice = chooseLibraryEntry();
-    if (!choice)
-        return true;
+    if (!choice) return true;
     std::int32_t code;
     {
         BusyScope busy;
@@ -399,8 +473,7 @@ bool WaveAppView::libraryAdd() {
         Hold hold(this);
         name = numora::InputDialog::ask("Enter a Waveform Name:", "", this, 40, 40, {});
     }
-    if (!name)
-        return true;
+    if (!name) return true;
     trimText(*name);
     if (name->empty()) {
         showError(QalixSession::invalidNameText);
@@ -423,25 +496,21 @@ bool WaveAppView::libraryAdd() {
         BusyScope busy;
         code = model_.libraryAdd(clip, *name);
     }
-    if (code != WaveOk)
-        showErrorCode(code);
+    if (code != WaveOk) showErrorCode(code);
     return true;
 }
 
 bool WaveAppView::libraryDelete() {
     const std::optional<int> choice = chooseLibraryEntry();
-    if (!choice)
-        return true;
+    if (!choice) return true;
     std::int32_t code;
     {
         BusyScope busy;
         code = model_.libraryDelete(*choice);
     }
-    if (code != WaveOk)
-        showErrorCode(code);
+    if (code != WaveOk) showErrorCode(code);
     // Placing a waveform that left the library ends.
-    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr)
-        setInsertMode(false);
+    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr) setInsertMode(false);
     return true;
 }
 
@@ -449,14 +518,12 @@ bool WaveAppView::libraryDelete() {
 
 bool WaveAppView::setupWaveforms() {
     Setup* setup = model_.settings();
-    if (setup == nullptr)
-        return true;
+    if (setup == nullptr) return true;
     const double amplitude = setup->amplitude();
     {
         Hold hold(this);
         DspStartupDialog::run(
-            this, *setup, [this](int) { applyAmplitude(0); },
-            [this](int mode) { return resizeWaveformViews(&mode); });
+            this, *setup, [this](int) { applyAmplitude(0); }, [this](int mode) { return resizeWaveformViews(&mode); });
     }
     model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
     if (setup->amplitude() != amplitude) {
@@ -464,10 +531,8 @@ bool WaveAppView::setupWaveforms() {
             model_.waveforms().at(i)->setAmplitudeScale(setup->amplitude());
         update();
     }
-    if (WaveEditView* v = WaveEditView::activeView())
-        v->redraw();
-    if (statusView_)
-        statusView_->applyMode();
+    if (WaveEditView* v = WaveEditView::activeView()) v->redraw();
+    if (statusView_) statusView_->applyMode();
     return true;
 }
 
@@ -489,8 +554,7 @@ bool WaveAppView::setupDownload() {
 
 bool WaveAppView::loadSetup() {
     Setup* setup = model_.settings();
-    if (setup == nullptr)
-        return true;
+    if (setup == nullptr) return true;
     {
         Hold hold(this);
         if (!numora::VMessageBox::askYesNo(this, productName, "Are you sure you want to change the current desktop?"))
@@ -503,25 +567,21 @@ bool WaveAppView::loadSetup() {
         showMessage("Error Loading File", "Could not open desktop file, try again");
         return true;
     }
-    if (setup->numDataPts() != points)
-        resizeWaveformViews(nullptr);
-    if (setup->frequency() != frequency || setup->amplitude() != amplitude)
-        applyAmplitude(0);
+    if (setup->numDataPts() != points) resizeWaveformViews(nullptr);
+    if (setup->frequency() != frequency || setup->amplitude() != amplitude) applyAmplitude(0);
     return true;
 }
 
 bool WaveAppView::saveSetup() {
     Setup* setup = model_.settings();
-    if (setup == nullptr)
-        return true;
+    if (setup == nullptr) return true;
     {
         Hold hold(this);
         if (!numora::VMessageBox::askYesNo(this, productName, "Are you sure you want to change the desktop file?"))
             return true;
     }
     BusyScope busy;
-    if (!setup->save(places_.settingsFile))
-        showMessage("Error Saving File", "Could not open desktop file, try again");
+    if (!setup->save(places_.settingsFile)) showMessage("Error Saving File", "Could not open desktop file, try again");
     return true;
 }
 
@@ -530,21 +590,32 @@ bool WaveAppView::saveSetup() {
 bool WaveAppView::toggleWindow(Command c) {
     QWidget* target = nullptr;
     switch (c) {
-    case A::statusWindowCommand: target = bottomFrame(statusView_); break;
-    case A::clipboardWindowCommand: target = bottomFrame(clipView_); break;
-    case A::zoomWindowCommand: target = bottomFrame(zoomView_); break;
-    case A::debugWindowCommand: target = bottomFrame(debugView_); break;
-    case A::statusLineCommand: target = statusBar(); break;
-    case A::toolBarCommand: target = actions_->toolBar(); break;
-    default: break;
+    case A::statusWindowCommand:
+        target = bottomFrame(statusView_);
+        break;
+    case A::clipboardWindowCommand:
+        target = bottomFrame(clipView_);
+        break;
+    case A::zoomWindowCommand:
+        target = bottomFrame(zoomView_);
+        break;
+    case A::debugWindowCommand:
+        target = bottomFrame(debugView_);
+        break;
+    case A::statusLineCommand:
+        target = statusBar();
+        break;
+    case A::toolBarCommand:
+        target = actions_->toolBar();
+        break;
+    default:
+        break;
     }
-    if (target == nullptr)
-        return true;
+    if (target == nullptr) return true;
     // Shown when its mark is off, hidden when it is on.
     const bool show = !action(c)->isChecked();
     target->setVisible(show);
-    if (show)
-        target->raise();
+    if (show) target->raise();
     action(c)->setChecked(show);
     return true;
 }

@@ -56,9 +56,12 @@ int showBox(void* context, const char* text, const char* caption, unsigned style
         return numora::VMessageBox::askYesNo(view, c, t) ? numora::mbResultYes : numora::mbResultNo;
     case numora::mbYesNoCancel:
         switch (numora::VMessageBox::askYesNoCancel(view, c, t)) {
-        case numora::VMessageBox::Answer::Yes: return numora::mbResultYes;
-        case numora::VMessageBox::Answer::No: return numora::mbResultNo;
-        default: return numora::mbResultCancel;
+        case numora::VMessageBox::Answer::Yes:
+            return numora::mbResultYes;
+        case numora::VMessageBox::Answer::No:
+            return numora::mbResultNo;
+        default:
+            return numora::mbResultCancel;
         }
     default:
         numora::VMessageBox::show(view, c, t);
@@ -76,22 +79,18 @@ void waitCursor(bool waiting) {
 }  // namespace
 
 WaveAppView::Hold::Hold(WaveAppView* view) : view_(view) {
-    if (view_)
-        ++view_->holds_;
+    if (view_) ++view_->holds_;
 }
 
 WaveAppView::Hold::~Hold() {
-    if (view_ && --view_->holds_ == 0)
-        view_->scheduleDeferred();
+    if (view_ && --view_->holds_ == 0) view_->scheduleDeferred();
 }
 
 WaveAppView::Places WaveAppView::Places::standard() {
     return {QalixSession::defaultProgramFiles(), Setup::defaultSettingsPath(), "", ""};
 }
 
-WaveAppView* WaveAppView::current() {
-    return currentAppView;
-}
+WaveAppView* WaveAppView::current() { return currentAppView; }
 
 WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& places)
     : VMdiFrame(QString::fromLatin1(productName)), model_(model), places_(places) {
@@ -129,8 +128,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     addChild(clipView_, QStringLiteral("Clipboard"), 0.0, 0.75, 0.3, 0.25);
     addChild(zoomView_, QStringLiteral("Zoom"), 0.3, 0.75, 0.3, 0.25);
     addChild(statusView_, QStringLiteral("Status"), 0.6, 0.75, 0.4, 0.25);
-    for (QWidget* w : {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_),
-                       static_cast<QWidget*>(statusView_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
         bottomFrame(w)->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(clipView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(zoomView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
@@ -169,7 +168,8 @@ void WaveAppView::connectWork() {
     connect(actions_, &WaveActions::triggered, this, &WaveAppView::execute);
     connect(actions_, &WaveActions::popupOpening, this, &WaveAppView::updateMenuItems);
     // Closing a bottom window hides it; its mark follows.
-    connect(zoomView_, &WaveZoomView::hidden, this, [this] { action(WaveActions::zoomWindowCommand)->setChecked(false); });
+    connect(zoomView_, &WaveZoomView::hidden, this,
+            [this] { action(WaveActions::zoomWindowCommand)->setChecked(false); });
     connect(statusView_, &StatusView::hidden, this,
             [this] { action(WaveActions::statusWindowCommand)->setChecked(false); });
     // Paste follows what the desktop's clipboard holds.
@@ -184,23 +184,19 @@ void WaveAppView::connectWork() {
 WaveAppView::~WaveAppView() {
     // The children go after this class's part is gone: nothing they signal may reach it.
     QObject::disconnect(mdiArea(), nullptr, this, nullptr);
-    if (actions_ != nullptr)
-        QObject::disconnect(actions_, nullptr, this, nullptr);
-    if (startupFlag_)
-        numora::writeUserProfileString(productName, "EnableRelations", enableRelations_ != 0 ? "1" : "0");
+    if (actions_ != nullptr) QObject::disconnect(actions_, nullptr, this, nullptr);
+    if (startupFlag_) numora::writeUserProfileString(productName, "EnableRelations", enableRelations_ != 0 ? "1" : "0");
     onMainWindowClosed();
     if (QalixSession* session = model_.engine()) {
         session->statusHook = nullptr;
         session->idleHook = nullptr;
         session->commandStateHook = nullptr;
     }
-    if (engineHandle_ != nullptr)
-        registerCallbacks(false);
+    if (engineHandle_ != nullptr) registerCallbacks(false);
     closeDiary();
     setBusyCursorHook(nullptr);
     numora::setMessageBoxHook(previousBoxHook_);
-    if (currentAppView == this)
-        currentAppView = nullptr;
+    if (currentAppView == this) currentAppView = nullptr;
 }
 
 QMdiSubWindow* WaveAppView::bottomFrame(QWidget* view) const {
@@ -215,13 +211,11 @@ void WaveAppView::showStartup() {
         const QSize size = s->size();
         move(size.width() / 2 - width() / 2, size.height() / 2 - height() / 2);
     }
-    if (startupBoxShown_ || model_.settings() == nullptr)
-        return;
+    if (startupBoxShown_ || model_.settings() == nullptr) return;
     numora::AboutBox::showProduct(productName, aboutText, aboutVersion, aboutNotice, this, 5000);
     DspStartupDialog::run(this, *model_.settings());
     model_.engine()->setOutputOptions(model_.settings()->OverflowControl, model_.settings()->amplitude());
-    if (statusView_)
-        statusView_->applyMode();
+    if (statusView_) statusView_->applyMode();
     startupBoxShown_ = true;
 }
 
@@ -232,8 +226,7 @@ bool WaveAppView::about() {
 }
 
 int WaveAppView::runStartup(int) {
-    if (engineHandle_ == nullptr)
-        return 1;
+    if (engineHandle_ == nullptr) return 1;
     QalixSetOption(engineHandle_, QalixNamedFlag, reinterpret_cast<intptr_t>("RowColMulOK"), "1");
     // A missing script is the engine's own error, which it prints.
     model_.engine()->evaluate("startup");
@@ -248,8 +241,7 @@ int WaveAppView::runStartup(int) {
 int WaveAppView::onYield(int, void*) {
     // A pass of the event loop costs far more than a statement: at most one every 2 ms.
     static QElapsedTimer since;
-    if (since.isValid() && since.elapsed() < 2)
-        return 0;
+    if (since.isValid() && since.elapsed() < 2) return 0;
     numora::VNotifier::yield();
     since.restart();
     return 0;
@@ -257,21 +249,16 @@ int WaveAppView::onYield(int, void*) {
 
 // ---- Closing and deferred work -------------------------------------------------------
 
-bool WaveAppView::engineBusy() const {
-    return model_.engine() != nullptr && model_.engine()->busy();
-}
+bool WaveAppView::engineBusy() const { return model_.engine() != nullptr && model_.engine()->busy(); }
 
-bool WaveAppView::inUse() const {
-    return engineBusy() || holds_ > 0;
-}
+bool WaveAppView::inUse() const { return engineBusy() || holds_ > 0; }
 
 bool WaveAppView::allowClose() {
     if (inUse()) {
         // The run still uses the windows: the close follows when it has returned, and
         // the run is asked to stop.
         closePending_ = true;
-        if (engineBusy())
-            QalixAbort(engineHandle_);
+        if (engineBusy()) QalixAbort(engineHandle_);
         return false;
     }
     onMainWindowClosed();
@@ -279,18 +266,18 @@ bool WaveAppView::allowClose() {
 }
 
 void WaveAppView::scheduleDeferred() {
-    const bool pending = closePending_ || !setsToRemove_.empty() || !viewsToRemove_.empty() || model_.retiredCount() > 0;
-    if (deferredPosted_ || !pending)
-        return;
+    const bool pending =
+        closePending_ || !setsToRemove_.empty() || !viewsToRemove_.empty() || model_.retiredCount() > 0;
+    if (deferredPosted_ || !pending) return;
     deferredPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { runDeferred(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runDeferred(); }, Qt::QueuedConnection);
 }
 
 void WaveAppView::runDeferred() {
     deferredPosted_ = false;
     // Still in use: the next outermost return (or the end of the nested loop) posts again.
-    if (inUse())
-        return;
+    if (inUse()) return;
     const std::vector<QPointer<WaveEditView>> views = std::move(viewsToRemove_);
     viewsToRemove_.clear();
     for (const QPointer<WaveEditView>& v : views)
@@ -300,8 +287,7 @@ void WaveAppView::runDeferred() {
         }
     std::vector<std::unique_ptr<ViewSet>> sets = std::move(setsToRemove_);
     setsToRemove_.clear();
-    for (std::unique_ptr<ViewSet>& set : sets)
-        deleteViewSet(set.get());
+    for (std::unique_ptr<ViewSet>& set : sets) deleteViewSet(set.get());
     model_.releaseRetired();
     if (closePending_) {
         closePending_ = false;
@@ -310,10 +296,8 @@ void WaveAppView::runDeferred() {
 }
 
 void WaveAppView::onMainWindowClosed() {
-    while (!viewSets_.empty())
-        removeViewSet(viewSets_.back().get());
-    for (std::unique_ptr<ViewSet>& set : setsToRemove_)
-        deleteViewSet(set.get());
+    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
+    for (std::unique_ptr<ViewSet>& set : setsToRemove_) deleteViewSet(set.get());
     setsToRemove_.clear();
     for (const QPointer<WaveEditView>& v : viewsToRemove_)
         if (v) {
@@ -321,10 +305,9 @@ void WaveAppView::onMainWindowClosed() {
             delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
         }
     viewsToRemove_.clear();
-    for (QWidget* w : {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_),
-                       static_cast<QWidget*>(statusView_)})
-        if (QMdiSubWindow* f = bottomFrame(w))
-            delete f;
+    for (QWidget* w :
+         {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
+        if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
     drawingTool_.reset();
     closeDiary();
@@ -334,35 +317,28 @@ void WaveAppView::onMainWindowClosed() {
 namespace {
 
 void hideFrame(WaveEditView* v) {
-    if (v == nullptr)
-        return;
-    if (WaveEditView::activeView() == v)
-        WaveEditView::setActiveView(nullptr);
-    if (QWidget* f = v->frame())
-        f->hide();
+    if (v == nullptr) return;
+    if (WaveEditView::activeView() == v) WaveEditView::setActiveView(nullptr);
+    if (QWidget* f = v->frame()) f->hide();
 }
 
 }  // namespace
 
 void WaveAppView::removeViewSet(ViewSet* set) {
     auto it = std::find_if(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; });
-    if (it == viewSets_.end())
-        return;
+    if (it == viewSets_.end()) return;
     std::unique_ptr<ViewSet> owned = std::move(*it);
     viewSets_.erase(it);
-    for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        hideFrame(owned->view(slot));
+    for (int slot = 0; slot < ViewSet::slotCount; ++slot) hideFrame(owned->view(slot));
     setsToRemove_.push_back(std::move(owned));
     scheduleDeferred();
 }
 
 void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList) {
-    if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; }))
-        return;
+    if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) return;
     for (int slot : slotList) {
         WaveEditView* v = set->view(slot);
-        if (v == nullptr || slot == ViewSet::time)
-            continue;
+        if (v == nullptr || slot == ViewSet::time) continue;
         Waveform* w = v->waveform();
         set->setView(slot, nullptr);
         hideFrame(v);
@@ -374,8 +350,7 @@ void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotL
 }
 
 void WaveAppView::clearDocument() {
-    while (!viewSets_.empty())
-        removeViewSet(viewSets_.back().get());
+    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
     WaveEditView::setActiveView(nullptr);
     model_.clear();
     scheduleDeferred();
@@ -392,25 +367,21 @@ void WaveAppView::deleteViewSet(ViewSet* set) {
 // ---- Bottom windows, status, progress ------------------------------------------------
 
 void WaveAppView::setStatusCaption(const std::string& text) {
-    if (statusView_)
-        statusView_->setModeCaption(text);
+    if (statusView_) statusView_->setModeCaption(text);
 }
 
 bool WaveAppView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize)
-        onResized();
+    if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize) onResized();
     return VMdiFrame::eventFilter(watched, event);
 }
 
 void WaveAppView::onResized() {
-    if (resizing_ > 0)
-        return;
+    if (resizing_ > 0) return;
     ++resizing_;
     const int bottom = mdiArea()->viewport()->height();
-    for (QWidget* w : {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(statusView_),
-                       static_cast<QWidget*>(zoomView_)})
-        if (QMdiSubWindow* f = bottomFrame(w))
-            f->move(f->x(), bottom - f->height());
+    for (QWidget* w :
+         {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(statusView_), static_cast<QWidget*>(zoomView_)})
+        if (QMdiSubWindow* f = bottomFrame(w)) f->move(f->x(), bottom - f->height());
     --resizing_;
 }
 
@@ -421,17 +392,14 @@ void WaveAppView::changeEvent(QEvent* event) {
         activateCurrent();
 }
 
-void WaveAppView::onRightButton(QPoint) {
-    leaveMode(0);
-}
+void WaveAppView::onRightButton(QPoint) { leaveMode(0); }
 
 void WaveAppView::progress(int n) {
     if (n == -1) {
         delete progressBar_;
         progressBar_ = new AbortBar(mdiArea()->geometry(), this, QStringLiteral("Progress"));
         connect(progressBar_, &AbortBar::cancelled, this, [this] {
-            if (engineHandle_ != nullptr)
-                QalixAbort(engineHandle_);
+            if (engineHandle_ != nullptr) QalixAbort(engineHandle_);
         });
     } else if (n == -2) {
         delete progressBar_;
@@ -447,7 +415,8 @@ void WaveAppView::updateUndoRedoText(int flags) {
     const WaveformStack* history = v != nullptr ? v->undoHistory() : nullptr;
     const char* undoLabel = history != nullptr ? history->undoLabel() : nullptr;
     const char* redoLabel = history != nullptr ? history->redoLabel() : nullptr;
-    actions_->setUndoTexts(QString::fromLatin1(undoLabel ? undoLabel : ""), QString::fromLatin1(redoLabel ? redoLabel : ""));
+    actions_->setUndoTexts(QString::fromLatin1(undoLabel ? undoLabel : ""),
+                           QString::fromLatin1(redoLabel ? redoLabel : ""));
     updateCommands();
 }
 
@@ -485,8 +454,7 @@ WaveActions::State WaveAppView::commandState() const {
 }
 
 void WaveAppView::updateCommands() {
-    if (actions_ != nullptr)
-        actions_->apply(commandState());
+    if (actions_ != nullptr) actions_->apply(commandState());
 }
 
 void WaveAppView::updateMenuItems(WaveActions::Popup popup) {
@@ -495,6 +463,5 @@ void WaveAppView::updateMenuItems(WaveActions::Popup popup) {
     // has every item greyed, until the next command brings them back.
     updateCommands();
     if (busyCount() > 0)
-        for (QAction* a : actions_->popup(popup)->actions())
-            a->setEnabled(false);
+        for (QAction* a : actions_->popup(popup)->actions()) a->setEnabled(false);
 }

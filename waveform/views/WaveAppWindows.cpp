@@ -30,8 +30,7 @@ bool shown(QWidget* view) {
 }  // namespace
 
 WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
-    if (waveform == nullptr)
-        return nullptr;
+    if (waveform == nullptr) return nullptr;
     auto set = std::make_unique<ViewSet>();
     auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
     attachView(view);
@@ -43,8 +42,7 @@ WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
     frame->show();
     frame->raise();
     view->redraw();
-    if (activate)
-        activateView(view);
+    if (activate) activateView(view);
     placeNext();
     viewSets_.push_back(std::move(set));
     return view;
@@ -53,8 +51,7 @@ WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
 void WaveAppView::attachView(WaveEditView* view) {
     connect(view, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(view, &WaveView::undoStateChanged, this, [this, view](int flags) {
-        if (WaveEditView::activeView() == view)
-            updateUndoRedoText(flags);
+        if (WaveEditView::activeView() == view) updateUndoRedoText(flags);
     });
     connect(view, &WaveEditView::domainChanged, this, &WaveAppView::enableExpression);
     connect(view, &WaveEditView::statesChanged, this, &WaveAppView::updateCommands);
@@ -65,8 +62,7 @@ void WaveAppView::attachView(WaveEditView* view) {
 void WaveAppView::openWindows(const std::vector<Waveform*>& waveforms) {
     WaveEditView* last = nullptr;
     for (Waveform* w : waveforms)
-        if (WaveEditView* v = openEditWindow(w, false))
-            last = v;
+        if (WaveEditView* v = openEditWindow(w, false)) last = v;
     if (last != nullptr) {
         last->followZoom();
         activateView(last);
@@ -74,8 +70,7 @@ void WaveAppView::openWindows(const std::vector<Waveform*>& waveforms) {
 }
 
 void WaveAppView::activateView(WaveEditView* view) {
-    if (view == nullptr)
-        return;
+    if (view == nullptr) return;
     if (QMdiSubWindow* f = view->frame()) {
         f->show();
         f->raise();
@@ -88,8 +83,7 @@ WaveEditView* WaveAppView::findViewByName(const std::string& name) const {
     for (const auto& set : viewSets_)
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot))
-                if (v->waveform() != nullptr && v->waveform()->nameEquals(name))
-                    return v;
+                if (v->waveform() != nullptr && v->waveform()->nameEquals(name)) return v;
     return nullptr;
 }
 
@@ -98,29 +92,23 @@ std::vector<WaveEditView*> WaveAppView::collectVisibleViews(bool includeMinimise
     for (const auto& set : viewSets_)
         for (int slot = 0; slot < ViewSet::slotCount; ++slot) {
             WaveEditView* v = set->view(slot);
-            if (!shown(v))
-                continue;
-            if (includeMinimised || !v->frame()->isMinimized())
-                views.push_back(v);
+            if (!shown(v)) continue;
+            if (includeMinimised || !v->frame()->isMinimized()) views.push_back(v);
         }
     return views;
 }
 
 WaveEditView* WaveAppView::neighbourView(WaveEditView* view) const {
-    if (view == nullptr || view->viewSet() == nullptr)
-        return nullptr;
-    auto it = std::find_if(viewSets_.begin(), viewSets_.end(),
-                           [view](const auto& s) { return s.get() == view->viewSet(); });
-    if (it == viewSets_.end())
-        return nullptr;
+    if (view == nullptr || view->viewSet() == nullptr) return nullptr;
+    auto it =
+        std::find_if(viewSets_.begin(), viewSets_.end(), [view](const auto& s) { return s.get() == view->viewSet(); });
+    if (it == viewSets_.end()) return nullptr;
     const std::size_t i = std::size_t(it - viewSets_.begin());
-    ViewSet* candidate = i > 0 ? viewSets_[i - 1].get()
-                               : (i + 1 < viewSets_.size() ? viewSets_[i + 1].get() : viewSets_.front().get());
-    if (candidate == view->viewSet())
-        return nullptr;
+    ViewSet* candidate =
+        i > 0 ? viewSets_[i - 1].get() : (i + 1 < viewSets_.size() ? viewSets_[i + 1].get() : viewSets_.front().get());
+    if (candidate == view->viewSet()) return nullptr;
     for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        if (shown(candidate->view(slot)))
-            return candidate->view(slot);
+        if (shown(candidate->view(slot))) return candidate->view(slot);
     return candidate->view(ViewSet::time);
 }
 
@@ -147,16 +135,14 @@ void WaveAppView::activateCurrent() {
 void WaveAppView::placeNext() {
     const QSize client = mdiArea()->viewport()->size();
     int h = client.height();
-    if (shown(clipView_) || shown(zoomView_) || shown(statusView_))
-        h = h - int(h * 0.25);
+    if (shown(clipView_) || shown(zoomView_) || shown(statusView_)) h = h - int(h * 0.25);
     cascade_.next(client.width(), h);
 }
 
 bool WaveAppView::cascade() {
     leaveMode(0);
     const std::vector<WaveEditView*> views = collectVisibleViews(true);
-    if (views.empty())
-        return true;
+    if (views.empty()) return true;
     const QSize client = mdiArea()->viewport()->size();
     resetCascade();
     for (WaveEditView* v : views) {
@@ -171,16 +157,14 @@ bool WaveAppView::tile() {
     leaveMode(0);
     const std::vector<WaveEditView*> views = collectVisibleViews(false);
     const int n = int(views.size());
-    if (n == 0)
-        return true;
+    if (n == 0) return true;
     resetCascade();
     std::vector<int> counts;
     const int columns = WaveModel::tileRows(counts, n);
     const QSize client = mdiArea()->viewport()->size();
     const int w = client.width();
     int h = client.height();
-    if (shown(clipView_) || shown(zoomView_) || shown(statusView_))
-        h = h - int(h * 0.25);
+    if (shown(clipView_) || shown(zoomView_) || shown(statusView_)) h = h - int(h * 0.25);
     const int columnWidth = w / columns;
     std::size_t next = 0;
     for (int i = 0; i < columns; ++i) {
@@ -228,8 +212,7 @@ WaveEditView* WaveAppView::createWaveform(const std::string& text, bool fetch) {
         }
     }
     WaveEditView* view = openEditWindow(w, true);
-    if (view != nullptr && fetchedLast >= l.first)
-        view->setIndexRange(l.first, fetchedLast, true);
+    if (view != nullptr && fetchedLast >= l.first) view->setIndexRange(l.first, fetchedLast, true);
     return view;
 }
 
@@ -245,28 +228,23 @@ bool WaveAppView::askNewWaveform() {
         Hold hold(this);
         name = numora::InputDialog::ask("Enter a Waveform name:", "", this, 40, 40, {});
     }
-    if (!name)
-        return true;
-    if (WaveEditView* view = createWaveform(*name, false))
-        view->followZoom();
+    if (!name) return true;
+    if (WaveEditView* view = createWaveform(*name, false)) view->followZoom();
     return true;
 }
 
 // ---- Modes ---------------------------------------------------------------------------
 
 void WaveAppView::leaveMode(int kept) {
-    if (model_.isDrawMode() && kept != 1)
-        selectTool();
-    if (model_.isZoomMode() && kept != 2)
-        zoomInMode();
-    if (model_.isInsertMode() && kept != 3)
-        setInsertMode(false);
+    if (model_.isDrawMode() && kept != 1) selectTool();
+    if (model_.isZoomMode() && kept != 2) zoomInMode();
+    if (model_.isInsertMode() && kept != 3) setInsertMode(false);
 }
 
 bool WaveAppView::drawCommand(int tool) {
-    QAction* items[3] = {action(WaveActions::freehandCommand), action(WaveActions::lineCommand), action(WaveActions::curveCommand)};
-    if (tool < 0 || tool > 2)
-        return true;
+    QAction* items[3] = {action(WaveActions::freehandCommand), action(WaveActions::lineCommand),
+                         action(WaveActions::curveCommand)};
+    if (tool < 0 || tool > 2) return true;
     if (currentTool_ >= 0 && currentTool_ != tool && items[currentTool_]->isChecked())
         items[currentTool_]->setChecked(false);
     currentTool_ = tool;
@@ -288,8 +266,7 @@ void WaveAppView::selectTool() {
     if (currentTool_ >= 0) {
         QAction* item = action(Command(WaveActions::freehandCommand + currentTool_));
         const bool checked = item->isChecked();
-        if (checked)
-            setStatusCaption("NORMAL");
+        if (checked) setStatusCaption("NORMAL");
         item->setChecked(!checked);
         model_.setDrawMode(!checked);
     }
@@ -300,12 +277,10 @@ void WaveAppView::selectTool() {
         model_.setDrawMode(true);
         if (active != nullptr) {
             active->startTool(drawingTool_.get());
-            if (active->viewport()->underMouse())
-                active->viewport()->setCursor(Qt::CrossCursor);
+            if (active->viewport()->underMouse()) active->viewport()->setCursor(Qt::CrossCursor);
         }
     } else {
-        if (active != nullptr)
-            active->viewport()->setCursor(Qt::ArrowCursor);
+        if (active != nullptr) active->viewport()->setCursor(Qt::ArrowCursor);
         drawingTool_.reset();
         leaveMode(1);
     }
@@ -322,8 +297,7 @@ bool WaveAppView::zoomInMode() {
     } else {
         model_.setZoomMode(true);
         setStatusCaption("ZOOM");
-        if (WaveEditView* active = WaveEditView::activeView())
-            active->zoomIn();
+        if (WaveEditView* active = WaveEditView::activeView()) active->zoomIn();
     }
     return true;
 }
@@ -332,13 +306,11 @@ void WaveAppView::setInsertMode(bool on) {
     WaveEditView* active = WaveEditView::activeView();
     if (on) {
         model_.setInsertMode(true);
-        if (active != nullptr && active->viewport()->underMouse())
-            active->viewport()->setCursor(Qt::CrossCursor);
+        if (active != nullptr && active->viewport()->underMouse()) active->viewport()->setCursor(Qt::CrossCursor);
         const Waveform* picked = model_.libraryWaveform();
         setStatusCaption(picked != nullptr ? picked->name() : "");
     } else {
-        if (active != nullptr)
-            active->viewport()->setCursor(Qt::ArrowCursor);
+        if (active != nullptr) active->viewport()->setCursor(Qt::ArrowCursor);
         model_.setInsertMode(false);
         setStatusCaption("NORMAL");
     }

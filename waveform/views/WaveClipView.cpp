@@ -7,18 +7,14 @@
 
 WaveClipView::WaveClipView(WaveModel& model, QWidget* parent) : WaveView(model, model.clipWaveform(), parent) {
     setObjectName(QStringLiteral("WaveClipView"));
-    if (holdsWaveform())
-        waveform_->setName("clip");
+    if (holdsWaveform()) waveform_->setName("clip");
 }
 
 void WaveClipView::setContents(const DataPointList& samples, int first, int last, const std::string& equation) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     waveform_->setSamples(const_cast<DataPointList*>(&samples), first, last, false);
     waveform_->setExpression(equation);
     redraw();
 }
 
-void WaveClipView::closeEvent(QCloseEvent* event) {
-    event->ignore();
-}
+void WaveClipView::closeEvent(QCloseEvent* event) { event->ignore(); }

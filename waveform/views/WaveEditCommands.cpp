@@ -31,30 +31,25 @@ namespace {
 
 // The text copy and paste show in the progress window while one is open.
 std::function<void(int)> progressTo(WaveAppView* app) {
-    if (app == nullptr || app->progressWindow() == nullptr)
-        return {};
+    if (app == nullptr || app->progressWindow() == nullptr) return {};
     return [app](int percent) {
-        if (AbortBar* bar = app->progressWindow())
-            bar->setText(NumberFormats::percentText(percent));
+        if (AbortBar* bar = app->progressWindow()) bar->setText(NumberFormats::percentText(percent));
     };
 }
 
 void clearProgress(WaveAppView* app) {
     if (app != nullptr)
-        if (AbortBar* bar = app->progressWindow())
-            bar->setText("");
+        if (AbortBar* bar = app->progressWindow()) bar->setText("");
 }
 
 }  // namespace
 
 void WaveEditView::undo() {
-    if (holdsWaveform() && undo_->canUndo())
-        restoreSnapshot(*undo_->undo());
+    if (holdsWaveform() && undo_->canUndo()) restoreSnapshot(*undo_->undo());
 }
 
 void WaveEditView::redo() {
-    if (holdsWaveform() && undo_->canRedo())
-        restoreSnapshot(*undo_->redo());
+    if (holdsWaveform() && undo_->canRedo()) restoreSnapshot(*undo_->redo());
 }
 
 void WaveEditView::restoreSnapshot(const Waveform& snapshot) {
@@ -74,8 +69,7 @@ void WaveEditView::restoreSnapshot(const Waveform& snapshot) {
 }
 
 void WaveEditView::deleteSelection() {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     BusyScope busy;
     std::int32_t first, last;
     double v1, v2;
@@ -104,13 +98,11 @@ void WaveEditView::cut() {
 }
 
 void WaveEditView::copy() {
-    if (!holdsWaveform() || waveform_->samples() == nullptr)
-        return;
+    if (!holdsWaveform() || waveform_->samples() == nullptr) return;
     std::int32_t first, last;
     double v1, v2;
     waveform_->selectionSamples(first, last, v1, v2);
-    if (!(last > first) || !clip_)
-        return;
+    if (!(last > first) || !clip_) return;
     BusyScope busy;
     const DataPointList& samples = *waveform_->samples();
     const std::string text = NumberFormats::clipboardText(samples, first, last, progressTo(app_));
@@ -119,16 +111,13 @@ void WaveEditView::copy() {
     clip_->setExtent(0, last - first, l.lower, l.upper, false);
     clip_->setContents(samples, first, last, waveform_->expression());
     numora::VClipboard::Formats formats{{numora::VClipboard::text, text}};
-    if (const DataPointList* held = clip_->samples())
-        formats[clipboardFormat] = held->toClipboard();
-    if (!numora::VClipboard::set(formats))
-        showError("Clipboard copy failed");
+    if (const DataPointList* held = clip_->samples()) formats[clipboardFormat] = held->toClipboard();
+    if (!numora::VClipboard::set(formats)) showError("Clipboard copy failed");
     emit statesChanged();
 }
 
 void WaveEditView::paste() {
-    if (!holdsWaveform() || waveform_->samples() == nullptr)
-        return;
+    if (!holdsWaveform() || waveform_->samples() == nullptr) return;
     std::unique_ptr<DataPointList> list;
     // The archived list (exact values) before the text; both come from outside.
     if (std::optional<std::string> archived = numora::VClipboard::get(clipboardFormat)) {
@@ -141,8 +130,7 @@ void WaveEditView::paste() {
         list = NumberFormats::parseClipboardText(*text, progressTo(app_));
         clearProgress(app_);
     }
-    if (!list || list->count() < 1)
-        return;
+    if (!list || list->count() < 1) return;
     BusyScope busy;
     std::int32_t first, last;
     double v1, v2;
@@ -150,8 +138,7 @@ void WaveEditView::paste() {
     removeHighlight();
     int after;
     if (last > first) {
-        if (last - first >= 4)
-            waveform_->deleteSamples(first, last);
+        if (last - first >= 4) waveform_->deleteSamples(first, last);
         after = first - 1;
     } else {
         after = cursorSample() - 1;
@@ -167,8 +154,7 @@ void WaveEditView::paste() {
 }
 
 void WaveEditView::selectAll() {
-    if (!holdsWaveform() || waveform_->screenPointCount() == 0)
-        return;
+    if (!holdsWaveform() || waveform_->screenPointCount() == 0) return;
     removeHighlight();
     const int count = waveform_->screenPointCount();
     moveCursor(count - 1, Waveform::H - 1, true, false);
@@ -176,19 +162,16 @@ void WaveEditView::selectAll() {
     waveform_->setSelection(0, count - 1, 0, Waveform::H - 1);
     waveform_->setSelectionSamples(l.first, l.last, l.upper, l.lower);
     showHighlight();
-    if (status_)
-        status_->showSelectionReadouts();
+    if (status_) status_->showSelectionReadouts();
     refreshSelectionReadouts();
 }
 
 void WaveEditView::zoomIn() {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     std::int32_t first, last;
     double v1, v2;
     waveform_->selectionSamples(first, last, v1, v2);
-    if (!(last > first) || v1 == v2)
-        return;
+    if (!(last > first) || v1 == v2) return;
     BusyScope busy;
     const double top = std::max(v1, v2), bottom = std::min(v1, v2);
     removeHighlight();
@@ -197,14 +180,12 @@ void WaveEditView::zoomIn() {
     moveCursor(0, 0, true, false);
     redraw();
     waveform_->setZoomed(true);
-    if (zoomFollows() && zoom_)
-        zoom_->markWindow(first, last, top, bottom);
+    if (zoomFollows() && zoom_) zoom_->markWindow(first, last, top, bottom);
     emit statesChanged();
 }
 
 void WaveEditView::zoomOut() {
-    if (!holdsWaveform() || !waveform_->zoomed())
-        return;
+    if (!holdsWaveform() || !waveform_->zoomed()) return;
     removeHighlight();
     moveCursor(0, 0, true, false);
     hideScrollBars();
@@ -213,14 +194,12 @@ void WaveEditView::zoomOut() {
     redraw();
     waveform_->setZoomed(false);
     refreshCursorReadouts();
-    if (zoomFollows() && zoom_)
-        zoom_->markWindow(l.first, l.last, l.upper, l.lower);
+    if (zoomFollows() && zoom_) zoom_->markWindow(l.first, l.last, l.upper, l.lower);
     emit statesChanged();
 }
 
 void WaveEditView::editEquation() {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const char* prompt = "Enter an expression";
     bool autoUpdate = waveform_->autoUpdate != 0;
     std::optional<std::string> text;
@@ -228,15 +207,13 @@ void WaveEditView::editEquation() {
     WaveAppView::Hold hold(app_);
     if (app_ != nullptr && app_->relationsEnabled()) {
         std::optional<std::string> current;
-        if (!waveform_->expression().empty())
-            current = waveform_->expression();
+        if (!waveform_->expression().empty()) current = waveform_->expression();
         text = ExprInput::ask(prompt, current, autoUpdate, "Auto Update", this);
     } else {
         text = numora::InputDialog::ask(prompt, waveform_->expression(), this, 10, 10, {});
         autoUpdate = false;
     }
-    if (!text || text->empty() || !holdsWaveform())
-        return;
+    if (!text || text->empty() || !holdsWaveform()) return;
     // Refused before anything changes: one expression only, on one engine line.
     if (!CommandText::singleExpression(*text)) {
         showError(CommandText::notOneExpression);
@@ -244,7 +221,8 @@ void WaveEditView::editEquation() {
     }
     if (!QalixSession::commandFits(*text, waveform_->name().c_str(), autoUpdate)) {
         char message[128];
-        std::snprintf(message, sizeof message, "The expression is too long: the engine reads lines of at most %zu characters",
+        std::snprintf(message, sizeof message,
+                      "The expression is too long: the engine reads lines of at most %zu characters",
                       QalixSession::maxLineChars);
         showError(message);
         return;
@@ -260,8 +238,7 @@ void WaveEditView::editEquation() {
         pushUndo("Equation");
         return;
     }
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     if (had && old != *text) {
         waveform_->setExpression(old);
         waveform_->autoUpdate = oldAuto;
@@ -273,8 +250,7 @@ void WaveEditView::editEquation() {
 
 bool WaveEditView::evaluate(bool noRefresh) {
     const bool ok = evaluateEquation(noRefresh);
-    if (ok && activeView() == this)
-        followZoom();
+    if (ok && activeView() == this) followZoom();
     return ok;
 }
 
@@ -284,24 +260,19 @@ void WaveEditView::reevaluate() {
 }
 
 void WaveEditView::resample(int first, int last) {
-    if (!holdsWaveform() || waveform_->samples() == nullptr)
-        return;
+    if (!holdsWaveform() || waveform_->samples() == nullptr) return;
     BusyScope busy;
     std::unique_ptr<DataPointList> list = waveform_->samples()->resampled(first, last);
-    if (!list)
-        return;
+    if (!list) return;
     DataPointList* raw = list.release();
-    if (!waveform_->setSamples(raw, first, last, true))
-        delete raw;
+    if (!waveform_->setSamples(raw, first, last, true)) delete raw;
     setIndexRange(first, last, true);
 }
 
 void WaveEditView::recomposePair() {
-    if (viewSet_ == nullptr)
-        return;
+    if (viewSet_ == nullptr) return;
     WaveEditView* time = viewSet_->view(ViewSet::time);
-    if (time == nullptr || time->upToDate_ || !holdsWaveform())
-        return;
+    if (time == nullptr || time->upToDate_ || !holdsWaveform()) return;
     const int k = waveform_->kind;
     WaveEditView *a = nullptr, *b = nullptr;
     const char* form = nullptr;
@@ -341,16 +312,14 @@ void WaveEditView::recomposePair() {
 }
 
 void WaveEditView::extendStroke(int x, int y) {
-    if (!holdsWaveform() || !mapPort(*toolPort_))
-        return;
+    if (!holdsWaveform() || !mapPort(*toolPort_)) return;
     const int t1 = clampedTrace(drawStart_.x()), t2 = clampedTrace(x);
     const int lo = std::min(t1, t2), hi = std::max(t1, t2);
     drawnFirst_ = std::min(drawnFirst_, lo);
     drawnLast_ = std::max(drawnLast_, hi);
     toolPort_->eraseColumns(lo - 1, hi + 1, *waveform_);
     waveform_->drawPointLine(drawStart_.x(), x, drawStart_.y(), y);
-    toolPort_->drawTraceRange(lo - 2, hi + 2, waveform_->screenPoints(), traceColour_, LinePort::solid,
-                              LinePort::copy);
+    toolPort_->drawTraceRange(lo - 2, hi + 2, waveform_->screenPoints(), traceColour_, LinePort::solid, LinePort::copy);
     toolPort_->close();
     viewport()->update();
     showEquation(false);
@@ -362,19 +331,17 @@ void WaveEditView::extendStroke(int x, int y) {
 void WaveEditView::drawPlacePreview() {
     Waveform* library = model_.libraryWaveform();
     const QRect r = placeRect_.normalized();
-    if (library != nullptr && toolPort_->setMapping(r.x(), r.y(), r.width(), r.height(), 0, 0, Waveform::W,
-                                                    Waveform::H))
+    if (library != nullptr &&
+        toolPort_->setMapping(r.x(), r.y(), r.width(), r.height(), 0, 0, Waveform::W, Waveform::H))
         toolPort_->drawTrace(library->screenPoints(), placeColourA_, LinePort::solid, LinePort::exclusiveOr);
-    if (toolPort_->open())
-        toolPort_->drawFrame(r, placeColourB_, LinePort::dotted, LinePort::exclusiveOr);
+    if (toolPort_->open()) toolPort_->drawFrame(r, placeColourB_, LinePort::dotted, LinePort::exclusiveOr);
     toolPort_->close();
     placeShown_ = !placeShown_;
     viewport()->update();
 }
 
 void WaveEditView::updatePlaceRect(int x, int y) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     if (placeShown_) {
         drawPlacePreview();
         const QPoint corner = toLogical(placeRect_.bottomRight());
@@ -389,8 +356,7 @@ void WaveEditView::updatePlaceRect(int x, int y) {
 
 void WaveEditView::insertLibraryWaveform() {
     Waveform* library = model_.libraryWaveform();
-    if (!holdsWaveform() || library == nullptr)
-        return;
+    if (!holdsWaveform() || library == nullptr) return;
     BusyScope busy;
     // Dragged either way, the rectangle's top holds the larger values.
     const QRect r = placeRect_.normalized();

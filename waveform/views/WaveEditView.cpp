@@ -33,25 +33,15 @@ constexpr int scrollRange = 20000;
 
 }  // namespace
 
-WaveEditView* WaveEditView::activeView() {
-    return activeEditView;
-}
+WaveEditView* WaveEditView::activeView() { return activeEditView; }
 
-void WaveEditView::setActiveView(WaveEditView* view) {
-    activeEditView = view;
-}
+void WaveEditView::setActiveView(WaveEditView* view) { activeEditView = view; }
 
-WaveEditView* WaveEditView::focusView() {
-    return focusEditView;
-}
+WaveEditView* WaveEditView::focusView() { return focusEditView; }
 
-bool WaveEditView::zoomFollows() {
-    return zoomFollowSwitch;
-}
+bool WaveEditView::zoomFollows() { return zoomFollowSwitch; }
 
-void WaveEditView::setZoomFollows(bool on) {
-    zoomFollowSwitch = on;
-}
+void WaveEditView::setZoomFollows(bool on) { zoomFollowSwitch = on; }
 
 WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* clip, WaveZoomView* zoom,
                            StatusView* status, WaveAppView* app, QWidget* parent)
@@ -78,33 +68,24 @@ WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* c
         setScrollBars(v.first, v.last, v.top, v.bottom);
     }
     setUnits();
-    if (status_)
-        status_->showCursorReadouts();
+    if (status_) status_->showCursorReadouts();
     publishSamples();
     pushUndo("New");
 }
 
 WaveEditView::~WaveEditView() {
-    if (zoom_ && zoom_->followed() == this)
-        zoom_->setFollowed(nullptr);
+    if (zoom_ && zoom_->followed() == this) zoom_->setFollowed(nullptr);
 }
 
-GraphicObj* WaveEditView::tool() const {
-    return app_ != nullptr ? app_->currentTool() : nullptr;
-}
+GraphicObj* WaveEditView::tool() const { return app_ != nullptr ? app_->currentTool() : nullptr; }
 
-bool WaveEditView::mapPort(LinePort& port) const {
-    return holdsWaveform() && port.mapWaveform(*waveform_);
-}
+bool WaveEditView::mapPort(LinePort& port) const { return holdsWaveform() && port.mapWaveform(*waveform_); }
 
-QRect WaveEditView::plotArea(int w, int h) const {
-    return QRect(margin, margin, w - 2 * margin, h - 2 * margin);
-}
+QRect WaveEditView::plotArea(int w, int h) const { return QRect(margin, margin, w - 2 * margin, h - 2 * margin); }
 
 void WaveEditView::publishSamples() {
     const std::string error = publishToEngine();
-    if (!error.empty())
-        showError(error);
+    if (!error.empty()) showError(error);
 }
 
 // ---- Figures -------------------------------------------------------------------------
@@ -114,8 +95,7 @@ void WaveEditView::drawCrosshair() {
     waveform_->screenPoint(waveform_->cursorIndex(), x, y);
     const int cy = waveform_->cursorY();
     LinePort& p = *port_;
-    if (!mapPort(p))
-        return;
+    if (!mapPort(p)) return;
     p.drawLine(x, 0, x, Waveform::H - 1, cursorColour_, LinePort::solid, LinePort::exclusiveOr);
     p.drawLine(0, cy, Waveform::W - 1, cy, cursorColour_, LinePort::solid, LinePort::exclusiveOr);
     p.close();
@@ -123,29 +103,24 @@ void WaveEditView::drawCrosshair() {
 }
 
 void WaveEditView::showCursor() {
-    if (cursorShown_ || !holdsWaveform() || waveform_->screenPointCount() == 0)
-        return;
+    if (cursorShown_ || !holdsWaveform() || waveform_->screenPointCount() == 0) return;
     drawCrosshair();
     cursorShown_ = true;
 }
 
 void WaveEditView::hideCursor() {
-    if (!cursorShown_)
-        return;
+    if (!cursorShown_) return;
     cursorShown_ = false;
-    if (holdsWaveform())
-        drawCrosshair();
+    if (holdsWaveform()) drawCrosshair();
 }
 
 void WaveEditView::invertHighlight() {
     std::int32_t s, e, y1, y2;
     waveform_->selection(s, e, y1, y2);
     Waveform::Rect r;
-    if (!waveform_->traceRect(s, e, y1, y2, r) || r.left == r.right || r.top == r.bottom)
-        return;
+    if (!waveform_->traceRect(s, e, y1, y2, r) || r.left == r.right || r.top == r.bottom) return;
     LinePort& p = *port_;
-    if (!mapPort(p))
-        return;
+    if (!mapPort(p)) return;
     p.invertRect(r.left, r.top, r.right, r.bottom);
     p.close();
     highlightShown_ = !highlightShown_;
@@ -153,13 +128,11 @@ void WaveEditView::invertHighlight() {
 }
 
 void WaveEditView::removeHighlight() {
-    if (highlightShown_ && holdsWaveform())
-        invertHighlight();
+    if (highlightShown_ && holdsWaveform()) invertHighlight();
 }
 
 void WaveEditView::showHighlight() {
-    if (!highlightShown_ && holdsWaveform())
-        invertHighlight();
+    if (!highlightShown_ && holdsWaveform()) invertHighlight();
 }
 
 void WaveEditView::drawFrameBand() {
@@ -187,10 +160,8 @@ void WaveEditView::restoreFigures() {
     // drawn again, a placing rectangle and a tool's rubber band are forgotten.
     highlightShown_ = false;
     placeShown_ = false;
-    if (GraphicObj* t = tool())
-        t->forgetFigures(this);
-    if (!holdsWaveform())
-        return;
+    if (GraphicObj* t = tool()) t->forgetFigures(this);
+    if (!holdsWaveform()) return;
     showHighlight();
     if (cursorShown_) {
         cursorShown_ = false;
@@ -212,8 +183,7 @@ int WaveEditView::cursorSample() const {
 }
 
 void WaveEditView::refreshCursorReadouts() {
-    if (!status_ || !holdsWaveform())
-        return;
+    if (!status_ || !holdsWaveform()) return;
     double value = 0;
     std::int32_t sample = 0;
     waveform_->xReadout(waveform_->cursorIndex(), value, sample);
@@ -222,18 +192,15 @@ void WaveEditView::refreshCursorReadouts() {
 }
 
 void WaveEditView::refreshSelectionReadouts() {
-    if (!status_ || !holdsWaveform())
-        return;
+    if (!status_ || !holdsWaveform()) return;
     const Waveform::SelectionInfo info = waveform_->selectionInfo();
     status_->setSelection(info.length, info.extent, info.rate);
     status_->setSelectionDifference(info.amplitude);
 }
 
 void WaveEditView::moveCursor(int traceIndex, int y, bool resetSelection, bool keepHidden) {
-    if (!holdsWaveform())
-        return;
-    if (!keepHidden)
-        hideCursor();
+    if (!holdsWaveform()) return;
+    if (!keepHidden) hideCursor();
     const int count = waveform_->screenPointCount();
     if (traceIndex < 0)
         traceIndex = count - 1;
@@ -250,29 +217,25 @@ void WaveEditView::moveCursor(int traceIndex, int y, bool resetSelection, bool k
     if (resetSelection) {
         waveform_->selectRange(traceIndex, traceIndex, y, y);
         refreshSelectionReadouts();
-        if (status_ && !model_.isZoomMode())
-            status_->hideSelectionReadouts();
+        if (status_ && !model_.isZoomMode()) status_->hideSelectionReadouts();
     }
 }
 
 void WaveEditView::dragSelectionTo(int t, int y) {
     const int ci = waveform_->cursorIndex(), cy = waveform_->cursorY();
-    if (t == ci && y == cy)
-        return;
+    if (t == ci && y == cy) return;
     std::int32_t left, right, top, bottom;
     waveform_->moveSelectionEdge(t - ci, y - cy, ci, cy, left, right, top, bottom);
     removeHighlight();
     waveform_->selectRange(left, right, top, bottom);
-    if (status_)
-        status_->showSelectionReadouts();
+    if (status_) status_->showSelectionReadouts();
     refreshSelectionReadouts();
     showHighlight();
     moveCursor(t, y, false, false);
 }
 
 void WaveEditView::setUnits() {
-    if (!status_ || !holdsWaveform())
-        return;
+    if (!status_ || !holdsWaveform()) return;
     status_->setKind(waveform_->kind);
     if (waveform_->kind == Waveform::TimeSignal) {
         status_->setXUnit("us");
@@ -288,8 +251,7 @@ void WaveEditView::setUnits() {
 }
 
 void WaveEditView::setAmplitudeScale(double value) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     waveform_->setAmplitudeScale(value);
     refreshCursorReadouts();
 }
@@ -297,16 +259,14 @@ void WaveEditView::setAmplitudeScale(double value) {
 // ---- Waveform changes ----------------------------------------------------------------
 
 void WaveEditView::followZoom() {
-    if (!zoomFollowSwitch || !zoom_ || !holdsWaveform())
-        return;
+    if (!zoomFollowSwitch || !zoom_ || !holdsWaveform()) return;
     BusyScope busy;
     zoom_->follow(waveform_);
     zoom_->setFollowed(this);
 }
 
 void WaveEditView::startTool(GraphicObj* t) {
-    if (t == nullptr || !holdsWaveform())
-        return;
+    if (t == nullptr || !holdsWaveform()) return;
     viewport()->setMouseTracking(true);
     t->start(this, waveform_, toolPort_.get(), backgroundColour_, traceColour_, LinePort::copy, LinePort::solid);
 }
@@ -317,61 +277,49 @@ void WaveEditView::toolChanged(bool redrawAfter) {
 }
 
 void WaveEditView::fetchFromEngine() {
-    if (!holdsWaveform() || model_.engine() == nullptr)
-        return;
+    if (!holdsWaveform() || model_.engine() == nullptr) return;
     std::unique_ptr<DataPointList> list;
     if (const char* error = model_.engine()->getVariable(waveform_->name(), &list)) {
         showError(error);
         return;
     }
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     DataPointList* raw = list.release();
-    if (!replaceSamples(true, raw, l.first, l.last, false, true))
-        delete raw;
+    if (!replaceSamples(true, raw, l.first, l.last, false, true)) delete raw;
 }
 
 void WaveEditView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
     BusyScope busy;
     WaveView::setExtent(first, last, lower, upper, redrawAfter);
-    if (redrawAfter)
-        followZoom();
+    if (redrawAfter) followZoom();
 }
 
 void WaveEditView::showEquation(bool flag) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     waveform_->setHasEquation(flag);
     const QString name = QString::fromLatin1(waveform_->name().c_str());
     if (!flag) {
         setWindowTitle(name);
         return;
     }
-    if (waveform_->expression().empty())
-        return;
+    if (waveform_->expression().empty()) return;
     if (waveform_->kind != Waveform::TimeSignal) {
         setWindowTitle(name);
         return;
     }
-    const std::string title =
-        waveform_->name() + (waveform_->autoUpdate ? " := " : " = ") + waveform_->expression();
+    const std::string title = waveform_->name() + (waveform_->autoUpdate ? " := " : " = ") + waveform_->expression();
     setWindowTitle(QString::fromLatin1(title.c_str()));
 }
 
 void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const bool corrected = waveform_->setChanged(changed, redrawAfter);
-    if (corrected && redrawAfter)
-        redraw();
-    if (!changed)
-        return;
-    if (redrawAfter && waveform_->autoScale)
-        fitValueRange();
+    if (corrected && redrawAfter) redraw();
+    if (!changed) return;
+    if (redrawAfter && waveform_->autoScale) fitValueRange();
     // The family's views computed from what this waveform was are stale now.
-    if (app_ == nullptr || viewSet_ == nullptr)
-        return;
+    if (app_ == nullptr || viewSet_ == nullptr) return;
     switch (waveform_->kind) {
     case Waveform::TimeSignal:
         app_->dropFamilyViews(viewSet_, {1, 2, 3, 4});
@@ -379,13 +327,11 @@ void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
     case Waveform::RealPart:
     case Waveform::ImaginaryPart:
         app_->dropFamilyViews(viewSet_, {3, 4});
-        if (WaveEditView* t = viewSet_->view(0))
-            t->setUpToDate(false);
+        if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     default:
         app_->dropFamilyViews(viewSet_, {1, 2});
-        if (WaveEditView* t = viewSet_->view(0))
-            t->setUpToDate(false);
+        if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     }
 }
@@ -428,14 +374,12 @@ void WaveEditView::scrollTo(int first, int last, double top, double bottom, bool
     waveform_->selectRange(ci, ci, cy, cy);
     waveform_->zoomTo(first, last, top, bottom);
     redraw();
-    if (markZoom && zoom_)
-        zoom_->markWindow(first, last, top, bottom);
+    if (markZoom && zoom_) zoom_->markWindow(first, last, top, bottom);
     refreshCursorReadouts();
 }
 
 void WaveEditView::horizontalScrolled(int position) {
-    if (settingBars_ || !holdsWaveform())
-        return;
+    if (settingBars_ || !holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     const Waveform::ViewRange v = waveform_->viewRange();
     const int span = v.last - v.first;
@@ -447,8 +391,7 @@ void WaveEditView::horizontalScrolled(int position) {
 
 // The zoom window's rectangle follows a vertical scroll whatever the follow switch.
 void WaveEditView::verticalScrolled(int position) {
-    if (settingBars_ || !holdsWaveform())
-        return;
+    if (settingBars_ || !holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     const Waveform::ViewRange v = waveform_->viewRange();
     const double span = v.top - v.bottom;
@@ -475,15 +418,12 @@ bool WaveEditView::viewportEvent(QEvent* event) {
 }
 
 void WaveEditView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     viewport()->update();
-    if (!holdsWaveform() || waveform_->screenPointCount() == 0)
-        return;
+    if (!holdsWaveform() || waveform_->screenPointCount() == 0) return;
     buttonDown_ = true;
     GraphicObj* t = tool();
-    if (!mapPort(*toolPort_))
-        return;
+    if (!mapPort(*toolPort_)) return;
     moved_ = false;
     const QPoint device = event->position().toPoint();
     const QPoint l = toolPort_->toLogical(device);
@@ -496,8 +436,7 @@ void WaveEditView::mousePressEvent(QMouseEvent* event) {
         drawStart_ = l;
         drawnFirst_ = INT_MAX;
         drawnLast_ = INT_MIN;
-        if (t)
-            t->buttonDown(device);
+        if (t) t->buttonDown(device);
     } else if (model_.isInsertMode()) {
         placeStart_ = device;
         placeShown_ = false;
@@ -507,12 +446,10 @@ void WaveEditView::mousePressEvent(QMouseEvent* event) {
 
 void WaveEditView::mouseMoveEvent(QMouseEvent* event) {
     GraphicObj* t = tool();
-    if (!holdsWaveform() || (event->buttons() == Qt::NoButton && t == nullptr))
-        return;
+    if (!holdsWaveform() || (event->buttons() == Qt::NoButton && t == nullptr)) return;
     moved_ = true;
     const QPoint device = event->position().toPoint();
-    if (!mapPort(*toolPort_))
-        return;
+    if (!mapPort(*toolPort_)) return;
     const QPoint l = toolPort_->toLogical(device);
     const int y = std::clamp(l.y(), 0, Waveform::H - 1);
     if (model_.isDrawMode()) {
@@ -540,11 +477,9 @@ void WaveEditView::mouseReleaseEvent(QMouseEvent* event) {
         rightButtonRelease(event->position().toPoint());
         return;
     }
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     GraphicObj* t = tool();
-    if (!t)
-        toolPort_->close();
+    if (!t) toolPort_->close();
     const bool wasDown = buttonDown_;
     buttonDown_ = false;
     paintLock_ = false;
@@ -576,11 +511,9 @@ void WaveEditView::rightButtonRelease(QPoint position) {
     bool used = false;
     if (GraphicObj* t = tool()) {
         used = t->rightButtonUp(position);
-        if (!buttonDown_)
-            redraw();
+        if (!buttonDown_) redraw();
     }
-    if (!buttonDown_ && !used)
-        emit rightButtonReleased(position);
+    if (!buttonDown_ && !used) emit rightButtonReleased(position);
     updateUndoRedoState();
 }
 
@@ -597,8 +530,7 @@ void WaveEditView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: {
         const int step = event->key() == Qt::Key_Left ? -1 : 1;
         if (shift) {
-            if ((step < 0 && ci > 0) || (step > 0 && ci < last))
-                dragSelectionTo(ci + step, cy);
+            if ((step < 0 && ci > 0) || (step > 0 && ci < last)) dragSelectionTo(ci + step, cy);
         } else {
             removeHighlight();
             moveCursor(ci + step, cy, true, false);
@@ -609,8 +541,7 @@ void WaveEditView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: {
         const int step = event->key() == Qt::Key_Up ? -1 : 1;
         if (shift) {
-            if ((step < 0 && cy > 0) || (step > 0 && cy < Waveform::H - 1))
-                dragSelectionTo(ci, cy + step);
+            if ((step < 0 && cy > 0) || (step > 0 && cy < Waveform::H - 1)) dragSelectionTo(ci, cy + step);
         } else {
             removeHighlight();
             moveCursor(ci, cy + step, true, false);
@@ -630,10 +561,8 @@ void WaveEditView::keyPressEvent(QKeyEvent* event) {
 // ---- Focus ---------------------------------------------------------------------------
 
 void WaveEditView::focusInEvent(QFocusEvent*) {
-    if (QMdiSubWindow* f = frame())
-        f->raise();
-    if (focusEditView == this)
-        return;
+    if (QMdiSubWindow* f = frame()) f->raise();
+    if (focusEditView == this) return;
     if (defocusedEditView && defocusedEditView != this) {
         defocusedEditView->active_ = false;
         defocusedEditView->redraw();
@@ -642,8 +571,7 @@ void WaveEditView::focusInEvent(QFocusEvent*) {
     traceColour_ = activeTraceColour_;
     setUnits();
     WaveEditView* previous = activeEditView;
-    if (previous != this)
-        followZoom();
+    if (previous != this) followZoom();
     if (previous && previous != this && previous->holdsWaveform()) {
         previous->recomposePair();
         undo_->truncate(0);
@@ -659,8 +587,7 @@ void WaveEditView::focusInEvent(QFocusEvent*) {
     } else if (t) {
         startTool(t);
     }
-    if (activeEditView != this)
-        followZoom();
+    if (activeEditView != this) followZoom();
     active_ = true;
     activeEditView = this;
     focusEditView = this;

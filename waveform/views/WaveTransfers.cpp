@@ -23,9 +23,7 @@
 namespace {
 
 // The bus kinds a transfer goes to: GPIB, VXI, file and serial port.
-bool transferBus(std::int32_t bus) {
-    return bus == 0 || bus == 2 || bus == 3 || bus == 4;
-}
+bool transferBus(std::int32_t bus) { return bus == 0 || bus == 2 || bus == 3 || bus == 4; }
 
 CommandText::Transfer transferOf(VDevice& endpoint, const std::string& waveform) {
     CommandText::Transfer t;
@@ -60,13 +58,9 @@ std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std:
     return std::string(error != nullptr ? error : "");
 }
 
-bool WaveAppView::execDownload() {
-    return transfer(true);
-}
+bool WaveAppView::execDownload() { return transfer(true); }
 
-bool WaveAppView::execUpload() {
-    return transfer(false);
-}
+bool WaveAppView::execUpload() { return transfer(false); }
 
 bool WaveAppView::transfer(bool download) {
     BusyScope busy;
@@ -85,15 +79,13 @@ bool WaveAppView::transfer(bool download) {
 
 bool WaveAppView::downloadWaveform(WaveEditView* view) {
     Setup* setup = model_.settings();
-    if (setup == nullptr || !view->holdsWaveform())
-        return false;
+    if (setup == nullptr || !view->holdsWaveform()) return false;
     const std::string published = view->publishToEngine();
     if (!published.empty()) {
         showError(published);
         return false;
     }
-    if (!transferBus(setup->DownloadBus))
-        return false;
+    if (!transferBus(setup->DownloadBus)) return false;
     VDevice& endpoint = setup->downloadDevice();
     if (endpoint.currentModel() == nullptr) {
         showError("No instrument is selected: choose one with Options > Setup Download...");
@@ -109,17 +101,16 @@ bool WaveAppView::downloadWaveform(WaveEditView* view) {
     const char* const* modeTexts = Setup::downloadModes(modes);
     t.mode = modeTexts[std::clamp(setup->DownloadMode, 0, modes - 1)];
     std::string problem;
-    const std::optional<std::string> error = runTransferCall(CommandText::downloadCall(t, problem), problem, "download");
-    if (!error)
-        return false;
+    const std::optional<std::string> error =
+        runTransferCall(CommandText::downloadCall(t, problem), problem, "download");
+    if (!error) return false;
     showEngineError(error->c_str());
     return error->empty();
 }
 
 bool WaveAppView::uploadWaveform(WaveEditView* view) {
     Setup* setup = model_.settings();
-    if (setup == nullptr || !view->holdsWaveform() || !transferBus(setup->UploadBus))
-        return false;
+    if (setup == nullptr || !view->holdsWaveform() || !transferBus(setup->UploadBus)) return false;
     VDevice& endpoint = setup->uploadDevice();
     if (endpoint.currentModel() == nullptr) {
         showError("No instrument is selected: choose one with Options > Setup Upload...");
@@ -131,8 +122,7 @@ bool WaveAppView::uploadWaveform(WaveEditView* view) {
     t.address = setup->UploadDeviceAddr;
     std::string problem;
     const std::optional<std::string> error = runTransferCall(CommandText::uploadCall(t, problem), problem, "upload");
-    if (!error)
-        return false;
+    if (!error) return false;
     // Whatever the call did, the window shows what the variable now holds.
     view->fetchFromEngine();
     view->followZoom();

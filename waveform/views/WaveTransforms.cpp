@@ -36,14 +36,12 @@ void fitToSamples(WaveEditView* v) {
     bool any = false;
     for (int i = 0; s != nullptr && i < s->count(); ++i) {
         const double x = s->data()[i];
-        if (!std::isfinite(x))
-            continue;
+        if (!std::isfinite(x)) continue;
         lo = any ? std::min(lo, x) : x;
         hi = any ? std::max(hi, x) : x;
         any = true;
     }
-    if (!any)
-        return;
+    if (!any) return;
     if (!(hi > lo)) {
         lo -= 1;
         hi += 1;
@@ -51,9 +49,7 @@ void fitToSamples(WaveEditView* v) {
     v->setValueRange(lo, hi, true);
 }
 
-bool shown(const WaveEditView* v) {
-    return v != nullptr && v->frame() != nullptr && !v->frame()->isHidden();
-}
+bool shown(const WaveEditView* v) { return v != nullptr && v->frame() != nullptr && !v->frame()->isHidden(); }
 
 // Command texts: time to real and imaginary, time to amplitude and phase, and each pair
 // from the other.
@@ -70,8 +66,7 @@ std::string pairToPair(bool realPair, const std::string& a, const std::string& b
 WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* time) {
     Waveform* tw = time->waveform();
     Waveform* w = model_.newWaveform();
-    if (w == nullptr)
-        return nullptr;
+    if (w == nullptr) return nullptr;
     w->kind = slot;
     w->resetSamples();
     w->setName(tw->name() + suffixes[slot]);
@@ -86,20 +81,16 @@ WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* 
 }
 
 bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count) {
-    if (first == nullptr || second == nullptr || !first->holdsWaveform() || !second->holdsWaveform())
-        return false;
+    if (first == nullptr || second == nullptr || !first->holdsWaveform() || !second->holdsWaveform()) return false;
     first->setIndexRange(0, std::max(count - 1, 0), false);
     first->waveform()->setExpression(text);
     first->showEquation(true);
     first->redraw();
-    if (!first->evaluate(true) || !first->holdsWaveform() || !second->holdsWaveform())
-        return false;
+    if (!first->evaluate(true) || !first->holdsWaveform() || !second->holdsWaveform()) return false;
     const DataPointList* result = first->waveform()->samples();
-    if (result == nullptr || result->count() < 2)
-        return false;
+    if (result == nullptr || result->count() < 2) return false;
     std::unique_ptr<DataPointList> copy = DataPointList::make(result->count());
-    if (!copy)
-        return false;
+    if (!copy) return false;
     std::copy(result->data(), result->data() + result->count(), copy->data());
     const int n = copy->count(), h = n / 2;
     first->setIndexRange(0, h - 1, false);
@@ -107,8 +98,7 @@ bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, con
     second->setIndexRange(0, n - h - 1, false);
     second->replaceSamples(false, copy.get(), h, n - 1, false, true);
     for (WaveEditView* v : {first, second})
-        if (v->waveform()->autoScale)
-            fitToSamples(v);
+        if (v->waveform()->autoScale) fitToSamples(v);
     return true;
 }
 
@@ -121,11 +111,9 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     ViewSet* set = active->viewSet();
     const int k = active->waveform()->kind;
     const int s1 = realPair ? ViewSet::realPart : ViewSet::amplitude, s2 = s1 + 1;
-    if (k == (first ? s1 : s2))
-        return true;
+    if (k == (first ? s1 : s2)) return true;
     WaveEditView* time = set->view(ViewSet::time);
-    if (time == nullptr || !time->holdsWaveform())
-        return true;
+    if (time == nullptr || !time->holdsWaveform()) return true;
     if (time->waveform()->name().size() > longestTimeName) {
         showError("The waveform's name is too long for its transform windows: at most 30 characters");
         return true;
@@ -156,8 +144,7 @@ bool WaveAppView::showPair(bool realPair, bool first) {
                                  a->waveform()->sampleCount());
         }
     }
-    if (!realPair && v2 != nullptr && v2->holdsWaveform())
-        v2->setValueRange(-180.0, 180.0, true);
+    if (!realPair && v2 != nullptr && v2->holdsWaveform()) v2->setValueRange(-180.0, 180.0, true);
     if (!ok) {
         // The engine printed its error; the pair goes with its waveforms.
         dropFamilyViews(set, {s1, s2});
@@ -165,26 +152,19 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     }
     WaveEditView* wanted = first ? v1 : v2;
     WaveEditView* other = first ? v2 : v1;
-    if (QMdiSubWindow* from = active->frame())
-        wanted->frame()->setGeometry(from->geometry());
+    if (QMdiSubWindow* from = active->frame()) wanted->frame()->setGeometry(from->geometry());
     wanted->frame()->show();
     wanted->frame()->raise();
     activateView(wanted);
-    if (active != wanted)
-        active->frame()->hide();
-    if (other != wanted)
-        other->frame()->hide();
+    if (active != wanted) active->frame()->hide();
+    if (other != wanted) other->frame()->hide();
     enableExpression(false);
     return true;
 }
 
-bool WaveAppView::showRealImagViews(bool real) {
-    return showPair(true, real);
-}
+bool WaveAppView::showRealImagViews(bool real) { return showPair(true, real); }
 
-bool WaveAppView::showAmplitudePhaseViews(bool amplitude) {
-    return showPair(false, amplitude);
-}
+bool WaveAppView::showAmplitudePhaseViews(bool amplitude) { return showPair(false, amplitude); }
 
 bool WaveAppView::showTimeView() {
     WaveEditView* active = WaveEditView::activeView();
@@ -192,15 +172,12 @@ bool WaveAppView::showTimeView() {
         showError(selectWaveformText);
         return true;
     }
-    if (active->waveform()->kind == Waveform::TimeSignal)
-        return true;
+    if (active->waveform()->kind == Waveform::TimeSignal) return true;
     WaveEditView* time = active->viewSet()->view(ViewSet::time);
-    if (time == nullptr)
-        return true;
+    if (time == nullptr) return true;
     BusyScope busy;
     active->recomposePair();
-    if (QMdiSubWindow* from = active->frame())
-        time->frame()->setGeometry(from->geometry());
+    if (QMdiSubWindow* from = active->frame()) time->frame()->setGeometry(from->geometry());
     time->frame()->show();
     time->frame()->raise();
     activateView(time);
@@ -212,14 +189,11 @@ bool WaveAppView::showTimeView() {
 void WaveAppView::refreshTransforms() {
     // Sets may leave the list while an engine call yields: the list is taken first.
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_)
-        sets.push_back(set.get());
+    for (const auto& set : viewSets_) sets.push_back(set.get());
     for (ViewSet* set : sets) {
-        if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; }))
-            continue;
+        if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) continue;
         WaveEditView* time = set->view(ViewSet::time);
-        if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation())
-            continue;
+        if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation()) continue;
         // The equation may read the time vector t, which the new settings changed.
         time->reevaluate();
         for (const bool realPair : {true, false}) {
@@ -238,11 +212,9 @@ void WaveAppView::applyAmplitude(int) {
     const double amplitude = model_.settings() != nullptr ? model_.settings()->amplitude() : 1.0;
     for (const auto& set : viewSets_)
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-            if (WaveEditView* v = set->view(slot))
-                v->setAmplitudeScale(amplitude);
+            if (WaveEditView* v = set->view(slot)) v->setAmplitudeScale(amplitude);
     model_.setAllFlags(true);
-    if (WaveEditView* v = WaveEditView::activeView())
-        v->redraw();
+    if (WaveEditView* v = WaveEditView::activeView()) v->redraw();
     updateCommands();
 }
 
@@ -251,8 +223,7 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
     std::int64_t growth = 0;
     for (const auto& set : viewSets_)
         if (WaveEditView* t = set->view(ViewSet::time))
-            if (t->holdsWaveform())
-                growth += count - t->waveform()->sampleCount();
+            if (t->holdsWaveform()) growth += count - t->waveform()->sampleCount();
     // enoughMemory adds the 131072 bytes itself; a shrinking block needs no more than them.
     if (24 * growth + 131072 > 0 && !enoughMemory(std::max<std::int64_t>(24 * growth, 0))) {
         showError("Not Enough Memory For New Size !");
@@ -264,12 +235,10 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         remembered->viewSet() != nullptr)
         remembered = remembered->viewSet()->view(ViewSet::time);
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_)
-        sets.push_back(set.get());
+    for (const auto& set : viewSets_) sets.push_back(set.get());
     for (ViewSet* set : sets) {
         WaveEditView* t = set->view(ViewSet::time);
-        if (t == nullptr)
-            continue;
+        if (t == nullptr) continue;
         if (!t->upToDate())
             for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
                 if (WaveEditView* companion = set->view(slot)) {
@@ -281,12 +250,10 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         else
             t->setIndexRange(0, count - 1, false);
         t->redraw();
-        if (QMdiSubWindow* f = t->frame())
-            f->show();
+        if (QMdiSubWindow* f = t->frame()) f->show();
     }
     enableExpression(true);
-    if (remembered != nullptr)
-        activateView(remembered);
+    if (remembered != nullptr) activateView(remembered);
     updateCommands();
     return true;
 }

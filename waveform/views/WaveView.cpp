@@ -41,29 +41,21 @@ WaveView::WaveView(WaveModel& model, Waveform* waveform, QWidget* parent)
 
 WaveView::~WaveView() = default;
 
-bool WaveView::holdsWaveform() const {
-    return model_.isReferenced(waveform_);
-}
+bool WaveView::holdsWaveform() const { return model_.isReferenced(waveform_); }
 
-DataPointList* WaveView::samples() const {
-    return holdsWaveform() ? waveform_->samples() : nullptr;
-}
+DataPointList* WaveView::samples() const { return holdsWaveform() ? waveform_->samples() : nullptr; }
 
-QMdiSubWindow* WaveView::frame() const {
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
+QMdiSubWindow* WaveView::frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 QPoint WaveView::toLogical(QPoint device) const {
     return waveform_ != nullptr ? LinePort::waveformLogical(*waveform_, device) : device;
 }
 
 void WaveView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     if (l.first == first && l.last == last && l.lower == lower && l.upper == upper) {
-        if (redrawAfter)
-            redraw();
+        if (redrawAfter) redraw();
         return;
     }
     BusyScope busy;
@@ -73,73 +65,59 @@ void WaveView::setExtent(int first, int last, double lower, double upper, bool r
     const std::int64_t n = std::int64_t(last) - first + 1;
     std::unique_ptr<DataPointList> resized = DataPointList::make(std::max<std::int64_t>(n, 0));
     if (resized) {
-        if (const DataPointList* old = waveform_->samples())
-            old->copyRange(*resized, 0, old->count() - 1, 0);
+        if (const DataPointList* old = waveform_->samples()) old->copyRange(*resized, 0, old->count() - 1, 0);
         DataPointList* raw = resized.release();
-        if (!waveform_->setSamples(raw, 0, int(n - 1), true))
-            delete raw;
+        if (!waveform_->setSamples(raw, 0, int(n - 1), true)) delete raw;
     }
-    if (redrawAfter)
-        redraw();
+    if (redrawAfter) redraw();
 }
 
 void WaveView::setIndexRange(int first, int last, bool redrawAfter) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     setExtent(first, last, l.lower, l.upper, redrawAfter);
 }
 
 void WaveView::setValueRange(double lower, double upper, bool redrawAfter) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const Waveform::Limits l = waveform_->screenLimits();
     setExtent(l.first, l.last, lower, upper, redrawAfter);
 }
 
 void WaveView::showEquation(bool flag) {
-    if (holdsWaveform())
-        waveform_->setHasEquation(flag);
+    if (holdsWaveform()) waveform_->setHasEquation(flag);
 }
 
 void WaveView::waveformChanged(bool changed, bool) {
-    if (holdsWaveform())
-        waveform_->setChanged(changed, true);
+    if (holdsWaveform()) waveform_->setChanged(changed, true);
 }
 
 void WaveView::fitValueRange() {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     BusyScope busy;
     double lower = 0, upper = 0;
-    if (waveform_->autoScale && waveform_->sampleBounds(lower, upper))
-        setValueRange(lower, upper, true);
+    if (waveform_->autoScale && waveform_->sampleBounds(lower, upper)) setValueRange(lower, upper, true);
 }
 
 bool WaveView::replaceSamples(bool adopt, DataPointList* list, int first, int last, bool publish, bool redrawAfter) {
-    if (!holdsWaveform())
-        return false;
+    if (!holdsWaveform()) return false;
     const bool taken = waveform_->setSamples(list, first, last, adopt);
-    if (redrawAfter)
-        redraw();
+    if (redrawAfter) redraw();
     if (publish) {
         const std::string error = publishToEngine();
-        if (!error.empty())
-            showError(error);
+        if (!error.empty()) showError(error);
     }
     return taken;
 }
 
 std::string WaveView::publishToEngine() {
-    if (!holdsWaveform() || waveform_->samples() == nullptr || model_.engine() == nullptr)
-        return "";
+    if (!holdsWaveform() || waveform_->samples() == nullptr || model_.engine() == nullptr) return "";
     const char* error = model_.engine()->putVariable(*waveform_->samples(), waveform_->name());
     return error ? error : "";
 }
 
 bool WaveView::evaluateEquation(bool noRefresh) {
-    if (!holdsWaveform())
-        return true;
+    if (!holdsWaveform()) return true;
     if (!waveform_->hasEquation() || waveform_->expression().empty()) {
         showError("Invalid equation");
         return false;
@@ -150,31 +128,25 @@ bool WaveView::evaluateEquation(bool noRefresh) {
         return false;
     }
     QalixSession* engine = model_.engine();
-    if (engine == nullptr)
-        return false;
+    if (engine == nullptr) return false;
     const std::string name = waveform_->name();
     std::string error;
     if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, false))
         error = e;
     std::unique_ptr<DataPointList> list;
     if (error.empty())
-        if (const char* e = engine->getVariable(name, &list))
-            error = e;
+        if (const char* e = engine->getVariable(name, &list)) error = e;
     // The engine's run may have let the document drop the waveform meanwhile.
-    if (!holdsWaveform())
-        return error.empty();
+    if (!holdsWaveform()) return error.empty();
     if (error.empty()) {
         if (list) {
             const int n = list->count();
             const int first = waveform_->screenLimits().first;
             DataPointList* raw = list.release();
-            if (!replaceSamples(true, raw, first, n - 1, false, true))
-                delete raw;
-            if (n - 1 != waveform_->screenLimits().last)
-                setIndexRange(first, n - 1, true);
+            if (!replaceSamples(true, raw, first, n - 1, false, true)) delete raw;
+            if (n - 1 != waveform_->screenLimits().last) setIndexRange(first, n - 1, true);
             showEquation(true);
-            if (!noRefresh)
-                waveformChanged(true, true);
+            if (!noRefresh) waveformChanged(true, true);
         } else {
             showError("VMemory Allocation Error");
             return false;
@@ -186,27 +158,19 @@ bool WaveView::evaluateEquation(bool noRefresh) {
 }
 
 void WaveView::pushUndo(const char* label) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     undo_->push(*waveform_, label);
     updateUndoRedoState();
 }
 
-void WaveView::updateUndoRedoState() {
-    emit undoStateChanged((canUndo() ? 1 : 0) | (canRedo() ? 2 : 0));
-}
+void WaveView::updateUndoRedoState() { emit undoStateChanged((canUndo() ? 1 : 0) | (canRedo() ? 2 : 0)); }
 
-bool WaveView::canUndo() const {
-    return undo_ && undo_->canUndo();
-}
+bool WaveView::canUndo() const { return undo_ && undo_->canUndo(); }
 
-bool WaveView::canRedo() const {
-    return undo_ && undo_->canRedo();
-}
+bool WaveView::canRedo() const { return undo_ && undo_->canRedo(); }
 
 int WaveView::compareNames(const WaveView* other) const {
-    if (other == nullptr || other->waveform_ == nullptr || waveform_ == nullptr)
-        return -1;
+    if (other == nullptr || other->waveform_ == nullptr || waveform_ == nullptr) return -1;
     return waveform_->compareNames(other->waveform_);
 }
 
@@ -222,32 +186,25 @@ void WaveView::redraw() {
 }
 
 void WaveView::redrawIfPending() {
-    if (redrawPending_)
-        redraw();
+    if (redrawPending_) redraw();
 }
 
 void WaveView::render() {
     image_.fill(backgroundColour_);
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     LinePort& p = *port_;
-    if (!p.mapWaveform(*waveform_))
-        return;
-    if (waveform_->sampleCount() > 0)
-        drawGrid(p);
+    if (!p.mapWaveform(*waveform_)) return;
+    if (waveform_->sampleCount() > 0) drawGrid(p);
     p.drawTrace(waveform_->screenPoints(), traceColour_, LinePort::solid, LinePort::copy);
     p.close();
 }
 
 void WaveView::drawGrid(LinePort& p) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     Setup* setup = model_.settings();
-    if (setup)
-        setup->grid().copyTo(gridSettings_);
+    if (setup) setup->grid().copyTo(gridSettings_);
     GridLines grid = gridSettings_;
-    if (!showsGrid())
-        grid.showGrid = 0;
+    if (!showsGrid()) grid.showGrid = 0;
     const WaveGrid lines(*waveform_, grid, setup != nullptr && setup->MentalMode == 1,
                          setup != nullptr ? setup->frequency() : 100.0);
     for (const WaveGrid::Line& l : lines.lines())
@@ -273,8 +230,7 @@ void WaveView::resizeEvent(QResizeEvent*) {
 void WaveView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     traceColour_ = activeTraceColour_;
-    if (undo_)
-        undo_->truncate(0);
+    if (undo_) undo_->truncate(0);
     updateUndoRedoState();
     redraw();
 }
@@ -289,8 +245,7 @@ void WaveView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (QMdiSubWindow* f = frame()) {
             f->raise();
-            if (QMdiArea* area = f->mdiArea())
-                area->setActiveSubWindow(f);
+            if (QMdiArea* area = f->mdiArea()) area->setActiveSubWindow(f);
         }
         setFocus(Qt::MouseFocusReason);
     } else if (event->button() == Qt::RightButton) {
@@ -301,6 +256,5 @@ void WaveView::mouseReleaseEvent(QMouseEvent* event) {
 void WaveView::closeEvent(QCloseEvent* event) {
     // Closing hides the window; the view and its waveform stay.
     event->ignore();
-    if (QMdiSubWindow* f = frame())
-        f->hide();
+    if (QMdiSubWindow* f = frame()) f->hide();
 }

@@ -9,14 +9,12 @@
 
 WaveZoomView::WaveZoomView(WaveModel& model, QWidget* parent) : WaveView(model, model.zoomWaveform(), parent) {
     setObjectName(QStringLiteral("WaveZoomView"));
-    if (holdsWaveform())
-        waveform_->setName("zoom");
+    if (holdsWaveform()) waveform_->setName("zoom");
     rectColour_ = QColor::fromRgb(backgroundColour_.rgb() ^ QColor(Qt::green).rgb());
 }
 
 void WaveZoomView::follow(Waveform* source) {
-    if (!holdsWaveform() || !model_.isReferenced(source))
-        return;
+    if (!holdsWaveform() || !model_.isReferenced(source)) return;
     const Waveform::Limits l = source->screenLimits();
     waveform_->setScreenLimits(l.first, l.last, l.lower, l.upper);
     waveform_->setViewRange(l.first, l.last, l.upper, l.lower);
@@ -34,17 +32,13 @@ void WaveZoomView::drawRect() {
 }
 
 void WaveZoomView::markWindow(int first, int last, double largest, double smallest) {
-    if (!holdsWaveform())
-        return;
+    if (!holdsWaveform()) return;
     const int x = waveform_->indexToX(first), y = waveform_->valueToY(largest);
     const int w = std::max(waveform_->indexToX(last) - x + 1, minWidth_);
     const int h = std::max(waveform_->valueToY(smallest) - y + 1, minHeight_);
-    if (w < 1 || h < 1)
-        return;
-    if (!port_->mapWaveform(*waveform_))
-        return;
-    if (rectShown_)
-        drawRect();
+    if (w < 1 || h < 1) return;
+    if (!port_->mapWaveform(*waveform_)) return;
+    if (rectShown_) drawRect();
     zoomRect_ = QRect(x, y, w, h);
     drawRect();
     port_->close();
@@ -56,17 +50,14 @@ void WaveZoomView::detach() {
     followed_ = nullptr;
     zoomRect_ = QRect(0, 0, Waveform::W, Waveform::H);
     window_ = Window{};
-    if (holdsWaveform())
-        waveform_->shareSamples(nullptr, 0, 0);
+    if (holdsWaveform()) waveform_->shareSamples(nullptr, 0, 0);
     redraw();
 }
 
 void WaveZoomView::restoreFigures() {
     rectShown_ = false;
-    if (!holdsWaveform() || waveform_->sampleCount() == 0)
-        return;
-    if (!port_->mapWaveform(*waveform_))
-        return;
+    if (!holdsWaveform() || waveform_->sampleCount() == 0) return;
+    if (!port_->mapWaveform(*waveform_)) return;
     drawRect();
     port_->close();
 }
@@ -83,7 +74,6 @@ void WaveZoomView::resizeEvent(QResizeEvent* event) {
 
 void WaveZoomView::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (QWidget* f = parentWidget())
-        f->hide();
+    if (QWidget* f = parentWidget()) f->hide();
     emit hidden();
 }

@@ -11,9 +11,9 @@ struct ContourLabelBuffer {
     static constexpr int textSize = 16;
 
     double x[capacity] = {}, y[capacity] = {};  // page points
-    int head = 0;   // the oldest point not yet drawn
-    int count = 0;  // points in the run
-    double path = 0;  // path length since the run began
+    int head = 0;                               // the oldest point not yet drawn
+    int count = 0;                              // points in the run
+    double path = 0;                            // path length since the run began
     char text[textSize] = {};
     double size = 0.1;
     double spacing = 2.0;

@@ -100,8 +100,8 @@ void plotInit(PlotState& s, double instance, int* status) {
 }
 
 double plotSelectWindow(PlotState& s, double window, double hold, double slot, const double placement[4]) {
-    double x[9] = {window, hold, 0, placement[0], placement[1], placement[2] - placement[0],
-                   placement[3] - placement[1], 0, slot};
+    double x[9] = {
+        window, hold, 0, placement[0], placement[1], placement[2] - placement[0], placement[3] - placement[1], 0, slot};
     double y[9] = {};
     issue(s, opSelectWindow, x, y);
     return x[0];
@@ -142,8 +142,8 @@ void plotSetPageMapping(PlotState& s, double x0, double x1, double y0, double y1
     clipFromDeviceRect(s, dx, dy, dw, dh);
 }
 
-void plotSetPageMappingTurned(PlotState& s, double x0, double x1, double y0, double y1, double dx, double dy,
-                              double dw, double dh) {
+void plotSetPageMappingTurned(PlotState& s, double x0, double x1, double y0, double y1, double dx, double dy, double dw,
+                              double dh) {
     s.xScale = -dw / (y1 - y0);
     s.yScale = -dh / (x1 - x0);
     s.xOffset = s.xScale * y0 + dx;
@@ -296,8 +296,10 @@ void plotClipLine(PlotState& s, double x0, double y0, double x1, double y1, int 
             if (!(cx >= s.clipXMin && cx <= s.clipXMax)) continue;
         }
         if (!bothOutside) {
-            if (code0 == 0) plotDashedLine(s, x0, y0, cx, cy);
-            else plotDashedLine(s, cx, cy, x1, y1);
+            if (code0 == 0)
+                plotDashedLine(s, x0, y0, cx, cy);
+            else
+                plotDashedLine(s, cx, cy, x1, y1);
             return;
         }
         if (!haveFirst) {
@@ -395,9 +397,7 @@ void worldLine(PlotState& s, double x, double y) {
     plotLineTo(s, px, py);
 }
 
-double seriesX(double x0, double x1, int i, int n) {
-    return n > 1 ? x0 + i * (x1 - x0) / (n - 1) : x0;
-}
+double seriesX(double x0, double x1, int i, int n) { return n > 1 ? x0 + i * (x1 - x0) / (n - 1) : x0; }
 
 }  // namespace
 
@@ -458,9 +458,7 @@ void plotEndPicture(PlotState& s) {
     issue(s, opEndPicture, x, y);
 }
 
-double plotRoundToInt(double v) {
-    return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-}
+double plotRoundToInt(double v) { return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 
 double plotQuantizeLength(const PlotState& s, double length) {
     const double step = 8.0 / (s.yResolution * s.yScale);

@@ -34,8 +34,8 @@ void plotGetInput(PlotState& s, double window, double* x, double* y, double* mod
 
 void plotSetPageMapping(PlotState& s, double x0, double x1, double y0, double y1, double dx, double dy, double dw,
                         double dh);
-void plotSetPageMappingTurned(PlotState& s, double x0, double x1, double y0, double y1, double dx, double dy,
-                              double dw, double dh);
+void plotSetPageMappingTurned(PlotState& s, double x0, double x1, double y0, double y1, double dx, double dy, double dw,
+                              double dh);
 double plotDeviceWidth(const PlotState& s);
 double plotDeviceHeight(const PlotState& s);
 void plotPageToDevice(const PlotState& s, double x, double y, double* dx, double* dy);

@@ -402,8 +402,8 @@ void plotYTitle(PlotState& s, double x, double ylo, double yhi, const char* text
     double px = 0, py = 0;
     plotWorldToPage(s, x, std::midpoint(ylo, yhi), &px, &py);
     const double length = static_cast<double>(std::strlen(text));
-    const double at = (labelFlags & labelsOtherSide) ? px + (widest + 0.5) * cw + tp
-                                                    : px - (3.0 * h + (widest + 0.25) * cw + tp);
+    const double at =
+        (labelFlags & labelsOtherSide) ? px + (widest + 0.5) * cw + tp : px - (3.0 * h + (widest + 0.25) * cw + tp);
     plotSetTextSizeAngle(s, h, 90);
     useColor(s, s.axisColors[1][titleColor]);
     plotMoveTo(s, at, py - length * cw / 2);
@@ -463,7 +463,8 @@ void plotAxes2D(PlotState& s, double xmin, double xmax, double ymin, double ymax
             plotXTicksLinear(s, y, len, xlo, xhi, xf, xl, xs, xe, labelFlags);
     };
     if (!(flags & axesNoYAxis)) {
-        const int labelFlags = ((flags & axesNoYLabels) ? 0 : labelsOn) | ((flags & axesYTitleReversed) ? labelsReversed : 0);
+        const int labelFlags =
+            ((flags & axesNoYLabels) ? 0 : labelsOn) | ((flags & axesYTitleReversed) ? labelsReversed : 0);
         int widest = 3;
         yTicks(xlo, -t, labelFlags, &widest);
         if (flags & axesGridY) {
@@ -477,7 +478,8 @@ void plotAxes2D(PlotState& s, double xmin, double xmax, double ymin, double ymax
     if (flags & axesLeftAgain) yTicks(xlo, -t, 0, nullptr);
     if (flags & axesRightTicks) yTicks(xhi, t, 0, nullptr);
     if (!(flags & axesNoXAxis)) {
-        const int labelFlags = ((flags & axesNoXLabels) ? 0 : labelsOn) | ((flags & axesXTitleReversed) ? labelsReversed : 0);
+        const int labelFlags =
+            ((flags & axesNoXLabels) ? 0 : labelsOn) | ((flags & axesXTitleReversed) ? labelsReversed : 0);
         xTicks(ylo, -t, labelFlags);
         if (flags & axesGridX) {
             if (xlog)

@@ -42,8 +42,8 @@ void plotLabel3D(PlotState& s, double value, double factor) {
         std::snprintf(text, sizeof text, "%s", "# TOO BIG #");
     else
         std::snprintf(text, sizeof text, "%.2f", value);
-    const double x = v.savedX < v.lastX ? v.lastX + 0.25 * v.labelWidth
-                                        : v.lastX - (lengthOf(text) + 0.25) * v.labelWidth;
+    const double x =
+        v.savedX < v.lastX ? v.lastX + 0.25 * v.labelWidth : v.lastX - (lengthOf(text) + 0.25) * v.labelWidth;
     textAt(s, x, v.lastY + factor * v.labelHeight, text);
 }
 

@@ -43,7 +43,9 @@ public:
     int nx() const { return nx_; }
     int ny() const { return ny_; }
     bool inside(int i, int j) const { return i >= 0 && i < nx_ && j >= 0 && j < ny_; }
-    double at(int i, int j) const { return z_[static_cast<size_t>(j) * static_cast<size_t>(ld_) + static_cast<size_t>(i)]; }
+    double at(int i, int j) const {
+        return z_[static_cast<size_t>(j) * static_cast<size_t>(ld_) + static_cast<size_t>(i)];
+    }
 
     bool marked(int i, int j, int d) const { return (flags_[index(i, j, d)] & bit(d)) != 0; }
     void mark(int i, int j, int d) { flags_[index(i, j, d)] |= bit(d); }
@@ -212,8 +214,8 @@ int plotContourA(PlotState& s, const double* z, int ld, int nx, int ny, double x
         grid.clearFlags();
         if (colours != nullptr) plotSelectColor(s, colours[k], nullptr);
         plotSetLineStyle(s, styles != nullptr ? styles[k] : 1);
-        plotContourLabelSetup(s, labels != nullptr ? labels + static_cast<size_t>(k) * contourLabelSize : "",
-                              labelSize, spacing, straightness);
+        plotContourLabelSetup(s, labels != nullptr ? labels + static_cast<size_t>(k) * contourLabelSize : "", labelSize,
+                              spacing, straightness);
         LevelTracer tracer(s, grid, levels[k], true);
         tracer.walkRings(true);
         tracer.walkAllEdges();

@@ -89,8 +89,8 @@ void fillGridQuad(PlotState& s, const double gi[4], const double gj[4], const do
 
 }  // namespace
 
-void plotBandCrossing(const double* x, const double* y, const double* z, int a, int b, double h, double* ox,
-                      double* oy, double* oz) {
+void plotBandCrossing(const double* x, const double* y, const double* z, int a, int b, double h, double* ox, double* oy,
+                      double* oz) {
     const double dz = z[b] - z[a];
     const double t = dz != 0 ? (h - z[a]) / dz : 0;
     *ox = x[a] + t * (x[b] - x[a]);

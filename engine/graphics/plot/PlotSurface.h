@@ -72,8 +72,8 @@ using BandPieceFn = void (*)(PlotState& s, const double* x, const double* y, con
 void plotFacetBands(PlotState& s, const double* x, const double* y, const double* z, int n, const double* levels,
                     int nlevels, const int* colours, BandPieceFn piece);
 // The point on the edge from corner a to corner b at height h.
-void plotBandCrossing(const double* x, const double* y, const double* z, int a, int b, double h, double* ox,
-                      double* oy, double* oz);
+void plotBandCrossing(const double* x, const double* y, const double* z, int a, int b, double h, double* ox, double* oy,
+                      double* oz);
 // The facets of a height grid in world units, band by band; heights at or below -1e30 leave holes.
 void plotMeshGrid(PlotState& s, const double* z, int ld, int nx, int ny, double x0, double x1, double y0, double y1,
                   int nlevels, const double* levels, const int* colours);

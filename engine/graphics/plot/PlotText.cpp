@@ -182,10 +182,10 @@ const MarkerShape markerShapes[12] = {
     {2, {0.3535, -0.3535}, {-0.3535, 0.3535}},
     {4, {0, -0.5, 0.5, 0}, {-0.67, 0.33, 0.33, -0.67}},
     {25,
-     {0.5, 0.48, 0.43, 0.35, 0.25, 0.13, 0, -0.13, -0.25, -0.35, -0.43, -0.48, -0.5, -0.48, -0.43, -0.35, -0.25,
-      -0.13, 0, 0.13, 0.25, 0.35, 0.43, 0.48, 0.5},
-     {0, 0.13, 0.25, 0.35, 0.43, 0.48, 0.5, 0.48, 0.43, 0.35, 0.25, 0.13, 0, -0.13, -0.25, -0.35, -0.43, -0.48, -0.5,
-      -0.48, -0.43, -0.35, -0.25, -0.13, 0}},
+     {0.5,   0.48,  0.43,  0.35,  0.25,  0.13, 0,    -0.13, -0.25, -0.35, -0.43, -0.48, -0.5,
+      -0.48, -0.43, -0.35, -0.25, -0.13, 0,    0.13, 0.25,  0.35,  0.43,  0.48,  0.5},
+     {0,     0.13,  0.25,  0.35,  0.43,  0.48, 0.5,   0.48,  0.43,  0.35,  0.25,  0.13, 0,
+      -0.13, -0.25, -0.35, -0.43, -0.48, -0.5, -0.48, -0.43, -0.35, -0.25, -0.13, 0}},
     {13,
      {0.5, 0.2, 0.2, -0.2, -0.2, -0.5, -0.5, -0.2, -0.2, 0.2, 0.2, 0.5, 0.5},
      {0.2, 0.2, 0.5, 0.5, 0.2, 0.2, -0.2, -0.2, -0.5, -0.5, -0.2, -0.2, 0.2}},
@@ -299,7 +299,8 @@ void plotFormatScaled(long mantissa, int exponent, char* buffer, size_t size, in
     if (needsExponent != nullptr) *needsExponent = needs;
     std::string text;
     if (mantissa < 0) text = "-";
-    unsigned long magnitude = mantissa < 0 ? 0ul - static_cast<unsigned long>(mantissa) : static_cast<unsigned long>(mantissa);
+    unsigned long magnitude =
+        mantissa < 0 ? 0ul - static_cast<unsigned long>(mantissa) : static_cast<unsigned long>(mantissa);
     if (!needs && exponent > 0)
         for (int k = 0; k < exponent; ++k) magnitude *= 10;
     std::string digits = std::to_string(magnitude);

@@ -49,9 +49,7 @@ std::vector<double> matrix(const DispatchResult& r, int rows, int cols) {
 // A long loop that says "deep" once it is well under way.
 const QString longLoop = QStringLiteral("for k = 1:1e9, s = k; if k == 50, disp('deep'), end, end\n");
 
-bool saysDeep(const Event& e) {
-    return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos;
-}
+bool saysDeep(const Event& e) { return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos; }
 
 }  // namespace
 
@@ -65,8 +63,10 @@ TEST_P(NumoxModes, EvaluatesAProgramAndReportsItsOutputThenCalcDone) {
     const DispatchResult r = c.evaluate("x = 1:3\ndisp('hi')\n");
     ASSERT_TRUE(r.ok());
     // Multithreaded: Evaluate answers at once with nothing; else the engine's code.
-    if (multiThreaded()) EXPECT_FALSE(r.value.isValid());
-    else EXPECT_EQ(r.value, 0);
+    if (multiThreaded())
+        EXPECT_FALSE(r.value.isValid());
+    else
+        EXPECT_EQ(r.value, 0);
     EXPECT_EQ(c.order({"AppPrint", "CalcDone", "AppError"}),
               (std::vector<std::string>{"AppPrint", "AppPrint", "CalcDone"}));
     const std::vector<Event> prints = c.named("AppPrint");
@@ -155,12 +155,25 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
         {"SetValue name", "SetValue", {null, AutoVariant::byReference(&good)}, 1001, mismatch},
         {"SetValue name of 51", "SetValue", {name51, AutoVariant::byReference(&good)}, 1001, mismatch},
         {"SetValue by value", "SetValue", {"v", good}, 1001, "Type Mismatch in Parameter. Pass an array by reference"},
-        {"SetValue of texts", "SetValue", {"v", AutoVariant::byReference(&texts)}, 1001,
+        {"SetValue of texts",
+         "SetValue",
+         {"v", AutoVariant::byReference(&texts)},
+         1001,
          "Type Mismatch in Parameter. Pass an array by reference"},
-        {"SetValue of a number", "SetValue", {"v", 2.0}, 1001, "Type Mismatch in Parameter. Pass an array by reference"},
-        {"SetValue of 3 dimensions", "SetValue", {"v", AutoVariant::byReference(&cube)}, 1002,
+        {"SetValue of a number",
+         "SetValue",
+         {"v", 2.0},
+         1001,
+         "Type Mismatch in Parameter. Pass an array by reference"},
+        {"SetValue of 3 dimensions",
+         "SetValue",
+         {"v", AutoVariant::byReference(&cube)},
+         1002,
          "Type Mismatch in Parameter. Pass a 2D array"},
-        {"SetValue bounds past 32 bits", "SetValue", {"v", AutoVariant::byReference(&edge)}, 1003,
+        {"SetValue bounds past 32 bits",
+         "SetValue",
+         {"v", AutoVariant::byReference(&edge)},
+         1003,
          "Unexpected Failure in SetValue method"},
         {"GetValue name", "GetValue", {null, ""}, 1001, mismatch},
         {"GetValue name of 51", "GetValue", {name51, ""}, 1001, mismatch},
@@ -168,7 +181,11 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
         {"GetVarList name", "GetVarList", {null, ""}, 1001, mismatch},
         {"GetVarList name of 500", "GetVarList", {text500, ""}, 1001, mismatch},
         {"GetVarList without memory for the list", "GetVarList", {"", ""}, 1004, "Out of Memory", 8},
-        {"GetVarList without memory for a name", "GetVarList", {"", ""}, 1003, "Unexpected Failure in GetValue method",
+        {"GetVarList without memory for a name",
+         "GetVarList",
+         {"", ""},
+         1003,
+         "Unexpected Failure in GetValue method",
          4 * int64_t(sizeof(QString)) + 2},
         {"SetReturnValue name", "SetReturnValue", {null, 1}, 1001, mismatch},
     };
@@ -199,7 +216,8 @@ TEST_P(NumoxModes, GraphCallbackAndAppDlgAreAnsweredWithSetReturnValue) {
     c.onEvent = [&](const Event& e) {
         if (e.name != "GraphCallback" && e.name != "AppDlg") return;
         // The engine waits meanwhile, and the handler may use it.
-        seenInHandler.push_back(e.name.toStdString() + ":" + std::to_string(c.call("GetValue", {"before", ""}).value.isValid()) +
+        seenInHandler.push_back(e.name.toStdString() + ":" +
+                                std::to_string(c.call("GetValue", {"before", ""}).value.isValid()) +
                                 std::to_string(c.call("GetValue", {"after", ""}).value.isValid()));
         EXPECT_TRUE(c.call("SetReturnValue", {e.name, e.name == "GraphCallback" ? QVariant(0) : QVariant("")}).ok());
     };
@@ -286,7 +304,8 @@ TEST_P(NumoxModes, TheVariableListIsSortedAndGrowsWithTheWorkspace) {
     EXPECT_EQ(names(), (std::vector<std::string>{"_NUMOPATH", "_NUMOPWD", "Alpha", "beta", "zeta"}));
     // Many long names: the whole list the engine gives.
     QString many;
-    for (int i = 0; i < 400; ++i) many += QStringLiteral("variable_with_a_long_name_%1 = %1;\n").arg(i, 3, 10, QChar('0'));
+    for (int i = 0; i < 400; ++i)
+        many += QStringLiteral("variable_with_a_long_name_%1 = %1;\n").arg(i, 3, 10, QChar('0'));
     c.evaluate(many);
     const std::vector<std::string> all = names();
     EXPECT_EQ(all.size(), 405u);

@@ -41,7 +41,8 @@ TEST(NumoxStress, TheContainerUsesTheEngineWhileTheWorkerEvaluates) {
     };
     const int passes = 150, requests = 20;
     c.call("Evaluate", {QStringLiteral("for k = 1:%1, a = k; end\n").arg(passes)});
-    QVariant m = AutoVariant::fromArray(numoxtest::doubleArray({{1, 10}, {1, 10}}, [](int64_t i) { return double(i); }));
+    QVariant m =
+        AutoVariant::fromArray(numoxtest::doubleArray({{1, 10}, {1, 10}}, [](int64_t i) { return double(i); }));
     int posted = 0, rounds = 0;
     while (c.count("CalcDone") < 1 + requests) {
         AutoArray mine = m.value<AutoArray>();

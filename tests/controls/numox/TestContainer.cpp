@@ -10,9 +10,7 @@
 
 namespace numoxtest {
 
-QString pluginPath() {
-    return QStringLiteral(NUMOX_PLUGIN);
-}
+QString pluginPath() { return QStringLiteral(NUMOX_PLUGIN); }
 
 TestContainer::TestContainer(bool multiThreaded) : multiThreaded_(multiThreaded), form_(new QWidget) {
     QString error;
@@ -29,9 +27,7 @@ TestContainer::TestContainer(bool multiThreaded) : multiThreaded_(multiThreaded)
     });
 }
 
-TestContainer::~TestContainer() {
-    destroyControl();
-}
+TestContainer::~TestContainer() { destroyControl(); }
 
 void TestContainer::destroyControl() {
     sink_.reset();

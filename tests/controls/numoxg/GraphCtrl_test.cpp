@@ -150,8 +150,8 @@ TEST_F(GraphControlFixture, AFileNameWriteCannotPassOnWholeIsRefused) {
     const QString withNul = QString::fromStdString(config.path() + "/a") + QChar(0) + "b";
     const QString wide = QString::fromStdString(config.path() + "/") + QChar(0x263A);
     const QVariant array = numora::AutoVariant::fromArray(numora::AutoArray::create(numora::AutoType::Text, {{0, 1}}));
-    for (const QVariant& name : {QVariant(tooLong), array, QVariant(withNul),
-                                 QVariant(wide), numora::AutoVariant::null()}) {
+    for (const QVariant& name :
+         {QVariant(tooLong), array, QVariant(withNul), QVariant(wide), numora::AutoVariant::null()}) {
         const numora::DispatchResult r = call(c, "Write", {name, 0});
         EXPECT_EQ(r.error.code(), 1001u);
         EXPECT_EQ(r.error.description(), "Type Mismatch in Parameter");

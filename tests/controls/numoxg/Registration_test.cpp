@@ -81,8 +81,10 @@ TEST_F(GraphControlFixture, TheAboutBoxAndThePropertyPage) {
     numora::ModalHook::setHook([&](QDialog& d) {
         title = d.windowTitle();
         for (QLabel* l : d.findChildren<QLabel*>()) {
-            if (l->text().isEmpty()) pictures += !l->pixmap().isNull();
-            else texts << l->text();
+            if (l->text().isEmpty())
+                pictures += !l->pixmap().isNull();
+            else
+                texts << l->text();
         }
         if (QPushButton* b = d.findChild<QPushButton*>()) ok = b->geometry();
         return int(QDialog::Accepted);

@@ -96,15 +96,16 @@ const char* const scripts[] = {
 };
 
 const char* const typedLines[] = {
-    "x = 7", "k", "y = x * 2", "\x1a", "x = 9\x1a", "exit", "for t = 1:3", "end", "keyboard",
-    "1 +", "z = input('q')", "return", "n = n + 1", "s = 'typed'", "", "y = f(1)",
+    "x = 7",       "k",           "y = x * 2", "\x1a",     "x = 9\x1a",      "exit",
+    "for t = 1:3", "end",         "keyboard",  "1 +",      "z = input('q')", "return",
+    "n = n + 1",   "s = 'typed'", "",          "y = f(1)",
 };
 
 const char* const replies[] = {"", "2*3", "'abc'", "1+", "x", "undefinedname", "[1 2 3]", "keyboard"};
 
 const char* const names[] = {
-    "x", "y", "k", "n", "s", "z", "m", "_NUMOPATH", "pi", "ans", "f", "nargin", "NaN",
-    "a_name_of_sixty_characters_that_is_cut_to_fifty_chars_xxxxxx",
+    "x",         "y",  "k",   "n", "s",      "z",   "m",
+    "_NUMOPATH", "pi", "ans", "f", "nargin", "NaN", "a_name_of_sixty_characters_that_is_cut_to_fifty_chars_xxxxxx",
 };
 
 // Names no program could write: QalixSetValue refuses them.
@@ -121,7 +122,7 @@ struct Slot {
     QalixProgram* engine = nullptr;
     std::deque<std::string> source;
     int nextLine = 1;
-    int typedLeft = 0;   // lines the keyboard callback may still type in this call
+    int typedLeft = 0;     // lines the keyboard callback may still type in this call
     bool running = false;  // inside QalixEvaluate or QalixScript, as far as this host knows
     int nestedCalls = 0;   // calls into this engine made from inside callbacks
 };
@@ -150,14 +151,21 @@ public:
     void step() {
         Slot& s = slots_[pick(engineCount)];
         switch (pick(100)) {
-        case 0: trace(s, "reopen"); reopen(s); break;
-        case 1: DeleteVar(); break;
+        case 0:
+            trace(s, "reopen");
+            reopen(s);
+            break;
+        case 1:
+            DeleteVar();
+            break;
         case 2: {
             const int n = pick(3) == 0 ? int(1u << pick(32)) : int(rng_());
             EXPECT_EQ(isPowerOf2(n), n > 0 && n <= (1 << 30) && (n & (n - 1)) == 0 ? 1 : 0) << n;
             break;
         }
-        default: anyCall(s, pick(100)); break;
+        default:
+            anyCall(s, pick(100));
+            break;
         }
     }
 
@@ -308,20 +316,27 @@ private:
 
     double randomElement() {
         switch (pick(10)) {
-        case 0: return std::numeric_limits<double>::infinity();
-        case 1: return -std::numeric_limits<double>::infinity();
-        case 2: return std::nan("");
-        case 3: return 1e300;
-        case 4: return -1e-300;
-        case 5: return double(pick(256)) - 128.0;
-        default: return double("abcxyz019;/._ "[pick(14)]);
+        case 0:
+            return std::numeric_limits<double>::infinity();
+        case 1:
+            return -std::numeric_limits<double>::infinity();
+        case 2:
+            return std::nan("");
+        case 3:
+            return 1e300;
+        case 4:
+            return -1e-300;
+        case 5:
+            return double(pick(256)) - 128.0;
+        default:
+            return double("abcxyz019;/._ "[pick(14)]);
         }
     }
 
     void setValue(Slot& s) {
         const bool refusedName = chance(12);
-        const char* name = refusedName ? refusedNames[pick(int(std::size(refusedNames)))]
-                                       : names[pick(int(std::size(names)))];
+        const char* name =
+            refusedName ? refusedNames[pick(int(std::size(refusedNames)))] : names[pick(int(std::size(names)))];
         if (!refusedName && chance(10)) {
             EXPECT_EQ(QalixSetValue(s.engine, name, nullptr), 0);  // entered as a path
             return;
@@ -369,7 +384,9 @@ private:
             EXPECT_LT(strnlen(buf, sizeof buf), sizeof buf);
             break;
         }
-        case QalixInfoKeyboard: keyboardSession(s); break;
+        case QalixInfoKeyboard:
+            keyboardSession(s);
+            break;
         case QalixInfoProgramFiles: {
             QalixValueRecord rec{};
             EXPECT_EQ(QalixGetValue(s.engine, kind, nullptr, &rec), 0);
@@ -383,7 +400,9 @@ private:
             EXPECT_EQ(buf[QALIX_NAME_LIST_BYTES], '#');
             break;
         }
-        default: QalixGetValue(s.engine, kind, name, nullptr); break;
+        default:
+            QalixGetValue(s.engine, kind, name, nullptr);
+            break;
         }
     }
 
@@ -415,18 +434,41 @@ private:
         const int kind = pick(18) - 1;  // -1 .. 16
         void* fn = nullptr;
         switch (kind) {
-        case QalixSourceLine: fn = reinterpret_cast<void*>(&onSourceLine); break;
-        case QalixInputRequest: fn = reinterpret_cast<void*>(&onInputRequest); break;
-        case QalixKeyboardLine: fn = reinterpret_cast<void*>(&onKeyboardLine); break;
-        case QalixPrint: fn = reinterpret_cast<void*>(&onPrint); break;
-        case QalixPause: fn = reinterpret_cast<void*>(&onPause); break;
-        case QalixYield: fn = reinterpret_cast<void*>(&onYield); break;
-        case QalixVariableChanged: fn = reinterpret_cast<void*>(&onVariableChanged); break;
-        case QalixText: fn = reinterpret_cast<void*>(&onText); break;
-        case QalixHostCommand: fn = reinterpret_cast<void*>(&onHostCommand); break;
-        case QalixDebugLine: fn = reinterpret_cast<void*>(&onDebugLine); break;
-        case QalixPhaseNotice: fn = reinterpret_cast<void*>(&onPhase); break;
-        default: break;
+        case QalixSourceLine:
+            fn = reinterpret_cast<void*>(&onSourceLine);
+            break;
+        case QalixInputRequest:
+            fn = reinterpret_cast<void*>(&onInputRequest);
+            break;
+        case QalixKeyboardLine:
+            fn = reinterpret_cast<void*>(&onKeyboardLine);
+            break;
+        case QalixPrint:
+            fn = reinterpret_cast<void*>(&onPrint);
+            break;
+        case QalixPause:
+            fn = reinterpret_cast<void*>(&onPause);
+            break;
+        case QalixYield:
+            fn = reinterpret_cast<void*>(&onYield);
+            break;
+        case QalixVariableChanged:
+            fn = reinterpret_cast<void*>(&onVariableChanged);
+            break;
+        case QalixText:
+            fn = reinterpret_cast<void*>(&onText);
+            break;
+        case QalixHostCommand:
+            fn = reinterpret_cast<void*>(&onHostCommand);
+            break;
+        case QalixDebugLine:
+            fn = reinterpret_cast<void*>(&onDebugLine);
+            break;
+        case QalixPhaseNotice:
+            fn = reinterpret_cast<void*>(&onPhase);
+            break;
+        default:
+            break;
         }
         if (chance(3)) fn = nullptr;
         trace(s, "callback " + std::to_string(kind) + (fn != nullptr ? " on" : " off"));

@@ -22,7 +22,8 @@ class CallBodies : public ::testing::Test {
 protected:
     void SetUp() override {
         write("inner.m", "function y = inner(x)\nfor k = 1:2\n  if k == x, y = missing + 1; end\nend\ny = x;\n");
-        write("firstover.m", "function y = firstover(v, t)\nfor k = 1:3\n  if v(k) > t, y = k; return, end\nend\ny = 0;\n");
+        write("firstover.m",
+              "function y = firstover(v, t)\nfor k = 1:3\n  if v(k) > t, y = k; return, end\nend\ny = 0;\n");
         write("plain.m", "function y = plain(x)\ny = x * 2;\n");
         write("sinf.m", "function y = sinf(x)\ny = sin(x);\n");
         write("bad.m", "function y = bad(x)\ny = nothere;\n");
@@ -63,13 +64,13 @@ TEST_F(CallBodies, RunsAndEndsAsARunOfItsOwnWould) {
     };
     const Case cases[] = {
         {"s = 0; for j = 1:3, s = s + firstover([1 5 9], j*3); end", "s", 5},  // return inside the callee's loop
-        {"for k = 1:3, a = loopret(k); end", "a", 5},  // return from two loops deep
+        {"for k = 1:3, a = loopret(k); end", "a", 5},                          // return from two loops deep
         {"a = loopret(4);", "a", 5},
-        {"a = brk(4);", "a", 4},  // the callee's break ends its own loop only
+        {"a = brk(4);", "a", 4},                                       // the callee's break ends its own loop only
         {"for k = 1:2, for m = 1:2, a = deep(k); end, end", "a", 24},  // loops of caller and callee, past four
         {"x = 1; for k = 1:3, x = plain(x); if x > 4, break, end, end", "x", 8},
         {"y = plain(plain(plain(1)));", "y", 8},
-        {"t = recok(12);", "t", 12},  // deeper than the calls one run runs
+        {"t = recok(12);", "t", 12},   // deeper than the calls one run runs
         {"t = recflat(5);", "t", 32},  // calls at every depth, each in a loop
         {"r = 1; w = sinf(r);", "w", std::sin(1.0)},
         {"v = 3; q = 5; for j = 1:3, q = inner(j + 5); end", "q", 8},
@@ -100,8 +101,8 @@ TEST_F(CallBodies, AnErrorEndsEveryLevelInOrder) {
     struct Case {
         const char* text;
         int code;
-        int notices;     // stopped-on-error notices: one per level and per loop ended
-        size_t levels;   // traceback lines
+        int notices;        // stopped-on-error notices: one per level and per loop ended
+        size_t levels;      // traceback lines
         const char* first;  // the traceback's first line
     };
     const Case cases[] = {

@@ -136,7 +136,8 @@ TEST(ComplexArray, MaxMinByModulusAndTies) {
     expectComplex(Arr(complexArray(1, 1, {1})->maxElements(realArray(1, 1, {-1}).get())).get(), 1, 1, {1});
     expectComplex(Arr(complexArray(1, 2, {1, 1})->maxElements(realArray(1, 2, {-1, 5}).get())).get(), 1, 2, {-1, 5});
     expectComplex(Arr(realArray(1, 2, {-1, 5})->maxElements(complexArray(1, 2, {1, 1}).get())).get(), 1, 2, {-1, 5});
-    expectComplex(Arr(complexArray(1, 1, {{3, 4}})->minElements(complexArray(1, 2, {-5, 1}).get())).get(), 1, 2, {-5, 1});
+    expectComplex(Arr(complexArray(1, 1, {{3, 4}})->minElements(complexArray(1, 2, {-5, 1}).get())).get(), 1, 2,
+                  {-5, 1});
 }
 
 TEST(ComplexArray, ReductionsByDimsCode) {
@@ -174,8 +175,7 @@ TEST(ComplexArray, SortByModulusWithOneBasedIndex) {
 TEST(ComplexArray, SortOfManyOrderedModuliIsQuickAndComplete) {
     const int n = 1000000;
     ComplexArray* raw = ComplexArray::create(1, n);
-    for (int k = 0; k < n; ++k)
-        raw->setComplexElement(0, k, 0, k);  // moduli already ascending
+    for (int k = 0; k < n; ++k) raw->setComplexElement(0, k, 0, k);  // moduli already ascending
     Arr a(raw);
     NumericArray *s = nullptr, *ix = nullptr;
     a->sort(&s, &ix);
@@ -188,25 +188,20 @@ TEST(ComplexArray, SortOfManyOrderedModuliIsQuickAndComplete) {
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1, 1);
     std::vector<DComplex> vals(5000);
-    for (auto& z : vals)
-        z = DComplex(u(gen), u(gen));
+    for (auto& z : vals) z = DComplex(u(gen), u(gen));
     ComplexArray* r2 = ComplexArray::create(5000, 1);
-    for (int k = 0; k < 5000; ++k)
-        r2->setComplexElement(k, 0, vals[k].real(), vals[k].imag());
+    for (int k = 0; k < 5000; ++k) r2->setComplexElement(k, 0, vals[k].real(), vals[k].imag());
     Arr b(r2);
     b->sort(&s, &ix);
     Arr bs(s), bi(ix);
-    for (int k = 1; k < 5000; ++k)
-        ASSERT_LE(std::abs(at(bs.get(), k - 1, 0)), std::abs(at(bs.get(), k, 0)) + 1e-15);
-    for (int k = 0; k < 5000; ++k)
-        ASSERT_EQ(vals[static_cast<int>(bi->realAt(k, 0)) - 1], at(bs.get(), k, 0));
+    for (int k = 1; k < 5000; ++k) ASSERT_LE(std::abs(at(bs.get(), k - 1, 0)), std::abs(at(bs.get(), k, 0)) + 1e-15);
+    for (int k = 0; k < 5000; ++k) ASSERT_EQ(vals[static_cast<int>(bi->realAt(k, 0)) - 1], at(bs.get(), k, 0));
 }
 
 TEST(ComplexArray, SortKeepsEveryElementWhenModuliAreNaN) {
     const int n = 500;
     ComplexArray* raw = ComplexArray::create(n, 1);
-    for (int k = 0; k < n; ++k)
-        raw->setComplexElement(k, 0, (k % 5 == 0) ? NAN : (k * 37) % 101, k % 3);
+    for (int k = 0; k < n; ++k) raw->setComplexElement(k, 0, (k % 5 == 0) ? NAN : (k * 37) % 101, k % 3);
     Arr a(raw);
     NumericArray *s = nullptr, *ix = nullptr;
     a->sort(&s, &ix);
@@ -232,16 +227,26 @@ TEST(ComplexArray, ElementFunctions) {
             EXPECT_NEAR(r->imagAt(0, k), want.imag(), tol) << k;
         }
     };
-    check(&NumericArray::cos, [](DComplex x) { return std::cos(x); }, 1e-14);
-    check(&NumericArray::cosh, [](DComplex x) { return std::cosh(x); }, 1e-14);
-    check(&NumericArray::exp, [](DComplex x) { return std::exp(x); }, 1e-14);
-    check(&NumericArray::sin, [](DComplex x) { return std::sin(x); }, 1e-14);
-    check(&NumericArray::sinh, [](DComplex x) { return std::sinh(x); }, 1e-14);
-    check(&NumericArray::tan, [](DComplex x) { return std::tan(x); }, 1e-14);
-    check(&NumericArray::tanh, [](DComplex x) { return std::tanh(x); }, 1e-14);
-    check(&NumericArray::log, [](DComplex x) { return std::log(x); }, 1e-14);
-    check(&NumericArray::sqrt, [](DComplex x) { return std::sqrt(x); }, 1e-14);
-    check(&NumericArray::atan, [](DComplex x) { return std::atan(x); }, 1e-14);
+    check(
+        &NumericArray::cos, [](DComplex x) { return std::cos(x); }, 1e-14);
+    check(
+        &NumericArray::cosh, [](DComplex x) { return std::cosh(x); }, 1e-14);
+    check(
+        &NumericArray::exp, [](DComplex x) { return std::exp(x); }, 1e-14);
+    check(
+        &NumericArray::sin, [](DComplex x) { return std::sin(x); }, 1e-14);
+    check(
+        &NumericArray::sinh, [](DComplex x) { return std::sinh(x); }, 1e-14);
+    check(
+        &NumericArray::tan, [](DComplex x) { return std::tan(x); }, 1e-14);
+    check(
+        &NumericArray::tanh, [](DComplex x) { return std::tanh(x); }, 1e-14);
+    check(
+        &NumericArray::log, [](DComplex x) { return std::log(x); }, 1e-14);
+    check(
+        &NumericArray::sqrt, [](DComplex x) { return std::sqrt(x); }, 1e-14);
+    check(
+        &NumericArray::atan, [](DComplex x) { return std::atan(x); }, 1e-14);
     // asin and acos invert sin and cos on every element, the real 1.5 too.
     Arr s(z->asin()), c(z->acos());
     for (int k = 0; k < 3; ++k) {
@@ -267,8 +272,7 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             DComplex s = 0;
-            for (int k = 0; k <= std::min(i, j); ++k)
-                s += std::conj(at(r.get(), k, i)) * at(r.get(), k, j);
+            for (int k = 0; k <= std::min(i, j); ++k) s += std::conj(at(r.get(), k, i)) * at(r.get(), k, j);
             EXPECT_NEAR(std::abs(s - at(a.get(), i, j)), 0, 1e-13);
         }
     NumericArray* none = nullptr;
@@ -297,10 +301,8 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 DComplex lhs = 0, rhs = 0;
-                for (int k = 0; k <= j; ++k)
-                    lhs += at(qm.get(), i, k) * at(worked.get(), k, j);
-                for (int c = 0; c < 3; ++c)
-                    rhs += at(g.get(), i, c) * at(perm.get(), j, c);
+                for (int k = 0; k <= j; ++k) lhs += at(qm.get(), i, k) * at(worked.get(), k, j);
+                for (int c = 0; c < 3; ++c) rhs += at(g.get(), i, c) * at(perm.get(), j, c);
                 EXPECT_NEAR(std::abs(lhs - rhs), 0, 1e-12) << pivoting << ":" << i << "," << j;
             }
     }
@@ -320,8 +322,7 @@ TEST(ComplexArray, FactorisationsReproduceTheirInput) {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) {
             DComplex x = 0;
-            for (int k = 0; k < 2; ++k)
-                x += at(ua.get(), i, k) * sa->realAt(k, 0) * std::conj(at(va.get(), j, k));
+            for (int k = 0; k < 2; ++k) x += at(ua.get(), i, k) * sa->realAt(k, 0) * std::conj(at(va.get(), j, k));
             EXPECT_NEAR(std::abs(x - at(w.get(), i, j)), 0, 1e-12);
         }
 
@@ -359,8 +360,7 @@ TEST(ComplexArray, RandomFillsAreReal) {
     Arr a(z->fillUniform(g)), b(z->fillUniform(g));
     ASSERT_EQ(a->isReal(), 1);
     EXPECT_EQ(a->rows(), 2);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(a->realAt(-1, k), b->realAt(-1, k));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a->realAt(-1, k), b->realAt(-1, k));
 }
 
 // Direct DFT outputs at the positions ks, summed in long double over a table
@@ -391,26 +391,22 @@ std::vector<DComplex> dft(const std::vector<DComplex>& x, bool inverse, const st
 void checkTransform(int n, DComplexVec** cache, std::mt19937& gen) {
     std::uniform_real_distribution<double> u(-1, 1);
     std::vector<DComplex> x(n);
-    for (auto& z : x)
-        z = DComplex(u(gen), u(gen));
+    for (auto& z : x) z = DComplex(u(gen), u(gen));
     std::vector<std::size_t> ks;
     if (n <= 256) {
-        for (int k = 0; k < n; ++k)
-            ks.push_back(k);
+        for (int k = 0; k < n; ++k) ks.push_back(k);
     } else {
         std::uniform_int_distribution<int> pick(0, n - 1);
         for (int k = 0; k < 8; ++k) {
             ks.push_back(k);
             ks.push_back(n - 1 - k);
         }
-        for (int k = 0; k < 48; ++k)
-            ks.push_back(pick(gen));
+        for (int k = 0; k < 48; ++k) ks.push_back(pick(gen));
     }
     // Shape 1 x n or a matrix of n elements: the transform runs in column order.
     const int rows = (n % 3 == 0) ? 3 : 1;
     ComplexArray* a = ComplexArray::create(rows, n / rows);
-    for (int k = 0; k < n; ++k)
-        a->setComplexElement(-1, k, x[k].real(), x[k].imag());
+    for (int k = 0; k < n; ++k) a->setComplexElement(-1, k, x[k].real(), x[k].imag());
     Arr arr(a);
     for (bool inverse : {false, true}) {
         Arr f(inverse ? arr->ifft(cache) : arr->fft(cache));
@@ -430,16 +426,14 @@ void checkTransform(int n, DComplexVec** cache, std::mt19937& gen) {
 TEST(ComplexArray, FftAgreesWithDirectTransformForEveryLengthUpTo64) {
     DComplexVec* cache = new DComplexVec();
     std::mt19937 gen(1);
-    for (int n = 1; n <= 64; ++n)
-        checkTransform(n, &cache, gen);
+    for (int n = 1; n <= 64; ++n) checkTransform(n, &cache, gen);
     delete cache;
 }
 
 TEST(ComplexArray, FftAgreesWithDirectTransformForLargeLengths) {
     DComplexVec* cache = new DComplexVec();
     std::mt19937 gen(2);
-    for (int n : {4096, 65536, 3 * 5 * 7 * 11 * 13, 10007})
-        checkTransform(n, &cache, gen);
+    for (int n : {4096, 65536, 3 * 5 * 7 * 11 * 13, 10007}) checkTransform(n, &cache, gen);
     delete cache;
 }
 
@@ -451,8 +445,7 @@ TEST(ComplexArray, FftConventionsAndTwiddleCache) {
     // Unscaled: ifft(fft(x)) = n x.
     Arr x = complexArray(2, 4, {1, 2, 3, 4, 5, 6, 7, {8, 1}});
     Arr round(Arr(x->fft(&cache))->ifft(&cache));
-    for (int k = 0; k < 8; ++k)
-        EXPECT_NEAR(std::abs(at(round.get(), -1, k) - 8.0 * at(x.get(), -1, k)), 0, 1e-12);
+    for (int k = 0; k < 8; ++k) EXPECT_NEAR(std::abs(at(round.get(), -1, k) - 8.0 * at(x.get(), -1, k)), 0, 1e-12);
     // The cache keeps the last power-of-two length: length 8 twice builds
     // once; 16 in between rebuilds; other lengths leave it alone.
     Arr v8 = complexArray(1, 8, {1, 2, 3, 4, 5, 6, 7, 8});

@@ -38,8 +38,7 @@ TEST_F(ControlFlow, TruthOfConditions) {
         const char* condition;
         double branch;  // 1 the if part, 2 the else part
     } cases[] = {
-        {"[]", 2}, {"[1 0]", 2}, {"[1 2; 3 4]", 1}, {"0+1i", 2}, {"'ab'", 1},
-        {"-0", 2}, {"1e-300", 1}, {"2+0i", 1},
+        {"[]", 2}, {"[1 0]", 2}, {"[1 2; 3 4]", 1}, {"0+1i", 2}, {"'ab'", 1}, {"-0", 2}, {"1e-300", 1}, {"2+0i", 1},
     };
     for (const Case& c : cases) {
         std::string text = std::string("r = 0; if ") + c.condition + ", r = 1; else r = 2; end";
@@ -91,16 +90,15 @@ TEST_F(ControlFlow, ForPassesOverColumns) {
 TEST_F(ControlFlow, RangeLoopsPassOverTheMadeRangesElements) {
     ASSERT_EQ(eval("lo = 0.3; st = 0.1; hi = 0.6;"), 0);
     const char* ranges[] = {
-        "1:5",        "0:0.1:0.3",     "0.1:0.1:1",    "1:0.2:2",       "10:-3:-5", "-1:0.7:2.5",
-        "1.5:4",      "1e15:1e15+4",   "1:1",          "0:1e-1:1",      "lo:st:hi", "[2 5]:4",
-        "-3:-1",      "1:3 + 1",       "(1:4)",        "-(1:3)",        "5:1",      "1:0:5",
-        "2:-1:3",     "1:-1",          "(1:3)'",       "[1:3]",
+        "1:5", "0:0.1:0.3", "0.1:0.1:1", "1:0.2:2", "10:-3:-5", "-1:0.7:2.5", "1.5:4", "1e15:1e15+4",
+        "1:1", "0:1e-1:1",  "lo:st:hi",  "[2 5]:4", "-3:-1",    "1:3 + 1",    "(1:4)", "-(1:3)",
+        "5:1", "1:0:5",     "2:-1:3",    "1:-1",    "(1:3)'",   "[1:3]",
     };
     const char* starts[] = {"k = -7;", "k = [1 2 3];", "k = 2i;"};
     for (const char* range : ranges) {
         for (const char* start : starts) {
-            const std::string text = std::string(start) + " w = " + range +
-                                     "; v = []; n = 0; for k = " + range + ", v = [v k]; n = n + 1; end";
+            const std::string text = std::string(start) + " w = " + range + "; v = []; n = 0; for k = " + range +
+                                     ", v = [v k]; n = n + 1; end";
             SCOPED_TRACE(text);
             ASSERT_EQ(eval(text), 0) << host.errorText();
             const QalixValueRecord w = record("w");

@@ -28,16 +28,14 @@ double maxDiff(const NumericArray* a, const NumericArray* b) {
     EXPECT_EQ(a->rows(), b->rows());
     EXPECT_EQ(a->cols(), b->cols());
     double d = 0;
-    for (int k = 0; k < a->rows() * a->cols(); ++k)
-        d = std::max(d, std::fabs(a->realAt(-1, k) - b->realAt(-1, k)));
+    for (int k = 0; k < a->rows() * a->cols(); ++k) d = std::max(d, std::fabs(a->realAt(-1, k) - b->realAt(-1, k)));
     return d;
 }
 
 TEST(DoubleArray, CreateIsZeroFilledAndRefusesBadSizes) {
     Arr a(DoubleArray::create(3, 4));
     ASSERT_TRUE(a);
-    for (int k = 0; k < 12; ++k)
-        EXPECT_EQ(a->realAt(-1, k), 0.0);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(a->realAt(-1, k), 0.0);
     EXPECT_EQ(DoubleArray::create(-1, 3), nullptr);
     EXPECT_EQ(DoubleArray::create(65536, 65536), nullptr);  // 2^32 elements: over the limit
     EXPECT_EQ(DoubleArray::create(2147483647, 2), nullptr);
@@ -152,8 +150,7 @@ TEST(DoubleArray, OperandPairingForArithmetic) {
             ASSERT_EQ(arr->rows(), 2);
             ASSERT_EQ(arr->cols(), 2);
             EXPECT_EQ(arr->isReal(), 1);
-            for (int k = 0; k < 4; ++k)
-                EXPECT_DOUBLE_EQ(arr->realAt(-1, k), (*want)[k]) << k;
+            for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(arr->realAt(-1, k), (*want)[k]) << k;
         }
     }
 }
@@ -308,16 +305,13 @@ TEST(DoubleArray, SortOrderAndIndexOfTies) {
 // The sort steps written out as plainly as possible (recursive, first key as
 // pivot): the order of equal keys must come out the same.
 void referenceQuickSort(std::vector<double>& key, std::vector<double>& index, int lo, int hi) {
-    if (lo >= hi)
-        return;
+    if (lo >= hi) return;
     const double pivot = key[lo];
     int i = lo - 1, j = hi + 1, p;
     for (;;) {
-        do
-            --j;
+        do --j;
         while (key[j] > pivot);
-        do
-            ++i;
+        do ++i;
         while (key[i] < pivot);
         if (j <= i) {
             p = j;
@@ -345,8 +339,7 @@ TEST(DoubleArray, TiesFollowTheSortStepsOnOrdinaryInput) {
         NumericArray *s = nullptr, *ix = nullptr;
         a->sort(&s, &ix);
         Arr sorted(s), got(ix);
-        for (int k = 0; k < n; ++k)
-            ASSERT_EQ(got->realAt(0, k), index[k]) << "n=" << n << " k=" << k;
+        for (int k = 0; k < n; ++k) ASSERT_EQ(got->realAt(0, k), index[k]) << "n=" << n << " k=" << k;
     }
 }
 
@@ -383,8 +376,7 @@ TEST(DoubleArray, SortMatchesReferenceOnRandomKeysAndSurvivesNaN) {
     for (int trial = 0; trial < 50; ++trial) {
         const int n = 1 + trial * 37;
         std::vector<double> keys(n);
-        for (auto& k : keys)
-            k = small(gen);
+        for (auto& k : keys) k = small(gen);
         Arr a(DoubleArray::fromData(keys.data(), n, 1));
         NumericArray *s = nullptr, *ix = nullptr;
         a->sort(&s, &ix);
@@ -398,8 +390,7 @@ TEST(DoubleArray, SortMatchesReferenceOnRandomKeysAndSurvivesNaN) {
     }
     // NaN keys: every element stays, nothing is read outside the range.
     std::vector<double> keys(1000);
-    for (int k = 0; k < 1000; ++k)
-        keys[k] = (k % 7 == 0) ? NAN : (k * 7919) % 1000;
+    for (int k = 0; k < 1000; ++k) keys[k] = (k % 7 == 0) ? NAN : (k * 7919) % 1000;
     Arr a(DoubleArray::fromData(keys.data(), 1, 1000));
     NumericArray *s = nullptr, *ix = nullptr;
     a->sort(&s, &ix);
@@ -475,8 +466,7 @@ TEST(DoubleArray, CholeskyReproducesInputAndRefusesOthers) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             double s = 0;
-            for (int k = 0; k <= std::min(i, j); ++k)
-                s += r->realAt(k, i) * r->realAt(k, j);
+            for (int k = 0; k <= std::min(i, j); ++k) s += r->realAt(k, i) * r->realAt(k, j);
             EXPECT_NEAR(s, a->realAt(i, j), 1e-12);
         }
     EXPECT_EQ(r->realAt(1, 0), 12);  // below the diagonal as it was
@@ -538,8 +528,7 @@ void checkQr(const NumericArray* a, int pivoting) {
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j) {
             double qr = 0;
-            for (int k = 0; k <= std::min(j, m - 1); ++k)
-                qr += qm->realAt(i, k) * factored->realAt(k, j);
+            for (int k = 0; k <= std::min(j, m - 1); ++k) qr += qm->realAt(i, k) * factored->realAt(k, j);
             double ap = 0;  // (A P')(i, j) = sum_c A(i, c) P(j, c)
             for (int c = 0; c < n; ++c)
                 ap += a->realAt(i, c) * (j < m && c < m ? perm->realAt(j, c) : (j == c ? 1 : 0));
@@ -572,8 +561,7 @@ TEST(DoubleArray, SvdReproducesInputAndHonoursFlags) {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) {
             double x = 0;
-            for (int k = 0; k < 2; ++k)
-                x += ua->realAt(i, k) * sa->realAt(k, 0) * va->realAt(j, k);
+            for (int k = 0; k < 2; ++k) x += ua->realAt(i, k) * sa->realAt(k, 0) * va->realAt(j, k);
             EXPECT_NEAR(x, a->realAt(i, j), 1e-12);
         }
     NumericArray* s2 = nullptr;
@@ -624,12 +612,10 @@ TEST(DoubleArray, RandomFillsRepeatAndLeaveTheGeneratorAlone) {
     Arr g1(shape->fillNormal(n)), g2(shape->fillNormal(n));
     EXPECT_EQ(maxDiff(g1.get(), g2.get()), 0.0);
     NormalGenerator nCopy(7);
-    for (int k = 0; k < 12; ++k)
-        EXPECT_EQ(g1->realAt(-1, k), nCopy.draw());
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(g1->realAt(-1, k), nCopy.draw());
     ExponentialGenerator e(9);
     Arr h1(shape->fillExponential(e));
-    for (int k = 0; k < 12; ++k)
-        EXPECT_EQ(h1->realAt(-1, k), e.draw());  // e itself was not advanced
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(h1->realAt(-1, k), e.draw());  // e itself was not advanced
 }
 
 TEST(DoubleArray, FourierTransformsAreComplex) {

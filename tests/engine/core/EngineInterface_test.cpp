@@ -100,9 +100,10 @@ TEST(IsPowerOf2, EdgeCases) {
         int n;
         int expected;
     } cases[] = {
-        {1, 1}, {2, 1}, {3, 0}, {4, 1}, {6, 0}, {1024, 1}, {1023, 0}, {1073741824, 1},
-        {1073741823, 0}, {1073741825, 0}, {2147483647, 0}, {0, 0}, {-1, 0}, {-2, 0},
-        {-1073741824, 0}, {-2147483647 - 1, 0},
+        {1, 1},          {2, 1},          {3, 0},           {4, 1},
+        {6, 0},          {1024, 1},       {1023, 0},        {1073741824, 1},
+        {1073741823, 0}, {1073741825, 0}, {2147483647, 0},  {0, 0},
+        {-1, 0},         {-2, 0},         {-1073741824, 0}, {-2147483647 - 1, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(isPowerOf2(c.n), c.expected) << c.n;
 }
@@ -271,8 +272,8 @@ TEST(Values, NamesThatAreNotIdentifiersOrAreKeywordsAreRefused) {
     QalixValueRecord noData{};
     noData.rows = 1;
     noData.cols = 1;
-    for (const char* name : {"", " ", "\t", "1x", "a b", "x-y", "x.y", " x", "x ", "\xe9t\xe9", "a(1)",
-                             "for", "while", "if", "elseif", "else", "end", "break", "return", "function"}) {
+    for (const char* name : {"",     " ",   "\t",    "1x", "a b",    "x-y",  "x.y", " x",    "x ",     "\xe9t\xe9",
+                             "a(1)", "for", "while", "if", "elseif", "else", "end", "break", "return", "function"}) {
         SCOPED_TRACE(std::string("name '") + name + "'");
         const int entries = e->currentTable->count();
         EXPECT_EQ(QalixSetValue(e, name, &rec), 1);
@@ -581,8 +582,7 @@ TEST(ErrorText, TraceLinesAndBoundedLength) {
     std::string text = host.errorText();
     EXPECT_EQ(text, "Error in f.m  Line 3\n\r\nMatrix is singular !\r\n");
     // The trace goes to the print callback too, line by line, then the rest of the text.
-    EXPECT_EQ(host.printedText(),
-              "Error in f.m  Line 3\ncalled by g.m  Line 9\n\r\nMatrix is singular !\r\n");
+    EXPECT_EQ(host.printedText(), "Error in f.m  Line 3\ncalled by g.m  Line 9\n\r\nMatrix is singular !\r\n");
 
     e->traceText.clear();
     e->setDetail(std::string(1023, 'd').c_str());

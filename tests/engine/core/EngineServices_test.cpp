@@ -24,7 +24,7 @@ TEST(ModuleServices, FindVariableFollowsTheCaseArgument) {
     EXPECT_NE(api.findVariable(e, "ABC", 0), nullptr);
     EXPECT_EQ(api.findVariable(e, "ABC", 1), nullptr);
     EXPECT_NE(api.findVariable(e, "Abc", 1), nullptr);
-    EXPECT_EQ(e->globalTable->caseSensitive(), 1);  // switched back after the lookup
+    EXPECT_EQ(e->globalTable->caseSensitive(), 1);       // switched back after the lookup
     EXPECT_EQ(api.findVariable(e, "plot", 0), nullptr);  // a function
     e->globalTable->install("undef", SymbolEntry::UNDEF, 0);
     EXPECT_EQ(api.findVariable(e, "undef", 1), nullptr);

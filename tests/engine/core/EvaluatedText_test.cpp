@@ -51,12 +51,12 @@ TEST_F(EvaluatedText, ValuesOfTheTextAreTheResult) {
         {"x = eval('3');", {3}},
         {"x = eval(['[1 ' '2]'])", {1, 2}},
         {"x = eval('   % only a comment')", {}},
-        {"x = eval('y = 5')", {}},                    // an assignment delivers nothing
-        {"x = eval('9;')", {}},                       // nor a statement ended by ';'
-        {"x = eval('eval(''2+3'')')", {5}},           // an inner eval delivers through
-        {"x = eval('twoout(4)')", {4}},               // output 1 of a user function
-        {"x = eval('sort([3 1 2])')", {1, 2, 3}},     // output 1 of a multi-result built-in
-        {"x = eval('w = 1; 8')", {}},                 // after ';' values are shown, not delivered
+        {"x = eval('y = 5')", {}},                 // an assignment delivers nothing
+        {"x = eval('9;')", {}},                    // nor a statement ended by ';'
+        {"x = eval('eval(''2+3'')')", {5}},        // an inner eval delivers through
+        {"x = eval('twoout(4)')", {4}},            // output 1 of a user function
+        {"x = eval('sort([3 1 2])')", {1, 2, 3}},  // output 1 of a multi-result built-in
+        {"x = eval('w = 1; 8')", {}},              // after ';' values are shown, not delivered
         // Names in the text are the workspace's, also when a function evaluates it.
         {"g = 5; x = evloc(21)", {10}},
         {"x = eval('1+1 % with a comment')", {2}},
@@ -165,7 +165,7 @@ TEST_F(EvaluatedText, AnErrorInTheTextStopsTheCaller) {
 }
 
 TEST_F(EvaluatedText, TextsThatEvaluateThemselvesStopAtTheFrameLimit) {
-    const int levels = FrameStack::capacity / 2;  // each level is a call or script and an eval
+    const int levels = FrameStack::capacity / 2;                      // each level is a call or script and an eval
     ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);  // functions track their lines
     ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
     struct Case {

@@ -124,8 +124,7 @@ TEST_F(ExpressionParser, TerminatorsEndTheReply) {
     // One expression and a line end, ';' or ',' (what follows is not read), or a terminator alone.
     for (const char* text : {"7", "7;", "7,", "7\n", "7, 8", "7; x = 1"})
         EXPECT_EQ(compile(text), cat({realConstant(7), {STOP}})) << text;
-    for (const char* text : {"\n", ";", ",", "   "})
-        EXPECT_EQ(compile(text), (std::vector<int32_t>{STOP})) << text;
+    for (const char* text : {"\n", ";", ",", "   "}) EXPECT_EQ(compile(text), (std::vector<int32_t>{STOP})) << text;
     EXPECT_EQ(e()->errorCode, 0);
 }
 
@@ -211,10 +210,10 @@ TEST_F(ExpressionParser, StatementsAndStatementOnlyNamesAreSyntaxErrors) {
     ASSERT_EQ(host.evaluate("v = 1;"), 0);
     ASSERT_NE(e()->globalTable->install("someScript", SymbolEntry::CMND_FILE, 0), nullptr);
     const char* refused[] = {
-        "v = 1",       "v += 1",      "v(1) = 2",    "[a b] = size(1)", "v := 2",  "if 1, end",
-        "return",      "break",       "format long", "disp(1)",         "disp",    "noResult(1)",
-        "noResult",    "someScript",  "sin",         "zeros",           "sin(1, 2)", "!ls",
-        "1 2",         "(1",          "twice = 3",
+        "v = 1",    "v += 1",     "v(1) = 2",    "[a b] = size(1)", "v := 2",    "if 1, end",
+        "return",   "break",      "format long", "disp(1)",         "disp",      "noResult(1)",
+        "noResult", "someScript", "sin",         "zeros",           "sin(1, 2)", "!ls",
+        "1 2",      "(1",         "twice = 3",
     };
     for (const char* text : refused) {
         compile(text);
@@ -238,7 +237,11 @@ TEST_F(ExpressionParser, MatrixRepliesMayContinueOverLines) {
     EXPECT_EQ(e()->errorCode, 0);
     EXPECT_EQ(one, twoLines);
     EXPECT_EQ(one, opened);
-    EXPECT_EQ(one, cat({realConstant(1), realConstant(2), {RowConcat, 2}, realConstant(3), realConstant(4),
+    EXPECT_EQ(one, cat({realConstant(1),
+                        realConstant(2),
+                        {RowConcat, 2},
+                        realConstant(3),
+                        realConstant(4),
                         {RowConcat, 2, ColConcat, 2, STOP}}));
     Reply r = run("[1 2; 3 4]");
     ASSERT_EQ(r.error, 0);
@@ -265,10 +268,19 @@ TEST_F(ExpressionParser, RepliesComputeTheirValues) {
         const char* reply;
         std::vector<double> data;
     } cases[] = {
-        {"x+1", {4}},         {"2*3", {6}},       {"-2^2", {-4}},      {"2^3^2", {512}},
-        {"1:3+1", {1, 2, 3, 4}}, {"(1:3)'", {1, 2, 3}}, {"[1 2] .* [3 4]", {3, 8}},
-        {"1 < 2 == 1", {1}},  {"~0", {1}},        {"x -> sqrt", {std::sqrt(3.0)}}, {"3d", {std::cos(3 * M_PI / 180), std::sin(3 * M_PI / 180)}},
-        {"size([1 2 3])", {1, 3}}, {"abs(-4)", {4}},
+        {"x+1", {4}},
+        {"2*3", {6}},
+        {"-2^2", {-4}},
+        {"2^3^2", {512}},
+        {"1:3+1", {1, 2, 3, 4}},
+        {"(1:3)'", {1, 2, 3}},
+        {"[1 2] .* [3 4]", {3, 8}},
+        {"1 < 2 == 1", {1}},
+        {"~0", {1}},
+        {"x -> sqrt", {std::sqrt(3.0)}},
+        {"3d", {std::cos(3 * M_PI / 180), std::sin(3 * M_PI / 180)}},
+        {"size([1 2 3])", {1, 3}},
+        {"abs(-4)", {4}},
     };
     for (const Case& c : cases) {
         Reply r = run(c.reply);

@@ -204,7 +204,8 @@ TEST_F(FrameReuse, ACallsResultAssignedToAVariableGivesThatVariablesRecord) {
     ASSERT_EQ(host.evaluate("for k = 1:2, r = plain(k), end"), 0) << host.errorText();
     std::vector<std::string> shown;
     for (const auto& p : host.printed)
-        if (p.hasRecord && !p.data.empty()) shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
+        if (p.hasRecord && !p.data.empty())
+            shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
     EXPECT_EQ(shown, (std::vector<std::string>{"r=2", "r=4"}));
 }
 

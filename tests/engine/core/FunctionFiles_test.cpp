@@ -107,7 +107,7 @@ TEST_F(FunctionFiles, ArgumentAndOutputCountChecks) {
     } cases[] = {
         {"[p, q] = addone(1)", errorTooManyOutputs, "addone: arg_out=2 > MaxArgOut=1\n"},
         {"p = addone(1, 2)", errorTooManyArguments, "addone: arg_in=2 > MaxArgIn=1\n"},
-        {"p = noresult(1)", errorSyntax, ""},  // a function without outputs is no value
+        {"p = noresult(1)", errorSyntax, ""},          // a function without outputs is no value
         {"p = addone()", errorUndefinedVariable, ""},  // the input is never given a value
         {"p = counts(1, 2, 3, 4)", errorTooManyArguments, "counts: arg_in=4 > MaxArgIn=3\n"},
     };
@@ -175,8 +175,8 @@ TEST_F(FunctionFiles, MalformedHeaderListsAreCompileErrors) {
         const char* name;
         const char* message;
     } cases[] = {
-        {"p = badouts(1)", "badouts", "Syntax error :Expecting ']'"},  // [a b]
-        {"p = badins(1)", "badins", "Syntax error :Expecting ')'"},    // (x z)
+        {"p = badouts(1)", "badouts", "Syntax error :Expecting ']'"},                           // [a b]
+        {"p = badins(1)", "badins", "Syntax error :Expecting ')'"},                             // (x z)
         {"p = badcomma(1)", "badcomma", "Syntax error :Expecting function name or arguments"},  // (x,)
     };
     for (const Case& c : cases) {
@@ -358,9 +358,8 @@ TEST_F(FunctionFiles, AbortStopsALongLoopInAFunction) {
     std::atomic<int> result{-1};
     {
         // The abort goes out once the loop inside countdown.m is running.
-        RunSignal inLoop(host, [](QalixProgram* engine) {
-            return std::strncmp(engine->traceName, "countdown", 9) == 0;
-        });
+        RunSignal inLoop(host,
+                         [](QalixProgram* engine) { return std::strncmp(engine->traceName, "countdown", 9) == 0; });
         std::thread runner([&] { result = eval("y = countdown(1e12)"); });
         inLoop.wait();
         QalixAbort(e());

@@ -262,8 +262,7 @@ TEST_F(FunctionModules, LibrariesThatAreNoModuleAreRefused) {
     } cases[] = {
         {"_loaddll tm_noclose", errorLoadLibrary},  // lacks its close entry
         {"_loaddll notalib", errorLoadLibrary},     // a text file
-        {"_loaddll nosuchmodule", errorLoadLibrary},
-        {"_loaddll ../modules/testmod", errorInvalidOperand},
+        {"_loaddll nosuchmodule", errorLoadLibrary}, {"_loaddll ../modules/testmod", errorInvalidOperand},
         {"_loaddll .hidden", errorInvalidOperand},
     };
     for (const Case& c : cases) {

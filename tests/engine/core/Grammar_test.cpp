@@ -44,7 +44,8 @@ TEST_F(GrammarTest, AssignmentPrintsAndPropagates) {
     auto code = compile({"x = 3"});
     int x = sym("x");
     ASSERT_GE(x, 0);
-    EXPECT_EQ(code, cat({realConstant(3), {RelationRemove, x, Varpush, x, Assign, PrintQueued, RelationPropagate, x, STOP}}));
+    EXPECT_EQ(code,
+              cat({realConstant(3), {RelationRemove, x, Varpush, x, Assign, PrintQueued, RelationPropagate, x, STOP}}));
     code = compile({"x = 3;"});
     EXPECT_EQ(code, cat({realConstant(3), {RelationRemove, x, Varpush, x, Assign, Dpop, RelationPropagate, x, STOP}}));
 }
@@ -62,13 +63,21 @@ TEST_F(GrammarTest, ExpressionAndBareNameStatements) {
 
 TEST_F(GrammarTest, OperatorPrecedence) {
     // -2^2 is -(2^2); 2^3^2 is 2^(3^2); 1:3+1 is 1:(3+1).
-    EXPECT_EQ(compile({"-2^2;"}), cat({realConstant(2), realConstant(2), {MatrixPower, Negate, Varpush, sym("ans"), Assign, Dpop, STOP}}));
-    EXPECT_EQ(compile({"2^3^2;"}),
-              cat({realConstant(2), realConstant(3), realConstant(2), {MatrixPower, MatrixPower, Varpush, sym("ans"), Assign, Dpop, STOP}}));
-    EXPECT_EQ(compile({"1:3+1;"}),
-              cat({realConstant(1), realConstant(3), realConstant(1), {Add, StepVector, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
-    EXPECT_EQ(compile({"1 < 2 == 1;"}),
-              cat({realConstant(1), realConstant(2), {Less}, realConstant(1), {Equal, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"-2^2;"}),
+              cat({realConstant(2), realConstant(2), {MatrixPower, Negate, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"2^3^2;"}), cat({realConstant(2),
+                                        realConstant(3),
+                                        realConstant(2),
+                                        {MatrixPower, MatrixPower, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"1:3+1;"}), cat({realConstant(1),
+                                        realConstant(3),
+                                        realConstant(1),
+                                        {Add, StepVector, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"1 < 2 == 1;"}), cat({realConstant(1),
+                                             realConstant(2),
+                                             {Less},
+                                             realConstant(1),
+                                             {Equal, Varpush, sym("ans"), Assign, Dpop, STOP}}));
     auto code = compile({"a = 1; a -> sin;"});
     int sinIndex = sym("sin");
     ASSERT_GE(sinIndex, 0);
@@ -78,11 +87,17 @@ TEST_F(GrammarTest, OperatorPrecedence) {
 
 TEST_F(GrammarTest, MatrixLiteralsAndSigns) {
     // [1 -2] and [1 - 2] have two elements, [1-2] one.
-    EXPECT_EQ(compile({"[1 -2];"}), cat({realConstant(1), realConstant(2), {Negate, RowConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
-    EXPECT_EQ(compile({"[1 - 2];"}), cat({realConstant(1), realConstant(2), {Negate, RowConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
-    EXPECT_EQ(compile({"[1-2];"}), cat({realConstant(1), realConstant(2), {Sub, RowConcat, 1, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"[1 -2];"}),
+              cat({realConstant(1), realConstant(2), {Negate, RowConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"[1 - 2];"}),
+              cat({realConstant(1), realConstant(2), {Negate, RowConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}}));
+    EXPECT_EQ(compile({"[1-2];"}),
+              cat({realConstant(1), realConstant(2), {Sub, RowConcat, 1, Varpush, sym("ans"), Assign, Dpop, STOP}}));
     // A trailing ; before ] starts no empty row, also across comment lines.
-    auto two = cat({realConstant(1), {RowConcat, 1}, realConstant(2), {RowConcat, 1, ColConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}});
+    auto two = cat({realConstant(1),
+                    {RowConcat, 1},
+                    realConstant(2),
+                    {RowConcat, 1, ColConcat, 2, Varpush, sym("ans"), Assign, Dpop, STOP}});
     EXPECT_EQ(compile({"[1;2;];"}), two);
     EXPECT_EQ(compile({"[1;2;", "% comment", "];"}), two);
     EXPECT_EQ(compile({"[];"}), (std::vector<int32_t>{PushEmpty, Varpush, sym("ans"), Assign, Dpop, STOP}));
@@ -97,12 +112,14 @@ TEST_F(GrammarTest, NumbersAndStrings) {
     EXPECT_EQ(compile({"1.;"}), cat({realConstant(1), {Varpush, sym("ans"), Assign, Dpop, STOP}}));
     // 'it''s' is the string it's; a byte above 127 is stored sign-extended.
     auto code = compile({"'it''s';"});
-    EXPECT_EQ(std::vector<int32_t>(code.begin(), code.begin() + 6), (std::vector<int32_t>{StrEval, 4, 'i', 't', '\'', 's'}));
+    EXPECT_EQ(std::vector<int32_t>(code.begin(), code.begin() + 6),
+              (std::vector<int32_t>{StrEval, 4, 'i', 't', '\'', 's'}));
     code = compile({"'\xE9';"});
     EXPECT_EQ(std::vector<int32_t>(code.begin(), code.begin() + 3), (std::vector<int32_t>{StrEval, 1, -23}));
     // a' is a transpose, not a string.
     compile({"a = 1;"});
-    EXPECT_EQ(compile({"a';"}), (std::vector<int32_t>{Varpush, sym("a"), Transpose, Conj, Varpush, sym("ans"), Assign, Dpop, STOP}));
+    EXPECT_EQ(compile({"a';"}),
+              (std::vector<int32_t>{Varpush, sym("a"), Transpose, Conj, Varpush, sym("ans"), Assign, Dpop, STOP}));
 }
 
 TEST_F(GrammarTest, ContinuationCommentsAndCommands) {
@@ -131,13 +148,13 @@ TEST_F(GrammarTest, BlocksArePatched) {
     EXPECT_EQ(code[2], 7);     // after the body's STOP
     auto c2 = compile({"if a, b = 1, elseif c, b = 2, else b = 3, end"});
     ASSERT_EQ(c2[0], If);
-    EXPECT_EQ(c2[0 + 5], Varpush);                         // the condition
-    int e = c2[2];                                          // first elseif header
+    EXPECT_EQ(c2[0 + 5], Varpush);  // the condition
+    int e = c2[2];                  // first elseif header
     ASSERT_GT(e, 0);
     EXPECT_EQ(c2[size_t(e)], If);
-    EXPECT_EQ(c2[size_t(e) + 2], STOP);                     // no further elseif
-    EXPECT_NE(c2[3], STOP);                                 // else part
-    EXPECT_EQ(c2[4], int32_t(c2.size()) - 1);               // after the final STOP
+    EXPECT_EQ(c2[size_t(e) + 2], STOP);        // no further elseif
+    EXPECT_NE(c2[3], STOP);                    // else part
+    EXPECT_EQ(c2[4], int32_t(c2.size()) - 1);  // after the final STOP
     auto c3 = compile({"for i = 1:3", "  s = i;", "end"});
     ASSERT_EQ(c3[0], For);
     EXPECT_EQ(c3[1], 1);

@@ -84,7 +84,7 @@ TEST_F(InputRequest, AReplyThatFailsStopsTheRunAndLeavesTheEngineSound) {
         int error;
     } cases[] = {
         {"x = input('x')", "2 +", errorSyntax},
-        {"x = input('x')", "y = 3", errorSyntax},      // an expression, never a statement
+        {"x = input('x')", "y = 3", errorSyntax},  // an expression, never a statement
         {"x = input('x')", "nosuchname + 1", errorUndefinedVariable},
         {"x = 1 + input('x')", "[1 2] * [3 4]", errorDimensions},
     };

@@ -64,11 +64,11 @@ TEST_F(KitFactories, PicksSelectRowsAndColumns) {
         std::vector<int> rows, cols;
         std::vector<double> real;  // column order
     } cases[] = {
-        {{1, 0}, {2, 0}, {23, 13, 21, 11}},        // reordered
-        {{0, 0, 1}, {1}, {12, 12, 22}},            // repeated
-        {{1}, {0, 1, 2}, {21, 22, 23}},            // one row
-        {{0, 5}, {-1, 1}, {0, 0, 12, 0}},          // outside positions give 0, as the kit's pick
-        {{}, {0, 1}, {}},                          // no rows
+        {{1, 0}, {2, 0}, {23, 13, 21, 11}},  // reordered
+        {{0, 0, 1}, {1}, {12, 12, 22}},      // repeated
+        {{1}, {0, 1, 2}, {21, 22, 23}},      // one row
+        {{0, 5}, {-1, 1}, {0, 0, 12, 0}},    // outside positions give 0, as the kit's pick
+        {{}, {0, 1}, {}},                    // no rows
     };
     DComplexGenMat complexSample(2, 3);
     for (int j = 0; j < 3; ++j)

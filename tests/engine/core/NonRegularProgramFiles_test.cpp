@@ -43,13 +43,16 @@ protected:
     // a watchdog opens the FIFOs for writing, which lets the open return, and
     // the test fails.
     int evaluateWatched(const std::string& text, bool& blocked) {
-        return Watchdog::run(std::chrono::seconds(60), [&] { return host.evaluate(text); }, [this] {
-            for (const fs::path& p : fifos) {
-                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) ::close(fd);
-            }
-            return std::function<void()>();
-        }, &blocked);
+        return Watchdog::run(
+            std::chrono::seconds(60), [&] { return host.evaluate(text); },
+            [this] {
+                for (const fs::path& p : fifos) {
+                    const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+                return std::function<void()>();
+            },
+            &blocked);
     }
 
     EngineHost host;

@@ -23,10 +23,10 @@ TEST(NumericArray, SizeLimitTable) {
         std::int64_t rows, cols;
         bool allowed;
     } cases[] = {
-        {0, 0, true},          {1, 1, true},           {0, 5, true},
-        {-1, 1, false},        {1, -1, false},         {46340, 46340, true},
-        {65536, 32768, false}, {2147483647, 1, true},  {1, 2147483648LL, false},
-        {3, 715827883, false}, {3, 715827882, true},   {INT64_MAX, 2, false},
+        {0, 0, true},          {1, 1, true},          {0, 5, true},
+        {-1, 1, false},        {1, -1, false},        {46340, 46340, true},
+        {65536, 32768, false}, {2147483647, 1, true}, {1, 2147483648LL, false},
+        {3, 715827883, false}, {3, 715827882, true},  {INT64_MAX, 2, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumericArray::sizeAllowed(c.rows, c.cols), c.allowed) << c.rows << " x " << c.cols;
@@ -43,8 +43,7 @@ TEST(NumericArray, ReleaseGivesBackEitherClassAndIgnoresNull) {
     for (const NumericArray* a : both) {
         EXPECT_EQ(a->rows() * a->cols(), 6);
         EXPECT_EQ(a->isReal() + a->isComplex(), 1);
-        for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(a->realAt(-1, k), 0.0);  // new arrays are zero-filled
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(a->realAt(-1, k), 0.0);  // new arrays are zero-filled
     }
 }
 

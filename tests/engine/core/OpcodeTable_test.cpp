@@ -28,10 +28,10 @@ TEST(OpcodeTable, HasEveryRowWithANameAndTheFixedArguments) {
         const char* name;
         int argument;
     } cases[] = {
-        {0, "<NOP>", 0},        {14, "\\\\", 4},          {18, "operator --", -1}, {46, "Relations", 3},
-        {49, "Relations", 1},   {50, "ToApp", 0},         {98, "cla", 1},          {101, "cmnd101", -1},
-        {155, "sprintf", 10},   {160, "assign", -1},      {162, "clc", 1},         {173, "bind", 3},
-        {174, "system", 0},     {187, "_devprintf", 6},   {191, "uiEvent", 1},     {194, "<NOP194>", 0},
+        {0, "<NOP>", 0},      {14, "\\\\", 4},        {18, "operator --", -1}, {46, "Relations", 3},
+        {49, "Relations", 1}, {50, "ToApp", 0},       {98, "cla", 1},          {101, "cmnd101", -1},
+        {155, "sprintf", 10}, {160, "assign", -1},    {162, "clc", 1},         {173, "bind", 3},
+        {174, "system", 0},   {187, "_devprintf", 6}, {191, "uiEvent", 1},     {194, "<NOP194>", 0},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(rows[c.op].name, c.name) << c.op;

@@ -14,11 +14,12 @@
 namespace {
 
 const char* const pieces[] = {
-    "x", "y", "ans", "pi", "sin", "size", "feval", "format", "if", "elseif", "else", "end", "while", "for",
-    "break", "return", "function", "1", "2.5e3", "1e", ".5", "3i", "90d", "'s'", "'", "''", "(", ")", "[",
-    "]", ",", ";", "\n", " ", "...", "..", "%", "#", "!", "=", ":=", "==", "~=", "<", ">=", "+", "-", "*",
-    "/", "\\", "^", ".*", "./", ".^", ".'", "->", ">>", "<>", "&", "|", "~", "++", "--", "+=", "*=", ":",
-    "\x01", "\xE9", "\t", "\r", "\x1a",
+    "x",     "y",   "ans",   "pi",     "sin",      "size", "feval", "format", "if", "elseif", "else", "end",
+    "while", "for", "break", "return", "function", "1",    "2.5e3", "1e",     ".5", "3i",     "90d",  "'s'",
+    "'",     "''",  "(",     ")",      "[",        "]",    ",",     ";",      "\n", " ",      "...",  "..",
+    "%",     "#",   "!",     "=",      ":=",       "==",   "~=",    "<",      ">=", "+",      "-",    "*",
+    "/",     "\\",  "^",     ".*",     "./",       ".^",   ".'",    "->",     ">>", "<>",     "&",    "|",
+    "~",     "++",  "--",    "+=",     "*=",       ":",    "\x01",  "\xE9",   "\t", "\r",     "\x1a",
 };
 
 const char* const seedPrograms[] = {
@@ -41,14 +42,21 @@ std::string soup(std::mt19937& rng) {
 }
 
 std::string mutate(std::mt19937& rng) {
-    std::string s = seedPrograms[std::uniform_int_distribution<size_t>(0, sizeof seedPrograms / sizeof seedPrograms[0] - 1)(rng)];
+    std::string s =
+        seedPrograms[std::uniform_int_distribution<size_t>(0, sizeof seedPrograms / sizeof seedPrograms[0] - 1)(rng)];
     int edits = std::uniform_int_distribution<int>(1, 4)(rng);
     for (int k = 0; k < edits && !s.empty(); ++k) {
         size_t at = std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng);
         switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
-        case 0: s.erase(at, 1); break;
-        case 1: s.insert(at, pieces[std::uniform_int_distribution<size_t>(0, sizeof pieces / sizeof pieces[0] - 1)(rng)]); break;
-        default: s[at] = char(std::uniform_int_distribution<int>(1, 255)(rng)); break;
+        case 0:
+            s.erase(at, 1);
+            break;
+        case 1:
+            s.insert(at, pieces[std::uniform_int_distribution<size_t>(0, sizeof pieces / sizeof pieces[0] - 1)(rng)]);
+            break;
+        default:
+            s[at] = char(std::uniform_int_distribution<int>(1, 255)(rng));
+            break;
         }
     }
     return s;

@@ -63,8 +63,8 @@ TEST(Radix2Fft, ResultsArePinnedToTheBit) {
             std::vector<DComplex> x = input(c.n);
             ASSERT_EQ(ComplexArray::radix2Fft(x.data(), c.n, inverse, &cache), 0);
             const std::uint64_t h = fnv1a(x.data(), x.size() * sizeof(DComplex));
-            EXPECT_EQ(h, inverse ? c.inverse : c.forward) << "n=" << c.n << " inverse=" << inverse << std::hex
-                                                           << " hash=0x" << h;
+            EXPECT_EQ(h, inverse ? c.inverse : c.forward)
+                << "n=" << c.n << " inverse=" << inverse << std::hex << " hash=0x" << h;
         }
     }
     delete cache;

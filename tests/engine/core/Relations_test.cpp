@@ -82,13 +82,25 @@ TEST_F(Relations, ChangesRecomputeInLevelOrder) {
     } cases[] = {
         {"one relation", "a = 0; b := a + 1;", "a = 5;", {"b"}, {"b"}, {6}},
         {"chain defined top down", "a = 0; b = 0;| d := b + 1; b := a + 1;", "a = 1;", {"b", "d"}, {"b", "d"}, {2, 3}},
-        {"diamond", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;", "a = 2;", {"b", "d", "e"},
-         {"b", "d", "e"}, {3, 5, 6}},
+        {"diamond",
+         "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1;",
+         "a = 2;",
+         {"b", "d", "e"},
+         {"b", "d", "e"},
+         {3, 5, 6}},
         {"two readers, slot order", "a = 0; c := a * 2; b := a + 1;", "a = 3;", {"c", "b"}, {"b", "c"}, {4, 6}},
-        {"wide diamond", "a = 0; b := a + 1; c := a + 2; d := b + c; e := d + b;", "a = 1;",
-         {"b", "c", "d", "e"}, {"d", "e"}, {5, 7}},
-        {"middle of a chain", "a = 0; b := a + 1; c := b * 2; d := c + 1;", "b = 10;", {"c", "d"},
-         {"a", "b", "c", "d"}, {0, 10, 20, 21}},
+        {"wide diamond",
+         "a = 0; b := a + 1; c := a + 2; d := b + c; e := d + b;",
+         "a = 1;",
+         {"b", "c", "d", "e"},
+         {"d", "e"},
+         {5, 7}},
+        {"middle of a chain",
+         "a = 0; b := a + 1; c := b * 2; d := c + 1;",
+         "b = 10;",
+         {"c", "d"},
+         {"a", "b", "c", "d"},
+         {0, 10, 20, 21}},
         {"increment", "a = 0; b := a + 1;", "a++;", {"b"}, {"b"}, {2}},
         {"element assignment", "a = [1 2]; b := sum(a);", "a(2) = 5;", {"b"}, {"b"}, {6}},
         {"op-assignment", "a = 2; b := a * 10;", "a += 1;", {"b"}, {"b"}, {30}},
@@ -127,22 +139,52 @@ TEST_F(Relations, OnlyRealCyclesAreRefused) {
         const char* define;
         const char* second;  // "" when define alone is checked
         int error;
-        std::string names;   // kind 7 afterwards
+        std::string names;  // kind 7 afterwards
         const char* change;
         Names variables;
         Values values;
     } cases[] = {
-        {"diamond closed late", "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1", "", 0, "b,d,e", "a = 1;",
-         {"b", "d", "e"}, {2, 3, 4}},
-        {"two readers of one input", "a = 0; b := a + 1; c := a + b; d := b + c;", "", 0, "b,c,d", "a = 1;",
-         {"b", "c", "d"}, {2, 3, 5}},
-        {"two-variable cycle", "b = 1; a := b + 1;", "b := a + 1", errorCircularCascader, "a", "b = 5;", {"a", "b"},
+        {"diamond closed late",
+         "a = 0; b = 0;| d := a + b; e := d + 1; b := a + 1",
+         "",
+         0,
+         "b,d,e",
+         "a = 1;",
+         {"b", "d", "e"},
+         {2, 3, 4}},
+        {"two readers of one input",
+         "a = 0; b := a + 1; c := a + b; d := b + c;",
+         "",
+         0,
+         "b,c,d",
+         "a = 1;",
+         {"b", "c", "d"},
+         {2, 3, 5}},
+        {"two-variable cycle",
+         "b = 1; a := b + 1;",
+         "b := a + 1",
+         errorCircularCascader,
+         "a",
+         "b = 5;",
+         {"a", "b"},
          {6, 5}},
         {"self reference", "a = 1;", "a := a + 1", errorCircularCascader, "", "a = 3;", {"a"}, {3}},
-        {"three-variable cycle", "a = 0; b := a + 1; c := b + 1;", "a := c + 1", errorCircularCascader, "b,c",
-         "a = 1;", {"a", "b", "c"}, {1, 2, 3}},
-        {"replacement closing a cycle", "a = 0; b := a + 1; c := b + 1;", "b := c + 1", errorCircularCascader,
-         "b,c", "a = 1;", {"b", "c"}, {2, 3}},
+        {"three-variable cycle",
+         "a = 0; b := a + 1; c := b + 1;",
+         "a := c + 1",
+         errorCircularCascader,
+         "b,c",
+         "a = 1;",
+         {"a", "b", "c"},
+         {1, 2, 3}},
+        {"replacement closing a cycle",
+         "a = 0; b := a + 1; c := b + 1;",
+         "b := c + 1",
+         errorCircularCascader,
+         "b,c",
+         "a = 1;",
+         {"b", "c"},
+         {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +295,8 @@ TEST_F(Relations, TablesGrowWithEveryRelationKept) {
 TEST_F(Relations, ARefusedDefinitionThatGrewTheTablesLeavesThemAsTheyWere) {
     std::string text = "a = 0;";
     for (int k = 1; k <= 9; ++k)
-        text += "| v" + std::to_string(k) + " := " + (k == 1 ? std::string("a") : "v" + std::to_string(k - 1)) + " + 1;";
+        text +=
+            "| v" + std::to_string(k) + " := " + (k == 1 ? std::string("a") : "v" + std::to_string(k - 1)) + " + 1;";
     ASSERT_EQ(evaluateParts(host, text), 0) << host.errorText();
     ASSERT_EQ(e()->relations->slotCount(), 10);
     const std::string before = listing();
@@ -348,12 +391,9 @@ TEST_F(Relations, ClearRemovesRelations) {
         const char* command;
         std::string names;  // left afterwards
     } cases[] = {
-        {"clear", ""},
-        {"clear variables", ""},
-        {"clear b", "e"},   // b's own relation and d's, which reads b
-        {"clear a", "d,e"}, // b reads a
-        {"clear e", "b,d"},
-        {"clear functions", "b,e,d"},
+        {"clear", ""},      {"clear variables", ""},      {"clear b", "e"},  // b's own relation and d's, which reads b
+        {"clear a", "d,e"},                                                  // b reads a
+        {"clear e", "b,d"}, {"clear functions", "b,e,d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

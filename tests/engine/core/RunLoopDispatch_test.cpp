@@ -98,8 +98,9 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
         int error;
     };
     // Control words (the high bits, or negative) end the block; other numbers without a row are error 26.
-    for (const Case& c : {Case{BREAKWORD, BREAKWORD, 0}, Case{-5, -5, 0}, Case{INT32_MIN, INT32_MIN, 0},
-                          Case{195, STOP, errorMethodNumber}, Case{0x3FF, STOP, errorMethodNumber}, Case{0x400, 0x400, 0}}) {
+    for (const Case& c :
+         {Case{BREAKWORD, BREAKWORD, 0}, Case{-5, -5, 0}, Case{INT32_MIN, INT32_MIN, 0},
+          Case{195, STOP, errorMethodNumber}, Case{0x3FF, STOP, errorMethodNumber}, Case{0x400, 0x400, 0}}) {
         EXPECT_EQ(runWords({c.word, STOP}), c.result) << c.word;
         EXPECT_EQ(e()->errorCode.load(), c.error) << c.word;
     }
@@ -134,14 +135,35 @@ TEST_F(RunLoopDispatchTest, ValuesLeftAtTheEndOfABlockAreOnTheStackInOrder) {
         {"left division", cat({realConstant(4), realConstant(2), {LeftDivide, STOP}}), {0.5}, -1},
         {"element power", cat({realConstant(2), realConstant(10), {ElementPower, STOP}}), {1024}, -1},
         // Twelve operands are more than wait off the stack at once.
-        {"deep", cat({realConstant(1), realConstant(2), realConstant(3), realConstant(4), realConstant(5),
-                      realConstant(6), realConstant(7), realConstant(8), realConstant(9), realConstant(10),
-                      realConstant(11), {Varpush, pi, STOP}}),
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, piValue}, 11},
-        {"deep sum", cat({realConstant(1), realConstant(2), realConstant(3), realConstant(4), realConstant(5),
-                          realConstant(6), realConstant(7), realConstant(8), realConstant(9), realConstant(10),
-                          {Add, Add, Add, Add, Add, Add, Add, Add, Add, STOP}}),
-         {55}, -1},
+        {"deep",
+         cat({realConstant(1),
+              realConstant(2),
+              realConstant(3),
+              realConstant(4),
+              realConstant(5),
+              realConstant(6),
+              realConstant(7),
+              realConstant(8),
+              realConstant(9),
+              realConstant(10),
+              realConstant(11),
+              {Varpush, pi, STOP}}),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, piValue},
+         11},
+        {"deep sum",
+         cat({realConstant(1),
+              realConstant(2),
+              realConstant(3),
+              realConstant(4),
+              realConstant(5),
+              realConstant(6),
+              realConstant(7),
+              realConstant(8),
+              realConstant(9),
+              realConstant(10),
+              {Add, Add, Add, Add, Add, Add, Add, Add, Add, STOP}}),
+         {55},
+         -1},
         // A handler in between sees every operand on the stack.
         {"handler", cat({realConstant(3), realConstant(2), {Greater}, realConstant(5), {Add, STOP}}), {6}, -1},
     };
@@ -237,8 +259,8 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
     ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i;"), 0) << host.errorText();
     // The last two are outside the table, and a local with no call running.
     const std::vector<int32_t> symbols = symbolsOf({"a", "b", "c", "m", "z", "pi"}, {1 << 20, -3});
-    const int32_t arithmetic[] = {Add, Sub, Mul, Div, LeftDivide, ElementPower, MatrixProduct, MatrixDivision,
-                                  MatrixSolution, MatrixPower};
+    const int32_t arithmetic[] = {
+        Add, Sub, Mul, Div, LeftDivide, ElementPower, MatrixProduct, MatrixDivision, MatrixSolution, MatrixPower};
     std::mt19937 rng(20261214);
     auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
     for (int round = 0; round < 5000; ++round) {
@@ -288,7 +310,8 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
     for (const char* name : {"a", "b", "c", "m", "z"}) {
         QalixValueRecord rec = host.record(name);
         EXPECT_NE(rec.type, -1) << name;
-        EXPECT_EQ(host.elementsOf(rec).size(), size_t(rec.rows) * size_t(rec.cols) * (rec.type == QalixTypeComplex ? 2 : 1))
+        EXPECT_EQ(host.elementsOf(rec).size(),
+                  size_t(rec.rows) * size_t(rec.cols) * (rec.type == QalixTypeComplex ? 2 : 1))
             << name;
     }
 }
@@ -328,14 +351,17 @@ TEST_F(RunLoopDispatchTest, AnAssignmentToATemporaryLeavesNoVariableQueued) {
 TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
     // As above, with the words of array expressions: concatenation, comparison, indexing,
     // element assignment, step vectors, strings and complex constants.
-    ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i; e = [];"), 0)
-        << host.errorText();
+    ASSERT_EQ(host.evaluate("a = 2; b = -0.5; c = 'xy'; m = [1 2; 3 4]; z = 1 + 2i; e = [];"), 0) << host.errorText();
     const std::vector<int32_t> symbols = symbolsOf({"a", "b", "c", "m", "z", "e"}, {1 << 20});
-    const int32_t plain[] = {Add,     Sub,      Mul,     Div,         ElementPower, MatrixProduct, MatrixPower,
-                             Greater, LessEqual, Equal,  NotEqual,    And,          Or,            Not,
-                             Negate,  Transpose, PushEmpty, Submatrix, ElementAssign, ElementAssignList,
-                             IndexOne, IndexRowCol, IndexRowAll, IndexAllCol, IndexAllAll, IndexAll, Assign,
-                             AssignValueFirst, Dpop, PushMinusOne, Inv, Conj, Shift, Rotate, LeftDivide};
+    const int32_t plain[] = {Add,          Sub,           Mul,           Div,
+                             ElementPower, MatrixProduct, MatrixPower,   Greater,
+                             LessEqual,    Equal,         NotEqual,      And,
+                             Or,           Not,           Negate,        Transpose,
+                             PushEmpty,    Submatrix,     ElementAssign, ElementAssignList,
+                             IndexOne,     IndexRowCol,   IndexRowAll,   IndexAllCol,
+                             IndexAllAll,  IndexAll,      Assign,        AssignValueFirst,
+                             Dpop,         PushMinusOne,  Inv,           Conj,
+                             Shift,        Rotate,        LeftDivide};
     const int nPlain = int(sizeof plain / sizeof plain[0]);
     std::mt19937 rng(77);
     auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
@@ -345,7 +371,8 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
         while (int(words.size()) < length) {
             switch (pick(9)) {
             case 0:
-                words.insert(words.end(), {pick(3) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
+                words.insert(words.end(),
+                             {pick(3) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
                 break;
             case 1: {
                 const auto c = realConstant(double(pick(4)) - 1);
@@ -370,7 +397,8 @@ TEST_F(RunLoopDispatchTest, RandomArrayWordsEndCleanly) {
                 break;
             }
             default:
-                words.insert(words.end(), {pick(2) == 0 ? OperatorInc : OperatorDec, symbols[size_t(pick(int(symbols.size())))]});
+                words.insert(words.end(),
+                             {pick(2) == 0 ? OperatorInc : OperatorDec, symbols[size_t(pick(int(symbols.size())))]});
                 break;
             }
         }
@@ -390,7 +418,8 @@ TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
                             "[r, s, t] = threeout(1);"),
               0)
         << host.errorText();
-    const std::vector<int32_t> functions = symbolsOf({"addone", "twoout", "counts", "noresult", "bump", "threeout"}, {});
+    const std::vector<int32_t> functions =
+        symbolsOf({"addone", "twoout", "counts", "noresult", "bump", "threeout"}, {});
     const std::vector<int32_t> symbols = symbolsOf({"a", "m", "c", "p"}, {});
     const int32_t outputs[] = {0, 1, 2, 3, 1000, 1002};
     std::mt19937 rng(5);
@@ -401,7 +430,8 @@ TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
         while (int(words.size()) < length) {
             switch (pick(6)) {
             case 0:
-                words.insert(words.end(), {pick(4) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
+                words.insert(words.end(),
+                             {pick(4) == 0 ? Vareval : Varpush, symbols[size_t(pick(int(symbols.size())))]});
                 break;
             case 1: {
                 const auto c = realConstant(double(pick(3)));
@@ -410,7 +440,8 @@ TEST_F(RunLoopDispatchTest, RandomCallsEndCleanly) {
             }
             case 2:
             case 3:
-                words.insert(words.end(), {Call, functions[size_t(pick(int(functions.size())))], outputs[pick(6)], pick(4)});
+                words.insert(words.end(),
+                             {Call, functions[size_t(pick(int(functions.size())))], outputs[pick(6)], pick(4)});
                 break;
             case 4:
                 words.push_back(pick(3) == 0 ? Add : pick(2) == 0 ? Assign : Dpop);

@@ -78,8 +78,8 @@ TEST_F(RunLoopTest, IndexPositions) {
         {{0, 0, 0}, 3, {}, 1},
     };
     for (const Case& c : cases) {
-        SymbolEntry* cell = e()->newValueCell(SymbolEntry::DARRAY,
-                                              e()->newRealMatrixFromData(c.values.data(), 1, int(c.values.size())), false);
+        SymbolEntry* cell = e()->newValueCell(
+            SymbolEntry::DARRAY, e()->newRealMatrixFromData(c.values.data(), 1, int(c.values.size())), false);
         int count = c.expected, maxPos = 0, isMask = -1;
         EXPECT_EQ(e()->indexPositions(cell, count, maxPos, isMask, false), c.positions);
         EXPECT_EQ(isMask, c.isMask);

@@ -147,7 +147,8 @@ TEST_F(ScalarPaths, RecordNameFollowsEveryAssignment) {
     ASSERT_EQ(host.evaluate("x = 0; y = 0; for k = 1:2, y = k * 3; x = k + 1, end"), 0) << host.errorText();
     std::vector<std::string> shown;
     for (const auto& p : host.printed)
-        if (p.hasRecord && !p.data.empty()) shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
+        if (p.hasRecord && !p.data.empty())
+            shown.push_back(std::string(p.record.name) + "=" + std::to_string(int(p.data[0])));
     EXPECT_EQ(shown, (std::vector<std::string>{"x=2", "x=3"}));
 }
 

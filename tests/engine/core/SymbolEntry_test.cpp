@@ -25,7 +25,9 @@ protected:
     }
     SymbolEntry* temporary(double x) { return e()->newScalarCell(SymbolEntry::DARRAY, x, false); }
     static double valueOf(const SymbolEntry* c) { return c->value.array->realAt(0, 0); }
-    static bool linked(const SymbolEntry* a, const SymbolEntry* b) { return a->nextAlias == b && b->previousAlias == a; }
+    static bool linked(const SymbolEntry* a, const SymbolEntry* b) {
+        return a->nextAlias == b && b->previousAlias == a;
+    }
 
     EngineHost host;
 };

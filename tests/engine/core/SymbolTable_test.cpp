@@ -210,10 +210,10 @@ TEST(SymbolTableSearch, BuiltinNamesReachTheirOpcodes) {
         int kind;
         int value;
     } cases[] = {
-        {"if", 263, 0},     {"elseif", 292, 0},   {"function", 285, 0},   {"exit", 271, 50},
-        {"quit", 271, 50},  {"clc", 271, 162},    {"cla", 271, 162},      {"_bind", 271, 173},
-        {"sin", 273, 84},   {"finite", 273, 180}, {"_system", 275, 174},  {"expr_sel", 279, 149},
-        {"eval", 274, 133}, {"fprintf", 274, 187}, {"_devprintf", 274, 187}, {"fscanf", 274, 188},
+        {"if", 263, 0},          {"elseif", 292, 0},     {"function", 285, 0},     {"exit", 271, 50},
+        {"quit", 271, 50},       {"clc", 271, 162},      {"cla", 271, 162},        {"_bind", 271, 173},
+        {"sin", 273, 84},        {"finite", 273, 180},   {"_system", 275, 174},    {"expr_sel", 279, 149},
+        {"eval", 274, 133},      {"fprintf", 274, 187},  {"_devprintf", 274, 187}, {"fscanf", 274, 188},
         {"_devscanf", 274, 188}, {"_playsnd", 274, 190}, {"clock", 289, 0},
     };
     for (const auto& c : cases) {
@@ -404,8 +404,8 @@ TEST_F(PathScan, ASearchPathHoldingNoCharacterCodeIsRefusedWhole) {
         bool refused;
     };
     const Case cases[] = {
-        {"1/0", true}, {"-1/0", true}, {"0/0", true}, {"256", true}, {"-129", true}, {"1e300", true},
-        {"';'", false}, {"59.9", false},  // a fraction is cut toward zero, as every code is
+        {"1/0", true},   {"-1/0", true}, {"0/0", true},   {"256", true}, {"-129", true},
+        {"1e300", true}, {"';'", false}, {"59.9", false},  // a fraction is cut toward zero, as every code is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);

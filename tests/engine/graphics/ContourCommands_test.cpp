@@ -195,8 +195,12 @@ TEST_F(ContourCommandsTest, AwkwardHeightsFinishSoundly) {
         "H = [1 2; 3 4]",
         "H = 7",
     };
-    const char* const forms[] = {"contour(H)", "cntrlb(H)", "contour(H, 5)", "cntrlb(H, [0 1e15])",
-                                 "contour(H, 2, [3 3], [-inf 4])", "cntrlb(H, 3, [1 NaN], [2 2])"};
+    const char* const forms[] = {"contour(H)",
+                                 "cntrlb(H)",
+                                 "contour(H, 5)",
+                                 "cntrlb(H, [0 1e15])",
+                                 "contour(H, 2, [3 3], [-inf 4])",
+                                 "cntrlb(H, 3, [1 NaN], [2 2])"};
     int drawn = 0;
     for (const char* d : data) {
         EngineScript script;

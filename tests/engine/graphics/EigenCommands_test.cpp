@@ -83,7 +83,8 @@ TEST(EigenCommands, ComplexFormGivesEigenvaluesAndVectors) {
         ASSERT_GT(norm, 1e-6);
         for (int i = 0; i < 3; ++i) {
             C av = 0;
-            for (int j = 0; j < 3; ++j) av += C(ar[j * 3 + i], ai[j * 3 + i]) * C(vr.data[k * 3 + j], vi.data[k * 3 + j]);
+            for (int j = 0; j < 3; ++j)
+                av += C(ar[j * 3 + i], ai[j * 3 + i]) * C(vr.data[k * 3 + j], vi.data[k * 3 + j]);
             EXPECT_NEAR(std::abs(av - lambda * C(vr.data[k * 3 + i], vi.data[k * 3 + i])), 0, 1e-10);
         }
     }

@@ -40,7 +40,8 @@ struct EngineScript {
                 QalixSetCallBack(host.engine(), QalixGraphWindow, nullptr, nullptr);
                 for (auto& step : steps) step(host);
             }
-            QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [this] { done = true; }, Qt::QueuedConnection);
         });
     }
     void finish() {

@@ -117,20 +117,25 @@ TEST_F(DriverTest, MovesAndDrawsMakeTheLineTheyShould) {
         {"a draw without a move starts the line there", {{'d', 0, 0}, {'d', 7.5, 5}}, {line({{82, -4878}, {5000, 0}})}},
         {"two moves keep the second", {{'m', 15, 10}, {'m', 0, 0}, {'d', 7.5, 5}}, {line({{82, -4878}, {5000, 0}})}},
         {"a lone draw draws nothing", {{'d', 7.5, 5}}, {}},
-        {"a move ends the line", {{'m', 0, 0}, {'d', 7.5, 5}, {'m', 15.125, 10.125}, {'d', -0.125, -0.125}},
+        {"a move ends the line",
+         {{'m', 0, 0}, {'d', 7.5, 5}, {'m', 15.125, 10.125}, {'d', -0.125, -0.125}},
          {line({{82, -4878}, {5000, 0}}), line({{10000, 5000}, {0, -5000}})}},
         {"a colour change goes on from the last point",
          {{'m', 0, 0}, {'d', 7.5, 5}, {'c', 3, 0}, {'d', 15.125, 10.125}},
          {line({{82, -4878}, {5000, 0}}), line({{5000, 0}, {10000, 5000}})}},
-        {"NaN points are dropped", {{'m', 0, 0}, {'d', NAN, 1}, {'d', 2, NAN}, {'d', 7.5, 5}},
+        {"NaN points are dropped",
+         {{'m', 0, 0}, {'d', NAN, 1}, {'d', 2, NAN}, {'d', 7.5, 5}},
          {line({{82, -4878}, {5000, 0}})}},
     };
     for (const Case& c : cases) {
         const int32_t w = select();
         for (const auto& s : c.steps) {
-            if (s.kind == 'm') move(s.x, s.y);
-            else if (s.kind == 'd') draw(s.x, s.y);
-            else color(s.x);
+            if (s.kind == 'm')
+                move(s.x, s.y);
+            else if (s.kind == 'd')
+                draw(s.x, s.y);
+            else
+                color(s.x);
         }
         op(graph::opEndPicture);
         EXPECT_EQ(screen(w).only("polyline"), c.lines) << c.what;
@@ -149,8 +154,11 @@ TEST_F(DriverTest, ColoursComeFromThePaletteModuloItsCount) {
         const int32_t w = select();
         color(c.index);
         op(graph::opEndPicture);
-        const std::vector<std::string> expected = {std::string("pen 0 ") + c.color + " 1", "select 0",
-                                                   std::string("brush 1 ") + c.color, "select 1", "delete 0",
+        const std::vector<std::string> expected = {std::string("pen 0 ") + c.color + " 1",
+                                                   "select 0",
+                                                   std::string("brush 1 ") + c.color,
+                                                   "select 1",
+                                                   "delete 0",
                                                    "delete 1"};
         std::vector<std::string> got(screen(w).calls.begin() + 3, screen(w).calls.end());
         EXPECT_EQ(got, expected) << c.index;
@@ -162,9 +170,9 @@ TEST_F(DriverTest, ASecondColourReplacesTheFirstObjects) {
     const int32_t w = select();
     color(2);
     color(3);
-    const std::vector<std::string> expected = {
-        "pen 0 0000ff 1", "select 0", "brush 1 0000ff", "select 1",
-        "pen 2 00ff00 1", "select 2", "delete 0",       "brush 0 00ff00", "select 0", "delete 1"};
+    const std::vector<std::string> expected = {"pen 0 0000ff 1", "select 0", "brush 1 0000ff", "select 1",
+                                               "pen 2 00ff00 1", "select 2", "delete 0",       "brush 0 00ff00",
+                                               "select 0",       "delete 1"};
     std::vector<std::string> got(screen(w).calls.begin() + 3, screen(w).calls.end());
     EXPECT_EQ(got, expected);
 }
@@ -297,9 +305,9 @@ TEST_F(DriverTest, TheHostAnswersWhereToDraw) {
         int32_t expected;
         const char* event;
     } cases[] = {
-        {0, 0, nullptr},        // no window: nothing drawn
-        {7, 7, "adopt 7"},      // a host window gets its record
-        {7, 7, "clear 7"},      // and is cleared when answered again
+        {0, 0, nullptr},    // no window: nothing drawn
+        {7, 7, "adopt 7"},  // a host window gets its record
+        {7, 7, "clear 7"},  // and is cleared when answered again
     };
     for (const Case& c : cases) {
         hostAnswer = c.answer;
@@ -310,8 +318,10 @@ TEST_F(DriverTest, TheHostAnswersWhereToDraw) {
         EXPECT_EQ(x[0], c.expected);
         ASSERT_GE(windows.events.size(), 1u);
         EXPECT_EQ(windows.events[0], "cleardrag");
-        if (c.event != nullptr) EXPECT_EQ(windows.events[1], c.event);
-        else EXPECT_EQ(windows.events.size(), 1u);
+        if (c.event != nullptr)
+            EXPECT_EQ(windows.events[1], c.event);
+        else
+            EXPECT_EQ(windows.events.size(), 1u);
         hosted.operation(graph::opEndPicture, x, y);
     }
     ASSERT_EQ(hostQuestions.size(), 3u);

@@ -18,7 +18,10 @@ TEST(GraphView, MapRect) {
         {"truncation toward zero", {0, 0, 3, 3}, {0, 0, 10, 10}, {1, 1, 9, 9}, {0, 0, 2, 2}},
         {"an empty result gets one unit", {0, 0, 100, 100}, {0, 0, 1000, 1000}, {5, 5, 6, 6}, {0, 0, 1, 1}},
         {"a flat source rectangle gives the plane", {0, 0, 100, 100}, {0, 0, 0, 10}, {1, 1, 2, 2}, plane},
-        {"the zoomed plane overflows the client", {0, 0, 400, 400}, {2500, 2500, 7500, -2500}, plane,
+        {"the zoomed plane overflows the client",
+         {0, 0, 400, 400},
+         {2500, 2500, 7500, -2500},
+         plane,
          {-200, -200, 600, 600}},
     };
     for (const Case& c : cases) EXPECT_EQ(GraphView::mapRect(c.r, c.f, c.s), c.expected) << c.what;
@@ -50,8 +53,8 @@ TEST(GraphView, ScrollRequestsFollowTheIntegerRules) {
         {{0, 5000, 4990}, ScrollRequest::pageForward, 0, 5000},
         {{0, 5000, 10}, ScrollRequest::pageBack, 0, 0},
         {{0, 5000, 2500}, ScrollRequest::other, 0, 2500},
-        {{0, 30, 10}, ScrollRequest::lineForward, 0, 11},      // range 30 is not above 30
-        {{0, 31, 10}, ScrollRequest::lineForward, 0, 11},      // 31 / 30 = 1
+        {{0, 30, 10}, ScrollRequest::lineForward, 0, 11},  // range 30 is not above 30
+        {{0, 31, 10}, ScrollRequest::lineForward, 0, 11},  // 31 / 30 = 1
         {{0, 10, 5}, ScrollRequest::pageBack, 0, 4},
         {{0, 0, 0}, ScrollRequest::lineForward, 0, 0},
     };
@@ -76,8 +79,11 @@ TEST(GraphView, ZoomNeedsAMovedDragOfMoreThanFourPixels) {
         {"no movement", plane, {100, 75, 300, 225}, false, plane},
         {"width plus height of 4", plane, {100, 100, 102, 102}, true, plane},
         {"width plus height of 5", plane, {100, 100, 103, 102}, true, {2500, 1666, 2575, 1599}},
-        {"zooming twice maps through the view", {2500, 2500, 7500, -2500}, {0, 0, 200, 150},
-         true, {2500, 2500, 5000, 0}},
+        {"zooming twice maps through the view",
+         {2500, 2500, 7500, -2500},
+         {0, 0, 200, 150},
+         true,
+         {2500, 2500, 5000, 0}},
         {"no view under two units", {0, 2, 2, 0}, {0, 0, 100, 100}, true, {0, 2, 2, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(GraphView::zoomed(c.view, client, c.drag, c.moved), c.expected) << c.what;

@@ -379,14 +379,30 @@ TEST_F(GraphWindowCommandsTest, SeriesColoursStayInThePalette) {
 
 // Awkward data through every 2-D command: each ends with an error or a sound picture.
 TEST_F(GraphWindowCommandsTest, AwkwardDataFinishesWithASoundPictureOrAnError) {
-    const char* const data[] = {"NaN", "[NaN NaN]", "inf", "-inf", "[inf -inf 1]", "1e300", "[1e300 -1e300]",
-                                "[-1e308 1e308]", "[]", "5", "[0 1e300]", "zeros(0, 3)"};
+    const char* const data[] = {
+        "NaN", "[NaN NaN]", "inf",       "-inf",       "[inf -inf 1]", "1e300", "[1e300 -1e300]", "[-1e308 1e308]",
+        "[]",  "5",         "[0 1e300]", "zeros(0, 3)"};
     const char* const forms[] = {
-        "plot(D)",          "plot(D, D)",          "plot(D, D, 'o')",    "semilogx(D, D)", "semilogy(D)",
-        "loglog(D, D)",     "polar(D, D)",         "polar(D, 'x')",      "text(D, D, 'a')", "text(1, 2, D)",
-        "axis([D D D D]); plot(1:3)", "axis([1 2 3 4]); plot(D)", "plot(D); title('t')", "plot(D); grid",
-        "polar(D, D); grid", "plot(D); xlabel('x'); ylabel('y')", "subplot(D)", "gwsel(D); plot(D)",
-        "gwinit(D); plot(D)", "hold(D)",
+        "plot(D)",
+        "plot(D, D)",
+        "plot(D, D, 'o')",
+        "semilogx(D, D)",
+        "semilogy(D)",
+        "loglog(D, D)",
+        "polar(D, D)",
+        "polar(D, 'x')",
+        "text(D, D, 'a')",
+        "text(1, 2, D)",
+        "axis([D D D D]); plot(1:3)",
+        "axis([1 2 3 4]); plot(D)",
+        "plot(D); title('t')",
+        "plot(D); grid",
+        "polar(D, D); grid",
+        "plot(D); xlabel('x'); ylabel('y')",
+        "subplot(D)",
+        "gwsel(D); plot(D)",
+        "gwinit(D); plot(D)",
+        "hold(D)",
     };
     for (const char* d : data) {
         EngineScript script;

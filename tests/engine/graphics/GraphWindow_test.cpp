@@ -73,8 +73,10 @@ public:
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     }
     ~ConfigHome() {
-        if (hadOld) setenv("XDG_CONFIG_HOME", oldValue.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (hadOld)
+            setenv("XDG_CONFIG_HOME", oldValue.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         runProgram({"/bin/rm", "-rf", dir});
     }
     std::string dir;
@@ -223,7 +225,8 @@ TEST_F(GraphWindowFixture, DragZoomsScrollBarsMoveTheViewRightButtonResets) {
     const QImage before = shown(id);
 
     drag(surface, a, b);
-    const GraphRect zoomed = GraphView::mapRect(GraphView::defaultRect(), client, GraphRect{a.x(), a.y(), b.x(), b.y()});
+    const GraphRect zoomed =
+        GraphView::mapRect(GraphView::defaultRect(), client, GraphRect{a.x(), a.y(), b.x(), b.y()});
     EXPECT_EQ(w->data()->view(), zoomed);
     EXPECT_TRUE(w->horizontalScrollBar()->isVisible());
     EXPECT_EQ(w->horizontalScrollBar()->maximum(), zoomed.left - zoomed.right + 10000);
@@ -437,7 +440,8 @@ TEST_F(GraphWindowFixture, InputFromAnotherThreadWaitsOnTheWindowAndEndsWhenItCl
             r.x[0] = id;
             double y[1] = {};
             driver.operation(graph::opGetInput, r.x, y);
-            QMetaObject::invokeMethod(qApp, [&r] { r.done = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [&r] { r.done = true; }, Qt::QueuedConnection);
         });
     };
 

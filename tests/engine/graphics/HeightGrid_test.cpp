@@ -29,8 +29,8 @@ TEST(HeightGrid, RefusesGridsWithoutTwoPointsEachWay) {
     struct Case {
         const double* data;
         int rows, cols;
-    } cases[] = {{m.data(), 1, 8}, {m.data(), 8, 1}, {m.data(), 0, 0}, {nullptr, 2, 2}, {m.data(), -2, -4},
-                 {m.data(), 1 << 16, 1 << 16}};
+    } cases[] = {{m.data(), 1, 8}, {m.data(), 8, 1},   {m.data(), 0, 0},
+                 {nullptr, 2, 2},  {m.data(), -2, -4}, {m.data(), 1 << 16, 1 << 16}};
     for (const Case& c : cases) {
         HeightGrid g;
         EXPECT_FALSE(g.assign(c.data, c.rows, c.cols)) << c.rows << "x" << c.cols;

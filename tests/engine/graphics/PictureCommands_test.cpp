@@ -132,15 +132,11 @@ TEST(PictureFileNames, NamesGetTheDefaultOrAnExtension) {
         const char* text;
         const char* file;
     } cases[] = {
-        {"plot1", "plot1.WMF"},
-        {"C:\\dir.x\\plot", "C:/dir.x/plot.WMF"},  // the dot lies before the last separator
-        {"a.emf", "a.emf"},
-        {"   ", "NUMOMETA.WMF"},
-        {"", "NUMOMETA.WMF"},
-        {"  \tb", "b.WMF"},
+        {"plot1", "plot1.WMF"},    {"C:\\dir.x\\plot", "C:/dir.x/plot.WMF"},  // the dot lies before the last separator
+        {"a.emf", "a.emf"},        {"   ", "NUMOMETA.WMF"},
+        {"", "NUMOMETA.WMF"},      {"  \tb", "b.WMF"},
         {"pad.wmf   ", "pad.wmf"},  // a padded row of a string matrix
-        {"../up", "../up.WMF"},
-        {"/tmp/x.y/z", "/tmp/x.y/z.WMF"},
+        {"../up", "../up.WMF"},    {"/tmp/x.y/z", "/tmp/x.y/z.WMF"},
     };
     for (const Case& c : cases) EXPECT_EQ(PictureCommands::fileName(c.text), c.file) << c.text;
 }
@@ -289,20 +285,20 @@ TEST_F(PictureCommandsTest, PlayRefusesDamagedFiles) {
     std::vector<uint8_t> lines = good;
     lines.insert(lines.end() - 6, {4, 0, 0, 0, 0x25, 0x03, 0x7F, 0x7F});  // a polyline of 32639 points in 4 words
     const std::vector<std::vector<uint8_t>> damaged = {
-        {},                                      // empty
-        text,                                    // not a metafile
-        cut(10),                                 // half a header
-        cut(18),                                 // a header and nothing more
-        cut(good.size() - 6),                    // no end record
-        cut(good.size() - 1),                    // the end record cut
-        patched(0, {7}),                         // unknown file type
-        patched(2, {12}),                        // wrong header size
-        patched(4, {0x0200}),                    // unknown version
-        patched(18, {0, 0}),                     // a record of no words
-        patched(18, {0xFFFF, 0x7FFF}),           // a record longer than the file
-        patched(18, {2, 0}),                     // a record shorter than its own head
-        lines,                                   // points past the record
-        words({0xCDD7, 0x9AC6, 0, 0}),           // the placeable key alone
+        {},                             // empty
+        text,                           // not a metafile
+        cut(10),                        // half a header
+        cut(18),                        // a header and nothing more
+        cut(good.size() - 6),           // no end record
+        cut(good.size() - 1),           // the end record cut
+        patched(0, {7}),                // unknown file type
+        patched(2, {12}),               // wrong header size
+        patched(4, {0x0200}),           // unknown version
+        patched(18, {0, 0}),            // a record of no words
+        patched(18, {0xFFFF, 0x7FFF}),  // a record longer than the file
+        patched(18, {2, 0}),            // a record shorter than its own head
+        lines,                          // points past the record
+        words({0xCDD7, 0x9AC6, 0, 0}),  // the placeable key alone
     };
     // The names, one to a row, built a row at a time (a line holds at most 511 characters).
     std::vector<std::string> rows;

@@ -36,7 +36,6 @@ Limits limitsOf(EngineHost& h) {
     return {s.xmin, s.xmax, s.ymin, s.ymax};
 }
 
-
 }  // namespace
 
 using PlotCommandsTest = GraphWindowFixture;
@@ -242,10 +241,22 @@ TEST_F(PlotCommandsTest, FramesHoldDataOutToTheLargestDoubles) {
 // Data no frame can show still finishes with a sound picture or an error.
 TEST_F(PlotCommandsTest, AwkwardDataFinishesSoundly) {
     const char* const texts[] = {
-        "plot([NaN NaN])",      "plot([inf -inf])",       "plot([1e300 -1e300])", "plot(5)",
-        "plot(1e300, 1e300)",   "semilogx([0 -1], [1 2])", "loglog([NaN 1], [inf 2])", "plot([-1e308 1e308])",
-        "plot(zeros(0,3))",     "plot(1:3, 'x')",          "plot(1:3, '--')",      "plot([1 2], [3 4], ':')",
-        "subplot(221)",         "subplot(-5)",            "subplot(1e12)",         "_plot(1, [1 2 3])",
+        "plot([NaN NaN])",
+        "plot([inf -inf])",
+        "plot([1e300 -1e300])",
+        "plot(5)",
+        "plot(1e300, 1e300)",
+        "semilogx([0 -1], [1 2])",
+        "loglog([NaN 1], [inf 2])",
+        "plot([-1e308 1e308])",
+        "plot(zeros(0,3))",
+        "plot(1:3, 'x')",
+        "plot(1:3, '--')",
+        "plot([1 2], [3 4], ':')",
+        "subplot(221)",
+        "subplot(-5)",
+        "subplot(1e12)",
+        "_plot(1, [1 2 3])",
     };
     for (const char* text : texts) {
         EngineScript script;

@@ -230,7 +230,8 @@ TEST_F(SurfaceCommandsTest, AnEyeWithoutDistanceIsRefusedWithAMessageBox) {
     } cases[] = {
         {"mesh(Z, [0 135 40], [1 1 1], 1:2, 1:2)", "Part of surface is behind the camera.\n unable to plot. Sorry.\n"},
         {"fill3d(Z, [0 135 40], [1 1 1], 1:2, 1:2)", "Part of surface is behind the\ncamera. Unable to plot. Sorry."},
-        {"mesh(Z, [0.1 135 40], [1 1 1], 1:2, 1:2)", "Part of surface is behind the camera.\n unable to plot. Sorry.\n"},
+        {"mesh(Z, [0.1 135 40], [1 1 1], 1:2, 1:2)",
+         "Part of surface is behind the camera.\n unable to plot. Sorry.\n"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(c.text), 0) << c.text;

@@ -31,7 +31,8 @@ int32_t drawOnEngineThread(const std::string& text, int* rc) {
             const GraphCommands* c = GraphicsModule::commandsOf(host.engine());
             window = c->slot(c->currentSlot()).window;
         }
-        QMetaObject::invokeMethod(qApp, [&done] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&done] { done = true; }, Qt::QueuedConnection);
     });
     qttest::pumpUntil([&done] { return done.load(); });
     t.join();

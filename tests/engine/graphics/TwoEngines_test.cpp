@@ -43,7 +43,8 @@ struct EngineRun {
             ok = status == 0;
         }
         CloseQalix(engine);
-        QMetaObject::invokeMethod(qApp, [this] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [this] { done = true; }, Qt::QueuedConnection);
     }
 };
 

@@ -140,12 +140,12 @@ TEST_F(ArrayGrowthTest, TheShortWayForOneElementAgreesWithTheGeneralWay) {
         const char* start;  // the value before
         const char* at;     // the subscripts
     } cases[] = {
-        {"5", "1"}, {"5", "0"}, {"5", "2"}, {"5", "1, 1"}, {"5", "1, 3"}, {"5", "0, 3"}, {"5", "3, 1"},
-        {"5", "3, 0"}, {"[1 2 3]", "1"}, {"[1 2 3]", "0"}, {"[1 2 3]", "-1"}, {"[1 2 3]", "5"},
-        {"[1 2 3]", "2.9"}, {"[1 2 3]", "1, 0"}, {"[1 2 3]", "1, 5"}, {"[1 2 3]", "0, 5"}, {"[1 2 3]", "2, 2"},
-        {"[1; 2]", "4"}, {"[1; 2]", "4, 1"}, {"[1; 2]", "1, 1"}, {"eye(2)", "5"}, {"eye(2)", "3, 3"},
-        {"eye(2)", "2, 1"}, {"eye(2)", "0, 0"}, {"[1 2]", "NaN"}, {"[1 2]", "1, inf"}, {"[1 2]", "1e12"},
-        {"'abc'", "5"}, {"[]", "1"}, {"[]", "2, 2"},
+        {"5", "1"},          {"5", "0"},          {"5", "2"},         {"5", "1, 1"},       {"5", "1, 3"},
+        {"5", "0, 3"},       {"5", "3, 1"},       {"5", "3, 0"},      {"[1 2 3]", "1"},    {"[1 2 3]", "0"},
+        {"[1 2 3]", "-1"},   {"[1 2 3]", "5"},    {"[1 2 3]", "2.9"}, {"[1 2 3]", "1, 0"}, {"[1 2 3]", "1, 5"},
+        {"[1 2 3]", "0, 5"}, {"[1 2 3]", "2, 2"}, {"[1; 2]", "4"},    {"[1; 2]", "4, 1"},  {"[1; 2]", "1, 1"},
+        {"eye(2)", "5"},     {"eye(2)", "3, 3"},  {"eye(2)", "2, 1"}, {"eye(2)", "0, 0"},  {"[1 2]", "NaN"},
+        {"[1 2]", "1, inf"}, {"[1 2]", "1e12"},   {"'abc'", "5"},     {"[]", "1"},         {"[]", "2, 2"},
     };
     for (int base : {1, 0}) {
         ASSERT_EQ(QalixSetOption(host.engine(), QalixIndexBase, base, nullptr), 0);
@@ -154,8 +154,8 @@ TEST_F(ArrayGrowthTest, TheShortWayForOneElementAgreesWithTheGeneralWay) {
             const std::string label = std::string(c.start) + " (" + c.at + ") base " + std::to_string(base);
             SCOPED_TRACE(label);
             const int shortWay = host.evaluate(std::string("g = ") + c.start + "; g(" + c.at + ") = 7;");
-            const int generalWay = host.evaluate(std::string("o = setat") + (two ? "2" : "") + "(" + c.start + ", " +
-                                                 c.at + ", 7);");
+            const int generalWay =
+                host.evaluate(std::string("o = setat") + (two ? "2" : "") + "(" + c.start + ", " + c.at + ", 7);");
             EXPECT_EQ(shortWay, generalWay);
             if (shortWay != 0 || generalWay != 0) continue;
             const Value g = get("g"), o = get("o");

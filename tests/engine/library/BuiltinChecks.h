@@ -135,7 +135,8 @@ struct Expect {
 };
 
 inline std::string describe(const Value& v) {
-    std::string s = "type " + std::to_string(v.type) + " " + std::to_string(v.rows) + "x" + std::to_string(v.cols) + " {";
+    std::string s =
+        "type " + std::to_string(v.type) + " " + std::to_string(v.rows) + "x" + std::to_string(v.cols) + " {";
     for (double d : v.data) s += " " + std::to_string(d);
     return s + " }";
 }

@@ -128,17 +128,18 @@ private:
         auto set = [&](int at, int32_t value, const std::string& kind) {
             const int32_t was = words[at];
             words[at] = value;
-            return kind + " at " + std::to_string(at) + ": " + std::to_string(was) + " -> " + std::to_string(value) + "; ";
+            return kind + " at " + std::to_string(at) + ": " + std::to_string(was) + " -> " + std::to_string(value) +
+                   "; ";
         };
         switch (pick(4)) {
         case 0: {
             const int at = pickOf(starts);
-            const std::vector<int32_t> opcodes = {CodeWords::Nop,    CodeWords::Nop172, CodeWords::Add,
-                                                  CodeWords::Sort,   CodeWords::Varpush, CodeWords::Assign,
-                                                  CodeWords::If,     CodeWords::While,  CodeWords::For,
-                                                  CodeWords::Call,   CodeWords::Cmnd4,  CodeWords::Stkclr,
-                                                  CodeWords::Dpop,   CodeWords::Submatrix, CodeWords::ElementAssign,
-                                                  CodeWords::STOP,   CodeWords::BREAKWORD, CodeWords::RETURNWORD};
+            const std::vector<int32_t> opcodes = {CodeWords::Nop,  CodeWords::Nop172,    CodeWords::Add,
+                                                  CodeWords::Sort, CodeWords::Varpush,   CodeWords::Assign,
+                                                  CodeWords::If,   CodeWords::While,     CodeWords::For,
+                                                  CodeWords::Call, CodeWords::Cmnd4,     CodeWords::Stkclr,
+                                                  CodeWords::Dpop, CodeWords::Submatrix, CodeWords::ElementAssign,
+                                                  CodeWords::STOP, CodeWords::BREAKWORD, CodeWords::RETURNWORD};
             const int32_t op = pick(2) == 0 ? pickOf(opcodes) : int32_t(pick(195));
             return set(at, op, "opcode");
         }
@@ -146,8 +147,17 @@ private:
             if (blocks.empty()) return damageOnce(code, entrySymbol);
             const Place p = pickOf(blocks);
             const int32_t was = words[p.at];
-            const std::vector<int32_t> values = {0,           1,           CodeWords::STOP, p.at, p.at - 1, plus(was, -1),
-                                                 plus(was, 1), plus(was, -2), size - 1,       size, pickOf(starts),
+            const std::vector<int32_t> values = {0,
+                                                 1,
+                                                 CodeWords::STOP,
+                                                 p.at,
+                                                 p.at - 1,
+                                                 plus(was, -1),
+                                                 plus(was, 1),
+                                                 plus(was, -2),
+                                                 size - 1,
+                                                 size,
+                                                 pickOf(starts),
                                                  pickOf(starts) + 1};
             return set(p.at, pickOf(values), p.kind);
         }
@@ -155,8 +165,9 @@ private:
             if (counts.empty()) return damageOnce(code, entrySymbol);
             const Place p = pickOf(counts);
             const int32_t was = words[p.at];
-            const std::vector<int32_t> values = {plus(was, 1), plus(was, 2), plus(plus(was, was), 1), 51, 1000, 1001,
-                                                 1072693248,   0x7fffffff,   -1,                          0,  plus(was, -1)};
+            const std::vector<int32_t> values = {
+                plus(was, 1), plus(was, 2), plus(plus(was, was), 1), 51, 1000, 1001, 1072693248, 0x7fffffff, -1, 0,
+                plus(was, -1)};
             return set(p.at, pickOf(values), p.kind);
         }
         default: {
@@ -164,8 +175,15 @@ private:
             const Place p = pickOf(symbols);
             const int32_t was = words[p.at];
             const int globals = engine_->globalTable->count();
-            const std::vector<int32_t> values = {entrySymbol, entrySymbol, int32_t(pick(globals)), -1 - pick(8),
-                                                 plus(was, 1), plus(was, -1), globals, -1000000, 1 << 30,
+            const std::vector<int32_t> values = {entrySymbol,
+                                                 entrySymbol,
+                                                 int32_t(pick(globals)),
+                                                 -1 - pick(8),
+                                                 plus(was, 1),
+                                                 plus(was, -1),
+                                                 globals,
+                                                 -1000000,
+                                                 1 << 30,
                                                  int32_t(engine_->globalTable->indexOf("sin", 0)),
                                                  int32_t(engine_->globalTable->indexOf("h1", 0))};
             return set(p.at, pickOf(values), p.kind);

@@ -60,7 +60,9 @@ TEST_F(CompileCommands, CompileLoadsFunctionFilesAhead) {
         {"_compile sq", "!_compile sq, already in memory\r\n", {"sq"}},
         // The command ends at a function already in memory.
         {"_compile cube sq", "!_compile cube, already in memory\r\n", {}},
-        {"_compile g", "!_compile g, can not compile global variables\r\n" + failure("_compile", "Invalid operand !"), {}},
+        {"_compile g",
+         "!_compile g, can not compile global variables\r\n" + failure("_compile", "Invalid operand !"),
+         {}},
         {"_compile nofile", failure("_compile", "nofile :  Using an undefined variable !"), {}},
     };
     for (const Case& c : cases) {
@@ -170,8 +172,8 @@ TEST_F(CompileCommands, LcompileRefusesAFileItCannotReadToTheEnd) {
 }
 
 TEST_F(CompileCommands, LcompileReadsPastALineThatStartsWithAZeroByte) {
-    ScratchDirectory::write(dir.path() / "zero.l", std::string("function y = one(x)\ny = x;\n\0\n", 29) +
-                                                       "function y = two(x)\ny = 2 * x;\n");
+    ScratchDirectory::write(dir.path() / "zero.l",
+                            std::string("function y = one(x)\ny = x;\n\0\n", 29) + "function y = two(x)\ny = 2 * x;\n");
     ASSERT_EQ(run(host, {"_lcompile zero", "y = one(1) + two(3)"}), "");
     EXPECT_TRUE(matches(valueOf(host, "y"), {R, 1, 1, {7}}));
 }

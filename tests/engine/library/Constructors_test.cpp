@@ -37,27 +37,27 @@ protected:
 
 TEST_F(ConstructorsTest, ShapesFromScalarsAndMatrices) {
     checkTable(host, {
-        {"zeros(2)", {R, 2, 2, {0, 0, 0, 0}}},
-        {"ones(2, 3)", {R, 2, 3, {1, 1, 1, 1, 1, 1}}},
-        {"eye(2, 3)", {R, 2, 3, {1, 0, 0, 1, 0, 0}}},
-        {"eye(3, 2)", {R, 3, 2, {1, 0, 0, 0, 1, 0}}},
-        {"eye(2)", {R, 2, 2, {1, 0, 0, 1}}},
-        {"zeros", {R, 1, 1, {0}}},
-        {"ones", {R, 1, 1, {1}}},
-        {"eye", {R, 1, 1, {1}}},
-        {"ones(2.7)", {R, 2, 2, {1, 1, 1, 1}}},
-        {"ones(0)", {E, 0, 0, {}}},
-        {"ones(m1, 3)", {E, 0, 0, {}}},
-        {"zeros(3, 0)", {E, 0, 0, {}}},
-        {"ones(minf)", {E, 0, 0, {}}},
-        {"ones(v3)", {R, 1, 3, {1, 1, 1}}},     // the shape of a matrix argument
-        {"ones(4, v3)", {R, 1, 3, {1, 1, 1}}},  // with two not both scalars: the shape of the second
-        {"zeros(A)", {R, 2, 2, {0, 0, 0, 0}}},
-        {"eye(A)", {R, 2, 2, {1, 0, 0, 1}}},
-        {"ones('abc')", {R, 1, 3, {1, 1, 1}}},
-        {"ones(z)", {R, 1, 1, {1}}},  // a complex scalar is not a size: its shape is taken
-        {"zeros(e)", {E, 0, 0, {}}},
-    });
+                         {"zeros(2)", {R, 2, 2, {0, 0, 0, 0}}},
+                         {"ones(2, 3)", {R, 2, 3, {1, 1, 1, 1, 1, 1}}},
+                         {"eye(2, 3)", {R, 2, 3, {1, 0, 0, 1, 0, 0}}},
+                         {"eye(3, 2)", {R, 3, 2, {1, 0, 0, 0, 1, 0}}},
+                         {"eye(2)", {R, 2, 2, {1, 0, 0, 1}}},
+                         {"zeros", {R, 1, 1, {0}}},
+                         {"ones", {R, 1, 1, {1}}},
+                         {"eye", {R, 1, 1, {1}}},
+                         {"ones(2.7)", {R, 2, 2, {1, 1, 1, 1}}},
+                         {"ones(0)", {E, 0, 0, {}}},
+                         {"ones(m1, 3)", {E, 0, 0, {}}},
+                         {"zeros(3, 0)", {E, 0, 0, {}}},
+                         {"ones(minf)", {E, 0, 0, {}}},
+                         {"ones(v3)", {R, 1, 3, {1, 1, 1}}},     // the shape of a matrix argument
+                         {"ones(4, v3)", {R, 1, 3, {1, 1, 1}}},  // with two not both scalars: the shape of the second
+                         {"zeros(A)", {R, 2, 2, {0, 0, 0, 0}}},
+                         {"eye(A)", {R, 2, 2, {1, 0, 0, 1}}},
+                         {"ones('abc')", {R, 1, 3, {1, 1, 1}}},
+                         {"ones(z)", {R, 1, 1, {1}}},  // a complex scalar is not a size: its shape is taken
+                         {"zeros(e)", {E, 0, 0, {}}},
+                     });
 }
 
 // Sizes go through the checked conversion: no wrapped or undefined sizes.
@@ -67,7 +67,7 @@ TEST_F(ConstructorsTest, SizesOutOfRangeAreErrors) {
         std::string error;
     } cases[] = {
         {"y = zeros(big)", failure("zeros", "Operation failed !")},
-        {"y = ones(wide)", failure("ones", "Operation failed !")},   // 1e10 elements
+        {"y = ones(wide)", failure("ones", "Operation failed !")},  // 1e10 elements
         {"y = ones(2, big)", failure("ones", "Operation failed !")},
         {"y = eye(pinf)", failure("eye", "Operation failed !")},
         {"y = eye(nn)", failure("eye", "Invalid operand !")},
@@ -164,7 +164,9 @@ TEST_F(ConstructorsTest, LargeFreshArraysAfterMemoryReuse) {
         {"r = (1:300000) / 300000;", [n](int k) { return double(k + 1) / n; }},
         {"r = 0:2:599998;", [](int k) { return 2.0 * k; }},
         {"fresh(300000) = 2; r = fresh;", [n](int k) { return k == n - 1 ? 2.0 : 0.0; }},
-        {"r = [1 2]; r(1, 300000) = 3;", [n](int k) { return k < 2 ? k + 1.0 : k == n - 1 ? 3.0 : 0.0; }},
+        {"r = [1 2]; r(1, 300000) = 3;", [n](int k) { return k < 2        ? k + 1.0
+                                                             : k == n - 1 ? 3.0
+                                                                          : 0.0; }},
         {"r = sqrt(zeros(1, 300000) + 4);", [](int) { return 2.0; }},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,8 @@ protected:
         // Every made function's run ends (some with an error) before anything is damaged.
         for (const std::string& c : calls_) {
             bool aborted = false;
-            Watchdog::abortAfterASecond(maker->engine(), [&] { return maker->evaluate(c); }, &aborted);
+            Watchdog::abortAfterASecond(
+                maker->engine(), [&] { return maker->evaluate(c); }, &aborted);
             ASSERT_FALSE(aborted) << c;
         }
         EngineHost::clearError(maker->engine());
@@ -192,7 +193,8 @@ TEST_F(DamagedLibraries, ArgumentCountFromAConstantIsRefused) {
     // Run as it is, the count the stack does not hold fails at once (no abort needed).
     std::filesystem::current_path(source_);
     bool aborted = true;
-    const int code = Watchdog::abortAfterASecond(maker->engine(), [&] { return maker->evaluate("q = scaled(3)"); }, &aborted);
+    const int code = Watchdog::abortAfterASecond(
+        maker->engine(), [&] { return maker->evaluate("q = scaled(3)"); }, &aborted);
     EXPECT_EQ(code, errorInternalStack);
     EXPECT_FALSE(aborted);
 }
@@ -228,9 +230,7 @@ TEST_F(DamagedLibraries, UndamagedLibraryLoadsAndRuns) {
 }
 
 // NUMORA_FUZZ_TRACE=1 lists each seed's damage and the calls run after it.
-bool traced() {
-    return std::getenv("NUMORA_FUZZ_TRACE") != nullptr;
-}
+bool traced() { return std::getenv("NUMORA_FUZZ_TRACE") != nullptr; }
 
 // The seeds a part of the fuzz runs: its share of the suite's, or NUMORA_FUZZ_SEED's.
 std::vector<uint32_t> seedsOf(int part, int parts, int perPart) {
@@ -251,8 +251,8 @@ class DamagedLibraryFuzz : public DamagedLibraries, public ::testing::WithParamI
 protected:
     // Damages one function of the maker by seed, saves the library and puts the code back.
     std::string saveDamaged(uint32_t seed, const std::string& name) {
-        static const char* const names[] = {"main", "addup", "choose", "scaled", "forms", "h0", "h1", "h2",
-                                            "gen0", "gen1", "gen2", "gen3", "gen4", "gen5"};
+        static const char* const names[] = {"main", "addup", "choose", "scaled", "forms", "h0",   "h1",
+                                            "h2",   "gen0",  "gen1",   "gen2",   "gen3",  "gen4", "gen5"};
         const char* victim = names[seed % (sizeof names / sizeof names[0])];
         FunctionFrame* f = function(victim);
         if (f == nullptr) return "";
@@ -311,8 +311,9 @@ TEST_P(DamagedImageFuzz, EveryImageIsRefusedOrRunsToAnEnd) {
         std::string image = ScratchDirectory::read(elsewhere_ / "numorart.exe");
         if (seed % 5 == 0) {
             // The image's own parts: the trailer's sizes, the marker, a scrambled byte.
-            const size_t at = seed % 3 == 0 ? image.size() - 32 + (seed / 5) % 16
-                                            : seed % 3 == 1 ? size_t(11 + (seed / 5) % 16) : image.size() / 2;
+            const size_t at = seed % 3 == 0   ? image.size() - 32 + (seed / 5) % 16
+                              : seed % 3 == 1 ? size_t(11 + (seed / 5) % 16)
+                                              : image.size() / 2;
             image[at] = char(image[at] ^ (1 + seed % 255));
             what += " image byte " + std::to_string(at);
             ScratchDirectory::write(elsewhere_ / "numorart.exe", image);
@@ -320,8 +321,8 @@ TEST_P(DamagedImageFuzz, EveryImageIsRefusedOrRunsToAnEnd) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", " + what);
         EngineHost fresh;
         const int before = fresh.engine()->globalTable->count();
-        const RuntimeImage::Run result =
-            Watchdog::abortAfterASecond(fresh.engine(), [&] { return RuntimeImage::run(fresh.engine(), "numorart.exe"); });
+        const RuntimeImage::Run result = Watchdog::abortAfterASecond(
+            fresh.engine(), [&] { return RuntimeImage::run(fresh.engine(), "numorart.exe"); });
         if (result == RuntimeImage::Run::NoLibrary || result == RuntimeImage::Run::LibraryRefused) {
             ASSERT_EQ(fresh.engine()->globalTable->count(), before);
         }

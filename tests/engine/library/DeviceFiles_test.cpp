@@ -29,9 +29,9 @@ TEST_F(DeviceFilesTest, OpenModesWriteAppendReadAndUpdate) {
     EXPECT_EQ(valueOf(host, "h").data, std::vector<double>{3});
     EXPECT_EQ(valueOf(host, "t").type, QalixTypeString);
     EXPECT_EQ(textOf(host, "t"), "");
-    ASSERT_EQ(run(host, {"fprintf(h, 'one\\n')", "_devclose(h)", open("a.txt", "a"), "fprintf(h, 'two\\n')",
-                         "_devclose(h)"}),
-              "");
+    ASSERT_EQ(
+        run(host, {"fprintf(h, 'one\\n')", "_devclose(h)", open("a.txt", "a"), "fprintf(h, 'two\\n')", "_devclose(h)"}),
+        "");
     EXPECT_EQ(readBytes(dir.file("a.txt")), "one\ntwo\n");
     ASSERT_EQ(run(host, {open("a.txt", "r+"), "fprintf(h, 'ONE')", "_devclose(h)"}), "");
     EXPECT_EQ(readBytes(dir.file("a.txt")), "ONE\ntwo\n");
@@ -156,8 +156,10 @@ TEST_F(DeviceFilesTest, ReadSizesInfiniteNegativeShortAndTooLarge) {
             << row.size;
         const Value y = valueOf(host, "y");
         EXPECT_EQ(valueOf(host, "n").data, std::vector<double>{row.count}) << row.size;
-        if (!row.data.data.empty()) EXPECT_TRUE(matches(y, row.data)) << row.size << " gave " << describe(y);
-        else EXPECT_EQ(y.rows * y.cols, row.data.rows * row.data.cols) << row.size;
+        if (!row.data.data.empty())
+            EXPECT_TRUE(matches(y, row.data)) << row.size << " gave " << describe(y);
+        else
+            EXPECT_EQ(y.rows * y.cols, row.data.rows * row.data.cols) << row.size;
     }
     // Sizes no device can deliver are refused cleanly, and at the end inf reads nothing.
     const std::string invalid = failure("_devread", "Invalid operand !");
@@ -187,12 +189,8 @@ TEST_F(DeviceFilesTest, SeekTellEndOfFileAndLineInput) {
         double result;
         double position;
     } rows[] = {
-        {"_devseek(h, 6, 'b')", 0, 6},
-        {"_devseek(h, 2)", 0, 8},
-        {"_devseek(h, 1, 'x')", 0, 9},
-        {"_devseek(h, -3, 'c')", 0, 6},
-        {"_devseek(h, 0, 'end')", 0, 19},
-        {"_devseek(h, -5, 'e')", 0, 14},
+        {"_devseek(h, 6, 'b')", 0, 6},  {"_devseek(h, 2)", 0, 8},         {"_devseek(h, 1, 'x')", 0, 9},
+        {"_devseek(h, -3, 'c')", 0, 6}, {"_devseek(h, 0, 'end')", 0, 19}, {"_devseek(h, -5, 'e')", 0, 14},
         {"_devseek(h, 0, 'B')", 0, 14},  // the origin is compared exactly: B moves from here
     };
     for (const Row& row : rows) {

@@ -31,8 +31,8 @@ const std::vector<FilterCase>& realFilterCases() {
         {"a0 ignored", {4.0, -0.9, 0.2}, {0.5, 0.25}, 1},
         {"long feed-forward", {1.0, 0.3}, {0.1, -0.2, 0.3, -0.4, 0.5, 0.6}, 0},
         {"butterworth order 8",
-         {1.0, -4.784514894995809, 10.445041065534664, -13.45771989024155, 11.129331039163972,
-          -6.0252603972976475, 2.0792738030118763, -0.417217156989782, 0.037200100704845224},
+         {1.0, -4.784514894995809, 10.445041065534664, -13.45771989024155, 11.129331039163972, -6.0252603972976475,
+          2.0792738030118763, -0.417217156989782, 0.037200100704845224},
          {2.3959644103776194e-05, 0.00019167715283020955, 0.0006708700349057334, 0.0013417400698114668,
           0.0016771750872643335, 0.0013417400698114668, 0.0006708700349057334, 0.00019167715283020955,
           2.3959644103776194e-05},
@@ -109,8 +109,8 @@ std::vector<double> runRealFilter(const FilterCase& c, const std::vector<double>
 std::vector<double> runComplexFilter(const FilterCase& c, const std::vector<double>& x, std::vector<double>& w) {
     const std::vector<double> a = interleaved(c.a), b = interleaved(c.b);
     std::vector<double> y(x.size());
-    DigitalFilter::runComplex(x.data(), 1, x.size() / 2, a.data(), int(c.a.size()), b.data(), int(c.b.size()),
-                              w.data(), int(w.size() / 2), y.data(), 1);
+    DigitalFilter::runComplex(x.data(), 1, x.size() / 2, a.data(), int(c.a.size()), b.data(), int(c.b.size()), w.data(),
+                              int(w.size() / 2), y.data(), 1);
     return y;
 }
 

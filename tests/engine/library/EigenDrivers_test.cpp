@@ -25,8 +25,8 @@ RealRun runReal(const RMat& a0, int n, int32_t mode, int32_t matz, int32_t balan
     r.wi.assign(n, 0.0);
     r.z.assign(static_cast<size_t>(n) * n, 0.0);
     std::vector<double> scale(n), work(n);  // doubles are wide enough for the integer pivots
-    realEigenDriver(mode, n, n, r.a.data(), r.wr.data(), r.wi.data(), matz, r.z.data(),
-                    work.data(), scale.data(), &r.ierr, balance);
+    realEigenDriver(mode, n, n, r.a.data(), r.wr.data(), r.wi.data(), matz, r.z.data(), work.data(), scale.data(),
+                    &r.ierr, balance);
     return r;
 }
 
@@ -200,8 +200,7 @@ TEST(RealEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
     const double inf = std::numeric_limits<double>::infinity();
     std::vector<double> a(9, 1.0), wr(3), wi(3), z(9), scale(3), work(3);
     int32_t ierr = 0;
-    realEigenDriver(0, 2, 3, a.data(), wr.data(), wi.data(), 1, z.data(), work.data(),
-                    scale.data(), &ierr, 1);
+    realEigenDriver(0, 2, 3, a.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, 1);
     EXPECT_EQ(ierr, 30);
     for (int32_t mode : {0, 3, 7}) {
         for (double bad : {nan, inf, -inf}) {
@@ -220,8 +219,7 @@ TEST(RealEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
 TEST(RealEigenDriver, OverflowInsideTheIterationEndsWithAFailureIndex) {
     auto ierr = std::make_shared<int32_t>(0);
     bool ended = finishes([ierr] {
-        RMat a = fromRows(3, {1e308, -1.7e308, 1.5e308, 1.6e308, 1e308, -1.2e308, -1.4e308,
-                              1.3e308, 1.1e308});
+        RMat a = fromRows(3, {1e308, -1.7e308, 1.5e308, 1.6e308, 1e308, -1.2e308, -1.4e308, 1.3e308, 1.1e308});
         RealRun r = runReal(a, 3, 0, 1, 1);
         *ierr = r.ierr;
     });
@@ -255,9 +253,8 @@ ComplexRun runComplex(const CMat& a, int32_t n, int32_t mode, int32_t matz, int3
     r.zr.assign(a.size(), 0.0);
     r.zi.assign(a.size(), 0.0);
     std::vector<double> scale(n), ortr(n), orti(n);
-    complexEigenDriver(mode, &n, &n, r.ar.data(), r.ai.data(), r.wr.data(), r.wi.data(), matz,
-                       r.zr.data(), r.zi.data(), scale.data(), ortr.data(), orti.data(), &r.ierr,
-                       balance);
+    complexEigenDriver(mode, &n, &n, r.ar.data(), r.ai.data(), r.wr.data(), r.wi.data(), matz, r.zr.data(), r.zi.data(),
+                       scale.data(), ortr.data(), orti.data(), &r.ierr, balance);
     return r;
 }
 
@@ -305,8 +302,7 @@ TEST(ComplexEigenDriver, SchurModeGivesATriangularFormAndUnitaryVectors) {
         ComplexRun r = runComplex(a, n, 3, 1, 0);
         ASSERT_EQ(r.ierr, 0) << name;
         // The real parts of the subdiagonal are negligible; below the diagonal is left over.
-        for (int j = 0; j + 1 < n; ++j)
-            EXPECT_LE(std::fabs(at(r.ar, n, j + 1, j)), 1e-13 * maxAbs(a) * n) << name;
+        for (int j = 0; j + 1 < n; ++j) EXPECT_LE(std::fabs(at(r.ar, n, j + 1, j)), 1e-13 * maxAbs(a) * n) << name;
         CMat t = join(r.ar, r.ai), u = join(r.zr, r.zi);
         for (int j = 0; j < n; ++j)
             for (int i = j + 1; i < n; ++i) t[static_cast<size_t>(j) * n + i] = 0.0;
@@ -337,8 +333,8 @@ TEST(ComplexEigenDriver, HessenbergModeReducesWithoutTouchingZ) {
 TEST(ComplexEigenDriver, ReportsOrderAboveLeadingDimensionAndNonFiniteInput) {
     int32_t nm = 2, n = 3, ierr = 0;
     std::vector<double> ar(9), ai(9), wr(3), wi(3), zr(9), zi(9), s(3), o1(3), o2(3);
-    complexEigenDriver(0, &nm, &n, ar.data(), ai.data(), wr.data(), wi.data(), 1, zr.data(),
-                       zi.data(), s.data(), o1.data(), o2.data(), &ierr, 1);
+    complexEigenDriver(0, &nm, &n, ar.data(), ai.data(), wr.data(), wi.data(), 1, zr.data(), zi.data(), s.data(),
+                       o1.data(), o2.data(), &ierr, 1);
     EXPECT_EQ(ierr, 30);
     CMat a = randomComplexMatrix(3, 41);
     a[5] = {1.0, std::numeric_limits<double>::quiet_NaN()};
@@ -403,12 +399,10 @@ TEST(RealEigenDriver, MatricesNearTheEndsOfTheRangeGiveTheScaledResults) {
                     RealRun r = runReal(a, c.n, 0, matz, balance);
                     ASSERT_EQ(r.ierr, 0) << c.name << " 2^" << shift;
                     std::vector<cplx> d = eigenvalues(r, c.n);
-                    EXPECT_LT(relativeDiff(d, timesPowerOfTwo(eigenvalues(ref, c.n), shift)),
-                              1e-13)
+                    EXPECT_LT(relativeDiff(d, timesPowerOfTwo(eigenvalues(ref, c.n), shift)), 1e-13)
                         << c.name << " 2^" << shift;
                     if (matz == 1) {
-                        EXPECT_LT(relativeDiff(unpack(r, c.n), unpack(ref, c.n)), 1e-12)
-                            << c.name << " 2^" << shift;
+                        EXPECT_LT(relativeDiff(unpack(r, c.n), unpack(ref, c.n)), 1e-12) << c.name << " 2^" << shift;
                     }
                 }
             }
@@ -427,9 +421,7 @@ TEST(RealEigenDriver, SchurAndHessenbergFormsNearTheOverflowLimitAreTheScaledFor
         for (int k : kLargeScales) {
             RealRun r = runReal(timesPowerOfTwo(a0, k - 1), n, mode, 1, 0);
             ASSERT_EQ(r.ierr, 0) << "mode " << mode << " 2^" << k;
-            EXPECT_LT(relativeDiff(hessenbergPart(r.a, n),
-                                   timesPowerOfTwo(hessenbergPart(ref.a, n), k - 1)),
-                      1e-13)
+            EXPECT_LT(relativeDiff(hessenbergPart(r.a, n), timesPowerOfTwo(hessenbergPart(ref.a, n), k - 1)), 1e-13)
                 << "mode " << mode << " 2^" << k;
             EXPECT_LT(relativeDiff(r.z, ref.z), 1e-13) << "mode " << mode << " 2^" << k;
         }
@@ -463,12 +455,9 @@ TEST(ComplexEigenDriver, MatricesNearTheEndsOfTheRangeGiveTheScaledResults) {
         for (int k : kFarScales) {
             ComplexRun r = runComplex(timesPowerOfTwo(a0, k - 1), n, mode, 1, 1);
             ASSERT_EQ(r.ierr, 0) << "mode " << mode << " 2^" << k;
-            EXPECT_LT(relativeDiff(join(r.wr, r.wi),
-                                   timesPowerOfTwo(join(ref.wr, ref.wi), k - 1)),
-                      1e-13)
+            EXPECT_LT(relativeDiff(join(r.wr, r.wi), timesPowerOfTwo(join(ref.wr, ref.wi), k - 1)), 1e-13)
                 << "mode " << mode << " 2^" << k;
-            EXPECT_LT(relativeDiff(join(r.zr, r.zi), join(ref.zr, ref.zi)), 1e-12)
-                << "mode " << mode << " 2^" << k;
+            EXPECT_LT(relativeDiff(join(r.zr, r.zi), join(ref.zr, ref.zi)), 1e-12) << "mode " << mode << " 2^" << k;
             if (mode == 3) {
                 CMat t = join(r.ar, r.ai), tref = join(ref.ar, ref.ai);
                 for (int j = 0; j < n; ++j)  // the Schur form is the upper triangle

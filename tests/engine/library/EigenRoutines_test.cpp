@@ -20,8 +20,8 @@ TEST(EigenScalars, CdivFollowsSmithsMethodOnBothBranches) {
         double ar, ai, br, bi, cr, ci;
     };
     // (1+2i)/(3+4i) = (11+2i)/25; (1+2i)/(4+3i) = (10+5i)/25; (3+0i)/(0+2i) = -1.5i.
-    for (const Case& c : {Case{1, 2, 3, 4, 0.44, 0.08}, Case{1, 2, 4, 3, 0.4, 0.2},
-                          Case{3, 0, 0, 2, 0, -1.5}, Case{-6, 0, -2, 0, 3, 0}}) {
+    for (const Case& c : {Case{1, 2, 3, 4, 0.44, 0.08}, Case{1, 2, 4, 3, 0.4, 0.2}, Case{3, 0, 0, 2, 0, -1.5},
+                          Case{-6, 0, -2, 0, 3, 0}}) {
         double cr = 0, ci = 0;
         eigen::cdiv(c.ar, c.ai, c.br, c.bi, cr, ci);
         EXPECT_NEAR(cr, c.cr, 1e-15) << c.ar << "," << c.ai << " / " << c.br << "," << c.bi;
@@ -44,10 +44,8 @@ TEST(EigenScalars, PythagIsAccurateAndEndsOnNonFiniteInput) {
     bool ended = finishes([] {
         EXPECT_TRUE(std::isnan(eigen::pythag(std::numeric_limits<double>::quiet_NaN(), 1.0)));
         EXPECT_TRUE(std::isnan(eigen::pythag(1.0, std::numeric_limits<double>::quiet_NaN())));
-        EXPECT_EQ(eigen::pythag(std::numeric_limits<double>::infinity(), 1.0),
-                  std::numeric_limits<double>::infinity());
-        EXPECT_EQ(eigen::pythag(-std::numeric_limits<double>::infinity(),
-                                std::numeric_limits<double>::infinity()),
+        EXPECT_EQ(eigen::pythag(std::numeric_limits<double>::infinity(), 1.0), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(eigen::pythag(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()),
                   std::numeric_limits<double>::infinity());
     });
     EXPECT_TRUE(ended);
@@ -57,8 +55,7 @@ TEST(EigenScalars, CsrootGivesThePrincipalRoot) {
     struct Case {
         double xr, xi;
     };
-    for (const Case& c : {Case{4, 0}, Case{-4, 0}, Case{0, 2}, Case{0, -2}, Case{3, 4},
-                          Case{-3, -4}, Case{0, 0}}) {
+    for (const Case& c : {Case{4, 0}, Case{-4, 0}, Case{0, 2}, Case{0, -2}, Case{3, 4}, Case{-3, -4}, Case{0, 0}}) {
         double yr = 0, yi = 0;
         eigen::csroot(c.xr, c.xi, yr, yi);
         std::complex<double> y(yr, yi), want = std::sqrt(std::complex<double>(c.xr, c.xi));
@@ -74,7 +71,7 @@ TEST(EigenScalars, EpslonIsTheUnitRoundoffScaled) {
 TEST(Orthes, SkipsColumnsAtOrBelowTheToleranceAndZeroesTheirSubdiagonal) {
     // Column 1 below the diagonal has a sum of squares of 1e-16 (below 1e-15): not reflected.
     const int n = 3;
-    RMat a = fromRows(n, {1, 2, 3,  //
+    RMat a = fromRows(n, {1, 2, 3,     //
                           1e-8, 5, 6,  //
                           0, 8, 9});
     RMat before = a;
@@ -101,7 +98,7 @@ TEST(Orthes, SkipsColumnsAtOrBelowTheToleranceAndZeroesTheirSubdiagonal) {
 TEST(Balanc, IsolatesEigenvaluesAndBalbakUndoesTheTransformation) {
     // Row 3 has no off-diagonal entries: eigenvalue 7 is isolated and pushed down.
     const int n = 3;
-    RMat a = fromRows(n, {1, 1e4, 0,  //
+    RMat a = fromRows(n, {1, 1e4, 0,   //
                           1e-4, 2, 5,  //
                           0, 0, 7});
     RMat a0 = a;
@@ -175,8 +172,8 @@ TEST(IterationBudget, NaNHessenbergStopsWithTheFailureIndex) {
         EXPECT_GT(ierr, 0) << "comqr";
         RMat h4 = h;
         std::fill(hi.begin(), hi.end(), 0.0);
-        eigen::comqr2(0, n, n, 1, n, o.data(), oi.data(), h4.data(), hi.data(), wr.data(),
-                      wi.data(), z.data(), zi.data(), ierr);
+        eigen::comqr2(0, n, n, 1, n, o.data(), oi.data(), h4.data(), hi.data(), wr.data(), wi.data(), z.data(),
+                      zi.data(), ierr);
         EXPECT_GT(ierr, 0) << "comqr2";
         RMat a = h, b = fromRows(n, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         // NaN in b forces deflations in qzit, so it ends without using up its budget; rgg
@@ -191,16 +188,13 @@ TEST(Rgg, RefusesNonFiniteInput) {
     RMat a = fromRows(n, {1, 2, 3, kNaN}), b = fromRows(n, {1, 0, 0, 1});
     std::vector<double> alfr(n), alfi(n), beta(n), z(n * n);
     int ierr = 0;
-    eigen::rgg(n, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
-               ierr);
+    eigen::rgg(n, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(), ierr);
     EXPECT_EQ(ierr, eigen::kNonFinite);
     a = fromRows(n, {1, 2, 3, 4});
     b = fromRows(n, {1, 0, -kInf, 1});
-    eigen::rgg(n, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
-               ierr);
+    eigen::rgg(n, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(), ierr);
     EXPECT_EQ(ierr, eigen::kNonFinite);
-    eigen::rgg(1, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
-               ierr);
+    eigen::rgg(1, n, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(), ierr);
     EXPECT_EQ(ierr, 10 * n);
 }
 
@@ -215,13 +209,11 @@ TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
         int ierr = -99;
     };
     auto run = [&](int ka, int kb) {
-        Run r{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
-              std::vector<double>(n * n)};
+        Run r{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n), std::vector<double>(n * n)};
         RMat a = a0, b = b0;
         for (double& v : a) v = std::ldexp(v, ka);
         for (double& v : b) v = std::ldexp(v, kb);
-        eigen::rgg(n, n, a.data(), b.data(), r.alfr.data(), r.alfi.data(), r.beta.data(), 1,
-                   r.z.data(), r.ierr);
+        eigen::rgg(n, n, a.data(), b.data(), r.alfr.data(), r.alfi.data(), r.beta.data(), 1, r.z.data(), r.ierr);
         return r;
     };
     const Run ref = run(0, 0);
@@ -231,8 +223,8 @@ TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
     };
     // (A quotient alpha / beta beyond about 2^450 overflows inside the QZ steps, scaled or not;
     // it ends with the failure indicator.)
-    for (Scales s : {Scales{1020, 0}, Scales{0, 1020}, Scales{1020, 1020}, Scales{900, 700},
-                     Scales{-1000, 0}, Scales{-700, -700}, Scales{-515, -600}}) {
+    for (Scales s : {Scales{1020, 0}, Scales{0, 1020}, Scales{1020, 1020}, Scales{900, 700}, Scales{-1000, 0},
+                     Scales{-700, -700}, Scales{-515, -600}}) {
         Run r = run(s.ka, s.kb);
         ASSERT_EQ(r.ierr, 0) << s.ka << " " << s.kb;
         for (int j = 0; j < n; ++j) {
@@ -246,8 +238,7 @@ TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
     RMat a = fromRows(2, {1.5e308, 1.5e308, -1.5e308, 1.5e308}), b = fromRows(2, {1, 0, 0, 1});
     std::vector<double> alfr(2), alfi(2), beta(2), z(4);
     int ierr = -99;
-    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
-               ierr);
+    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(), ierr);
     ASSERT_EQ(ierr, 0);
     for (int j = 0; j < 2; ++j) {
         EXPECT_NEAR(alfr[j] / beta[j], 1.5e308, 1e293);
@@ -256,8 +247,7 @@ TEST(Rgg, MatricesNearTheEndsOfTheRangeGiveTheScaledPairs) {
     // alpha = 2e308 cannot be given.
     a = fromRows(2, {1e308, 1e308, 1e308, 1e308});
     b = fromRows(2, {1, 0, 0, 1});
-    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(),
-               ierr);
+    eigen::rgg(2, 2, a.data(), b.data(), alfr.data(), alfi.data(), beta.data(), 1, z.data(), ierr);
     EXPECT_EQ(ierr, eigen::kNonFinite);
 }
 
@@ -281,8 +271,8 @@ TEST(IterationBudget, AnOverflowedNormEndsWithTheFailureIndex) {
         EXPECT_GT(ierr, 0) << "comqr";
         RMat h4 = h;
         std::fill(hi.begin(), hi.end(), 0.0);
-        eigen::comqr2(0, n, n, 1, n, o.data(), oi.data(), h4.data(), hi.data(), wr.data(),
-                      wi.data(), z.data(), zi.data(), ierr);
+        eigen::comqr2(0, n, n, 1, n, o.data(), oi.data(), h4.data(), hi.data(), wr.data(), wi.data(), z.data(),
+                      zi.data(), ierr);
         EXPECT_GT(ierr, 0) << "comqr2";
         // Rows of three entries of 1e308: qzit's row-sum norm overflows.
         const int m = 3;

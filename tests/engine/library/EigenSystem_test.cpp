@@ -21,8 +21,7 @@ using namespace eigtest;
 
 namespace {
 
-const std::string kNoConvergence =
-    "Error in computing eigenvalues. Failed to converge in 30 iterations.";
+const std::string kNoConvergence = "Error in computing eigenvalues. Failed to converge in 30 iterations.";
 const std::string kDivideByZero = "Divide by zero. Eigenvalues not computed.";
 
 // The construction routines report through the engine: error 4, the text as detail and the
@@ -170,9 +169,9 @@ TEST_F(EigenSystemTest, GeneralizedPairsSatisfyBetaAVEqualsAlphaBV) {
     auto sys = EigenSystem::GeneralizedEigen(e(), kitMatrix(a, n), kitMatrix(b, n));
     ASSERT_EQ(failure(), "");
     for (double beta : sys->beta) EXPECT_GE(beta, 0.0);
-    EXPECT_LT(generalizedResidual(toComplex(a), toComplex(b), plain(sys->vectors),
-                                  plain(sys->values), plain(sys->beta), n),
-              1e-12);
+    EXPECT_LT(
+        generalizedResidual(toComplex(a), toComplex(b), plain(sys->vectors), plain(sys->values), plain(sys->beta), n),
+        1e-12);
     // With B = I the quotients are the ordinary eigenvalues.
     RMat id(n * n);
     for (int i = 0; i < n; ++i) at(id, n, i, i) = 1.0;
@@ -195,9 +194,9 @@ TEST_F(EigenSystemTest, SingularBMakesAnInfiniteEigenvalueAndTheQuotientFails) {
     EXPECT_EQ(failure(), "");
     EXPECT_EQ(plain(sys->beta), (RMat{1.0, 0.0}));
     EXPECT_EQ(plain(sys->values), (CMat{1.0, 4.0}));
-    EXPECT_LT(generalizedResidual(toComplex(a), toComplex(b), plain(sys->vectors),
-                                  plain(sys->values), plain(sys->beta), 2),
-              1e-15);
+    EXPECT_LT(
+        generalizedResidual(toComplex(a), toComplex(b), plain(sys->vectors), plain(sys->values), plain(sys->beta), 2),
+        1e-15);
     EXPECT_EQ(sys->generalizedEigenvalues(), nullptr);
     EXPECT_EQ(failure(), kDivideByZero);
 }

@@ -89,9 +89,8 @@ inline double eigenResidual(const CMat& a, const CMat& v, const std::vector<cplx
 }
 
 // max |A V beta - B V alpha| relative, for the generalized problem.
-inline double generalizedResidual(const CMat& a, const CMat& b, const CMat& v,
-                                  const std::vector<cplx>& alpha, const std::vector<double>& beta,
-                                  int n) {
+inline double generalizedResidual(const CMat& a, const CMat& b, const CMat& v, const std::vector<cplx>& alpha,
+                                  const std::vector<double>& beta, int n) {
     CMat av = multiply(a, v, n);
     CMat bv = multiply(b, v, n);
     double m = 0.0;
@@ -100,8 +99,7 @@ inline double generalizedResidual(const CMat& a, const CMat& b, const CMat& v,
             size_t k = static_cast<size_t>(j) * n + i;
             m = std::max(m, std::abs(av[k] * beta[j] - bv[k] * alpha[j]));
         }
-    double scale = std::max(maxAbs(a), maxAbs(b)) * maxAbs(v) *
-                   std::max(1.0, std::max(std::abs(alpha[0]), beta[0]));
+    double scale = std::max(maxAbs(a), maxAbs(b)) * maxAbs(v) * std::max(1.0, std::max(std::abs(alpha[0]), beta[0]));
     return m / scale;
 }
 

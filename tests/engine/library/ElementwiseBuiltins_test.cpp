@@ -41,48 +41,48 @@ protected:
 TEST_F(ElementwiseTest, OneArgumentFunctionsOnRealComplexStringAndEmpty) {
     const double pi = M_PI;
     checkTable(host, {
-        {"abs(z)", {R, 1, 1, {5}}},
-        {"abs(r)", {R, 1, 3, {3, 4, 0.5}}},
-        {"abs(s)", {R, 1, 2, {97, 98}}},  // a string gives numbers
-        {"abs(e)", {E, 0, 0, {}}},
-        {"abs(es)", {S, 0, 0, {}}},  // an empty result keeps the operand's string flag...
-        {"log(es)", {E, 0, 0, {}}},  // ...except for log
-        {"cos(half)", {R, 1, 1, {std::cos(0.5)}}},
-        {"cosh(half)", {R, 1, 1, {std::cosh(0.5)}}},
-        {"exp(two)", {R, 1, 1, {std::exp(2.0)}}},
-        {"sin(s)", {R, 1, 2, {std::sin(97.0), std::sin(98.0)}}},
-        {"sinh(half)", {R, 1, 1, {std::sinh(0.5)}}},
-        {"tan(half)", {R, 1, 1, {std::tan(0.5)}}},
-        {"tanh(half)", {R, 1, 1, {std::tanh(0.5)}}},
-        {"isnan(n)", {R, 1, 2, {0, 1}}},
-        {"isinf(f)", {R, 1, 2, {1, 0}}},
-        {"finite(f)", {R, 1, 2, {0, 1}}},
-        {"isnan(s)", {R, 1, 2, {0, 0}}},
-        {"asin(half)", {R, 1, 1, {std::asin(0.5)}}},
-        {"acos(half)", {R, 1, 1, {std::acos(0.5)}}},
-        {"atan(two)", {R, 1, 1, {std::atan(2.0)}}},  // real input, real result
-        {"log(m1)", {C, 1, 1, {0, pi}}},
-        {"log(two)", {R, 1, 1, {std::log(2.0)}}},
-        {"sqrt(m4)", {C, 1, 1, {0, 2}}},
-        {"sqrt(pm4)", {C, 1, 2, {2, 0, 0, 2}}},
-        {"sqrt(e)", {E, 0, 0, {}}},
-        {"real(s)", {S, 1, 2, {97, 98}}},  // the flag is kept
-        {"real(z)", {R, 1, 1, {3}}},
-        {"imag(z)", {R, 1, 1, {4}}},
-        {"imag(r)", {R, 1, 3, {0, 0, 0}}},
-        {"round(halves)", {R, 1, 4, {3, -2, -3, 3}}},
-        {"fix(halves)", {R, 1, 4, {2, -2, -2, 2}}},
-        {"ceil(halves)", {R, 1, 4, {3, -2, -2, 3}}},
-        {"floor(halves)", {R, 1, 4, {2, -3, -3, 2}}},
-        {"round(s)", {S, 1, 2, {97, 98}}},
-        {"round(zc)", {C, 1, 2, {2, -2, -0.0, 1}}},
-        {"conj(z)", {C, 1, 1, {3, -4}}},
-        {"conj(s)", {S, 1, 2, {97, 98}}},
-        {"sign(r)", {R, 1, 3, {-1, 1, 1}}},
-        {"sign(z)", {C, 1, 1, {0.6, 0.8}}},
-        {"sign(s)", {S, 1, 2, {1, 1}}},
-        {"abs(pi)", {R, 1, 1, {pi}}},  // a constant operand gives an ordinary value
-    });
+                         {"abs(z)", {R, 1, 1, {5}}},
+                         {"abs(r)", {R, 1, 3, {3, 4, 0.5}}},
+                         {"abs(s)", {R, 1, 2, {97, 98}}},  // a string gives numbers
+                         {"abs(e)", {E, 0, 0, {}}},
+                         {"abs(es)", {S, 0, 0, {}}},  // an empty result keeps the operand's string flag...
+                         {"log(es)", {E, 0, 0, {}}},  // ...except for log
+                         {"cos(half)", {R, 1, 1, {std::cos(0.5)}}},
+                         {"cosh(half)", {R, 1, 1, {std::cosh(0.5)}}},
+                         {"exp(two)", {R, 1, 1, {std::exp(2.0)}}},
+                         {"sin(s)", {R, 1, 2, {std::sin(97.0), std::sin(98.0)}}},
+                         {"sinh(half)", {R, 1, 1, {std::sinh(0.5)}}},
+                         {"tan(half)", {R, 1, 1, {std::tan(0.5)}}},
+                         {"tanh(half)", {R, 1, 1, {std::tanh(0.5)}}},
+                         {"isnan(n)", {R, 1, 2, {0, 1}}},
+                         {"isinf(f)", {R, 1, 2, {1, 0}}},
+                         {"finite(f)", {R, 1, 2, {0, 1}}},
+                         {"isnan(s)", {R, 1, 2, {0, 0}}},
+                         {"asin(half)", {R, 1, 1, {std::asin(0.5)}}},
+                         {"acos(half)", {R, 1, 1, {std::acos(0.5)}}},
+                         {"atan(two)", {R, 1, 1, {std::atan(2.0)}}},  // real input, real result
+                         {"log(m1)", {C, 1, 1, {0, pi}}},
+                         {"log(two)", {R, 1, 1, {std::log(2.0)}}},
+                         {"sqrt(m4)", {C, 1, 1, {0, 2}}},
+                         {"sqrt(pm4)", {C, 1, 2, {2, 0, 0, 2}}},
+                         {"sqrt(e)", {E, 0, 0, {}}},
+                         {"real(s)", {S, 1, 2, {97, 98}}},  // the flag is kept
+                         {"real(z)", {R, 1, 1, {3}}},
+                         {"imag(z)", {R, 1, 1, {4}}},
+                         {"imag(r)", {R, 1, 3, {0, 0, 0}}},
+                         {"round(halves)", {R, 1, 4, {3, -2, -3, 3}}},
+                         {"fix(halves)", {R, 1, 4, {2, -2, -2, 2}}},
+                         {"ceil(halves)", {R, 1, 4, {3, -2, -2, 3}}},
+                         {"floor(halves)", {R, 1, 4, {2, -3, -3, 2}}},
+                         {"round(s)", {S, 1, 2, {97, 98}}},
+                         {"round(zc)", {C, 1, 2, {2, -2, -0.0, 1}}},
+                         {"conj(z)", {C, 1, 1, {3, -4}}},
+                         {"conj(s)", {S, 1, 2, {97, 98}}},
+                         {"sign(r)", {R, 1, 3, {-1, 1, 1}}},
+                         {"sign(z)", {C, 1, 1, {0.6, 0.8}}},
+                         {"sign(s)", {S, 1, 2, {1, 1}}},
+                         {"abs(pi)", {R, 1, 1, {pi}}},  // a constant operand gives an ordinary value
+                     });
 }
 
 // asin and acos outside [-1, 1] are complex, with values that satisfy sin(asin(x)) = x.
@@ -100,19 +100,20 @@ TEST_F(ElementwiseTest, ArcFunctionsLeaveTheRealLineOutsideTheUnitRange) {
 
 TEST_F(ElementwiseTest, RemAndAtan2) {
     checkTable(host, {
-        {"rem(7, 3)", {R, 1, 1, {1}}},
-        {"rem(m7, 3)", {R, 1, 1, {-1}}},
-        {"rem(v, 4)", {R, 1, 3, {1, 2, 3}}},
-        {"rem(10, v)", {R, 1, 3, {0, 4, 3}}},
-        {"rem(s, 10)", {R, 1, 2, {7, 8}}},  // rem clears the flag
-        {"rem(z, 2)", {R, 1, 1, {1}}},       // real parts only
-        {"rem(e, 2)", {E, 0, 0, {}}},
-        {"atan2(1, 1)", {R, 1, 1, {M_PI / 4}}},
-        {"atan2(1, m1)", {R, 1, 1, {3 * M_PI / 4}}},
-        {"atan2(s, 1)", {S, 1, 2, {std::atan2(97.0, 1.0), std::atan2(98.0, 1.0)}}},  // atan2 keeps the pair's flag
-        {"atan2(a2, a2)", {R, 1, 2, {M_PI / 4, M_PI / 4}}},
-        {"atan2(1, e)", {E, 0, 0, {}}},
-    });
+                         {"rem(7, 3)", {R, 1, 1, {1}}},
+                         {"rem(m7, 3)", {R, 1, 1, {-1}}},
+                         {"rem(v, 4)", {R, 1, 3, {1, 2, 3}}},
+                         {"rem(10, v)", {R, 1, 3, {0, 4, 3}}},
+                         {"rem(s, 10)", {R, 1, 2, {7, 8}}},  // rem clears the flag
+                         {"rem(z, 2)", {R, 1, 1, {1}}},      // real parts only
+                         {"rem(e, 2)", {E, 0, 0, {}}},
+                         {"atan2(1, 1)", {R, 1, 1, {M_PI / 4}}},
+                         {"atan2(1, m1)", {R, 1, 1, {3 * M_PI / 4}}},
+                         {"atan2(s, 1)",
+                          {S, 1, 2, {std::atan2(97.0, 1.0), std::atan2(98.0, 1.0)}}},  // atan2 keeps the pair's flag
+                         {"atan2(a2, a2)", {R, 1, 2, {M_PI / 4, M_PI / 4}}},
+                         {"atan2(1, e)", {E, 0, 0, {}}},
+                     });
 }
 
 TEST_F(ElementwiseTest, ArgumentErrors) {

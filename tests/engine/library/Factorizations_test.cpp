@@ -169,8 +169,7 @@ TEST_F(BuiltinTest, CholErrors) {
     for (const Case& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
     EXPECT_EQ(run("R = _chol(N)"), errorNotPositiveDefinite);
     // The failing argument's name leads the message.
-    EXPECT_NE(host.errorText().find("N :  Matrix must be positive definite !"), std::string::npos)
-        << host.errorText();
+    EXPECT_NE(host.errorText().find("N :  Matrix must be positive definite !"), std::string::npos) << host.errorText();
 }
 
 // ---- _lu ----
@@ -268,7 +267,8 @@ TEST_F(BuiltinTest, QrPivotsOnlyWhenThreeOutputsAreAsked) {
     CMat qre = product(product(q.z, n, n, upperPart(r.z, n, n), n), n, n, e.z, n);
     EXPECT_LT(maxDiff(qre, toComplex(a)), 1e-12);
     // The diagonal of R does not grow in magnitude when pivoting.
-    for (int k = 1; k < n; ++k) EXPECT_LE(std::abs(r.z[size_t(k) * n + k]), std::abs(r.z[size_t(k - 1) * n + k - 1]) + 1e-12);
+    for (int k = 1; k < n; ++k)
+        EXPECT_LE(std::abs(r.z[size_t(k) * n + k]), std::abs(r.z[size_t(k - 1) * n + k - 1]) + 1e-12);
 
     ASSERT_EQ(run("[Q2, R2] = _qr(A)"), 0);
     EXPECT_LT(maxDiff(product(get("Q2").z, n, n, upperPart(get("R2").z, n, n), n), toComplex(a)), 1e-12);
@@ -593,7 +593,13 @@ TEST_F(BuiltinTest, FftShapesAndInverse) {
     for (int k = 0; k < 7; ++k) p[k] = k * k - 3.0;
     setColumnMajor("p", 7, 1, p);
     ASSERT_EQ(run("q = _ifft(_fft(p))"), 0);
-    EXPECT_LT(maxDiff(get("q").re(), [&] { RMat r = p; for (double& v : r) v *= 7; return r; }()), 1e-12);
+    EXPECT_LT(maxDiff(get("q").re(),
+                      [&] {
+                          RMat r = p;
+                          for (double& v : r) v *= 7;
+                          return r;
+                      }()),
+              1e-12);
 }
 
 TEST_F(BuiltinTest, FftOfEmptyUndefinedAndString) {

@@ -32,7 +32,8 @@ std::set<std::string> filesUnder(const fs::path& root) {
 class FileWords : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const std::string& d : {std::string("my.data"), std::string("v1.2/run.3"), longFolder}) dir.subdirectory(d);
+        for (const std::string& d : {std::string("my.data"), std::string("v1.2/run.3"), longFolder})
+            dir.subdirectory(d);
         ASSERT_EQ(run(host, {"B = [1 2; 3 4.5]"}), "");
     }
     // The files that the commands made: those below the scratch directory afterwards

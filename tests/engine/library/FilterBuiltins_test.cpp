@@ -120,8 +120,10 @@ TEST_F(FilterBuiltins, RealAndComplexCasesFollowTheDifferenceEquation) {
     for (const Row& r : rows) {
         std::vector<cplx> x(re.size());
         for (size_t k = 0; k < x.size(); ++k) x[k] = cplx(re[k], r.complexSignal ? im[k] : 0.0);
-        if (r.complexSignal) setRow("x", x);
-        else setRow("x", re);
+        if (r.complexSignal)
+            setRow("x", x);
+        else
+            setRow("x", re);
         setRow("a", r.a);
         setRow("b", r.b);
         setRow("z", std::vector<double>(std::max(r.a.size(), r.b.size()), 0.0));
@@ -145,8 +147,10 @@ TEST_F(FilterBuiltins, PiecesWithTheReturnedStateEqualOnePassExactly) {
         setRow("x1", std::vector<double>(x.begin(), x.begin() + 13));
         setRow("x2", std::vector<double>(x.begin() + 13, x.end()));
         setRow("a", std::vector<double>{1.0, -1.1, 0.35, -0.02});
-        if (complex) setRow("b", std::vector<cplx>{0.5, cplx(0.25, -1), 0.125});
-        else setRow("b", std::vector<double>{0.5, 0.25, 0.125});
+        if (complex)
+            setRow("b", std::vector<cplx>{0.5, cplx(0.25, -1), 0.125});
+        else
+            setRow("b", std::vector<double>{0.5, 0.25, 0.125});
         setRow("z", std::vector<double>{0.1, -0.2, 0.3, 0.4, -0.5});
         ASSERT_EQ(run("[y, zf] = _filter(x, a, b, z);"), errorNone) << host.errorText();
         ASSERT_EQ(run("[y1, z1] = _filter(x1, a, b, z);"), errorNone) << host.errorText();
@@ -301,8 +305,8 @@ std::string rowText(const std::vector<double>& v) {
 TEST_F(FilterBuiltins, RemezDesignsMatchTheReference) {
     for (const remez_reference::Case& c : remez_reference::cases()) {
         const std::string statement = "h = _remez(" + std::to_string(c.taps - 1) + ", " + rowText(c.edges) + ", " +
-                                      rowText(c.desired) + ", " + rowText(c.weights) + ", " +
-                                      std::to_string(c.type) + ");";
+                                      rowText(c.desired) + ", " + rowText(c.weights) + ", " + std::to_string(c.type) +
+                                      ");";
         host.clearRecords();
         ASSERT_EQ(run(statement), errorNone) << statement << host.errorText();
         EXPECT_EQ(host.printedText(), "") << statement;

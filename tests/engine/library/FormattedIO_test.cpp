@@ -199,8 +199,8 @@ TEST_F(FormattedIOTest, SscanfArgumentAndSizeErrors) {
 
 TEST_F(FormattedIOTest, FprintfAndFscanfRoundTripThroughAFile) {
     const std::string path = dir.file("numbers.txt");
-    ASSERT_EQ(run(host, {"h = _devopen('FILE', '" + path + "', 'w')",
-                         "k = fprintf(h, '%d %.3f\\n', [1 2.5 3 -4.25])", "_devclose(h)"}),
+    ASSERT_EQ(run(host, {"h = _devopen('FILE', '" + path + "', 'w')", "k = fprintf(h, '%d %.3f\\n', [1 2.5 3 -4.25])",
+                         "_devclose(h)"}),
               "");
     EXPECT_EQ(valueOf(host, "k").data, std::vector<double>{4});
     EXPECT_EQ(readBytes(path), "1 2.500\n3 -4.250\n");
@@ -230,8 +230,8 @@ TEST_F(FormattedIOTest, FscanfWithAFixedSizeReportsTheStopInTheDeviceStatus) {
 TEST_F(FormattedIOTest, FprintfToAFullDeviceSetsTheWriteStatus) {
     // A file device opens regular files only: the full device is a serial port's setting.
     ASSERT_EQ(::setenv("NUMORA_COM9", "/dev/full", 1), 0);
-    const std::string ran = run(host, {"h = _devopen('COM', '9', 'w')", "k = fprintf(h, '%d\\n', [1 2 3])",
-                                       "[t, c] = _devinfo('ferror', h)"});
+    const std::string ran = run(
+        host, {"h = _devopen('COM', '9', 'w')", "k = fprintf(h, '%d\\n', [1 2 3])", "[t, c] = _devinfo('ferror', h)"});
     ::unsetenv("NUMORA_COM9");
     ASSERT_EQ(ran, "");
     EXPECT_EQ(valueOf(host, "k").data, std::vector<double>{1});

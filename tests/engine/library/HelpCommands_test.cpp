@@ -65,9 +65,7 @@ const std::vector<Topic> topics = {
     {"long", longText},
 };
 
-std::string notFound(const std::string& word) {
-    return "Could Not Find Help on \"" + word + "\" !\r\n";
-}
+std::string notFound(const std::string& word) { return "Could Not Find Help on \"" + word + "\" !\r\n"; }
 
 class HelpCommands : public ::testing::Test {
 protected:
@@ -154,7 +152,8 @@ TEST_F(HelpCommands, DamagedHelpFilesAreRefusedWithoutOverrun) {
         EXPECT_EQ(answer("help plot"), failure("help", "numora.hlp :  File read/write error !")) << c.what;
     }
     // An entry that points outside the file does not hurt lookups of other topics.
-    ScratchDirectory::write(dir.path() / "numora.hlp", with([&](std::string& b) { put32(b, firstEntry, 0xfffffff0u); }));
+    ScratchDirectory::write(dir.path() / "numora.hlp",
+                            with([&](std::string& b) { put32(b, firstEntry, 0xfffffff0u); }));
     EXPECT_EQ(answer("help sin"), "SIN sine of the elements.\r\n");
     // A count of zero or one holds no topic.
     for (uint32_t count : {0u, 1u}) {

@@ -82,9 +82,9 @@ TEST_F(HostCommands, DiaryAppendsTheDisplayToItsFile) {
 TEST_F(HostCommands, DiaryGoesToAHostThatKeepsIt) {
     std::vector<std::string> told;
     auto tell = [](const char* text, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(text); };
-    ASSERT_EQ(QalixSetCallBack(host.engine(), QalixDiary, &told,
-                               reinterpret_cast<void*>(static_cast<QalixDiaryFn>(tell))),
-              0);
+    ASSERT_EQ(
+        QalixSetCallBack(host.engine(), QalixDiary, &told, reinterpret_cast<void*>(static_cast<QalixDiaryFn>(tell))),
+        0);
     ASSERT_EQ(run(host, {"diary", "diary on", "diary OFF", "diary sub\\log.txt"}), "");
     EXPECT_EQ(told, (std::vector<std::string>{"", "on", "OFF", "sub/log.txt"}));
     EXPECT_EQ(host.engine()->diaryOn, 0);

@@ -206,24 +206,22 @@ TEST_F(IndexingTest, DeletionRemovesRowsColumnsOrElements) {
 
 TEST_F(IndexingTest, AssignmentErrorsLeaveTheTargetUnchanged) {
     ASSERT_EQ(host.evaluate("A = [1 2; 3 4]; M = [1 0; 0 1];"), 0);
-    expectErrors(host, {
-                           {"A(1:2, 1) = 0;", errorDimensions, "Matrix dimensions must agree !"},
-                           {"A(:) = [1 2 3];", 22,
-                            "Number of elements on both sides of assignment must be the same !"},
-                           {"A([1 2]) = [1 2 3];", 22,
-                            "Number of elements on both sides of assignment must be the same !"},
-                           {"A([0 0; 0 0]) = 5;", 22,
-                            "Number of elements on both sides of assignment must be the same !"},
-                           {"M(6) = 1;", errorIndexOutOfRange, "M :  Index out of matrix dimensions !"},
-                           {"A(0, 1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A(-1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A([1 2; 1 2], 1) = 1;", errorIndexOutOfRange, "Index out of matrix dimensions !"},
-                           {"A(1e12) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A(NaN) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A(1, inf) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A(3, 1) = [];", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
-                           {"A(1) = nothing;", errorUndefinedVariable, "nothing :  Undefined variable !"},
-                       });
+    expectErrors(host,
+                 {
+                     {"A(1:2, 1) = 0;", errorDimensions, "Matrix dimensions must agree !"},
+                     {"A(:) = [1 2 3];", 22, "Number of elements on both sides of assignment must be the same !"},
+                     {"A([1 2]) = [1 2 3];", 22, "Number of elements on both sides of assignment must be the same !"},
+                     {"A([0 0; 0 0]) = 5;", 22, "Number of elements on both sides of assignment must be the same !"},
+                     {"M(6) = 1;", errorIndexOutOfRange, "M :  Index out of matrix dimensions !"},
+                     {"A(0, 1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A(-1) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A([1 2; 1 2], 1) = 1;", errorIndexOutOfRange, "Index out of matrix dimensions !"},
+                     {"A(1e12) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A(NaN) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A(1, inf) = 1;", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A(3, 1) = [];", errorIndexOutOfRange, "A :  Index out of matrix dimensions !"},
+                     {"A(1) = nothing;", errorUndefinedVariable, "nothing :  Undefined variable !"},
+                 });
     EXPECT_EQ(get("A").data, (std::vector<double>{1, 3, 2, 4}));
     EXPECT_EQ(get("M").data, (std::vector<double>{1, 0, 0, 1}));
 }

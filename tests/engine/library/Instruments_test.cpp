@@ -65,8 +65,9 @@ TEST_F(InstrumentsTest, OpenIdentifyEchoAndClose) {
     // A resource manager and a session.
     EXPECT_EQ(loopback.openSessions(), baseline + 2);
 
-    ASSERT_EQ(run(*host, {"k = fprintf(h, '*IDN?\\n')", "[s, n] = _devread(h, 22, 'c')", "[t, c] = _devinfo('ferror', h)"}),
-              "");
+    ASSERT_EQ(
+        run(*host, {"k = fprintf(h, '*IDN?\\n')", "[s, n] = _devread(h, 22, 'c')", "[t, c] = _devinfo('ferror', h)"}),
+        "");
     EXPECT_EQ(valueOf(*host, "k").data, std::vector<double>{1});
     EXPECT_EQ(textOf(*host, "s"), "NUMORA,LOOPBACK,0,1.0\n");
     EXPECT_EQ(valueOf(*host, "n").data, std::vector<double>{22});
@@ -130,8 +131,7 @@ TEST_F(InstrumentsTest, TimeOutsAndEachStatusTextArePrinted) {
 TEST_F(InstrumentsTest, AResourceThatCannotBeOpenedStillGivesAHandle) {
     ASSERT_EQ(run(*host, {"[h, t] = _devopen('VXI', 'gone', 'LOOP::FAIL::INSTR')", "[s, n] = _devread(h, 1)"}), "");
     EXPECT_EQ(valueOf(*host, "h").data, std::vector<double>{3});
-    EXPECT_EQ(host->printedText(),
-              "\tERROR: viOpen: VXI_ERR=0xbfff0011\r\n\tERROR: viRead: VI_ERROR_INV_OBJECT\r\n");
+    EXPECT_EQ(host->printedText(), "\tERROR: viOpen: VXI_ERR=0xbfff0011\r\n\tERROR: viRead: VI_ERROR_INV_OBJECT\r\n");
     EXPECT_EQ(valueOf(*host, "n").data, std::vector<double>{0});
     // The resource manager was closed with the failed open; closing the device closes nothing twice.
     ASSERT_EQ(run(*host, {"_devclose(h)"}), "");

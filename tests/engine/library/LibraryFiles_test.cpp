@@ -310,9 +310,12 @@ TEST_F(LibraryFilesTest, DamagedLibrariesGiveCleanResults) {
     for (int round = 0; round < 2000; ++round) {
         std::string bytes = valid;
         switch (round % 4) {
-        case 0: bytes.resize(random() % bytes.size()); break;
+        case 0:
+            bytes.resize(random() % bytes.size());
+            break;
         case 1:
-            for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) bytes[random() % bytes.size()] ^= char(1 + random() % 255);
+            for (int k = 0, n = 1 + int(random() % 4); k < n; ++k)
+                bytes[random() % bytes.size()] ^= char(1 + random() % 255);
             break;
         case 2: {
             const size_t at = random() % (bytes.size() - 4);

@@ -66,9 +66,7 @@ TEST_F(ListingCommand, RelationsAreListedLevelByLevel) {
     EXPECT_EQ(printedBy("_list(0)"), "Your relations are :\r\nLevel 1 : d := a , b \r\nLevel 2 : e := d \r\n \r\n");
 }
 
-TEST_F(ListingCommand, NoLibrariesFound) {
-    EXPECT_EQ(printedBy("_list(2)"), "No Numora libraries found !\r\n\r\n");
-}
+TEST_F(ListingCommand, NoLibrariesFound) { EXPECT_EQ(printedBy("_list(2)"), "No Numora libraries found !\r\n\r\n"); }
 
 TEST_F(ListingCommand, ModulesAndTheirFunctions) {
     ASSERT_EQ(::setenv("NUMORA_MODULE_PATH", NUMORA_TEST_MODULE_DIR, 1), 0);

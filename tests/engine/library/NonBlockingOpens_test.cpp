@@ -26,15 +26,18 @@ namespace {
 // Runs text on host; a run still in an open after a few seconds is set free by opening the
 // FIFOs' other ends, and counts as having waited.
 int runWithoutWaiting(EngineHost& host, const std::string& text, const std::vector<std::string>& fifos, bool& waited) {
-    return Watchdog::run(std::chrono::seconds(10), [&] { return host.evaluate(text); }, [&fifos] {
-        // Read-write opens of a FIFO never wait, and they give a waiting open its other end.
-        std::vector<int> ends;
-        for (const std::string& f : fifos) ends.push_back(::open(f.c_str(), O_RDWR | O_NONBLOCK));
-        return std::function<void()>([ends] {
-            for (int fd : ends)
-                if (fd >= 0) ::close(fd);
-        });
-    }, &waited);
+    return Watchdog::run(
+        std::chrono::seconds(10), [&] { return host.evaluate(text); },
+        [&fifos] {
+            // Read-write opens of a FIFO never wait, and they give a waiting open its other end.
+            std::vector<int> ends;
+            for (const std::string& f : fifos) ends.push_back(::open(f.c_str(), O_RDWR | O_NONBLOCK));
+            return std::function<void()>([ends] {
+                for (int fd : ends)
+                    if (fd >= 0) ::close(fd);
+            });
+        },
+        &waited);
 }
 
 class NonBlockingOpens : public ::testing::Test {

@@ -282,8 +282,7 @@ TEST_F(OperatorsTest, IncrementAndDecrementChangeTheVariableInPlace) {
 }
 
 TEST_F(OperatorsTest, OperandVariablesAreNotChanged) {
-    ASSERT_EQ(host.evaluate("a = [1 2]; b = [3 4]; c = a + b; d = a .* b; e = [a b]; f = -a; g = a.'; h = a == a;"),
-              0)
+    ASSERT_EQ(host.evaluate("a = [1 2]; b = [3 4]; c = a + b; d = a .* b; e = [a b]; f = -a; g = a.'; h = a == a;"), 0)
         << host.errorText();
     EXPECT_EQ(get("a").data, (std::vector<double>{1, 2}));
     EXPECT_EQ(get("b").data, (std::vector<double>{3, 4}));

@@ -34,30 +34,30 @@ protected:
 
 TEST_F(ReductionsTest, SumsProductsMeansAndDeterminants) {
     checkTable(host, {
-        {"sum(A)", {R, 1, 2, {4, 6}}},
-        {"sum(v3)", {R, 1, 1, {6}}},
-        {"sum(c3)", {R, 1, 1, {6}}},
-        {"prod(A)", {R, 1, 2, {3, 8}}},
-        {"prod(c3)", {R, 1, 1, {6}}},
-        {"mean(A)", {R, 1, 2, {2, 3}}},
-        {"mean(v3)", {R, 1, 1, {2}}},
-        {"cumsum(A)", {R, 2, 2, {1, 4, 2, 6}}},
-        {"cumsum(v3)", {R, 1, 3, {1, 3, 6}}},
-        {"cumprod(A)", {R, 2, 2, {1, 3, 2, 8}}},
-        {"cumprod(c3)", {R, 3, 1, {1, 2, 6}}},
-        {"det(A)", {R, 1, 1, {-2}}},
-        {"det(I2)", {R, 1, 1, {1}}},
-        {"sum(zv)", {C, 1, 1, {3, -2}}},
-        {"sum(s)", {S, 1, 1, {195}}},  // the string flag is taken over
-        {"sum(pi)", {R, 1, 1, {M_PI}}},
-        // the empty matrix's own answers
-        {"sum(e)", {R, 1, 1, {0}}},
-        {"prod(e)", {R, 1, 1, {1}}},
-        {"det(e)", {R, 1, 1, {1}}},
-        {"mean(e)", {E, 0, 0, {}}},
-        {"cumsum(e)", {E, 0, 0, {}}},
-        {"cumprod(e)", {E, 0, 0, {}}},
-    });
+                         {"sum(A)", {R, 1, 2, {4, 6}}},
+                         {"sum(v3)", {R, 1, 1, {6}}},
+                         {"sum(c3)", {R, 1, 1, {6}}},
+                         {"prod(A)", {R, 1, 2, {3, 8}}},
+                         {"prod(c3)", {R, 1, 1, {6}}},
+                         {"mean(A)", {R, 1, 2, {2, 3}}},
+                         {"mean(v3)", {R, 1, 1, {2}}},
+                         {"cumsum(A)", {R, 2, 2, {1, 4, 2, 6}}},
+                         {"cumsum(v3)", {R, 1, 3, {1, 3, 6}}},
+                         {"cumprod(A)", {R, 2, 2, {1, 3, 2, 8}}},
+                         {"cumprod(c3)", {R, 3, 1, {1, 2, 6}}},
+                         {"det(A)", {R, 1, 1, {-2}}},
+                         {"det(I2)", {R, 1, 1, {1}}},
+                         {"sum(zv)", {C, 1, 1, {3, -2}}},
+                         {"sum(s)", {S, 1, 1, {195}}},  // the string flag is taken over
+                         {"sum(pi)", {R, 1, 1, {M_PI}}},
+                         // the empty matrix's own answers
+                         {"sum(e)", {R, 1, 1, {0}}},
+                         {"prod(e)", {R, 1, 1, {1}}},
+                         {"det(e)", {R, 1, 1, {1}}},
+                         {"mean(e)", {E, 0, 0, {}}},
+                         {"cumsum(e)", {E, 0, 0, {}}},
+                         {"cumprod(e)", {E, 0, 0, {}}},
+                     });
     EXPECT_EQ(run(host, {"y = det(v3)"}), failure("det", "Matrix is singular !"));
     EXPECT_EQ(run(host, {"y = sum(nothing)"}), failure("sum", "nothing :  Undefined variable !"));
 }
@@ -82,18 +82,18 @@ TEST_F(ReductionsTest, MaxAndMinValuesAndPositions) {
     QalixSetOption(host.engine(), QalixIndexBase, 1, nullptr);
     // Element-wise forms.
     checkTable(host, {
-        {"max(p, q)", {R, 1, 2, {3, 5}}},
-        {"min(p, q)", {R, 1, 2, {1, 2}}},
-        {"max(p, 2)", {R, 1, 2, {2, 5}}},
-        {"max(s, 97.5)", {R, 1, 2, {97.5, 98}}},
-    });
+                         {"max(p, q)", {R, 1, 2, {3, 5}}},
+                         {"min(p, q)", {R, 1, 2, {1, 2}}},
+                         {"max(p, 2)", {R, 1, 2, {2, 5}}},
+                         {"max(s, 97.5)", {R, 1, 2, {97.5, 98}}},
+                     });
 }
 
 // The position names the element the comparison chose, also when complex
 // values compare by modulus and an earlier element shares the real part.
 TEST_F(ReductionsTest, MaxAndMinPositionsOfComplexData) {
-    ASSERT_EQ(setComplex(host, "w", 1, 2, {0, 0, 0, 3}), 0);           // [0, 3i]
-    ASSERT_EQ(setComplex(host, "w2", 1, 3, {5, 0, 1, 2, 1, 0}), 0);    // [5, 1+2i, 1]
+    ASSERT_EQ(setComplex(host, "w", 1, 2, {0, 0, 0, 3}), 0);               // [0, 3i]
+    ASSERT_EQ(setComplex(host, "w2", 1, 3, {5, 0, 1, 2, 1, 0}), 0);        // [5, 1+2i, 1]
     ASSERT_EQ(setComplex(host, "W", 2, 2, {0, 0, 0, -2, 1, 0, 1, 5}), 0);  // [0 1; -2i 1+5i]
     ASSERT_EQ(run(host, {"[m, k] = max(w)", "[n, j] = min(w2)", "[mm, kk] = max(W)"}), "");
     EXPECT_TRUE(matches(valueOf(host, "m"), {C, 1, 1, {0, 3}}));
@@ -200,16 +200,16 @@ TEST_F(ReductionsTest, NaNSortsLastAndMaxMinPassOverIt) {
         EXPECT_TRUE(matches(valueOf(host, "k"), c.position)) << c.call << " gave " << describe(valueOf(host, "k"));
     }
     checkTable(host, {
-        {"max([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
-        {"min([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
-        {"max(NaN, [1 2])", {R, 1, 2, {1, 2}}},
-        {"max([1 2], NaN)", {R, 1, 2, {1, 2}}},
-        {"min(NaN, NaN)", {R, 1, 1, {N}}},
-    });
+                         {"max([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
+                         {"min([NaN 1], [2 NaN])", {R, 1, 2, {2, 1}}},
+                         {"max(NaN, [1 2])", {R, 1, 2, {1, 2}}},
+                         {"max([1 2], NaN)", {R, 1, 2, {1, 2}}},
+                         {"min(NaN, NaN)", {R, 1, 1, {N}}},
+                     });
     // Complex data: by modulus, passing over elements whose modulus is NaN.
-    ASSERT_EQ(setComplex(host, "zn", 1, 3, {N, 0, 0, 3, 1, 0}), 0);   // [NaN, 3i, 1]
-    ASSERT_EQ(setComplex(host, "zm", 1, 3, {1, 0, N, 0, 0, 3}), 0);   // [1, NaN, 3i]
-    ASSERT_EQ(setComplex(host, "zb", 1, 2, {N, 1, 2, N}), 0);         // [NaN+i, 2+NaN i]
+    ASSERT_EQ(setComplex(host, "zn", 1, 3, {N, 0, 0, 3, 1, 0}), 0);  // [NaN, 3i, 1]
+    ASSERT_EQ(setComplex(host, "zm", 1, 3, {1, 0, N, 0, 0, 3}), 0);  // [1, NaN, 3i]
+    ASSERT_EQ(setComplex(host, "zb", 1, 2, {N, 1, 2, N}), 0);        // [NaN+i, 2+NaN i]
     ASSERT_EQ(run(host, {"[zs, zi] = sort(zn)", "[a, ka] = min(zn)", "[b, kb] = max(zn)", "[c, kc] = min(zm)",
                          "[d, kd] = max(zb)", "f = min(zn, zm)"}),
               "");
@@ -233,26 +233,26 @@ TEST_F(ReductionsTest, AnyAndAll) {
     ASSERT_EQ(host.setReal("nn", 1, 1, {notANumber}), 0);
     ASSERT_EQ(setComplex(host, "zi", 1, 2, {0, 0, 0, 1}), 0);  // [0, i]
     checkTable(host, {
-        {"any(a001)", {R, 1, 1, {1}}},
-        {"all(a001)", {R, 1, 1, {0}}},
-        {"all(a1m01)", {R, 1, 1, {0}}},  // -0 is zero
-        {"any(e)", {R, 1, 1, {0}}},
-        {"all(e)", {R, 1, 1, {1}}},
-        {"any(Z)", {R, 1, 2, {0, 1}}},
-        {"all(A)", {R, 1, 2, {1, 1}}},
-        {"any(nn)", {R, 1, 1, {1}}},    // NaN is not zero
-        {"any(zi)", {R, 1, 1, {1}}},    // an imaginary part counts
-        {"all(zi)", {R, 1, 1, {0}}},
-        {"all(s)", {R, 1, 1, {1}}},     // a number, not a string
-    });
+                         {"any(a001)", {R, 1, 1, {1}}},
+                         {"all(a001)", {R, 1, 1, {0}}},
+                         {"all(a1m01)", {R, 1, 1, {0}}},  // -0 is zero
+                         {"any(e)", {R, 1, 1, {0}}},
+                         {"all(e)", {R, 1, 1, {1}}},
+                         {"any(Z)", {R, 1, 2, {0, 1}}},
+                         {"all(A)", {R, 1, 2, {1, 1}}},
+                         {"any(nn)", {R, 1, 1, {1}}},  // NaN is not zero
+                         {"any(zi)", {R, 1, 1, {1}}},  // an imaginary part counts
+                         {"all(zi)", {R, 1, 1, {0}}},
+                         {"all(s)", {R, 1, 1, {1}}},  // a number, not a string
+                     });
     EXPECT_EQ(run(host, {"y = any(nothing)"}), failure("any", "nothing :  Undefined variable !"));
 }
 
 TEST_F(ReductionsTest, Rcond) {
     checkTable(host, {
-        {"rcond(I2)", {R, 1, 1, {1}}},
-        {"rcond(e)", {E, 0, 0, {}}},
-    });
+                         {"rcond(I2)", {R, 1, 1, {1}}},
+                         {"rcond(e)", {E, 0, 0, {}}},
+                     });
     ASSERT_EQ(host.setReal("Sing", 2, 2, {1, 2, 2, 4}), 0);
     ASSERT_EQ(run(host, {"y = rcond(Sing)"}), "");
     EXPECT_TRUE(matches(valueOf(host, "y"), {R, 1, 1, {0}}));
@@ -264,18 +264,18 @@ TEST_F(ReductionsTest, ShiftAndRotate) {
     ASSERT_EQ(host.setReal("d01", 1, 2, {0, 1}), 0);
     ASSERT_EQ(host.setReal("d0m1", 1, 2, {0, -1}), 0);
     checkTable(host, {
-        {"v4 <> d01", {R, 1, 4, {4, 1, 2, 3}}},
-        {"v4 >> d01", {R, 1, 4, {0, 1, 2, 3}}},
-        {"v4 >> d0m1", {R, 1, 4, {2, 3, 4, 0}}},
-        {"v4 <> d0m1", {R, 1, 4, {2, 3, 4, 1}}},
-        {"A >> 1", {R, 2, 2, {0, 1, 0, 2}}},  // [0 0; 1 2]
-        {"A <> 1", {R, 2, 2, {3, 1, 4, 2}}},
-        {"A <> 3", {R, 2, 2, {3, 1, 4, 2}}},  // the same as <> 1
-        {"v3 >> 1", {R, 1, 3, {0, 0, 0}}},    // a scalar amount moves rows
-        {"A >> 5", {R, 2, 2, {0, 0, 0, 0}}},
-        {"zv <> d01", {C, 1, 2, {2, -3, 1, 1}}},
-        {"zv >> d01", {C, 1, 2, {0, 0, 1, 1}}},
-    });
+                         {"v4 <> d01", {R, 1, 4, {4, 1, 2, 3}}},
+                         {"v4 >> d01", {R, 1, 4, {0, 1, 2, 3}}},
+                         {"v4 >> d0m1", {R, 1, 4, {2, 3, 4, 0}}},
+                         {"v4 <> d0m1", {R, 1, 4, {2, 3, 4, 1}}},
+                         {"A >> 1", {R, 2, 2, {0, 1, 0, 2}}},  // [0 0; 1 2]
+                         {"A <> 1", {R, 2, 2, {3, 1, 4, 2}}},
+                         {"A <> 3", {R, 2, 2, {3, 1, 4, 2}}},  // the same as <> 1
+                         {"v3 >> 1", {R, 1, 3, {0, 0, 0}}},    // a scalar amount moves rows
+                         {"A >> 5", {R, 2, 2, {0, 0, 0, 0}}},
+                         {"zv <> d01", {C, 1, 2, {2, -3, 1, 1}}},
+                         {"zv >> d01", {C, 1, 2, {0, 0, 1, 1}}},
+                     });
     EXPECT_EQ(run(host, {"y = v4 <> e"}), failure("rotate", "Invalid operand !"));
     EXPECT_EQ(run(host, {"y = v4 >> nothing"}), failure("shift", "nothing :  Undefined variable !"));
 }
@@ -283,16 +283,16 @@ TEST_F(ReductionsTest, ShiftAndRotate) {
 // The same behaviour written with literal matrices, as programs write it.
 TEST_F(ReductionsTest, LiteralForms) {
     checkTable(host, {
-        {"[1 2 3 4] <> [0 1]", {R, 1, 4, {4, 1, 2, 3}}},
-        {"[1 2 3 4] >> [0 -1]", {R, 1, 4, {2, 3, 4, 0}}},
-        {"[1 2; 3 4] >> 1", {R, 2, 2, {0, 1, 0, 2}}},
-        {"sum([1 2; 3 4])", {R, 1, 2, {4, 6}}},
-        {"cumsum([1 2; 3 4])", {R, 2, 2, {1, 4, 2, 6}}},
-        {"det([1 2; 3 4])", {R, 1, 1, {-2}}},
-        {"any([0 1; 0 0])", {R, 1, 2, {0, 1}}},
-        {"ones(-1, 3)", {E, 0, 0, {}}},
-        {"max([1 5], [3 2])", {R, 1, 2, {3, 5}}},
-    });
+                         {"[1 2 3 4] <> [0 1]", {R, 1, 4, {4, 1, 2, 3}}},
+                         {"[1 2 3 4] >> [0 -1]", {R, 1, 4, {2, 3, 4, 0}}},
+                         {"[1 2; 3 4] >> 1", {R, 2, 2, {0, 1, 0, 2}}},
+                         {"sum([1 2; 3 4])", {R, 1, 2, {4, 6}}},
+                         {"cumsum([1 2; 3 4])", {R, 2, 2, {1, 4, 2, 6}}},
+                         {"det([1 2; 3 4])", {R, 1, 1, {-2}}},
+                         {"any([0 1; 0 0])", {R, 1, 2, {0, 1}}},
+                         {"ones(-1, 3)", {E, 0, 0, {}}},
+                         {"max([1 5], [3 2])", {R, 1, 2, {3, 5}}},
+                     });
     ASSERT_EQ(run(host, {"[m, i] = max([1 5; 4 2])", "[s, k] = sort([3 1 2])"}), "");
     EXPECT_TRUE(matches(valueOf(host, "m"), {R, 1, 2, {4, 5}}));
     EXPECT_TRUE(matches(valueOf(host, "i"), {R, 1, 2, {2, 1}}));

@@ -42,16 +42,15 @@ TEST(RemezDesign, MatchesTheReferenceDesigns) {
                                                int(c.weights.size()), c.type, RemezDesign::gridDensity);
         EXPECT_EQ(status, RemezDesign::designed) << c.name;
         const double scale = maxAbs(c.h);
-        for (size_t k = 0; k < h.size(); ++k)
-            EXPECT_NEAR(h[k], c.h[k], 1e-12 * scale) << c.name << " tap " << k;
+        for (size_t k = 0; k < h.size(); ++k) EXPECT_NEAR(h[k], c.h[k], 1e-12 * scale) << c.name << " tap " << k;
     }
 }
 
 TEST(RemezDesign, ResponsesAreSymmetricOrAntisymmetricByType) {
     for (const remez_reference::Case& c : remez_reference::cases()) {
         std::vector<double> h(size_t(c.taps), 0.0);
-        RemezDesign::design(c.edges.data(), c.desired.data(), c.weights.data(), h.data(), c.taps,
-                            int(c.weights.size()), c.type, RemezDesign::gridDensity);
+        RemezDesign::design(c.edges.data(), c.desired.data(), c.weights.data(), h.data(), c.taps, int(c.weights.size()),
+                            c.type, RemezDesign::gridDensity);
         const size_t n = h.size();
         for (size_t k = 0; k < n; ++k) {
             const double mirror = c.type == 1 ? h[n - 1 - k] : -h[n - 1 - k];
@@ -81,8 +80,7 @@ TEST(RemezDesign, BandAmplitudeIsInterpolatedBetweenItsEdges) {
     std::vector<double> g(41, 0.0);
     ASSERT_EQ(RemezDesign::design(edges2, desired2, weights2, g.data(), 41, 2, 1, RemezDesign::gridDensity),
               RemezDesign::designed);
-    for (double f : {0.0, 0.05, 0.1, 0.15, 0.2})
-        EXPECT_NEAR(amplitude(g, f, false), 0.5 + 2.5 * f, 1e-2) << "f=" << f;
+    for (double f : {0.0, 0.05, 0.1, 0.15, 0.2}) EXPECT_NEAR(amplitude(g, f, false), 0.5 + 2.5 * f, 1e-2) << "f=" << f;
 }
 
 TEST(RemezDesign, ParametersOutOfRangeAreRefusedBeforeWriting) {
@@ -131,9 +129,9 @@ TEST(RemezDesign, MoreGridPointsThanTheGridHoldsIsAnOverflow) {
         weights.push_back(1.0);
     }
     std::vector<double> h(4, 9.0);
-    EXPECT_EQ(RemezDesign::design(edges.data(), desired.data(), weights.data(), h.data(), 4, 70, 1,
-                                  RemezDesign::gridDensity),
-              RemezDesign::gridOverflow);
+    EXPECT_EQ(
+        RemezDesign::design(edges.data(), desired.data(), weights.data(), h.data(), 4, 70, 1, RemezDesign::gridDensity),
+        RemezDesign::gridOverflow);
     EXPECT_EQ(h, std::vector<double>(4, 9.0));
 }
 

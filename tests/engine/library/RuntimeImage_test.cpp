@@ -90,8 +90,7 @@ TEST_F(RuntimeImageTest, LibraryScrambledAsOneStream) {
     const std::string scrambled = image.substr(program.size() + 16, library.size());
     const std::string key = RuntimeImage::keyText;
     ASSERT_EQ(key.size(), 9u);
-    for (size_t k = 0; k < library.size(); ++k)
-        ASSERT_EQ(char(scrambled[k] ^ key[k % 9]), library[k]) << "byte " << k;
+    for (size_t k = 0; k < library.size(); ++k) ASSERT_EQ(char(scrambled[k] ^ key[k % 9]), library[k]) << "byte " << k;
     EXPECT_EQ(wordAt(image, image.size() - 24), int32_t(library.size()));
 
     // Blocks of any size carry the key position: the same bytes as in one piece.
@@ -155,14 +154,10 @@ TEST_F(RuntimeImageTest, ReaderRefusesWhatIsNoWholeImage) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"cut", image.substr(0, n - 1)},
-        {"signature", damaged(n - 12, 1)},
-        {"marker offset", damaged(n - 32, 1)},
-        {"template size", damaged(n - 28, 1)},
-        {"library size", damaged(n - 24, 4)},
-        {"count word", damaged(n - 20, 2)},
-        {"marker block", damaged(500 + 3, 1)},
-        {"too short", std::string(40, '\0')},
+        {"cut", image.substr(0, n - 1)},       {"signature", damaged(n - 12, 1)},
+        {"marker offset", damaged(n - 32, 1)}, {"template size", damaged(n - 28, 1)},
+        {"library size", damaged(n - 24, 4)},  {"count word", damaged(n - 20, 2)},
+        {"marker block", damaged(500 + 3, 1)}, {"too short", std::string(40, '\0')},
     };
     for (const Case& c : cases) {
         ScratchDirectory::write("bad.exe", c.bytes);

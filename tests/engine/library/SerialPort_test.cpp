@@ -43,7 +43,9 @@ protected:
         }
         return got;
     }
-    void send(const std::string& bytes) { ASSERT_EQ(write(controller, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(write(controller, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
 
     int controller = -1;
     int terminal = -1;

@@ -54,7 +54,8 @@ TEST_F(SoundTest, MissingFilesAndDevicesAreStatusTexts) {
         std::string call;
         std::string printed;
     } rows[] = {
-        {"", "_playsnd('" + dir.file("none.wav") + "')", "Sound not played: could not open " + dir.file("none.wav") + "\r\n"},
+        {"", "_playsnd('" + dir.file("none.wav") + "')",
+         "Sound not played: could not open " + dir.file("none.wav") + "\r\n"},
         {"", "_playsnd('" + dir.file("bad.wav") + "')", "Sound not played: This is not a WAVE file.\r\n"},
     };
     writeBytes(dir.file("bad.wav"), "not a sound");

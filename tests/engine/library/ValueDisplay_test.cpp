@@ -76,8 +76,8 @@ TEST_F(ValueDisplayTest, RealScalarsInEveryMode) {
         {1, 0.5, "     0.5000"},
         {1, -2.5, "      -2.5000"},
         {1, 1e-10, std::string(12, ' ') + "0"},  // %g gives "1e-10": no point, an integer column
-        {1, 1e10, "    10000000000"},  // measured on its printed text, not on "1e+10"
-        {1, 123456.5, "    123456"},  // "%.6g" has no point: an integer column
+        {1, 1e10, "    10000000000"},            // measured on its printed text, not on "1e+10"
+        {1, 123456.5, "    123456"},             // "%.6g" has no point: an integer column
         {1, inf, "       Inf"},
         {1, -inf, "        -Inf"},
         {1, notANumber, "       NaN"},
@@ -200,21 +200,17 @@ TEST_F(ValueDisplayTest, ElementsNeverRunTogether) {
         // As a row: one line of five numbers.
         std::vector<std::string> row = tokens(showReal(mode, 1, values));
         ASSERT_EQ(row.size(), values.size());
-        for (size_t k = 0; k < values.size(); ++k)
-            EXPECT_TRUE(sameNumber(readBack(row[k]), values[k])) << row[k];
+        for (size_t k = 0; k < values.size(); ++k) EXPECT_TRUE(sameNumber(readBack(row[k]), values[k])) << row[k];
         // As a column: one number a line.
         std::string column = showReal(mode, 1, values, int(values.size()));
         std::vector<std::string> all = tokens(column);
         ASSERT_EQ(all.size(), values.size()) << column;
-        for (size_t k = 0; k < values.size(); ++k)
-            EXPECT_TRUE(sameNumber(readBack(all[k]), values[k])) << all[k];
+        for (size_t k = 0; k < values.size(); ++k) EXPECT_TRUE(sameNumber(readBack(all[k]), values[k])) << all[k];
     }
     // The whole-number column is measured on its printed "%.0f" text, so the layout keeps the
     // padding rule with that width; a fraction column keeps its own measure.
-    EXPECT_EQ(showReal(1, 1, {1, 1e6, 1e-3}),
-              "      1    1000000     0.0010\r\n");
-    EXPECT_EQ(showReal(1, 1, {-1e10, 2}, 1),
-              "       -10000000000    2\r\n");
+    EXPECT_EQ(showReal(1, 1, {1, 1e6, 1e-3}), "      1    1000000     0.0010\r\n");
+    EXPECT_EQ(showReal(1, 1, {-1e10, 2}, 1), "       -10000000000    2\r\n");
     // A complex element whose parts print wider than measured still stands apart.
     std::vector<double> z{1e6, -1e6, 1, 1};
     EXPECT_EQ(show(1, 1, recordOf(QalixTypeComplex, 1, 2, z)), "      1000000-  1000000j    1+1j\r\n");
@@ -232,8 +228,7 @@ TEST_F(ValueDisplayTest, ComplexElementsWriteTheSignApart) {
               "      2+   NaNj\r\n"
               "      3+    0j\r\n\r\n");
     std::vector<double> d{-1.5, -1e-3};
-    EXPECT_EQ(show(2, 1, recordOf(QalixTypeComplex, 1, 1, d)),
-              "        -1.5000E+00-    1.0000E-03j\r\n");
+    EXPECT_EQ(show(2, 1, recordOf(QalixTypeComplex, 1, 1, d)), "        -1.5000E+00-    1.0000E-03j\r\n");
 }
 
 // [1-2i, 0.5+0.25i] in every mode: the imaginary column is measured with its
@@ -479,10 +474,10 @@ TEST_F(ValueDisplayTest, FormatSetsModesAndTellsTheHost) {
         int mode;
         int compact;
     } cases[] = {
-        {"format long", 3, 3, 0},    {"format", 0, 0, 0},          {"format short e", 2, 2, 0},
-        {"format SHORT E", 2, 2, 0}, {"format Long e", 4, 4, 0},  {"format hex", 5, 5, 0},
-        {"format +", 6, 6, 0},       {"format bank", 7, 7, 0},     {"format compact", 9, 7, 1},
-        {"format short", 1, 1, 1},   {"format LOOSE", 10, 1, 0},   {"format   long   x", 3, 3, 0},
+        {"format long", 3, 3, 0},    {"format", 0, 0, 0},        {"format short e", 2, 2, 0},
+        {"format SHORT E", 2, 2, 0}, {"format Long e", 4, 4, 0}, {"format hex", 5, 5, 0},
+        {"format +", 6, 6, 0},       {"format bank", 7, 7, 0},   {"format compact", 9, 7, 1},
+        {"format short", 1, 1, 1},   {"format LOOSE", 10, 1, 0}, {"format   long   x", 3, 3, 0},
     };
     for (const Case& c : cases) {
         host.clearRecords();

@@ -158,17 +158,13 @@ std::string le32(uint32_t v) {
     return s;
 }
 
-std::string le16(uint16_t v) {
-    return std::string{char(v & 0xFF), char(v >> 8)};
-}
+std::string le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 
 std::string format(uint16_t tag, uint16_t channels, uint16_t bits) {
     return "fmt " + le32(16) + le16(tag) + le16(channels) + le32(8000) + le32(8000) + le16(1) + le16(bits);
 }
 
-std::string riff(const std::string& body) {
-    return "RIFF" + le32(uint32_t(body.size() + 4)) + "WAVE" + body;
-}
+std::string riff(const std::string& body) { return "RIFF" + le32(uint32_t(body.size() + 4)) + "WAVE" + body; }
 
 struct DamagedRow {
     const char* what;
@@ -188,7 +184,8 @@ TEST_F(WaveFilesTest, DamagedFilesAreRefusedWithTheirTexts) {
         {"no format", riff(data4), "WAVE file is corrupted (1)\r\n", ""},
         {"format too small", riff("fmt " + le32(8) + std::string(8, '\0') + data4),
          "'fmt ' chunk too small for PCM file.", ""},
-        {"format cut short", riff("fmt " + le32(16) + std::string("\x01\x00", 2)), "Failed to read format chunk (2 != 16)\r\n", ""},
+        {"format cut short", riff("fmt " + le32(16) + std::string("\x01\x00", 2)),
+         "Failed to read format chunk (2 != 16)\r\n", ""},
         {"not pcm", riff(format(3, 1, 8) + data4), "The file is not a PCM file (3)\r\n", ""},
         {"three channels", riff(format(1, 3, 8) + data4), "The file is not a mono/stereo PCM file (3)\r\n", ""},
         {"24 bits", riff(format(1, 1, 24) + data4), "The file is not an 8bit or 16bit PCM file (24)\r\n", ""},
@@ -207,8 +204,7 @@ TEST_F(WaveFilesTest, DamagedFilesAreRefusedWithTheirTexts) {
         ASSERT_EQ(run(host, {"h = _devopen('MMIO', 'x', '" + path + "')", "_devread(h, 1);", "_devclose(h)"}), "")
             << row.what;
         EXPECT_EQ(host.printedText(), row.printed) << row.what;
-        EXPECT_EQ(boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box})
-            << row.what;
+        EXPECT_EQ(boxes, row.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.box}) << row.what;
     }
 }
 

@@ -46,15 +46,16 @@ TEST_F(WorkspaceCommands, WhoAndWhosListTheVariablesSortedWithSizes) {
     ASSERT_EQ(run(host, {"e = []", "Beta = 1"}), "");
     host.clearRecords();
     ASSERT_EQ(run(host, {"who"}), "");
-    EXPECT_EQ(host.printedText(), "Your variables are :\r\n" + listing({"    _NUMOPATH", "    _NUMOPWD", "    Beta\t",
-                                                                        "    e\t", "    longername", "    x\t", "    z\t"}));
+    EXPECT_EQ(host.printedText(),
+              "Your variables are :\r\n" + listing({"    _NUMOPATH", "    _NUMOPWD", "    Beta\t", "    e\t",
+                                                    "    longername", "    x\t", "    z\t"}));
     host.clearRecords();
     ASSERT_EQ(run(host, {"whos"}), "");
-    EXPECT_EQ(host.printedText(), "Your variables are :\r\nName\t\tSize\tTotal\tComplex\r\n" +
-                                      listing({"    _NUMOPATH\t1 x 1\t1\tNO ", "    _NUMOPWD\t" + pwdSize() + "\tNO ",
-                                               "    Beta\t\t1 x 1\t1\tNO ", "    e\t\t0 x 0\t0\tNO ",
-                                               "    longername\t1 x 1\t1\tNO ", "    x\t\t2 x 3\t6\tNO ",
-                                               "    z\t\t1 x 2\t2\tYES"}));
+    EXPECT_EQ(host.printedText(),
+              "Your variables are :\r\nName\t\tSize\tTotal\tComplex\r\n" +
+                  listing({"    _NUMOPATH\t1 x 1\t1\tNO ", "    _NUMOPWD\t" + pwdSize() + "\tNO ",
+                           "    Beta\t\t1 x 1\t1\tNO ", "    e\t\t0 x 0\t0\tNO ", "    longername\t1 x 1\t1\tNO ",
+                           "    x\t\t2 x 3\t6\tNO ", "    z\t\t1 x 2\t2\tYES"}));
 }
 
 TEST_F(WorkspaceCommands, ClearRemovesNamesAndKeepsGlobalsEmpty) {
@@ -145,14 +146,29 @@ TEST_F(WorkspaceCommands, GlobalInsideAFunction) {
         std::vector<double> x;  // its value; none for empty
     };
     const std::vector<Case> cases = {
-        {"a new name: entered empty and global; the local keeps its value", {}, "x = 3;\nglobal x\nr = x;\n", 3,
-         true, true, {}},
-        {"a plain variable and a local before: the local takes the value, the variable goes", {"x = 7"},
-         "x = 3;\nglobal x\nr = x;\n", 7, false, false, {}},
+        {"a new name: entered empty and global; the local keeps its value",
+         {},
+         "x = 3;\nglobal x\nr = x;\n",
+         3,
+         true,
+         true,
+         {}},
+        {"a plain variable and a local before: the local takes the value, the variable goes",
+         {"x = 7"},
+         "x = 3;\nglobal x\nr = x;\n",
+         7,
+         false,
+         false,
+         {}},
         {"a plain variable and no local: it becomes global", {"x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
         {"a global already: left alone", {"global x", "x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
-        {"a global and a local before: both left alone", {"global x", "x = 7"}, "y = 3;\nglobal y x\nr = y;\n", 3,
-         true, true, {7}},
+        {"a global and a local before: both left alone",
+         {"global x", "x = 7"},
+         "y = 3;\nglobal y x\nr = y;\n",
+         3,
+         true,
+         true,
+         {7}},
     };
     for (const Case& c : cases) {
         ScratchDirectory::write(dir.path() / "f.m", std::string("function r = f()\n") + c.body);
@@ -199,8 +215,8 @@ TEST_F(WorkspaceCommands, GlobalsOfScriptsAndFunctionsAreListedAndKeptByClear) {
     ASSERT_EQ(run(h, {"clear"}), "");
     h.clearRecords();
     ASSERT_EQ(run(h, {"who"}), "");
-    EXPECT_EQ(h.printedText(), "Your variables are :\r\n" +
-                                   listing({"    _NUMOPATH", "    _NUMOPWD", "    h\t", "    s\t"}));
+    EXPECT_EQ(h.printedText(),
+              "Your variables are :\r\n" + listing({"    _NUMOPATH", "    _NUMOPWD", "    h\t", "    s\t"}));
     for (const char* name : {"s", "h"}) {
         const SymbolEntry* e = h.engine()->globalTable->find(name, 0);
         ASSERT_NE(e, nullptr) << name;
@@ -241,11 +257,11 @@ TEST_F(WorkspaceCommands, PredicatesAnswerOverATableOfValues) {
         double answer;
     };
     const std::vector<Case> cases = {
-        {"isempty(e)", 1}, {"isempty([])", 1}, {"isempty(m)", 0},  {"isempty(k)", 0},   {"isstr(s)", 1},
-        {"isstr(m)", 0},   {"isstr(e)", 0},    {"iscmplx(z)", 1},  {"iscmplx(m)", 0},   {"iscol(c)", 1},
-        {"iscol(r)", 0},   {"iscol(k)", 1},    {"iscol(e)", 0},    {"isrow(r)", 1},     {"isrow(c)", 0},
+        {"isempty(e)", 1},  {"isempty([])", 1}, {"isempty(m)", 0},  {"isempty(k)", 0},  {"isstr(s)", 1},
+        {"isstr(m)", 0},    {"isstr(e)", 0},    {"iscmplx(z)", 1},  {"iscmplx(m)", 0},  {"iscol(c)", 1},
+        {"iscol(r)", 0},    {"iscol(k)", 1},    {"iscol(e)", 0},    {"isrow(r)", 1},    {"isrow(c)", 0},
         {"isvector(k)", 1}, {"isvector(c)", 1}, {"isvector(m)", 0}, {"isscalar(k)", 1}, {"isscalar(r)", 0},
-        {"isscalar(z)", 1}, {"isreal(m)", 1},  {"isreal(z)", 0},   {"isreal(e)", 0},    {"isreal(s)", 1},
+        {"isscalar(z)", 1}, {"isreal(m)", 1},   {"isreal(z)", 0},   {"isreal(e)", 0},   {"isreal(s)", 1},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(host, {std::string("y = ") + c.expression}), "") << c.expression;
@@ -279,9 +295,9 @@ TEST_F(WorkspaceCommands, ExistFindsFilesThenVariables) {
         double answer;
     };
     const std::vector<Case> cases = {
-        {"exist('thing')", 2},     {"exist('notes.txt')", 2}, {"exist('twice')", 2},  {"exist('v')", 1},
-        {"exist('nothing')", 0},  {"exist('v.m')", 1},       {"iscompiled('sq')", 1}, {"iscompiled('v')", 0},
-        {"iscompiled('nothing')", 0},
+        {"exist('thing')", 2},   {"exist('notes.txt')", 2}, {"exist('twice')", 2},
+        {"exist('v')", 1},       {"exist('nothing')", 0},   {"exist('v.m')", 1},
+        {"iscompiled('sq')", 1}, {"iscompiled('v')", 0},    {"iscompiled('nothing')", 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(h, {std::string("y = ") + c.expression}), "") << c.expression;

@@ -88,8 +88,8 @@ scipy.io.savemat(sys.argv[1], {
 class WorkspaceFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(run(host, {"A = [1 2 3; 4 5 6]", "z = [1+2i, 3-4i; -5i, 6]", "s = 'Text, with \"quotes\"'",
-                             "e = []", "w = [NaN, inf, -inf, 1e-300, -0.5]", "c = 3-2i"}),
+        ASSERT_EQ(run(host, {"A = [1 2 3; 4 5 6]", "z = [1+2i, 3-4i; -5i, 6]", "s = 'Text, with \"quotes\"'", "e = []",
+                             "w = [NaN, inf, -inf, 1e-300, -0.5]", "c = 3-2i"}),
                   "");
     }
     int evaluate(const std::string& text) { return host.evaluate(text); }
@@ -161,12 +161,13 @@ TEST_F(WorkspaceFiles, FilesOfAnIndependentWriterLoad) {
 TEST_F(WorkspaceFiles, TextFormWrittenAndRead) {
     ASSERT_EQ(run(host, {"B = [1 2; 3 4]"}), "");
     ASSERT_EQ(evaluate("save plain B /ascii"), 0);
-    EXPECT_EQ(ScratchDirectory::read("plain"), "     1.0000000e+00     2.0000000e+00\r\n"
-                                               "     3.0000000e+00     4.0000000e+00\r\n");
+    EXPECT_EQ(ScratchDirectory::read("plain"),
+              "     1.0000000e+00     2.0000000e+00\r\n"
+              "     3.0000000e+00     4.0000000e+00\r\n");
     ASSERT_EQ(evaluate("save wide.txt w -ascii -double"), 0);
-    EXPECT_EQ(ScratchDirectory::read("wide.txt"),
-              std::string(23, ' ') + "NaN" + std::string(23, ' ') + "Inf" + std::string(22, ' ') + "-Inf" +
-                  "    1.000000000000000e-300    -5.000000000000000e-01\r\n");
+    EXPECT_EQ(ScratchDirectory::read("wide.txt"), std::string(23, ' ') + "NaN" + std::string(23, ' ') + "Inf" +
+                                                      std::string(22, ' ') + "-Inf" +
+                                                      "    1.000000000000000e-300    -5.000000000000000e-01\r\n");
     // The first word after the name is a switch: nothing is written.
     ASSERT_EQ(evaluate("save empty /ascii B"), 0);
     EXPECT_EQ(ScratchDirectory::read("empty"), "");
@@ -274,9 +275,12 @@ TEST_F(WorkspaceFiles, DamagedFilesGiveCleanResults) {
     for (int round = 0; round < 3000; ++round) {
         std::string bytes = valid;
         switch (round % 4) {
-        case 0: bytes.resize(random() % bytes.size()); break;
+        case 0:
+            bytes.resize(random() % bytes.size());
+            break;
         case 1:
-            for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) bytes[random() % bytes.size()] ^= char(1 + random() % 255);
+            for (int k = 0, n = 1 + int(random() % 4); k < n; ++k)
+                bytes[random() % bytes.size()] ^= char(1 + random() % 255);
             break;
         case 2: {
             const size_t at = (random() % (bytes.size() / 4)) * 4;
@@ -284,7 +288,8 @@ TEST_F(WorkspaceFiles, DamagedFilesGiveCleanResults) {
             bytes.replace(at, 4, w);
             break;
         }
-        default: bytes.insert(random() % bytes.size(), std::string(1 + random() % 8, char(random())));
+        default:
+            bytes.insert(random() % bytes.size(), std::string(1 + random() % 8, char(random())));
         }
         ScratchDirectory::write("fuzz.mat", bytes);
         const int code = evaluate("load fuzz");

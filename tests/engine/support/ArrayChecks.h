@@ -25,8 +25,7 @@ inline Arr realArray(int r, int c, std::initializer_list<double> rowWise) {
     DoubleArray* a = DoubleArray::create(r, c);
     auto it = rowWise.begin();
     for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j)
-            a->setElement(i, j, *it++);
+        for (int j = 0; j < c; ++j) a->setElement(i, j, *it++);
     return Arr(a);
 }
 
@@ -34,8 +33,7 @@ inline Arr complexArray(int r, int c, std::initializer_list<DComplex> rowWise) {
     ComplexArray* a = ComplexArray::create(r, c);
     auto it = rowWise.begin();
     for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j, ++it)
-            a->setComplexElement(i, j, it->real(), it->imag());
+        for (int j = 0; j < c; ++j, ++it) a->setComplexElement(i, j, it->real(), it->imag());
     return Arr(a);
 }
 

@@ -57,9 +57,12 @@ private:
 
     std::string terminator() {
         switch (pick(oneLine_ ? 2 : 3)) {
-        case 0: return "; ";
-        case 1: return ", ";
-        default: return "\n";
+        case 0:
+            return "; ";
+        case 1:
+            return ", ";
+        default:
+            return "\n";
         }
     }
 
@@ -70,49 +73,74 @@ private:
 
     std::string index(int depth) {
         switch (pick(6)) {
-        case 0: return "(" + expr(depth + 1) + ")";
-        case 1: return "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
-        case 2: return "(" + expr(depth + 1) + ", :)";
-        case 3: return "(:, " + expr(depth + 1) + ")";
-        case 4: return "(:, :)";
-        default: return "(:)";
+        case 0:
+            return "(" + expr(depth + 1) + ")";
+        case 1:
+            return "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+        case 2:
+            return "(" + expr(depth + 1) + ", :)";
+        case 3:
+            return "(:, " + expr(depth + 1) + ")";
+        case 4:
+            return "(:, :)";
+        default:
+            return "(:)";
         }
     }
 
     std::string expr(int depth) {
         if (depth > 3) return pick(2) == 0 ? number() : name();
-        static const char* const binary[] = {" + ", " - ", " * ", " / ", " \\ ", " ^ ", " .* ", " ./ ", " .\\ ",
-                                             " .^ ", " > ", " >= ", " < ", " <= ", " == ", " ~= ", " & ", " | ",
-                                             " >> ", " <> "};
+        static const char* const binary[] = {
+            " + ", " - ",  " * ", " / ",  " \\ ", " ^ ",  " .* ", " ./ ", " .\\ ", " .^ ",
+            " > ", " >= ", " < ", " <= ", " == ", " ~= ", " & ",  " | ",  " >> ",  " <> "};
         static const char* const functions[] = {"sin", "abs", "sum", "length", "real", "isempty", "round", "cumsum"};
         switch (pick(22)) {
         case 0:
-        case 1: return number();
+        case 1:
+            return number();
         case 2:
-        case 3: return name();
-        case 4: return "'t" + std::string(size_t(pick(3)), 'x') + "'";
-        case 5: return expr(depth + 1) + binary[pick(20)] + expr(depth + 1);
-        case 6: return "-" + expr(depth + 1);
-        case 7: return "~" + expr(depth + 1);
-        case 8: return "(" + expr(depth + 1) + ")'";
-        case 9: return "[" + expr(depth + 1) + " " + expr(depth + 1) + "; " + expr(depth + 1) + ", " + expr(depth + 1) + "]";
-        case 10: return "[]";
-        case 11: return expr(depth + 1) + ":" + expr(depth + 1) + (pick(2) == 0 ? ":" + expr(depth + 1) : "");
-        case 12: return std::string(functions[pick(8)]) + "(" + expr(depth + 1) + ")";
+        case 3:
+            return name();
+        case 4:
+            return "'t" + std::string(size_t(pick(3)), 'x') + "'";
+        case 5:
+            return expr(depth + 1) + binary[pick(20)] + expr(depth + 1);
+        case 6:
+            return "-" + expr(depth + 1);
+        case 7:
+            return "~" + expr(depth + 1);
+        case 8:
+            return "(" + expr(depth + 1) + ")'";
+        case 9:
+            return "[" + expr(depth + 1) + " " + expr(depth + 1) + "; " + expr(depth + 1) + ", " + expr(depth + 1) +
+                   "]";
+        case 10:
+            return "[]";
+        case 11:
+            return expr(depth + 1) + ":" + expr(depth + 1) + (pick(2) == 0 ? ":" + expr(depth + 1) : "");
+        case 12:
+            return std::string(functions[pick(8)]) + "(" + expr(depth + 1) + ")";
         case 13:
             return pick(2) == 0 ? "zeros(" + number() + ", " + number() + ")"
                                 : "rem(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
-        case 14: return std::string(pick(2) == 0 ? "max" : "size") + "(" + expr(depth + 1) + ")";
-        case 15: return name() + index(depth);
-        case 16: return "h1(" + expr(depth + 1) + ")";
-        case 17: return "h2(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
-        case 18: return "feval('" + std::string(pick(2) == 0 ? "abs" : "h1") + "', " + expr(depth + 1) + ")";
-        case 19: return expr(depth + 1) + " -> sin";
+        case 14:
+            return std::string(pick(2) == 0 ? "max" : "size") + "(" + expr(depth + 1) + ")";
+        case 15:
+            return name() + index(depth);
+        case 16:
+            return "h1(" + expr(depth + 1) + ")";
+        case 17:
+            return "h2(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+        case 18:
+            return "feval('" + std::string(pick(2) == 0 ? "abs" : "h1") + "', " + expr(depth + 1) + ")";
+        case 19:
+            return expr(depth + 1) + " -> sin";
         case 20: {
             const std::string n = name();
             return pick(2) == 0 ? n + "++" : "--" + n;
         }
-        default: return "eval('1 + 2')";
+        default:
+            return "eval('1 + 2')";
         }
     }
 
@@ -126,22 +154,34 @@ private:
         const int forms = depth < 3 ? 20 : 14;
         switch (pick(forms)) {
         case 0:
-        case 1: return name() + " = " + expr(0);
-        case 2: return name() + index(0) + " = " + expr(0);
-        case 3: return "[" + name() + ", " + name() + "] = size(" + expr(0) + ")";
-        case 4: return "[" + name() + ", " + name() + "(2)] = h2(" + expr(0) + ", " + expr(0) + ")";
+        case 1:
+            return name() + " = " + expr(0);
+        case 2:
+            return name() + index(0) + " = " + expr(0);
+        case 3:
+            return "[" + name() + ", " + name() + "] = size(" + expr(0) + ")";
+        case 4:
+            return "[" + name() + ", " + name() + "(2)] = h2(" + expr(0) + ", " + expr(0) + ")";
         case 5: {
             static const char* const ops[] = {" += ", " -= ", " *= ", " /= "};
             return name() + ops[pick(4)] + expr(0);
         }
-        case 6: return expr(0);
-        case 7: return "h0(" + expr(0) + ")";
-        case 8: return "h1(" + expr(0) + ")";
-        case 9: return "disp(" + expr(0) + ")";
-        case 10: return name();
-        case 11: return inLoop ? "break" : "return";
-        case 12: return relations_ ? name() + " := " + expr(0) : "feval('h0', " + expr(0) + ")";
-        case 13: return name() + "++";
+        case 6:
+            return expr(0);
+        case 7:
+            return "h0(" + expr(0) + ")";
+        case 8:
+            return "h1(" + expr(0) + ")";
+        case 9:
+            return "disp(" + expr(0) + ")";
+        case 10:
+            return name();
+        case 11:
+            return inLoop ? "break" : "return";
+        case 12:
+            return relations_ ? name() + " := " + expr(0) : "feval('h0', " + expr(0) + ")";
+        case 13:
+            return name() + "++";
         case 14:
         case 15: {
             std::string s = "if " + expr(0) + terminator() + block(depth, inLoop);
@@ -151,7 +191,9 @@ private:
         }
         case 16:
         case 17:
-            if (bounded_) return "for " + name() + " = 1:" + std::to_string(1 + pick(3)) + terminator() + block(depth, true) + "end";
+            if (bounded_)
+                return "for " + name() + " = 1:" + std::to_string(1 + pick(3)) + terminator() + block(depth, true) +
+                       "end";
             return "while " + expr(0) + terminator() + block(depth, true) + "end";
         default:
             if (bounded_) return "for " + name() + " = [1 2; 3 4]" + terminator() + block(depth, true) + "end";

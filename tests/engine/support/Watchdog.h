@@ -56,9 +56,12 @@ public:
     // body() on engine, which gets QalixAbort when the run is still going a second on.
     template <class Body>
     static auto abortAfterASecond(QalixProgram* engine, Body body, bool* aborted = nullptr) {
-        return run(std::chrono::seconds(1), body, [engine]() -> std::function<void()> {
-            QalixAbort(engine);
-            return {};
-        }, aborted);
+        return run(
+            std::chrono::seconds(1), body,
+            [engine]() -> std::function<void()> {
+                QalixAbort(engine);
+                return {};
+            },
+            aborted);
     }
 };

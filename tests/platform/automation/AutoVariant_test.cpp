@@ -14,9 +14,7 @@ using numora::AutoVariant;
 
 namespace {
 
-AutoArray doubles(std::vector<AutoArray::Bound> bounds) {
-    return AutoArray::create(AutoType::Double, bounds);
-}
+AutoArray doubles(std::vector<AutoArray::Bound> bounds) { return AutoArray::create(AutoType::Double, bounds); }
 
 }  // namespace
 

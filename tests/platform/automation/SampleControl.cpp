@@ -35,13 +35,9 @@ void SampleControl::setCount(int n) {
     emit Counted(n);
 }
 
-QVariant SampleControl::Echo(const QVariant& Value) {
-    return Value;
-}
+QVariant SampleControl::Echo(const QVariant& Value) { return Value; }
 
-int SampleControl::Add(int Left, int Right) {
-    return Left + Right;
-}
+int SampleControl::Add(int Left, int Right) { return Left + Right; }
 
 QVariant SampleControl::Fail(const QVariant& Code) {
     raiseError({uint32_t(Code.toInt()), QStringLiteral("failed on purpose"), 42});

@@ -31,8 +31,7 @@ TEST(VOrdCollect, KeepsOrderAndDoesNotOwnMembers) {
         list.insertAt(1, &b);
         list.insertAt(99, &d);
         ASSERT_EQ(list.count(), 4);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(static_cast<Counted*>(list.at(i))->value, i + 1);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<Counted*>(list.at(i))->value, i + 1);
         EXPECT_EQ(list.at(4), nullptr);
         EXPECT_EQ(list.at(-1), nullptr);
         EXPECT_EQ(list.indexOf(&c), 2);
@@ -52,14 +51,11 @@ TEST(VOrdCollect, KeepsOrderAndDoesNotOwnMembers) {
 
 TEST(VOrdCollect, RemoveAndDestroyAllDeletesMembersAndElementsSortInPlace) {
     VOrdCollect list;
-    for (int v : {5, 1, 4, 2, 3})
-        list.add(new Counted(v));
+    for (int v : {5, 1, 4, 2, 3}) list.add(new Counted(v));
     EXPECT_EQ(Counted::live, 5);
-    std::sort(list.elements(), list.elements() + list.count(), [](VObject* x, VObject* y) {
-        return static_cast<Counted*>(x)->value < static_cast<Counted*>(y)->value;
-    });
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(static_cast<Counted*>(list.at(i))->value, i + 1);
+    std::sort(list.elements(), list.elements() + list.count(),
+              [](VObject* x, VObject* y) { return static_cast<Counted*>(x)->value < static_cast<Counted*>(y)->value; });
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<Counted*>(list.at(i))->value, i + 1);
     list.removeAndDestroyAll();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(Counted::live, 0);
@@ -68,8 +64,7 @@ TEST(VOrdCollect, RemoveAndDestroyAllDeletesMembersAndElementsSortInPlace) {
 TEST(VObjArray, StartsWithTenNullSlotsAndGrowsOnStore) {
     VObjArray arr;
     EXPECT_EQ(arr.size(), 10);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(arr.at(i), nullptr);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(arr.at(i), nullptr);
     Counted* x = new Counted(7);
     EXPECT_EQ(arr.atPut(25, x), x);
     EXPECT_GE(arr.size(), 26);

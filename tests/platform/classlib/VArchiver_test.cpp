@@ -43,8 +43,7 @@ protected:
         out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     static void le32(Bytes& b, std::int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<unsigned char>(std::uint32_t(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(std::uint32_t(v) >> (8 * i)));
     }
     static void text(Bytes& b, const char* s) {
         le32(b, std::int32_t(std::strlen(s)));
@@ -86,16 +85,14 @@ protected:
     // did and check is set, checks every value.
     bool readAll(bool check = true) {
         VArchiver a(path_.c_str(), VArchiver::Read);
-        if (!a.isOpen())
-            return false;
+        if (!a.isOpen()) return false;
         a.allowClass(VObjArray::classInfo);
         a.allowClass(VString::classInfo);
         a.allowClass(VPathString::classInfo);
         char version[4];
         int got = a.getBytes(version, 4);
         std::int32_t i0 = a.getInteger(), i1 = a.getInteger(), i2 = a.getInteger(), i3 = a.getInteger();
-        double d0 = a.getDouble(), d1 = a.getDouble(), d2 = a.getDouble(), d3 = a.getDouble(),
-               d4 = a.getDouble();
+        double d0 = a.getDouble(), d1 = a.getDouble(), d2 = a.getDouble(), d3 = a.getDouble(), d4 = a.getDouble();
         std::string s0, s1, s2, s3;
         a.getString(s0);
         a.getString(s1);
@@ -110,8 +107,7 @@ protected:
             return false;
         }
         if (!check) {
-            if (auto* files = vclassCast<VObjArray>(obj.get()))
-                files->removeAndDestroyAll();
+            if (auto* files = vclassCast<VObjArray>(obj.get())) files->removeAndDestroyAll();
             return true;
         }
         EXPECT_EQ(a.remaining(), 0);
@@ -172,8 +168,8 @@ TEST_F(Archive, EncodingIsLittleEndianWithZeroTerminatedStrings) {
         a.putContainer(c);
         a.putBytes("12345", 5);
     }
-    Bytes expected = {4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 2, 0, 0, 0, 'a', 'b', 0,
-                      0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 'x', 'y', '1', '2', '3', '4', '5'};
+    Bytes expected = {4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 2,   0,   0,   0,   'a', 'b', 0,
+                      0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0,    0,    'x', 'y', '1', '2', '3', '4', '5'};
     EXPECT_EQ(fileBytes(), expected);
 }
 
@@ -213,16 +209,45 @@ TEST_F(Archive, LengthsAndCountsAreCheckedBeforeAllocating) {
         cases.push_back({what, b, item});
     };
     add("negative string length", 0, [](Bytes& b) { le32(b, -5); });
-    add("huge string length", 0, [](Bytes& b) { le32(b, 0x7FFFFFFF); b.resize(64, 'a'); });
-    add("string without its zero byte", 0, [](Bytes& b) { le32(b, 3); b.insert(b.end(), {'a', 'b', 'c', 'd'}); });
-    add("container count beyond the data", 1, [](Bytes& b) { le32(b, 1000000); le32(b, 276); b.resize(300); });
-    add("container count times size overflows", 1, [](Bytes& b) { le32(b, 0x40000000); le32(b, 0x40000000); });
-    add("negative container count", 1, [](Bytes& b) { le32(b, -1); le32(b, 4); });
-    add("negative element size", 1, [](Bytes& b) { le32(b, 2); le32(b, -4); });
-    add("zero element size with elements", 1, [](Bytes& b) { le32(b, 5); le32(b, 0); });
+    add("huge string length", 0, [](Bytes& b) {
+        le32(b, 0x7FFFFFFF);
+        b.resize(64, 'a');
+    });
+    add("string without its zero byte", 0, [](Bytes& b) {
+        le32(b, 3);
+        b.insert(b.end(), {'a', 'b', 'c', 'd'});
+    });
+    add("container count beyond the data", 1, [](Bytes& b) {
+        le32(b, 1000000);
+        le32(b, 276);
+        b.resize(300);
+    });
+    add("container count times size overflows", 1, [](Bytes& b) {
+        le32(b, 0x40000000);
+        le32(b, 0x40000000);
+    });
+    add("negative container count", 1, [](Bytes& b) {
+        le32(b, -1);
+        le32(b, 4);
+    });
+    add("negative element size", 1, [](Bytes& b) {
+        le32(b, 2);
+        le32(b, -4);
+    });
+    add("zero element size with elements", 1, [](Bytes& b) {
+        le32(b, 5);
+        le32(b, 0);
+    });
     add("unknown class", 2, [](Bytes& b) { text(b, "NoSuchClass"); });
-    add("class not allowed here", 2, [](Bytes& b) { text(b, "VContainer"); le32(b, 0); le32(b, 1); });
-    add("huge slot count", 2, [](Bytes& b) { text(b, "VObjArray"); le32(b, 0x7FFFFFF0); });
+    add("class not allowed here", 2, [](Bytes& b) {
+        text(b, "VContainer");
+        le32(b, 0);
+        le32(b, 1);
+    });
+    add("huge slot count", 2, [](Bytes& b) {
+        text(b, "VObjArray");
+        le32(b, 0x7FFFFFF0);
+    });
     add("nesting bomb", 2, [](Bytes& b) {
         for (int i = 0; i < 200; ++i) {
             text(b, "VObjArray");
@@ -286,8 +311,7 @@ TEST_F(Archive, OpenAndWriteFailuresAreReported) {
 }
 
 TEST_F(Archive, FileFullWritesFail) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP();
+    if (!fs::exists("/dev/full")) GTEST_SKIP();
     VArchiver a("/dev/full", VArchiver::Create);
     ASSERT_TRUE(a.isOpen());
     std::string big(100000, 'x');

@@ -49,13 +49,12 @@ public:
 };
 
 const VClass Shape::classInfo("TestShape", vclassFactory<Shape>(), sizeof(Shape), {&VObject::classInfo});
-const VClass Machine::classInfo("TestMachine", vclassFactory<Machine>(), sizeof(Machine),
-                                {&VObject::classInfo});
+const VClass Machine::classInfo("TestMachine", vclassFactory<Machine>(), sizeof(Machine), {&VObject::classInfo});
 const VClass Square::classInfo("TestSquare", vclassFactory<Square>(), sizeof(Square), {&Shape::classInfo});
 const VClass Printer::classInfo("TestPrinter", vclassFactory<Printer>(), sizeof(Printer),
                                 {&Square::classInfo, &Machine::classInfo});
-const VClass NeedsArgument::classInfo("TestNeedsArgument", vclassFactory<NeedsArgument>(),
-                                      sizeof(NeedsArgument), {&VObject::classInfo});
+const VClass NeedsArgument::classInfo("TestNeedsArgument", vclassFactory<NeedsArgument>(), sizeof(NeedsArgument),
+                                      {&VObject::classInfo});
 
 }  // namespace
 

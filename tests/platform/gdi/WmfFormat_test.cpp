@@ -60,19 +60,47 @@ TEST(WmfRecorder, RecordsInThePublicLayout) {
     recordSample(rec);
     const std::vector<uint8_t> got = rec.bytes();
     const std::vector<uint8_t> expected = bytesOf({
-        1, 9, 0x300, 77, 0, 2, 10, 0, 0,           // header: 77 words, 2 objects, largest record 10 words
-        4, 0, 0x0103, 8,                           // SetMapMode anisotropic
-        5, 0, 0x020B, 5000, 0,                     // SetWindowOrg: y before x
-        5, 0, 0x020C, static_cast<uint16_t>(-10000), 10000,  // SetWindowExt
-        8, 0, 0x02FA, 0, 1, 0, 0x00FF, 0x0000,     // CreatePenIndirect solid, width 1, red
-        4, 0, 0x012D, 0,                           // SelectObject 0
-        7, 0, 0x02FC, 0, 0x0000, 0x00FF, 0,        // CreateBrushIndirect solid blue
-        4, 0, 0x012D, 1,                           // SelectObject 1
-        10, 0, 0x0325, 3, 82, static_cast<uint16_t>(-4878), 5000, 0, 9000, 4000,  // Polyline
-        10, 0, 0x0324, 3, 1000, static_cast<uint16_t>(-1000), 3000, static_cast<uint16_t>(-1000), 2000, 2000,
-        4, 0, 0x01F0, 0,                           // DeleteObject
-        4, 0, 0x01F0, 1,
-        3, 0, 0,                                   // end
+        1,      9,
+        0x300,  77,
+        0,      2,
+        10,     0,
+        0,  // header: 77 words, 2 objects, largest record 10 words
+        4,      0,
+        0x0103, 8,  // SetMapMode anisotropic
+        5,      0,
+        0x020B, 5000,
+        0,  // SetWindowOrg: y before x
+        5,      0,
+        0x020C, static_cast<uint16_t>(-10000),
+        10000,  // SetWindowExt
+        8,      0,
+        0x02FA, 0,
+        1,      0,
+        0x00FF, 0x0000,  // CreatePenIndirect solid, width 1, red
+        4,      0,
+        0x012D, 0,  // SelectObject 0
+        7,      0,
+        0x02FC, 0,
+        0x0000, 0x00FF,
+        0,  // CreateBrushIndirect solid blue
+        4,      0,
+        0x012D, 1,  // SelectObject 1
+        10,     0,
+        0x0325, 3,
+        82,     static_cast<uint16_t>(-4878),
+        5000,   0,
+        9000,   4000,  // Polyline
+        10,     0,
+        0x0324, 3,
+        1000,   static_cast<uint16_t>(-1000),
+        3000,   static_cast<uint16_t>(-1000),
+        2000,   2000,
+        4,      0,
+        0x01F0, 0,  // DeleteObject
+        4,      0,
+        0x01F0, 1,
+        3,      0,
+        0,  // end
     });
     EXPECT_EQ(got, expected);
 }
@@ -127,8 +155,10 @@ TEST(WmfPlayer, RefusesMalformedPictures) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
-        if (c.offset == SIZE_MAX) bad.resize(c.cut);
-        else bad[c.offset] = static_cast<uint8_t>(c.value);
+        if (c.offset == SIZE_MAX)
+            bad.resize(c.cut);
+        else
+            bad[c.offset] = static_cast<uint8_t>(c.value);
         EXPECT_FALSE(WmfPlayer::check(bad)) << c.what;
     }
     EXPECT_TRUE(WmfPlayer::check(good));
@@ -199,7 +229,7 @@ TEST(WmfPlayer, IndependentReaderConvertsOurFile) {
     EXPECT_NE(svg.find("polyline"), std::string::npos) << svg;
     EXPECT_NE(svg.find("polygon"), std::string::npos) << svg;
     EXPECT_NE(svg.find("stroke:red"), std::string::npos) << svg;  // the red pen
-    EXPECT_NE(svg.find("fill:blue"), std::string::npos) << svg;  // the blue brush
+    EXPECT_NE(svg.find("fill:blue"), std::string::npos) << svg;   // the blue brush
     std::remove(wmfPath.c_str());
     std::remove(svgPath.c_str());
     rmdir(dir);

@@ -80,7 +80,8 @@ TEST(FftAvxStages, EveryPassGivesTheScalarPassBitForBit) {
                 }
                 scalarStage(p, m, s, tw.data(), x.data(), want.data());
                 ASSERT_TRUE(fftAvxStage(p, m, s, reinterpret_cast<const double*>(tw.data()),
-                                        reinterpret_cast<const double*>(x.data()), reinterpret_cast<double*>(got.data())))
+                                        reinterpret_cast<const double*>(x.data()),
+                                        reinterpret_cast<double*>(got.data())))
                     << "no four-lane code in this build";
                 EXPECT_EQ(std::memcmp(want.data(), got.data(), n * sizeof(DComplex)), 0)
                     << "radix " << p << ", m = " << m << ", s = " << s;

@@ -169,7 +169,7 @@ TEST(FftPlan, KnownValuesAndInPlaceUse) {
     EXPECT_EQ(f[0], DComplex(4, 0));
     for (KitIndex k = 1; k < 4; ++k) EXPECT_LT(std::abs(f[k]), 1e-15);
     DComplexVec impulse{DComplex(0, 0), DComplex(1, 0), DComplex(0, 0)};  // x[1] = 1
-    DComplexVec g = server.fourier(impulse);                                // X[k] = e^(−2πik/3)
+    DComplexVec g = server.fourier(impulse);                              // X[k] = e^(−2πik/3)
     EXPECT_NEAR(g[1].real(), -0.5, 1e-16);
     EXPECT_NEAR(g[1].imag(), -std::sqrt(3.0) / 2, 1e-16);
     EXPECT_EQ(server.order(), 3);

@@ -17,9 +17,7 @@ class CapturedDebugOutput : public ::testing::Test {
 protected:
     void SetUp() override { previous_ = setDebugSink(&record, &lines_); }
     void TearDown() override { setDebugSink(previous_); }
-    static void record(void* ctx, const char* text) {
-        static_cast<std::vector<std::string>*>(ctx)->push_back(text);
-    }
+    static void record(void* ctx, const char* text) { static_cast<std::vector<std::string>*>(ctx)->push_back(text); }
     std::vector<std::string> lines_;
     DebugSinkSlot previous_;
 };

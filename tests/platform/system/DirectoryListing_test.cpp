@@ -27,8 +27,7 @@ protected:
     }
     std::vector<std::string> names(const std::vector<DirectoryEntry>& list) {
         std::vector<std::string> out;
-        for (const auto& e : list)
-            out.push_back(e.name);
+        for (const auto& e : list) out.push_back(e.name);
         return out;
     }
     fs::path dir_;
@@ -42,14 +41,12 @@ TEST(Wildcards, PatternTable) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"sin.m", "*.m", true},   {"SIN.M", "*.m", true},      {"sin.mat", "*.m", false},
-        {"sin.m", "*.*", true},   {"README", "*.*", true},     {"README", "*", true},
-        {"a.m", "?.m", true},     {"ab.m", "?.m", false},      {"lib.mlb", "*.MLB", true},
-        {"x", "", true},          {"abc", "a*c", true},        {"abcbc", "a*bc", true},
-        {"abd", "a*c", false},    {"ab", "ab*", true},         {"a", "a**", true},
+        {"sin.m", "*.m", true},     {"SIN.M", "*.m", true}, {"sin.mat", "*.m", false}, {"sin.m", "*.*", true},
+        {"README", "*.*", true},    {"README", "*", true},  {"a.m", "?.m", true},      {"ab.m", "?.m", false},
+        {"lib.mlb", "*.MLB", true}, {"x", "", true},        {"abc", "a*c", true},      {"abcbc", "a*bc", true},
+        {"abd", "a*c", false},      {"ab", "ab*", true},    {"a", "a**", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
 TEST_F(TempDirectory, ListingKeepsRealNamesAndMatchesCaseBlind) {
@@ -64,8 +61,7 @@ TEST_F(TempDirectory, ListingKeepsRealNamesAndMatchesCaseBlind) {
     EXPECT_FALSE(list[1].isDirectory);
 
     auto all = listDirectory(dir_.string() + "/", "*.*");
-    EXPECT_EQ(names(all),
-              (std::vector<std::string>{".", "..", "cos.m", "data.mat", "Sin.M", "Sub.m", "Zeta.m"}));
+    EXPECT_EQ(names(all), (std::vector<std::string>{".", "..", "cos.m", "data.mat", "Sin.M", "Sub.m", "Zeta.m"}));
     EXPECT_TRUE(listDirectory((dir_ / "missing").string(), "*").empty());
 }
 

@@ -33,8 +33,7 @@ TEST(DynamicLibrary, BareNameNeverLoadsFromTheCurrentDirectory) {
             libm = fs::path(d) / "libm.so.6";
             break;
         }
-    if (libm.empty())
-        GTEST_SKIP() << "no libm.so.6 to copy";
+    if (libm.empty()) GTEST_SKIP() << "no libm.so.6 to copy";
     std::string tmpl = (fs::temp_directory_path() / "numora-dl-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     fs::path dir = tmpl;

@@ -37,9 +37,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-void writeFile(const fs::path& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary) << data;
-}
+void writeFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
 
 class ProfileFiles : public ::testing::Test {
 protected:
@@ -62,19 +60,19 @@ TEST(ProfileLookup, CaseBlindFirstMatchTable) {
         const char* key;
         const char* expected;  // nullptr: absent
     } cases[] = {
-        {"Setup", "Amplitude", "2.5"},     // white space around the value dropped
-        {"setup", "AMPLITUDE", "2.5"},     // case-blind, the first entry wins over "amplitude=9"
-        {"Setup", "Name", "  quoted  "},   // one pair of quotes dropped, inner blanks kept
+        {"Setup", "Amplitude", "2.5"},    // white space around the value dropped
+        {"setup", "AMPLITUDE", "2.5"},    // case-blind, the first entry wins over "amplitude=9"
+        {"Setup", "Name", "  quoted  "},  // one pair of quotes dropped, inner blanks kept
         {"Setup", "Single", "x"},
-        {"Setup", "Half", "\"open"},       // unmatched quote kept
-        {"Setup", "Empty", ""},            // present but empty
+        {"Setup", "Half", "\"open"},  // unmatched quote kept
+        {"Setup", "Empty", ""},       // present but empty
         {"Setup", "no equals sign here", nullptr},
         {"Setup", "Spaced Key", "a = b"},  // first '=' splits
         {"Download", "TraceNum", "3"},     // header name trimmed, case-blind
         {"Setup", "Frequency", nullptr},   // a second [SETUP] is never searched
         {"Setup", "TraceNum", nullptr},    // a section ends at the next header
         {"Upload", "TraceNum", nullptr},
-        {"", "Amplitude", nullptr},        // lines before the first header belong to no section
+        {"", "Amplitude", nullptr},  // lines before the first header belong to no section
     };
     for (const Case& c : cases) {
         auto v = f.value(c.section, c.key);
@@ -148,9 +146,8 @@ TEST(ProfileRewrite, RefusesTextsThatWouldMakeNewLines) {
         const char* key;
         const char* value;
     } cases[] = {
-        {"s\n[x]", "k", "v"}, {"s]", "k", "v"},  {"s", "k\r", "v"}, {"s", "a=b", "v"},
-        {"s", "", "v"},       {"s", ";k", "v"},  {"s", "[k", "v"},  {"s", "k", "1\nInjected=2"},
-        {"s", "k", "1\r"},
+        {"s\n[x]", "k", "v"}, {"s]", "k", "v"}, {"s", "k\r", "v"},           {"s", "a=b", "v"}, {"s", "", "v"},
+        {"s", ";k", "v"},     {"s", "[k", "v"}, {"s", "k", "1\nInjected=2"}, {"s", "k", "1\r"},
     };
     for (const Case& c : cases) {
         ProfileFile f = ProfileFile::parse("[s]\nk=old\n");

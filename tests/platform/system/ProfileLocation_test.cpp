@@ -34,8 +34,7 @@ protected:
     }
     static void save(const char* name, std::optional<std::string>& slot) {
         const char* v = getenv(name);
-        if (v)
-            slot = v;
+        if (v) slot = v;
     }
     static void restore(const char* name, const std::optional<std::string>& slot) {
         if (slot)

@@ -17,8 +17,10 @@ ConfigFolder::ConfigFolder() {
 }
 
 ConfigFolder::~ConfigFolder() {
-    if (hadValue_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (hadValue_)
+        setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -31,8 +31,9 @@ TEST_F(WaveRig, PrintedValuesGoToTheOutputWindow) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     // The engine's header (the statement), then the value: integer columns without
     // decimals, each digit counting as two blanks.
-    EXPECT_EQ(outputText().substr(before.size()), "x = [1 2 3.5]\nx =\n      1    2     3.5000\n\ns = 'abc'\ns =\n  abc\n\n"
-                                                  "e = []\ne =\n[]\n\n");
+    EXPECT_EQ(outputText().substr(before.size()),
+              "x = [1 2 3.5]\nx =\n      1    2     3.5000\n\ns = 'abc'\ns =\n  abc\n\n"
+              "e = []\ne =\n[]\n\n");
     // The diary keeps what the window shows while it is on; a name it cannot open is
     // refused with a box and leaves it off.
     const fs::path diary = dir / "session.dry";
@@ -99,9 +100,9 @@ TEST_F(WaveRig, PhasesAndDebugLinesSetTheStatusLine) {
         const char* name;
         int phase;
         const char* shown;
-    } phases[] = {{nullptr, 1, "Compiling..."},       {nullptr, 2, "Executing..."},
+    } phases[] = {{nullptr, 1, "Compiling..."},          {nullptr, 2, "Executing..."},
                   {"filter", 4, "Compiling filter ..."}, {nullptr, 4, "Compiling filter ..."},
-                  {nullptr, 3, "Compiling filter ..."}, {"Wait...", 8, "Wait..."}};
+                  {nullptr, 3, "Compiling filter ..."},  {"Wait...", 8, "Wait..."}};
     for (const auto& p : phases) {
         app->onPhase(p.name, p.phase);
         EXPECT_EQ(app->statusText().toStdString(), p.shown) << p.phase;
@@ -113,8 +114,7 @@ TEST_F(WaveRig, PhasesAndDebugLinesSetTheStatusLine) {
     // While a command runs the status line says so; a finished one clears it.
     QString during;
     std::function<void()> look = [&] {
-        if (!app->engineBusy())
-            return qttest::post(look);
+        if (!app->engineBusy()) return qttest::post(look);
         during = app->statusText();
         QalixAbort(app->engineHandle());
     };

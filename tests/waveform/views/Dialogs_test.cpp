@@ -23,9 +23,7 @@ using wavetest::WaveRig;
 
 namespace {
 
-std::string textOf(const QLineEdit* e) {
-    return e->text().toStdString();
-}
+std::string textOf(const QLineEdit* e) { return e->text().toStdString(); }
 
 // Types text into a field the way a person does: into it, then on to the next.
 void typeInto(QLineEdit* field, const char* text) {
@@ -40,9 +38,7 @@ void typeInto(QLineEdit* field, const char* text) {
     QTest::keyClicks(field, QString::fromLatin1(text));
 }
 
-void leave(QWidget* field) {
-    field->clearFocus();
-}
+void leave(QWidget* field) { field->clearFocus(); }
 
 }  // namespace
 
@@ -117,10 +113,12 @@ TEST_F(WaveRig, SetupDialogDerivesTheSampleFields) {
 TEST_F(WaveRig, SetupDialogRefusalsKeepItOpen) {
     ::Setup setup(nullptr, (dir / "none.cfg").string());
     int changes = 0, resizes = 0;
-    DspStartupDialog d(app.get(), setup, [&](int) { ++changes; }, [&](int) {
-        ++resizes;
-        return true;
-    });
+    DspStartupDialog d(
+        app.get(), setup, [&](int) { ++changes; },
+        [&](int) {
+            ++resizes;
+            return true;
+        });
     d.show();
     // An amplitude out of range: its message, and the dialog stays.
     typeInto(d.amplitude(), "0");
@@ -162,8 +160,8 @@ TEST_F(WaveRig, ExpressionDialogAnswersAndKeepsTheBoxOnCancel) {
         d.okButton()->click();
     });
     bool check = true;
-    std::optional<std::string> answer = ExprInput::ask("Enter an expression", std::string("sin(t)"), check,
-                                                       "Auto Update", app.get());
+    std::optional<std::string> answer =
+        ExprInput::ask("Enter an expression", std::string("sin(t)"), check, "Auto Update", app.get());
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, "sin(t)");
     EXPECT_TRUE(check);

@@ -40,19 +40,16 @@ std::map<std::string, std::vector<double>> documentSamples(const WaveModel& m) {
 // Runs a Python program; answers what it printed, or nothing when Python is missing.
 std::optional<std::string> runPython(const std::string& program, const fs::path& dir) {
     const char* python = "/usr/bin/python3";
-    if (!fs::exists(python))
-        return std::nullopt;
+    if (!fs::exists(python)) return std::nullopt;
     const fs::path script = dir / "wave_check.py";
     std::ofstream(script) << program;
     const std::string command = std::string(python) + " '" + script.string() + "'";
     std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return std::nullopt;
+    if (p == nullptr) return std::nullopt;
     std::string out;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     return pclose(p) == 0 ? std::optional<std::string>(out) : std::nullopt;
 }
 
@@ -101,8 +98,7 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     const auto opened = documentSamples(*model);
     ASSERT_EQ(opened.size(), saved.size());
-    for (const auto& [name, samples] : saved)
-        EXPECT_TRUE(sameBits(opened.at(name), samples)) << name;
+    for (const auto& [name, samples] : saved) EXPECT_TRUE(sameBits(opened.at(name), samples)) << name;
     EXPECT_EQ(app->viewSets().size(), 3u);
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
     // The equation came back and was evaluated again (the view list names it).
@@ -186,8 +182,7 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
     ASSERT_TRUE(runner && other);
     bool done = false;
     std::function<void()> duringRun = [&] {
-        if (!app->engineBusy())
-            return qttest::post(duringRun);
+        if (!app->engineBusy()) return qttest::post(duringRun);
         app->newDocument();
         done = true;
         EXPECT_EQ(model->waveformCount(), 0);
@@ -274,16 +269,19 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
         "    left = int(32767 * math.sin(k / 7.0))\n"
         "    right = [-32768, 32767, 0, 1, -1][k % 5] if k < 20 else (k * 211) % 65536 - 32768\n"
         "    frames.append(struct.pack('<hh', left, right))\n"
-        "w = wave.open('" + wav.string() + "', 'wb')\n"
+        "w = wave.open('" +
+        wav.string() +
+        "', 'wb')\n"
         "w.setnchannels(2)\nw.setsampwidth(2)\nw.setframerate(8000)\n"
         "w.writeframes(b''.join(frames))\nw.close()\n"
-        "r = wave.open('" + wav.string() + "', 'rb')\n"
+        "r = wave.open('" +
+        wav.string() +
+        "', 'rb')\n"
         "data = r.readframes(r.getnframes())\n"
         "for k in range(r.getnframes()):\n"
         "    print(*struct.unpack_from('<hh', data, 4 * k))\n";
     const std::optional<std::string> printed = runPython(program, dir);
-    if (!printed)
-        GTEST_SKIP() << "no /usr/bin/python3";
+    if (!printed) GTEST_SKIP() << "no /usr/bin/python3";
     std::vector<double> left, right;
     std::istringstream in(*printed);
     for (int l, r; in >> l >> r;) {
@@ -295,7 +293,8 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     fileReply = wav.string();
     trigger(A::loadCommand);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
-    EXPECT_EQ(fileDialogs.back(), "open|Select A Waveform File:|Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)");
+    EXPECT_EQ(fileDialogs.back(),
+              "open|Select A Waveform File:|Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)");
     EXPECT_TRUE(sameBits(engineValues("w2tone"), left));
     EXPECT_TRUE(sameBits(engineValues("w2tone_2"), right));
     // The loaded variables are offered by View... and open as waveforms.

@@ -43,8 +43,7 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     click(view, QPoint(300, 400));
     std::vector<double> expected(2048, 0.0);
     const double slope = (b.value - a.value) / double(b.index - a.index);
-    for (int i = a.index; i <= b.index; ++i)
-        expected[std::size_t(i)] = (i - a.index) * slope + a.value;
+    for (int i = a.index; i <= b.index; ++i) expected[std::size_t(i)] = (i - a.index) * slope + a.value;
     EXPECT_EQ(a.index, 293);
     EXPECT_EQ(b.index, 879);
     EXPECT_EQ(samplesOf(view), expected);
@@ -86,8 +85,7 @@ TEST_F(WaveRig, CurveToolWritesTheSplineThroughTheLastThreeClicks) {
     // The interpolation's own table, on a copy of the samples, for the same clicks.
     const QPoint clicks[] = {{100, 250}, {200, 100}, {300, 250}, {420, 400}};
     ControlPoint c[4];
-    for (int k = 0; k < 4; ++k)
-        c[k] = controlAt(w, clicks[k].x(), clicks[k].y());
+    for (int k = 0; k < 4; ++k) c[k] = controlAt(w, clicks[k].x(), clicks[k].y());
     auto expected = DataPointList::make(2048);
     const std::vector<double> before = samplesOf(view);
     std::copy(before.begin(), before.end(), expected->data());
@@ -96,8 +94,7 @@ TEST_F(WaveRig, CurveToolWritesTheSplineThroughTheLastThreeClicks) {
     table.fit(expected.get(), {0, 2047}, c, 3);      // the third: all three
     table.fit(expected.get(), {0, 2047}, c + 1, 3);  // the fourth: the last three
 
-    for (const QPoint& p : clicks)
-        click(view, p);
+    for (const QPoint& p : clicks) click(view, p);
     EXPECT_EQ(samplesOf(view), std::vector<double>(expected->data(), expected->data() + 2048));
     EXPECT_EQ(view->frame()->windowTitle(), QStringLiteral("wave"));  // the equation no longer holds
 
@@ -121,8 +118,7 @@ TEST_F(WaveRig, FreehandStrokeBecomesSamples) {
     drag(view, QPoint(100, 100), QPoint(200, 100));
     const double level = view->waveform()->yToValue(100);
     const std::vector<double> s = samplesOf(view);
-    for (int i = 300; i <= 580; ++i)
-        ASSERT_EQ(s[std::size_t(i)], level) << i;
+    for (int i = 300; i <= 580; ++i) ASSERT_EQ(s[std::size_t(i)], level) << i;
     EXPECT_EQ(s[100], 0.0);
     EXPECT_EQ(s[900], 0.0);
     EXPECT_EQ(engineValues("wave"), s);
@@ -180,8 +176,7 @@ TEST_F(WaveRig, ExclusiveOrFiguresLeaveNoTrace) {
     // Magenta exclusive-or the white background shows green.
     int green = 0;
     for (int y = 0; y < marked.height(); ++y)
-        for (int x = 0; x < marked.width(); ++x)
-            green += marked.pixelColor(x, y) == QColor(Qt::green);
+        for (int x = 0; x < marked.width(); ++x) green += marked.pixelColor(x, y) == QColor(Qt::green);
     EXPECT_GT(green, 100);
     zoom->markWindow(0, 2047, 1.0, -1.0);
     EXPECT_NE(zoom->image(), marked);

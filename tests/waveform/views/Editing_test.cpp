@@ -20,8 +20,8 @@
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
 
-using wavetest::WaveRig;
 using wavetest::sameBits;
+using wavetest::WaveRig;
 
 namespace {
 
@@ -30,8 +30,7 @@ const char* const sineExpression = "0.8 * sin(2 * pi * (0:2047) / 256)";
 
 std::vector<double> sine() {
     std::vector<double> v(2048);
-    for (int i = 0; i < 2048; ++i)
-        v[std::size_t(i)] = 0.8 * std::sin(2 * M_PI * i / 256);
+    for (int i = 0; i < 2048; ++i) v[std::size_t(i)] = 0.8 * std::sin(2 * M_PI * i / 256);
     return v;
 }
 
@@ -55,8 +54,7 @@ TEST_F(WaveRig, ExpressionMakesAWaveformTheEngineHolds) {
     EXPECT_TRUE(sameBits(held, engineValues("wave")));
     ASSERT_EQ(held.size(), 2048u);
     const std::vector<double> expected = sine();
-    for (std::size_t i = 0; i < held.size(); ++i)
-        ASSERT_NEAR(held[i], expected[i], 1e-12) << i;
+    for (std::size_t i = 0; i < held.size(); ++i) ASSERT_NEAR(held[i], expected[i], 1e-12) << i;
 
     // Shown: each screen point of the trace is a trace-coloured pixel of the view's image,
     // away from the crosshair at the cursor.

@@ -52,8 +52,7 @@ std::vector<HostileCase> hostileCases() {
 // A folder path for a text: components of at most 250 characters.
 fs::path folderFor(const fs::path& base, const std::string& text) {
     fs::path p = base;
-    for (std::size_t at = 0; at < text.size(); at += 250)
-        p /= text.substr(at, 250);
+    for (std::size_t at = 0; at < text.size(); at += 250) p /= text.substr(at, 250);
     return p;
 }
 
@@ -126,8 +125,9 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
     fileReply = (dir / "line\nbreak.wav").string();
     trigger(A::loadCommand);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Error|The file name holds a line break or another control character and cannot be passed "
-                        "to the engine");
+    EXPECT_EQ(boxes[0],
+              "Error|The file name holds a line break or another control character and cannot be passed "
+              "to the engine");
     // A WAVE file whose name makes no variable name.
     boxes.clear();
     fileReply = (dir / "my tone.wav").string();
@@ -193,8 +193,9 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
             EXPECT_EQ(args, "VXI|LOOP::INSTR|CH1|PRE A|POST B|" + c.text + "|Point To Point|wave") << c.what;
         } else {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
-            EXPECT_EQ(boxes[0], "Error|The download command is too long for the engine's line: shorten the set-up's "
-                                "addresses and texts")
+            EXPECT_EQ(boxes[0],
+                      "Error|The download command is too long for the engine's line: shorten the set-up's "
+                      "addresses and texts")
                 << c.what;
             EXPECT_EQ(args, "<none>") << c.what;
         }

@@ -24,15 +24,12 @@ namespace {
 
 using A = WaveActions;
 
-std::string commandName(A::Command c) {
-    return QMetaEnum::fromType<A::Command>().valueToKey(c);
-}
+std::string commandName(A::Command c) { return QMetaEnum::fromType<A::Command>().valueToKey(c); }
 
 // The items of a popup: labels in order ("" for a separator).
 std::vector<std::string> labelsOf(const QMenu* menu) {
     std::vector<std::string> labels;
-    for (const QAction* a : menu->actions())
-        labels.push_back(a->isSeparator() ? "" : a->text().toStdString());
+    for (const QAction* a : menu->actions()) labels.push_back(a->isSeparator() ? "" : a->text().toStdString());
     return labels;
 }
 
@@ -45,23 +42,57 @@ struct Rule {
 };
 
 const Rule rules[] = {
-    {A::newCommand, "TTTTTF"},            {A::openCommand, "TTTTTF"},           {A::saveCommand, "TTTTTF"},
-    {A::saveAsCommand, "TTTTTF"},         {A::loadCommand, "TTTTTF"},           {A::scriptCommand, "TTTTTF"},
-    {A::exitCommand, "TTTTTT"},           {A::undoCommand, "FFFTFF"},           {A::redoCommand, "FFFFFF"},
-    {A::cutCommand, "FTTTTF"},            {A::copyCommand, "FTTTTF"},           {A::pasteCommand, "FFTTTF"},
-    {A::deleteCommand, "FTTTTF"},         {A::selectAllCommand, "FTTTTF"},      {A::freehandCommand, "FTTTTF"},
-    {A::lineCommand, "FTTTTF"},           {A::curveCommand, "FTTTTF"},          {A::createCommand, "TTTTTF"},
-    {A::deleteWaveformCommand, "FTTTTF"}, {A::viewCommand, "TTTTTF"},           {A::expressionCommand, "FTTTTF"},
-    {A::zoomInCommand, "FTTTTF"},         {A::zoomOutCommand, "FFFFFF"},        {A::timeCommand, "FTTTTF"},
-    {A::realPartCommand, "FTTTFF"},       {A::imaginaryPartCommand, "FTTTFF"},  {A::amplitudeCommand, "FTTTFF"},
-    {A::phaseCommand, "FTTTFF"},          {A::librarySelectCommand, "FTTTTF"},  {A::libraryAddCommand, "TTTTTF"},
-    {A::libraryDeleteCommand, "TTTTTF"},  {A::uploadCommand, "FTTTTF"},         {A::downloadCommand, "FTTTTF"},
-    {A::setupWaveformsCommand, "TTTTTF"}, {A::setupUploadCommand, "TTTTTF"},    {A::setupDownloadCommand, "TTTTTF"},
-    {A::loadSetupCommand, "TTTTTF"},      {A::saveSetupCommand, "TTTTTF"},      {A::cascadeCommand, "FTTTTT"},
-    {A::tileCommand, "FTTTTT"},           {A::statusWindowCommand, "TTTTTT"},   {A::clipboardWindowCommand, "TTTTTT"},
-    {A::zoomWindowCommand, "TTTTTT"},     {A::debugWindowCommand, "TTTTTT"},    {A::statusLineCommand, "TTTTTT"},
-    {A::toolBarCommand, "TTTTTT"},        {A::aboutCommand, "TTTTTT"},          {A::memoryCommand, "TTTTTT"},
-    {A::toolSaveCommand, "FTTTTF"},       {A::dspToolCommand, "FTTTFF"},        {A::stopCommand, "FFFFFT"},
+    {A::newCommand, "TTTTTF"},
+    {A::openCommand, "TTTTTF"},
+    {A::saveCommand, "TTTTTF"},
+    {A::saveAsCommand, "TTTTTF"},
+    {A::loadCommand, "TTTTTF"},
+    {A::scriptCommand, "TTTTTF"},
+    {A::exitCommand, "TTTTTT"},
+    {A::undoCommand, "FFFTFF"},
+    {A::redoCommand, "FFFFFF"},
+    {A::cutCommand, "FTTTTF"},
+    {A::copyCommand, "FTTTTF"},
+    {A::pasteCommand, "FFTTTF"},
+    {A::deleteCommand, "FTTTTF"},
+    {A::selectAllCommand, "FTTTTF"},
+    {A::freehandCommand, "FTTTTF"},
+    {A::lineCommand, "FTTTTF"},
+    {A::curveCommand, "FTTTTF"},
+    {A::createCommand, "TTTTTF"},
+    {A::deleteWaveformCommand, "FTTTTF"},
+    {A::viewCommand, "TTTTTF"},
+    {A::expressionCommand, "FTTTTF"},
+    {A::zoomInCommand, "FTTTTF"},
+    {A::zoomOutCommand, "FFFFFF"},
+    {A::timeCommand, "FTTTTF"},
+    {A::realPartCommand, "FTTTFF"},
+    {A::imaginaryPartCommand, "FTTTFF"},
+    {A::amplitudeCommand, "FTTTFF"},
+    {A::phaseCommand, "FTTTFF"},
+    {A::librarySelectCommand, "FTTTTF"},
+    {A::libraryAddCommand, "TTTTTF"},
+    {A::libraryDeleteCommand, "TTTTTF"},
+    {A::uploadCommand, "FTTTTF"},
+    {A::downloadCommand, "FTTTTF"},
+    {A::setupWaveformsCommand, "TTTTTF"},
+    {A::setupUploadCommand, "TTTTTF"},
+    {A::setupDownloadCommand, "TTTTTF"},
+    {A::loadSetupCommand, "TTTTTF"},
+    {A::saveSetupCommand, "TTTTTF"},
+    {A::cascadeCommand, "FTTTTT"},
+    {A::tileCommand, "FTTTTT"},
+    {A::statusWindowCommand, "TTTTTT"},
+    {A::clipboardWindowCommand, "TTTTTT"},
+    {A::zoomWindowCommand, "TTTTTT"},
+    {A::debugWindowCommand, "TTTTTT"},
+    {A::statusLineCommand, "TTTTTT"},
+    {A::toolBarCommand, "TTTTTT"},
+    {A::aboutCommand, "TTTTTT"},
+    {A::memoryCommand, "TTTTTT"},
+    {A::toolSaveCommand, "FTTTTF"},
+    {A::dspToolCommand, "FTTTFF"},
+    {A::stopCommand, "FFFFFT"},
 };
 static_assert(std::size(rules) == A::commandCount, "a rule for every command");
 
@@ -70,10 +101,9 @@ static_assert(std::size(rules) == A::commandCount, "a rule for every command");
 TEST_F(WaveRig, MenusHoldEveryItemWithItsLabelAndKey) {
     const QList<QAction*> bar = app->menuBar()->actions();
     std::vector<std::string> titles;
-    for (const QAction* a : bar)
-        titles.push_back(a->text().toStdString());
+    for (const QAction* a : bar) titles.push_back(a->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Draw", "&Waveforms", "D&SP", "&Library", "&I/O",
-                                                 "&Options", "&Window", "&Help"}));
+                                                "&Options", "&Window", "&Help"}));
     const struct {
         A::Popup popup;
         std::vector<std::string> labels;
@@ -95,45 +125,49 @@ TEST_F(WaveRig, MenusHoldEveryItemWithItsLabelAndKey) {
           "Status line", "Tool bar"}},
         {A::helpMenu, {"&About...", "&Memory"}},
     };
-    for (const auto& m : menus)
-        EXPECT_EQ(labelsOf(app->actions()->popup(m.popup)), m.labels) << m.popup;
+    for (const auto& m : menus) EXPECT_EQ(labelsOf(app->actions()->popup(m.popup)), m.labels) << m.popup;
 
     // Keys: the first command to claim one has it; Select All and Zoom In only name theirs.
     const struct {
         A::Command command;
         QKeySequence key;
     } keys[] = {
-        {A::undoCommand, QKeySequence(Qt::CTRL | Qt::Key_Z)},   {A::redoCommand, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {A::cutCommand, QKeySequence(Qt::CTRL | Qt::Key_X)},    {A::copyCommand, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {A::pasteCommand, QKeySequence(Qt::CTRL | Qt::Key_V)},  {A::deleteCommand, QKeySequence(Qt::Key_Delete)},
-        {A::createCommand, QKeySequence(Qt::CTRL | Qt::Key_N)}, {A::deleteWaveformCommand, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {A::expressionCommand, QKeySequence(Qt::CTRL | Qt::Key_E)}, {A::zoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {A::selectAllCommand, QKeySequence()},                  {A::zoomInCommand, QKeySequence()},
+        {A::undoCommand, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {A::redoCommand, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {A::cutCommand, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {A::copyCommand, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {A::pasteCommand, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {A::deleteCommand, QKeySequence(Qt::Key_Delete)},
+        {A::createCommand, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {A::deleteWaveformCommand, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {A::expressionCommand, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {A::zoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {A::selectAllCommand, QKeySequence()},
+        {A::zoomInCommand, QKeySequence()},
     };
-    for (const auto& k : keys)
-        EXPECT_EQ(app->action(k.command)->shortcut(), k.key) << commandName(k.command);
+    for (const auto& k : keys) EXPECT_EQ(app->action(k.command)->shortcut(), k.key) << commandName(k.command);
     for (int c = 0; c < A::commandCount; ++c) {
         const QKeySequence key = app->action(A::Command(c))->shortcut();
-        if (key.isEmpty())
-            continue;
+        if (key.isEmpty()) continue;
         int holders = 0;
-        for (int d = 0; d < A::commandCount; ++d)
-            holders += app->action(A::Command(d))->shortcut() == key ? 1 : 0;
+        for (int d = 0; d < A::commandCount; ++d) holders += app->action(A::Command(d))->shortcut() == key ? 1 : 0;
         EXPECT_EQ(holders, 1) << key.toString().toStdString();
     }
-    EXPECT_EQ(app->action(A::freehandCommand)->statusTip().toStdString(), "Freehand drawing - right mouse to terminate");
-    EXPECT_EQ(app->action(A::libraryAddCommand)->statusTip().toStdString(), "Add the clipboard content to the library file");
+    EXPECT_EQ(app->action(A::freehandCommand)->statusTip().toStdString(),
+              "Freehand drawing - right mouse to terminate");
+    EXPECT_EQ(app->action(A::libraryAddCommand)->statusTip().toStdString(),
+              "Add the clipboard content to the library file");
     EXPECT_TRUE(app->action(A::statusWindowCommand)->isChecked());
     EXPECT_FALSE(app->action(A::debugWindowCommand)->isChecked());
     EXPECT_TRUE(app->action(A::toolBarCommand)->isChecked());
 }
 
 TEST_F(WaveRig, ToolBarAndStatusPanes) {
-    const char* const pictures[] = {"SpacerButton", "OpenButton",  "SaveButton",   "SpacerButton", "UndoButton",
-                                    "RedoButton",   "SpacerButton", "CutButton",   "CopyButton",   "PasteButton",
-                                    "SpacerButton", "DrawFreeHand", "DrawLine",    "DrawCubic",    "SpacerButton",
-                                    "NewWaveForm",  "ZoomIn",       "ZoomOut",     "SpacerButton", "DSPTime",
-                                    "SpacerButton", "DownLoad",     "UpLoad",      "StopButton"};
+    const char* const pictures[] = {"SpacerButton", "OpenButton",   "SaveButton", "SpacerButton", "UndoButton",
+                                    "RedoButton",   "SpacerButton", "CutButton",  "CopyButton",   "PasteButton",
+                                    "SpacerButton", "DrawFreeHand", "DrawLine",   "DrawCubic",    "SpacerButton",
+                                    "NewWaveForm",  "ZoomIn",       "ZoomOut",    "SpacerButton", "DSPTime",
+                                    "SpacerButton", "DownLoad",     "UpLoad",     "StopButton"};
     const A::Command commands[] = {A::commandCount,  A::openCommand,     A::toolSaveCommand, A::commandCount,
                                    A::undoCommand,   A::redoCommand,     A::commandCount,    A::cutCommand,
                                    A::copyCommand,   A::pasteCommand,    A::commandCount,    A::freehandCommand,
@@ -196,8 +230,7 @@ TEST_F(WaveRig, EveryCommandIsEnabledAsItsRuleSays) {
     // A command running: stopped from the tool bar while the states are taken.
     bool taken = false;
     std::function<void()> whileRunning = [&] {
-        if (!app->engineBusy())
-            return qttest::post(whileRunning);
+        if (!app->engineBusy()) return qttest::post(whileRunning);
         snapshot();
         taken = true;
         EXPECT_TRUE(app->action(A::stopCommand)->isChecked());
@@ -256,8 +289,7 @@ TEST_F(WaveRig, APopupOpenedWhileBusyIsGreyed) {
     QMenu* file = app->actions()->popup(A::fileMenu);
     beginBusy();
     emit file->aboutToShow();
-    for (QAction* a : file->actions())
-        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : file->actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     endBusy();
     emit file->aboutToShow();
     EXPECT_TRUE(app->action(A::openCommand)->isEnabled());

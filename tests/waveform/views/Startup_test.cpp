@@ -75,8 +75,7 @@ TEST_F(WaveRig, MainWindowAndItsBottomWindows) {
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
     // Side by side along the bottom of the client area.
     const int bottom = app->mdiArea()->viewport()->height();
-    for (QMdiSubWindow* f : {clip, zoom, status})
-        EXPECT_EQ(f->geometry().bottom() + 1, bottom);
+    for (QMdiSubWindow* f : {clip, zoom, status}) EXPECT_EQ(f->geometry().bottom() + 1, bottom);
     EXPECT_LT(clip->x(), zoom->x());
     EXPECT_LT(zoom->x(), status->x());
     EXPECT_EQ(app->clipView()->waveform()->name(), "clip");

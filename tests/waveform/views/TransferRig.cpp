@@ -32,13 +32,10 @@ const char* const uploadScript =
 
 }  // namespace
 
-Loopback::Loopback() {
-    handle = dlopen(NUMORA_VISA_LOOPBACK, RTLD_NOW);
-}
+Loopback::Loopback() { handle = dlopen(NUMORA_VISA_LOOPBACK, RTLD_NOW); }
 
 Loopback::~Loopback() {
-    if (handle != nullptr)
-        dlclose(handle);
+    if (handle != nullptr) dlclose(handle);
 }
 
 std::string Loopback::text(const char* exportName) {
@@ -51,13 +48,9 @@ std::string Loopback::text(const char* exportName) {
     return out;
 }
 
-std::string Loopback::takeMessages() {
-    return text("loopbackTakeMessages");
-}
+std::string Loopback::takeMessages() { return text("loopbackTakeMessages"); }
 
-std::string Loopback::memory() {
-    return text("loopbackMemory");
-}
+std::string Loopback::memory() { return text("loopbackMemory"); }
 
 void Loopback::setMemory(const std::string& text) {
     reinterpret_cast<void (*)(const char*)>(dlsym(handle, "loopbackSetMemory"))(text.c_str());
@@ -76,17 +69,21 @@ void TransferRig::startWith(const std::string& engineName, const std::string& fu
               "[DownloadList]\n"
               "% make, destinations, labels\n"
               "Loopback, VFGC, Maker:, Instrument:, Channel:\n"
-              "\tArb, " + function + ", 0, 127, 128\n"
-              "\t\tCH1, 1, 0, 127, \"" + engineName + "\", \"PRE A\", \"POST B\"\n"
-              "\t\tCH2, 2, 0, 63, ch2\n"
-              "\tSerial, loop_dl, 0, 1023, 1024,,,C\n"
-              "\t\tS1, 1\n"
-              "[UploadList]\n"
-              "Loopback, VF\n"
-              "\tScope, loop_ul, 0, 127, 128\n"
-              "\t\tCH1, 1, 0, 127, up, \"SETUP X\"\n"
-              "\tScope2, loop_ul, 0, 63, 64\n"
-              "\t\tA, 1\n\t\tB, 2, 0, 63, b, \"SETUP B\"\n");
+              "\tArb, " +
+                  function +
+                  ", 0, 127, 128\n"
+                  "\t\tCH1, 1, 0, 127, \"" +
+                  engineName +
+                  "\", \"PRE A\", \"POST B\"\n"
+                  "\t\tCH2, 2, 0, 63, ch2\n"
+                  "\tSerial, loop_dl, 0, 1023, 1024,,,C\n"
+                  "\t\tS1, 1\n"
+                  "[UploadList]\n"
+                  "Loopback, VF\n"
+                  "\tScope, loop_ul, 0, 127, 128\n"
+                  "\t\tCH1, 1, 0, 127, up, \"SETUP X\"\n"
+                  "\tScope2, loop_ul, 0, 63, 64\n"
+                  "\t\tA, 1\n\t\tB, 2, 0, 63, b, \"SETUP B\"\n");
     writeFile(settingsFile(),
               "[Setup]\nNumDataPts=128\nDownloadBus=2\nDownloadBoardAddr=VXI\nDownloadDeviceAddr=LOOP::INSTR\n"
               "UploadBus=2\nUploadBoardAddr=VXI\nUploadDeviceAddr=LOOP::INSTR\n"
@@ -101,8 +98,7 @@ std::vector<double> TransferRig::valuesOf(const std::string& text) {
     while (*p != '\0') {
         char* end = nullptr;
         v.push_back(std::strtod(p, &end));
-        if (end == p)
-            break;
+        if (end == p) break;
         p = *end == ',' ? end + 1 : end;
     }
     return v;

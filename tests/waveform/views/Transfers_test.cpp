@@ -25,8 +25,7 @@ using A = WaveActions;
 
 std::vector<std::string> itemsOf(const QComboBox* box) {
     std::vector<std::string> items;
-    for (int i = 0; i < box->count(); ++i)
-        items.push_back(box->itemText(i).toStdString());
+    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
     return items;
 }
 

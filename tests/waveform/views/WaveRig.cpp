@@ -66,10 +66,12 @@ const char* const standIns[][2] = {
     {"wfft.m", "function y = wfft(x)\nf = _fft(x(:)');\ny = [real(f) imag(f)];\n"},
     {"wifft.m", "function x = wifft(s)\nn = length(s) / 2;\nx = real(_ifft(s(1:n) + i * s(n+1:2*n))) / n;\n"},
     {"wnorm.m", "function y = wnorm(x)\ny = real(x);\ny = y(:)';\n"},
-    {"ptr.m", "function y = ptr(s)\nn = length(s) / 2;\np = s(n+1:2*n) * pi / 180;\n"
-              "y = [s(1:n) .* cos(p) s(1:n) .* sin(p)];\n"},
-    {"rtp.m", "function y = rtp(s)\nn = length(s) / 2;\nr = s(1:n);\nm = s(n+1:2*n);\n"
-              "y = [sqrt(r .* r + m .* m) atan2(m, r) * 180 / pi];\n"},
+    {"ptr.m",
+     "function y = ptr(s)\nn = length(s) / 2;\np = s(n+1:2*n) * pi / 180;\n"
+     "y = [s(1:n) .* cos(p) s(1:n) .* sin(p)];\n"},
+    {"rtp.m",
+     "function y = rtp(s)\nn = length(s) / 2;\nr = s(1:n);\nm = s(n+1:2*n);\n"
+     "y = [sqrt(r .* r + m .* m) atan2(m, r) * 180 / pi];\n"},
     {"norm2.m", "function y = norm2(x)\ny = real(x);\ny = y(:)';\n"},
     {"slow.m", "function y = slow(n)\ny = zeros(1, 2048);\nfor k = 1:n\n  y(1) = k;\nend\n"},
 };
@@ -90,13 +92,11 @@ std::string fileBytes(const fs::path& path) {
 
 void WaveRig::SetUp() {
     dir = makeTemp("numora-wave-views");
-    for (const auto& file : standIns)
-        writeFile(dir / file[0], file[1]);
+    for (const auto& file : standIns) writeFile(dir / file[0], file[1]);
     // The WAVE reader is the editor's own.
     fs::copy_file(fs::path(QalixSession::defaultProgramFiles()) / "wave_ul.m", dir / "wave_ul.m");
-    numora::VMessageBox::setHook([this](const std::string& caption, const std::string& text) {
-        boxes.push_back(caption + "|" + text);
-    });
+    numora::VMessageBox::setHook(
+        [this](const std::string& caption, const std::string& text) { boxes.push_back(caption + "|" + text); });
     numora::VMessageBox::setQuestionHook([this](const std::string& caption, const std::string& text) {
         boxes.push_back(caption + "|" + text);
         return yesReply;
@@ -118,8 +118,8 @@ void WaveRig::SetUp() {
             d.okButton()->click();
     });
     ExprInput::setHook([this](ExprInput& d) {
-        expressionPrompts.push_back(d.promptLabel()->text().toStdString() + "|" +
-                                    d.checkBox()->text().toStdString() + "|" + d.editLine()->text().toStdString());
+        expressionPrompts.push_back(d.promptLabel()->text().toStdString() + "|" + d.checkBox()->text().toStdString() +
+                                    "|" + d.editLine()->text().toStdString());
         if (!expressionReply) {
             d.cancelButton()->click();
             return;
@@ -127,19 +127,18 @@ void WaveRig::SetUp() {
         // The offered text is selected: the first key replaces it.
         QTest::keyClick(d.editLine(), Qt::Key_Backspace);
         QTest::keyClicks(d.editLine(), QString::fromLatin1(expressionReply->c_str()));
-        if (expressionCheck && *expressionCheck != d.checkBox()->isChecked())
-            d.checkBox()->click();
+        if (expressionCheck && *expressionCheck != d.checkBox()->isChecked()) d.checkBox()->click();
         d.okButton()->click();
     });
     numora::InputDialog::setHook([this](const std::string& prompt, const std::string&) {
         expressionPrompts.push_back(prompt);
-        if (prompt == "Enter command")
-            return commandReply;
+        if (prompt == "Enter command") return commandReply;
         return prompt == "Enter a Waveform name:" || prompt == "Enter a Waveform Name:" ? nameReply : expressionReply;
     });
     numora::VFileDialog::setHook([this](numora::VFileDialog::Mode mode, const std::string& title,
                                         const std::string& pattern, const std::string&) {
-        fileDialogs.push_back(std::string(mode == numora::VFileDialog::Open ? "open|" : "save|") + title + "|" + pattern);
+        fileDialogs.push_back(std::string(mode == numora::VFileDialog::Open ? "open|" : "save|") + title + "|" +
+                              pattern);
         return fileReply;
     });
     numora::VListDialog::setHook([this](const std::string& title, const std::vector<std::string>& entries) {
@@ -156,21 +155,17 @@ void WaveRig::SetUp() {
     // The instrument library the engine's devices load: the loopback built for the tests.
     setenv("NUMORA_VISA_LIBRARY", NUMORA_VISA_LOOPBACK, 1);
     numora::VBeep::setHook([this] { ++beeps; });
-    numora::VClipboard::setStore(
-        {[this](const numora::VClipboard::Formats& f) {
-             if (clipboardFails)
-                 return false;
-             clipboard = f;
-             return true;
-         },
-         [this](const std::string& format) -> std::optional<std::string> {
-             auto it = clipboard.find(format);
-             if (it == clipboard.end())
-                 return std::nullopt;
-             return it->second;
-         }});
-    if (autoStart)
-        start();
+    numora::VClipboard::setStore({[this](const numora::VClipboard::Formats& f) {
+                                      if (clipboardFails) return false;
+                                      clipboard = f;
+                                      return true;
+                                  },
+                                  [this](const std::string& format) -> std::optional<std::string> {
+                                      auto it = clipboard.find(format);
+                                      if (it == clipboard.end()) return std::nullopt;
+                                      return it->second;
+                                  }});
+    if (autoStart) start();
 }
 
 void WaveRig::start() {
@@ -181,8 +176,7 @@ void WaveRig::start() {
     places.cataloguePath = (dir / "waveform.cfg").string();
     places.libraryFolder = dir.string();
     app = std::make_unique<WaveAppView>(*model, 16, places);
-    if (!app->startupFlag())
-        return;
+    if (!app->startupFlag()) return;
     app->resize(1000, 760);
     setBusyCursorHook(&noWaitCursor);
     app->showStartup();
@@ -229,8 +223,7 @@ WaveEditView* WaveRig::openWaveform(const std::string& name) {
     key(app.get(), Qt::Key_N, Qt::ControlModifier);
     nameReply.reset();
     WaveEditView* view = app->findViewByName(name);
-    if (view == nullptr)
-        return nullptr;
+    if (view == nullptr) return nullptr;
     setClientSize(view, clientWidth, clientHeight);
     app->activateView(view);
     pump();
@@ -249,9 +242,7 @@ void WaveRig::press(WaveEditView* view, QPoint logical, Qt::MouseButton button) 
     QTest::mousePress(view->viewport(), button, Qt::NoModifier, device(logical));
 }
 
-void WaveRig::moveTo(WaveEditView* view, QPoint logical) {
-    QTest::mouseMove(view->viewport(), device(logical));
-}
+void WaveRig::moveTo(WaveEditView* view, QPoint logical) { QTest::mouseMove(view->viewport(), device(logical)); }
 
 void WaveRig::release(WaveEditView* view, QPoint logical, Qt::MouseButton button) {
     QTest::mouseRelease(view->viewport(), button, Qt::NoModifier, device(logical));
@@ -265,20 +256,16 @@ void WaveRig::click(WaveEditView* view, QPoint logical, Qt::MouseButton button) 
 void WaveRig::drag(WaveEditView* view, QPoint from, QPoint to) {
     press(view, from);
     const QPoint step = (to - from) / 4;
-    for (int k = 1; k < 4; ++k)
-        moveTo(view, from + step * k);
+    for (int k = 1; k < 4; ++k) moveTo(view, from + step * k);
     moveTo(view, to);
     release(view, to);
 }
 
-void WaveRig::key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods) {
-    QTest::keyClick(target, k, mods);
-}
+void WaveRig::key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(target, k, mods); }
 
 std::vector<double> WaveRig::samplesOf(const WaveEditView* view) {
     std::vector<double> v;
-    if (const DataPointList* s = view->waveform()->samples())
-        v.assign(s->data(), s->data() + s->count());
+    if (const DataPointList* s = view->waveform()->samples()) v.assign(s->data(), s->data() + s->count());
     return v;
 }
 
@@ -300,13 +287,9 @@ bool WaveRig::engineHas(const std::string& name) const {
            QalixGetValue(app->engineHandle(), QalixInfoVariable, n.data(), &rec) == 0;
 }
 
-void WaveRig::pump() {
-    QCoreApplication::processEvents();
-}
+void WaveRig::pump() { QCoreApplication::processEvents(); }
 
-void WaveRig::trigger(WaveActions::Command c) {
-    app->action(c)->trigger();
-}
+void WaveRig::trigger(WaveActions::Command c) { app->action(c)->trigger(); }
 
 void WaveRig::runCommand(const std::string& text) {
     commandReply = text;
@@ -318,16 +301,13 @@ WaveEditView* WaveRig::viewVariable(const std::string& name) {
     listReply.reset();
     trigger(WaveActions::viewCommand);
     const auto at = std::find(listEntries.begin(), listEntries.end(), name);
-    if (at == listEntries.end())
-        return nullptr;
+    if (at == listEntries.end()) return nullptr;
     listReply = int(at - listEntries.begin());
     trigger(WaveActions::viewCommand);
     listReply.reset();
     return app->findViewByName(name);
 }
 
-std::string WaveRig::outputText() const {
-    return app->debugView()->text();
-}
+std::string WaveRig::outputText() const { return app->debugView()->text(); }
 
 }  // namespace wavetest

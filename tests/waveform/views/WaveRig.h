@@ -99,12 +99,12 @@ protected:
     std::vector<std::string> expressionPrompts;
     std::optional<std::string> nameReply;
     std::optional<std::string> commandReply;
-    std::optional<std::string> fileReply;           // the file dialogs' answer
-    std::vector<std::string> fileDialogs;           // "open|save title|pattern"
-    std::optional<int> listReply;                   // the list dialog's answer
+    std::optional<std::string> fileReply;  // the file dialogs' answer
+    std::vector<std::string> fileDialogs;  // "open|save title|pattern"
+    std::optional<int> listReply;          // the list dialog's answer
     std::vector<std::string> listTitles;
-    std::vector<std::string> listEntries;           // the last list offered
-    bool yesReply = true;                           // Yes/No questions
+    std::vector<std::string> listEntries;                                           // the last list offered
+    bool yesReply = true;                                                           // Yes/No questions
     numora::VMessageBox::Answer choiceReply = numora::VMessageBox::Answer::Cancel;  // Yes/No/Cancel
     std::function<void(TransferSetupDialog&)> setupDriver;
     std::function<void(DspStartupDialog&)> dspDriver;

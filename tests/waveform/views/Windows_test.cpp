@@ -131,9 +131,9 @@ TEST_F(WaveRig, NewWindowsCascadeAndTile) {
         nameReply = refused;
         key(app.get(), Qt::Key_N, Qt::ControlModifier);
         ASSERT_EQ(boxes.size(), 1u) << refused;
-        EXPECT_EQ(boxes[0], std::string("Error|") + (std::string(refused) == "a"
-                                                          ? "Waveform name already exists, try another one"
-                                                          : "Invalid Waveform Name, try again"))
+        EXPECT_EQ(boxes[0],
+                  std::string("Error|") + (std::string(refused) == "a" ? "Waveform name already exists, try another one"
+                                                                       : "Invalid Waveform Name, try again"))
             << refused;
     }
     EXPECT_EQ(model->waveformCount(), 4);
@@ -148,8 +148,7 @@ TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
     bool closed = false, closeAsked = false;
     QObject::connect(app.get(), &WaveAppView::closed, [&] { closed = true; });
     std::function<void()> closeWhenRunning = [&] {
-        if (!app->engineBusy())
-            return qttest::post(closeWhenRunning);
+        if (!app->engineBusy()) return qttest::post(closeWhenRunning);
         closeAsked = true;
         EXPECT_FALSE(app->close());  // refused for now
         EXPECT_TRUE(view);
@@ -177,8 +176,7 @@ TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
     ViewSet* set = view->viewSet();
     bool removedDuringRun = false;
     std::function<void()> removeWhenRunning = [&] {
-        if (!app->engineBusy())
-            return qttest::post(removeWhenRunning);
+        if (!app->engineBusy()) return qttest::post(removeWhenRunning);
         app->removeViewSet(set);
         removedDuringRun = true;
         // Events go on running inside the run: the window stays meanwhile.

@@ -107,11 +107,8 @@ TEST_F(PlotTest, ColoursAndLineStyles) {
         int flags, index, status;
         bool issued;
     } cases[] = {
-        {0xD55, 0, 0, true},   // colour 0 allowed by flag 4
-        {0xD51, 0, -1, false},
-        {0xD55, 12, 0, true},
-        {0xD55, 13, -1, false},
-        {0xD55, 5, 0, true},
+        {0xD55, 0, 0, true},  // colour 0 allowed by flag 4
+        {0xD51, 0, -1, false}, {0xD55, 12, 0, true}, {0xD55, 13, -1, false}, {0xD55, 5, 0, true},
     };
     for (const Case& c : cases) {
         dev.ops.clear();

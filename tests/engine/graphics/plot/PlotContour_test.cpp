@@ -148,7 +148,8 @@ TEST_F(ContourTest, PointsInterpolateToTheirLevel) {
                 for (size_t k = 0; k < l.x.size(); ++k, ++points) {
                     double gi = 0, gj = 0;
                     toGrid(l.x[k], l.y[k], f.nx, f.ny, &gi, &gj);
-                    EXPECT_NEAR(onEdge(f, z, gi, gj), level, 1e-9) << t.name << " " << f.what << " at " << gi << ", " << gj;
+                    EXPECT_NEAR(onEdge(f, z, gi, gj), level, 1e-9)
+                        << t.name << " " << f.what << " at " << gi << ", " << gj;
                 }
             }
             EXPECT_GT(points, 10) << t.name << " " << f.what;
@@ -275,7 +276,7 @@ TEST_F(ContourTest, LabelsGoOnLongStraightLinesOnly) {
                 double gi = 0, gj = 0;
                 toGrid(l.x[k], l.y[k], c.f.nx, c.f.ny, &gi, &gj);
                 ++(std::isnan(onEdge(c.f, z, gi, gj)) || std::fabs(onEdge(c.f, z, gi, gj) - c.level) > 1e-6 ? offLine
-                                                                                                          : onLine);
+                                                                                                            : onLine);
             }
         EXPECT_GT(onLine, 0) << c.what;
         EXPECT_EQ(offLine > 0, c.labelled) << c.what;
@@ -356,8 +357,8 @@ TEST_F(ContourTest, LevelsForSurfaces) {
         double lo, hi;
         const char* label;  // of the only level, halfway
     } cases[] = {
-        {0, 0.1, "0"},        {0.6, 1.0, ".8"},     {-1, 0.2, "-.4"},  {0, 5, "2.5"},
-        {1e15, 3e15, "2e+15"}, {-1e300, -1e300, "-1e+300"},
+        {0, 0.1, "0"}, {0.6, 1.0, ".8"},      {-1, 0.2, "-.4"},
+        {0, 5, "2.5"}, {1e15, 3e15, "2e+15"}, {-1e300, -1e300, "-1e+300"},
     };
     for (const Case& c : cases) {
         char label[contourLabelSize];

@@ -191,10 +191,8 @@ TEST_F(MeshTest, SightCodesOfPointsAroundAWall) {
         double gi, gj, z;
         int code;
     } cases[] = {
-        {"in front of the wall", 5, 2, 0, 1},
-        {"on the wall's top", 5, 5, 4, 1},
-        {"at the foot behind it", 5, 7, 0, 0},
-        {"high above the ground behind it", 5, 7, 20, 1},
+        {"in front of the wall", 5, 2, 0, 1},        {"on the wall's top", 5, 5, 4, 1},
+        {"at the foot behind it", 5, 7, 0, 0},       {"high above the ground behind it", 5, 7, 20, 1},
         {"under the ground in front", 5, 2, -1, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(plotSightCode(s, c.gi, c.gj, c.z), c.code) << c.what;

@@ -23,8 +23,8 @@ struct Piece {
 std::vector<Piece> pieces;
 
 void keep(PlotState&, const double* x, const double* y, const double* z, int n, int colour) {
-    pieces.push_back({std::vector<double>(x, x + n), std::vector<double>(y, y + n), std::vector<double>(z, z + n),
-                      colour});
+    pieces.push_back(
+        {std::vector<double>(x, x + n), std::vector<double>(y, y + n), std::vector<double>(z, z + n), colour});
 }
 
 double area(const std::vector<double>& x, const std::vector<double>& y) {
@@ -209,8 +209,8 @@ TEST_F(SurfaceTest, LabelsOfBoxEdgesAreBoundedTexts) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{1.5, "1.50"}, {-2, "-2.00"}, {1e10, "# TOO BIG #"}, {-1e9, "# TOO BIG #"}, {NAN, "# TOO BIG #"},
-                 {9999999999.98, "9999999999.98"}};
+    } cases[] = {{1.5, "1.50"},         {-2, "-2.00"},        {1e10, "# TOO BIG #"},
+                 {-1e9, "# TOO BIG #"}, {NAN, "# TOO BIG #"}, {9999999999.98, "9999999999.98"}};
     for (const Case& c : cases) {
         s.view3d.savedX = 0, s.view3d.lastX = 5, s.view3d.lastY = 5;
         dev.ops.clear();

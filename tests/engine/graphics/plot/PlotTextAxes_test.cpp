@@ -32,8 +32,14 @@ TEST_F(PlotTextTest, GlyphsAreStrokedFromTheCharacterOrigin) {
     plotMoveTo(s, 1, 1);
     plotText(s, "A");
     // 'A' starts with its left leg drawn from the origin, without lifting the pen.
-    expectStrokes({{opMove, 1, 1}, {opDraw, 1, 7}, {opDraw, 3, 9}, {opDraw, 5, 9}, {opDraw, 7, 7}, {opDraw, 7, 1},
-                   {opMove, 1, 4}, {opDraw, 7, 4}},
+    expectStrokes({{opMove, 1, 1},
+                   {opDraw, 1, 7},
+                   {opDraw, 3, 9},
+                   {opDraw, 5, 9},
+                   {opDraw, 7, 7},
+                   {opDraw, 7, 1},
+                   {opMove, 1, 4},
+                   {opDraw, 7, 4}},
                   "A");
     EXPECT_DOUBLE_EQ(s.currentX, 9.5);
     EXPECT_DOUBLE_EQ(s.currentY, 1);
@@ -101,12 +107,8 @@ TEST_F(PlotTextTest, TextAdvancesAlongItsAngleAndBlanksDrawNothing) {
         double dx, dy;  // where the pen ends, in glyph units
         bool ink;
     } cases[] = {
-        {"AB", 0, 17, 0, true},
-        {"AB", 90, 0, 17, true},
-        {" ", 0, 8.5, 0, false},
-        {"\x7f\x1f", 0, 17, 0, true},
-        {"\x80", 0, 8.5, 0, false},
-        {"", 0, 0, 0, false},
+        {"AB", 0, 17, 0, true},       {"AB", 90, 0, 17, true},    {" ", 0, 8.5, 0, false},
+        {"\x7f\x1f", 0, 17, 0, true}, {"\x80", 0, 8.5, 0, false}, {"", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         dev.ops.clear();
@@ -155,9 +157,8 @@ TEST(PlotLabels, ScaledAndDecadeLabelsAreFormatted) {
         const char* text;
         int needsExponent;
     } cases[] = {
-        {5, -2, "0.05", 0},  {25, -2, "0.25", 0}, {125, -2, "1.25", 0}, {5, -1, "0.5", 0},
-        {-15, -1, "-1.5", 0}, {3, 2, "300", 0},   {7, 3, "7", 1},       {0, -2, "0", 0},
-        {-4, 0, "-4", 0},    {12, -5, "12", 1},
+        {5, -2, "0.05", 0}, {25, -2, "0.25", 0}, {125, -2, "1.25", 0}, {5, -1, "0.5", 0}, {-15, -1, "-1.5", 0},
+        {3, 2, "300", 0},   {7, 3, "7", 1},      {0, -2, "0", 0},      {-4, 0, "-4", 0},  {12, -5, "12", 1},
     };
     for (const Case& c : cases) {
         char buf[32];
@@ -166,8 +167,8 @@ TEST(PlotLabels, ScaledAndDecadeLabelsAreFormatted) {
         EXPECT_STREQ(buf, c.text) << c.mantissa << "e" << c.exponent;
         EXPECT_EQ(needs, c.needsExponent) << c.mantissa << "e" << c.exponent;
     }
-    const std::pair<int, const char*> decades[] = {{0, "1"}, {3, "1000"}, {4, "10000"}, {-1, ".1"},
-                                                   {-4, ".0001"}, {5, "1E5"}, {-5, "1E-5"}};
+    const std::pair<int, const char*> decades[] = {{0, "1"},      {3, "1000"}, {4, "10000"}, {-1, ".1"},
+                                                   {-4, ".0001"}, {5, "1E5"},  {-5, "1E-5"}};
     for (const auto& d : decades) {
         char buf[16];
         plotLogLabel(d.first, buf, sizeof buf);
@@ -216,8 +217,8 @@ TEST_F(PlotTextTest, RangesWiderThanADoubleStillHoldTheirData) {
     const double top = std::numeric_limits<double>::max();
     const struct {
         double a, b;
-    } cases[] = {{-1e308, 1e308}, {-top, top}, {-1.7e308, 1.7e308}, {top, -top}, {1e308, 1.5e308},
-                 {top, top},      {-top, -top}, {0, top},          {-top, 1},   {5e-324, 2e-323}};
+    } cases[] = {{-1e308, 1e308}, {-top, top}, {-1.7e308, 1.7e308}, {top, -top},     {1e308, 1.5e308}, {top, top},
+                 {-top, -top},    {0, top},    {-top, 1},           {5e-324, 2e-323}};
     plotSetViewport(s, 2, 8, 1, 4);  // page x 2..10, y 1..5
     for (const auto& c : cases) {
         char what[64];
@@ -263,11 +264,7 @@ TEST(PlotTicks, DecadeTicks) {
     struct Case {
         double a, b, lo, hi, step;
     } cases[] = {
-        {1, 1000, 0, 3, 1},
-        {1e-20, 1e20, -20, 20, 5},
-        {1000, 1, 3, 0, -1},
-        {0, 100, -40, 5, 5},
-        {5, 5, 0, 1, 1},
+        {1, 1000, 0, 3, 1}, {1e-20, 1e20, -20, 20, 5}, {1000, 1, 3, 0, -1}, {0, 100, -40, 5, 5}, {5, 5, 0, 1, 1},
     };
     for (const Case& c : cases) {
         double lo = 0, hi = 0, step = 0;
@@ -299,7 +296,7 @@ TEST_F(PlotTextTest, FramesStayOnThePage) {
         double x0, x1, y0, y1;
         int flags;
     } cases[] = {
-        {0, 1, 0, 1, 0xF0},          {1, 4, -2, 8, 0xFC},        {5, 1, 3, -3, 0xF0},     {2, 2, 7, 7, 0xF0},
+        {0, 1, 0, 1, 0xF0},          {1, 4, -2, 8, 0xFC},       {5, 1, 3, -3, 0xF0},       {2, 2, 7, 7, 0xF0},
         {-1e300, 1e300, 0, 1, 0xF0}, {1, 1000, 1e-3, 10, 0xF3}, {0.13, 0.87, 0, 1, 0x1F0}, {0, 1, 0, 1, 0x1FFFF},
     };
     for (const Case& c : cases) {

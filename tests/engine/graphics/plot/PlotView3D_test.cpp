@@ -146,10 +146,8 @@ TEST_F(View3DTest, ViewsThatCannotBeDrawnAreRefusedNotDividedBy) {
         double r, az, el;
         int setStatus, behindStatus;  // behindStatus only when the view was set
     } cases[] = {
-        {"an eye at the centre", 0, 135, 40, -1, 0},
-        {"a distance that is no number", NAN, 135, 40, -1, 0},
-        {"an infinite azimuth", 10, INFINITY, 40, -1, 0},
-        {"an eye inside the box", 0.5, 135, 40, 0, -1},
+        {"an eye at the centre", 0, 135, 40, -1, 0},      {"a distance that is no number", NAN, 135, 40, -1, 0},
+        {"an infinite azimuth", 10, INFINITY, 40, -1, 0}, {"an eye inside the box", 0.5, 135, 40, 0, -1},
         {"an eye well outside", 50, 135, 40, 0, 0},
     };
     for (const Case& c : cases) {
