@@ -10,10 +10,6 @@ namespace {
 
 bool isArrayKind(int32_t kind) { return kind == SymbolEntry::DARRAY || kind == SymbolEntry::CONSTANT; }
 
-bool isCompiledFunctionKind(int32_t kind) {
-    return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR;
-}
-
 // Gives an array back to the pool of its class. The pools keep no free list,
 // so no particular engine is needed (a cell may outlive the engine that was
 // current when it was made).

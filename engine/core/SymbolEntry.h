@@ -101,6 +101,8 @@ public:
     // A cell in a chain takes a private copy of the shared array before writing it.
     void detach();
     bool isUncompiledFunction() const { return source != nullptr && value.word == 0; }
+    // A kind whose value is compiled code (a function taking its arguments in one of the three ways).
+    static bool isCompiledFunctionKind(int32_t kind) { return kind >= FUNCTION_MPAR && kind <= FUNCTION_0PAR; }
     // Operand class code: 3 for 258, 1 for 260 and 270, 4 for 269, 7 for 290, 9 otherwise.
     int kindCode() const;
 

@@ -36,10 +36,6 @@ bool equalCaseBlind(const std::string& a, const std::string& b) {
 
 bool isFunctionKind(int32_t kind) { return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::UNDEF_FUNCTION; }
 
-bool isCompiledFunctionKind(int32_t kind) {
-    return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR;
-}
-
 // The part of a file name before its first ".", the key the index sorts by.
 std::string stemOf(const std::string& name) { return name.substr(0, name.find('.')); }
 
@@ -174,7 +170,7 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
         cell->index = src->index;
         cell->argumentSlot = src->argumentSlot;
         cell->secondWord = src->secondWord;
-        if (isCompiledFunctionKind(src->kind) && !src->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+        if (SymbolEntry::isCompiledFunctionKind(src->kind) && !src->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
             src->value.function != nullptr)
             cell->value.function = new FunctionFrame(*src->value.function);
         if (src->source) cell->source = std::make_unique<SymbolEntry::SourceRecord>(*src->source);
@@ -275,7 +271,7 @@ SymbolEntry* SymbolTable::enterCandidate(SymbolEntry* candidate, int candidatePo
     if (cell == nullptr) return nullptr;
     cell->assignFrom(candidate);
     cell->secondWord = candidate->secondWord;
-    if (isCompiledFunctionKind(cell->kind) && !cell->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+    if (SymbolEntry::isCompiledFunctionKind(cell->kind) && !cell->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
         candidate->value.function != nullptr)
         cell->value.function = new FunctionFrame(*candidate->value.function);
 

@@ -29,7 +29,6 @@ bool isVariableKind(int kind) {
 bool becomesLocalInBrackets(int kind) {
     return kind == SymbolEntry::CMND_FILE || kind == SymbolEntry::OPFUNCT || kind == SymbolEntry::FUNCTION_0PAR;
 }
-bool isCompiledKind(int kind) { return kind >= SymbolEntry::FUNCTION_MPAR && kind <= SymbolEntry::FUNCTION_0PAR; }
 }  // namespace
 
 YFParse::YFParse() = default;
@@ -62,7 +61,8 @@ int YFParse::compile(QalixProgram* engine, const char* name, NumoFile* file) {
     SymbolEntry* entry = parser->functionEntry();
     delete parser;
     engine->leaveNesting();
-    return entry != nullptr && isCompiledKind(entry->kind) && entry->value.function != nullptr && engine->errorCode == 0
+    return entry != nullptr && SymbolEntry::isCompiledFunctionKind(entry->kind) && entry->value.function != nullptr &&
+                   engine->errorCode == 0
                ? 1
                : 0;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/YFParse.h"
 #include "engine/core/YYParse.h"
 #include "engine/library/CommandWords.h"
+#include "engine/library/FileError.h"
 #include "engine/library/SearchPathFile.h"
 
 namespace {
@@ -38,13 +39,6 @@ bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
 void setErrorName(QalixProgram& engine, const std::string& name) {
     std::snprintf(engine.errorName, sizeof engine.errorName, "%s", name.c_str());
-}
-
-void fileError(QalixProgram& engine, const std::string& name, int code) {
-    char detail[QalixProgram::detailBytes];
-    std::snprintf(detail, sizeof detail, "%s: ", name.c_str());
-    engine.setDetail(detail);
-    engine.setErrorCode(code);
 }
 
 // The line past its leading blanks, CRs and end-of-file marks.

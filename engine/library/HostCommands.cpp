@@ -22,6 +22,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/library/CommandWords.h"
+#include "engine/library/FileError.h"
 #include "engine/library/SearchPathFile.h"
 #include "platform/system/DirectoryListing.h"
 
@@ -32,13 +33,6 @@ constexpr size_t commandTextLimit = 512;
 constexpr size_t errorTextLimit = 1024;
 constexpr int lineBytes = 513;
 constexpr int phaseDebug = 3;
-
-void fileError(QalixProgram& engine, const std::string& name, int code) {
-    char detail[QalixProgram::detailBytes];
-    std::snprintf(detail, sizeof detail, "%s: ", name.c_str());
-    engine.setDetail(detail);
-    engine.setErrorCode(code);
-}
 
 std::string slashes(std::string path) {
     for (char& c : path)

@@ -23,6 +23,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/library/CommandWords.h"
+#include "engine/library/FileError.h"
 #include "engine/library/SearchPathFile.h"
 #include "engine/library/VariableRecords.h"
 #include "platform/classlib/VArchiver.h"
@@ -637,13 +638,6 @@ private:
     std::unordered_map<std::string, int> planned_;
     std::vector<std::string> messages_;
 };
-
-void fileError(QalixProgram& engine, const std::string& name, int code) {
-    char detail[QalixProgram::detailBytes];
-    std::snprintf(detail, sizeof detail, "%s: ", name.c_str());
-    engine.setDetail(detail);
-    engine.setErrorCode(code);
-}
 
 // Opens an existing regular file for reading (never waits on a FIFO).
 bool openForReading(VArchiver& ar, const std::string& path) {

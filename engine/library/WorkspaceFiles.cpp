@@ -11,19 +11,13 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/library/CommandWords.h"
+#include "engine/library/FileError.h"
 #include "engine/library/SearchPathFile.h"
 #include "engine/library/VariableRecords.h"
 
 namespace {
 
 bool isSwitch(const std::string& w) { return !w.empty() && (w[0] == '/' || w[0] == '-'); }
-
-void fileError(QalixProgram& engine, const std::string& name, int code) {
-    char detail[QalixProgram::detailBytes];
-    std::snprintf(detail, sizeof detail, "%s: ", name.c_str());
-    engine.setDetail(detail);
-    engine.setErrorCode(code);
-}
 
 }  // namespace
 
