@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/desktop/MenuRows.h"
 #include "common/desktop/ToolPictures.h"
 
 namespace numora {
@@ -19,17 +20,9 @@ namespace {
 
 using C = IdeActions::Command;
 
-// One item of a menu table: a separator has no command. Labels carry the
-// key's name after a tab, as the menus show it.
-struct Row {
-    C command;
-    const char* label;
-    const char* status;
-    QKeyCombination key;
-    bool checkable;
-};
-
-constexpr QKeyCombination noKey(Qt::Key_unknown);
+// One item of a menu table: a separator has no command.
+using Row = MenuRow<C>;
+constexpr QKeyCombination noKey = noMenuKey;
 
 const Row fileRows[] = {
     {C::New, "&New", "New program", noKey, false},
@@ -205,16 +198,8 @@ IdeActions::IdeActions(QMainWindow* frame) : QObject(frame), frame_(frame) {
         popups_[m.popup] = menu;
         const Popup which = m.popup;
         connect(menu, &QMenu::aboutToShow, this, [this, which] { emit popupOpening(which); });
-        for (size_t i = 0; i < m.count; ++i) {
-            const Row& r = m.rows[i];
-            if (r.command == C::None) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* a = make(r.command, r.label, r.status, r.checkable);
-            if (r.key.key() != Qt::Key_unknown) a->setShortcut(QKeySequence(r.key));
-            menu->addAction(a);
-        }
+        addMenuRows(menu, m.rows, m.count, C::None,
+                    [this](const Row& r) { return make(r.command, r.label, r.status, r.checkable); });
     }
     QMenu* options = popups_[OptionsMenu];
     options->insertMenu(options->actions().at(1), popups_[FormatMenu]);

@@ -1,5 +1,6 @@
 #include "waveform/views/WaveActions.h"
 
+#include "common/desktop/MenuRows.h"
 #include "common/desktop/ToolPictures.h"
 
 #include <QAction>
@@ -22,17 +23,10 @@ namespace {
 
 using C = WaveActions::Command;
 
-// One item of a menu table; a separator has no label. Labels carry the key's name after
-// a tab, as the menus show it; only the first command to claim a key is given it.
-struct Row {
-    C command;
-    const char* label;
-    const char* status;
-    QKeyCombination key;
-    bool checkable;
-};
-
-constexpr QKeyCombination noKey(Qt::Key_unknown);
+// One item of a menu table; a separator has no label. Only the first command to claim a
+// key is given it.
+using Row = numora::MenuRow<C>;
+constexpr QKeyCombination noKey = numora::noMenuKey;
 constexpr C separator = C::commandCount;
 
 const Row fileRows[] = {
@@ -266,18 +260,12 @@ WaveActions::WaveActions(QMainWindow* frame) : QObject(frame) {
         popups_[m.popup] = menu;
         const Popup which = m.popup;
         connect(menu, &QMenu::aboutToShow, this, [this, which] { emit popupOpening(which); });
-        for (std::size_t i = 0; i < m.count; ++i) {
-            const Row& r = m.rows[i];
-            if (r.command == separator) {
-                menu->addSeparator();
-                continue;
-            }
+        numora::addMenuRows(menu, m.rows, m.count, separator, [this, frame](const Row& r) {
             QAction* a = make(r.command, r.label, r.status, r.checkable);
-            if (r.key.key() != Qt::Key_unknown) a->setShortcut(QKeySequence(r.key));
-            menu->addAction(a);
             // The keys work from every window of the frame.
             frame->addAction(a);
-        }
+            return a;
+        });
         frame->menuBar()->addMenu(menu);
     }
     for (const Row& r : toolRows) make(r.command, r.label, r.status, r.checkable);
