@@ -108,6 +108,13 @@ TEST_F(RunLoopDispatchTest, WordsOutsideTheTable) {
 }
 
 namespace {
+// The constants 1, 2, ..., n pushed in order.
+std::vector<int32_t> constantsUpTo(int n) {
+    std::vector<int32_t> words;
+    for (int k = 1; k <= n; ++k) words = cat({words, realConstant(k)});
+    return words;
+}
+
 // The real 1 x 1 value a stack cell holds, or NaN.
 double scalarOf(const SymbolEntry* cell) {
     if (cell == nullptr || cell->value.array == nullptr || cell->value.array->rows() != 1 ||
@@ -135,35 +142,8 @@ TEST_F(RunLoopDispatchTest, ValuesLeftAtTheEndOfABlockAreOnTheStackInOrder) {
         {"left division", cat({realConstant(4), realConstant(2), {LeftDivide, STOP}}), {0.5}, -1},
         {"element power", cat({realConstant(2), realConstant(10), {ElementPower, STOP}}), {1024}, -1},
         // Twelve operands are more than wait off the stack at once.
-        {"deep",
-         cat({realConstant(1),
-              realConstant(2),
-              realConstant(3),
-              realConstant(4),
-              realConstant(5),
-              realConstant(6),
-              realConstant(7),
-              realConstant(8),
-              realConstant(9),
-              realConstant(10),
-              realConstant(11),
-              {Varpush, pi, STOP}}),
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, piValue},
-         11},
-        {"deep sum",
-         cat({realConstant(1),
-              realConstant(2),
-              realConstant(3),
-              realConstant(4),
-              realConstant(5),
-              realConstant(6),
-              realConstant(7),
-              realConstant(8),
-              realConstant(9),
-              realConstant(10),
-              {Add, Add, Add, Add, Add, Add, Add, Add, Add, STOP}}),
-         {55},
-         -1},
+        {"deep", cat({constantsUpTo(11), {Varpush, pi, STOP}}), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, piValue}, 11},
+        {"deep sum", cat({constantsUpTo(10), std::vector<int32_t>(9, Add), {STOP}}), {55}, -1},
         // A handler in between sees every operand on the stack.
         {"handler", cat({realConstant(3), realConstant(2), {Greater}, realConstant(5), {Add, STOP}}), {6}, -1},
     };
