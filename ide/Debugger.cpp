@@ -459,6 +459,20 @@ void Debugger::runProgram() { run(true); }
 
 void Debugger::runInteractive() { run(false); }
 
+void Debugger::runOrAbort() {
+    if (session_->running())
+        abortProgram();
+    else
+        runProgram();
+}
+
+void Debugger::breakOrContinue() {
+    if (session_->running() && (debug_.hold || debug_.keyboardSession))
+        continueProgram();
+    else
+        breakProgram();
+}
+
 void Debugger::run(bool fromProgram) {
     QMdiSubWindow* active = activeChild();
     debug_.follow = false;

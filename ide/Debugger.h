@@ -84,6 +84,10 @@ public slots:
     void breakProgram();
     void continueProgram();
     void abortProgram();
+    // The tool bar's Run button: aborts a running program, else runs; its Break button:
+    // continues a held program, else breaks.
+    void runOrAbort();
+    void breakOrContinue();
     void setBreakpoint();
     void resetBreakpoint();
     void toggleBreakpoints();

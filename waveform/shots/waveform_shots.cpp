@@ -110,15 +110,15 @@ int main(int argc, char** argv) {
         WaveEditView* views[2] = {};
         for (int k = 0; k < 2; ++k) {
             reply = waves[k].name;
-            view.action(WaveActions::createCommand)->trigger();
+            view.action("createCommand")->trigger();
             views[k] = view.findViewByName(waves[k].name);
             if (views[k] == nullptr) return 1;
             // The new window takes the focus through the window system.
             settle(200);
             reply = waves[k].expression;
-            view.action(WaveActions::expressionCommand)->trigger();
+            view.action("expressionCommand")->trigger();
         }
-        view.action(WaveActions::tileCommand)->trigger();
+        view.action("tileCommand")->trigger();
         settle(200);
         // A selection dragged across the first waveform, which the status window reads out.
         view.activateView(views[0]);
@@ -147,12 +147,12 @@ int main(int argc, char** argv) {
         view.actions()->toolButton(19)->click();
         settle(200);
         reply = "peak = max(carrier_A)";
-        view.action(WaveActions::scriptCommand)->trigger();
-        view.action(WaveActions::debugWindowCommand)->trigger();
+        view.action("scriptCommand")->trigger();
+        view.action("debugWindowCommand")->trigger();
         settle(300);
         const std::string transform = dir + "/waveform-transform.png";
         if (!view.grab().save(QString::fromStdString(transform))) ++failures;
-        view.action(WaveActions::debugWindowCommand)->trigger();
+        view.action("debugWindowCommand")->trigger();
         settle(100);
         const std::string editMenu = dir + "/waveform-menu-edit.png";
         const std::string dspMenu = dir + "/waveform-menu-dsp.png";

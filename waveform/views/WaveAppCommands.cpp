@@ -1,7 +1,7 @@
-// The main window's commands: the switch that runs each action's command, and the File,
-// Waveforms, Library, Options, Window and Help commands. Every command first ends the
-// current editing mode (the mode commands themselves excepted) and the states of all
-// commands are brought up to date after it. Texts that go to the engine are built by
+// The main window's File, Waveforms, Library, Options, Window and Help commands. Every
+// command first ends the current editing mode (the mode commands themselves excepted) and
+// the states of all commands are brought up to date after it (WaveActions' rows and the
+// window's connections). Texts that go to the engine are built by
 // CommandText, which quotes what it inserts and refuses what cannot be passed.
 #include <QAction>
 #include <QMdiArea>
@@ -35,183 +35,25 @@
 
 namespace {
 
-using A = WaveActions;
-
 const char* const fileDialogTitle = "Select A Waveform File:";
 const char* const documentFilter = "*.wfm";
 
 }  // namespace
 
-void WaveAppView::execute(Command c) {
-    switch (c) {
-    // The mode commands decide about the modes themselves; Stop leaves them alone.
-    case A::freehandCommand:
-    case A::lineCommand:
-    case A::curveCommand:
-    case A::zoomInCommand:
-    case A::librarySelectCommand:
-    case A::stopCommand:
-        break;
-    default:
-        leaveMode(0);
-    }
-    switch (c) {
-    case A::newCommand:
-        newDocument();
-        break;
-    case A::openCommand:
-        openDocument();
-        break;
-    case A::saveCommand:
-    case A::toolSaveCommand:
-        saveDocument();
-        break;
-    case A::saveAsCommand:
-        saveDocumentAs();
-        break;
-    case A::loadCommand:
-        loadFile();
-        break;
-    case A::scriptCommand:
-        commandText();
-        break;
-    // The close waits while a command runs (allowClose).
-    case A::exitCommand:
-        close();
-        break;
-    case A::undoCommand:
-        editCommand(&WaveEditView::undo);
-        break;
-    case A::redoCommand:
-        editCommand(&WaveEditView::redo);
-        break;
-    case A::cutCommand:
-        editCommand(&WaveEditView::cut);
-        break;
-    case A::copyCommand:
-        editCommand(&WaveEditView::copy);
-        break;
-    case A::pasteCommand:
-        editCommand(&WaveEditView::paste);
-        break;
-    case A::deleteCommand:
-        editCommand(&WaveEditView::deleteSelection);
-        break;
-    case A::selectAllCommand:
-        editCommand(&WaveEditView::selectAll);
-        break;
-    case A::freehandCommand:
-        drawCommand(0);
-        break;
-    case A::lineCommand:
-        drawCommand(1);
-        break;
-    case A::curveCommand:
-        drawCommand(2);
-        break;
-    case A::createCommand:
-        askNewWaveform();
-        break;
-    case A::deleteWaveformCommand:
-        deleteWaveform();
-        break;
-    case A::viewCommand:
-        viewVariable();
-        break;
-    case A::expressionCommand:
-        if (WaveEditView* v = WaveEditView::activeView())
-            v->editEquation();
-        else
-            showError(selectWaveformText);
-        break;
-    case A::zoomInCommand:
-        zoomInMode();
-        break;
-    case A::zoomOutCommand:
-        if (WaveEditView* v = WaveEditView::activeView())
-            v->zoomOut();
-        else
-            showError(selectWaveformText);
-        break;
-    case A::timeCommand:
-        showTimeView();
-        break;
-    case A::realPartCommand:
-        showRealImagViews(true);
-        break;
-    case A::imaginaryPartCommand:
-        showRealImagViews(false);
-        break;
-    case A::amplitudeCommand:
-        showAmplitudePhaseViews(true);
-        break;
-    case A::phaseCommand:
-        showAmplitudePhaseViews(false);
-        break;
-    // Pressed (a time window is active) it shows the amplitude; else the time window.
-    case A::dspToolCommand:
-        if (action(A::dspToolCommand)->isChecked())
-            showAmplitudePhaseViews(true);
-        else
-            showTimeView();
-        break;
-    case A::librarySelectCommand:
-        librarySelect();
-        break;
-    case A::libraryAddCommand:
-        libraryAdd();
-        break;
-    case A::libraryDeleteCommand:
-        libraryDelete();
-        break;
-    case A::uploadCommand:
-        execUpload();
-        break;
-    case A::downloadCommand:
-        execDownload();
-        break;
-    case A::setupWaveformsCommand:
-        setupWaveforms();
-        break;
-    case A::setupUploadCommand:
-        setupUpload();
-        break;
-    case A::setupDownloadCommand:
-        setupDownload();
-        break;
-    case A::loadSetupCommand:
-        loadSetup();
-        break;
-    case A::saveSetupCommand:
-        saveSetup();
-        break;
-    case A::cascadeCommand:
-        cascade();
-        break;
-    case A::tileCommand:
-        tile();
-        break;
-    case A::statusWindowCommand:
-    case A::clipboardWindowCommand:
-    case A::zoomWindowCommand:
-    case A::debugWindowCommand:
-    case A::statusLineCommand:
-    case A::toolBarCommand:
-        toggleWindow(c);
-        break;
-    case A::aboutCommand:
-        about();
-        break;
-    case A::memoryCommand:
-        memory();
-        break;
-    case A::stopCommand:
-        stop();
-        break;
-    case A::commandCount:
-        break;
-    }
-    updateCommands();
+bool WaveAppView::editExpression() {
+    if (WaveEditView* v = WaveEditView::activeView())
+        v->editEquation();
+    else
+        showError(selectWaveformText);
+    return true;
+}
+
+bool WaveAppView::zoomOut() {
+    if (WaveEditView* v = WaveEditView::activeView())
+        v->zoomOut();
+    else
+        showError(selectWaveformText);
+    return true;
 }
 
 void WaveAppView::editCommand(void (WaveEditView::*command)()) {
@@ -587,36 +429,25 @@ bool WaveAppView::saveSetup() {
 
 // ---- Window and Help -----------------------------------------------------------------
 
-bool WaveAppView::toggleWindow(Command c) {
-    QWidget* target = nullptr;
-    switch (c) {
-    case A::statusWindowCommand:
-        target = bottomFrame(statusView_);
-        break;
-    case A::clipboardWindowCommand:
-        target = bottomFrame(clipView_);
-        break;
-    case A::zoomWindowCommand:
-        target = bottomFrame(zoomView_);
-        break;
-    case A::debugWindowCommand:
-        target = bottomFrame(debugView_);
-        break;
-    case A::statusLineCommand:
-        target = statusBar();
-        break;
-    case A::toolBarCommand:
-        target = actions_->toolBar();
-        break;
-    default:
-        break;
-    }
+bool WaveAppView::toggleStatusWindow() { return toggleShown(bottomFrame(statusView_), "statusWindowCommand"); }
+
+bool WaveAppView::toggleClipboardWindow() { return toggleShown(bottomFrame(clipView_), "clipboardWindowCommand"); }
+
+bool WaveAppView::toggleZoomWindow() { return toggleShown(bottomFrame(zoomView_), "zoomWindowCommand"); }
+
+bool WaveAppView::toggleDebugWindow() { return toggleShown(bottomFrame(debugView_), "debugWindowCommand"); }
+
+bool WaveAppView::toggleStatusLine() { return toggleShown(statusBar(), "statusLineCommand"); }
+
+bool WaveAppView::toggleToolBar() { return toggleShown(actions_->toolBar(), "toolBarCommand"); }
+
+bool WaveAppView::toggleShown(QWidget* target, const char* mark) {
     if (target == nullptr) return true;
     // Shown when its mark is off, hidden when it is on.
-    const bool show = !action(c)->isChecked();
+    const bool show = !action(mark)->isChecked();
     target->setVisible(show);
     if (show) target->raise();
-    action(c)->setChecked(show);
+    action(mark)->setChecked(show);
     return true;
 }
 

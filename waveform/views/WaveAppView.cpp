@@ -145,7 +145,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     // The yield before each statement keeps the windows alive while a command runs.
     QalixSetOption(engineHandle_, QalixDebugNotify, 1, nullptr);
 
-    actions_ = new WaveActions(this);
+    actions_ = new WaveActions(this, this);
     connectWork();
 
     Setup* setup = model_.settings();
@@ -165,18 +165,21 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 }
 
 void WaveAppView::connectWork() {
-    connect(actions_, &WaveActions::triggered, this, &WaveAppView::execute);
-    connect(actions_, &WaveActions::popupOpening, this, &WaveAppView::updateMenuItems);
+    // A command first ends the current editing mode, unless it decides about the modes
+    // itself; after it every command's state is brought up to date.
+    connect(actions_, &WaveActions::running, this, [this](const QString& command) {
+        if (!WaveActions::keepsMode(command)) leaveMode(0);
+    });
+    connect(actions_, &WaveActions::executed, this, &WaveAppView::updateCommands);
+    connect(actions_, &WaveActions::popupOpening, this,
+            [this](int popup) { updateMenuItems(WaveActions::Popup(popup)); });
     // Closing a bottom window hides it; its mark follows.
-    connect(zoomView_, &WaveZoomView::hidden, this,
-            [this] { action(WaveActions::zoomWindowCommand)->setChecked(false); });
-    connect(statusView_, &StatusView::hidden, this,
-            [this] { action(WaveActions::statusWindowCommand)->setChecked(false); });
+    connect(zoomView_, &WaveZoomView::hidden, this, [this] { action("zoomWindowCommand")->setChecked(false); });
+    connect(statusView_, &StatusView::hidden, this, [this] { action("statusWindowCommand")->setChecked(false); });
     // Paste follows what the desktop's clipboard holds.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &WaveAppView::updateCommands);
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
-        if (QMdiSubWindow* f = bottomFrame(debugView_))
-            action(WaveActions::debugWindowCommand)->setChecked(!f->isHidden());
+        if (QMdiSubWindow* f = bottomFrame(debugView_)) action("debugWindowCommand")->setChecked(!f->isHidden());
         updateCommands();
     });
 }

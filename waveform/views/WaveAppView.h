@@ -8,8 +8,9 @@
 // call may still use is deleted meanwhile: closing the window and removing waveform windows
 // wait until the outermost engine call has returned.
 //
-// Each command is one QAction (WaveActions) that menus, tool bar and keys share; the
-// window runs it (execute) and brings every command's state up to date afterwards. The
+// Each command is one QAction (WaveActions) that menus, tool bar and keys share; it runs
+// a member named in its row, and the window brings every command's state up to date
+// afterwards. The
 // views tell the window of their changes through signals. The engine's callbacks come to
 // the window too: what the engine prints goes to the debug/output window (and the diary),
 // its input requests and pauses to the desktop's boxes, its phases to the status line,
@@ -69,7 +70,6 @@ public:
         static Places standard();
     };
 
-    using Command = WaveActions::Command;
     // Texts of the window and its boxes.
     static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
@@ -109,10 +109,8 @@ public:
     StatusView* statusView() const { return statusView_; }
     numora::OutputWindow* debugView() const { return debugView_; }
     QMdiSubWindow* bottomFrame(QWidget* view) const;
-    QAction* action(Command c) const { return actions_->action(c); }
+    QAction* action(const char* command) const { return actions_->action(command); }
     WaveActions* actions() const { return actions_; }
-    // Runs a command as its item, button or key does, then brings the states up to date.
-    void execute(Command c);
     // Brings every command's state up to date (after every command and around every
     // engine command).
     void updateCommands();
@@ -125,8 +123,12 @@ public:
     bool saveDocumentAs();
     bool loadFile();
     bool commandText();
+    bool askNewWaveform();
     bool deleteWaveform();
     bool viewVariable();
+    // The active window's expression entry and zoom out (a box asks for a window first).
+    bool editExpression();
+    bool zoomOut();
     bool librarySelect();
     bool libraryAdd();
     bool libraryDelete();
@@ -135,10 +137,18 @@ public:
     bool setupDownload();
     bool loadSetup();
     bool saveSetup();
-    bool toggleWindow(Command c);
+    // Each shows its window or bar when its mark is off, and hides it when it is on.
+    bool toggleStatusWindow();
+    bool toggleClipboardWindow();
+    bool toggleZoomWindow();
+    bool toggleDebugWindow();
+    bool toggleStatusLine();
+    bool toggleToolBar();
     bool about();
     bool memory();
     bool stop();
+    // An Edit command on the active editing view.
+    void editCommand(void (WaveEditView::*command)());
     // The names the engine holds as real rows of two or more samples that may name a
     // waveform (Waveforms > View...).
     std::vector<std::string> engineRowVectors();
@@ -147,6 +157,9 @@ public:
     bool showTimeView();
     bool showRealImagViews(bool real);
     bool showAmplitudePhaseViews(bool amplitude);
+    // The tool bar's time button: pressed (a time window is active) it shows the
+    // amplitude, else the time window.
+    bool showTimeOrAmplitude();
     bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count);
     void refreshTransforms();
     void applyAmplitude(int);
@@ -241,7 +254,6 @@ private:
     static int onYield(int zero, void* view);
     void registerCallbacks(bool on);
     void connectWork();
-    void editCommand(void (WaveEditView::*command)());
     void setTitle(const std::string& path);
     // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
     static std::string documentPath(const std::string& chosen);
@@ -265,7 +277,7 @@ private:
     void deleteViewSet(ViewSet* set);
     // Connects a new waveform window as every waveform window is.
     void attachView(WaveEditView* view);
-    bool askNewWaveform();
+    bool toggleShown(QWidget* target, const char* mark);
     WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
     bool showPair(bool realPair, bool first);
 

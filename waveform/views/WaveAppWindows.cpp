@@ -23,6 +23,9 @@
 
 namespace {
 
+// The Draw commands, by tool number.
+const char* const toolCommands[3] = {"freehandCommand", "lineCommand", "curveCommand"};
+
 bool shown(QWidget* view) {
     return view != nullptr && view->parentWidget() != nullptr && view->parentWidget()->isVisible();
 }
@@ -242,8 +245,7 @@ void WaveAppView::leaveMode(int kept) {
 }
 
 bool WaveAppView::drawCommand(int tool) {
-    QAction* items[3] = {action(WaveActions::freehandCommand), action(WaveActions::lineCommand),
-                         action(WaveActions::curveCommand)};
+    QAction* items[3] = {action(toolCommands[0]), action(toolCommands[1]), action(toolCommands[2])};
     if (tool < 0 || tool > 2) return true;
     if (currentTool_ >= 0 && currentTool_ != tool && items[currentTool_]->isChecked())
         items[currentTool_]->setChecked(false);
@@ -264,7 +266,7 @@ bool WaveAppView::drawCommand(int tool) {
 
 void WaveAppView::selectTool() {
     if (currentTool_ >= 0) {
-        QAction* item = action(Command(WaveActions::freehandCommand + currentTool_));
+        QAction* item = action(toolCommands[currentTool_]);
         const bool checked = item->isChecked();
         if (checked) setStatusCaption("NORMAL");
         item->setChecked(!checked);
@@ -287,7 +289,7 @@ void WaveAppView::selectTool() {
 }
 
 bool WaveAppView::zoomInMode() {
-    QAction* item = action(WaveActions::zoomInCommand);
+    QAction* item = action("zoomInCommand");
     const bool was = item->isChecked();
     item->setChecked(!was);
     model_.setZoomMode(false);

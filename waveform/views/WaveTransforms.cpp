@@ -6,6 +6,7 @@
 // A companion is named after its time waveform with "_R", "_I", "_A" or "_P"; names are
 // at most 32 characters, so a time waveform whose name is longer than 30 has none (its
 // companions would otherwise take its own name).
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -165,6 +166,11 @@ bool WaveAppView::showPair(bool realPair, bool first) {
 bool WaveAppView::showRealImagViews(bool real) { return showPair(true, real); }
 
 bool WaveAppView::showAmplitudePhaseViews(bool amplitude) { return showPair(false, amplitude); }
+
+bool WaveAppView::showTimeOrAmplitude() {
+    if (action("dspToolCommand")->isChecked()) return showAmplitudePhaseViews(true);
+    return showTimeView();
+}
 
 bool WaveAppView::showTimeView() {
     WaveEditView* active = WaveEditView::activeView();

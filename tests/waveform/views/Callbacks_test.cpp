@@ -16,11 +16,7 @@
 
 using namespace wavetest;
 
-namespace {
-
-using A = WaveActions;
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(WaveRig, PrintedValuesGoToTheOutputWindow) {
     ASSERT_TRUE(app->bottomFrame(app->debugView())->isHidden());

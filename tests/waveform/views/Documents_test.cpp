@@ -24,8 +24,6 @@ using namespace wavetest;
 
 namespace {
 
-using A = WaveActions;
-
 // Each waveform of the document by name: its samples.
 std::map<std::string, std::vector<double>> documentSamples(const WaveModel& m) {
     std::map<std::string, std::vector<double>> out;
@@ -61,9 +59,9 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     enterExpression(sine, "0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
     WaveEditView* drawn = openWaveform("drawn");
     ASSERT_NE(drawn, nullptr);
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     drag(drawn, QPoint(50, 100), QPoint(400, 420));
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     drag(drawn, QPoint(500, 100), QPoint(600, 300));
     key(drawn, Qt::Key_X, Qt::ControlModifier);
     // One of an odd size, from the engine, with values no short text holds.
@@ -75,7 +73,7 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
 
     // Save with no file yet asks for one; a name without an extension gets ".wfm".
     fileReply = (dir / "pair").string();
-    trigger(A::saveCommand);
+    trigger("saveCommand");
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_EQ(fileDialogs[0], "save|Select A Waveform File:|*.wfm");
     const fs::path file = dir / "pair.wfm";
@@ -83,10 +81,10 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     EXPECT_EQ(model->fileName(), file.string());
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
     // Save again writes the same file without asking.
-    trigger(A::saveCommand);
+    trigger("saveCommand");
     EXPECT_EQ(fileDialogs.size(), 1u);
 
-    trigger(A::newCommand);
+    trigger("newCommand");
     EXPECT_EQ(model->waveformCount(), 0);
     EXPECT_TRUE(app->viewSets().empty());
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
@@ -94,7 +92,7 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     qttest::pumpUntil([&] { return model->retiredCount() == 0; });
 
     fileReply = (dir / "pair").string();
-    trigger(A::openCommand);
+    trigger("openCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     const auto opened = documentSamples(*model);
     ASSERT_EQ(opened.size(), saved.size());
@@ -120,7 +118,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     ASSERT_NE(view, nullptr);
     enterExpression(view, "cos((0:2047) / 300)");
     fileReply = (dir / "good").string();
-    trigger(A::saveAsCommand);
+    trigger("saveAsCommand");
     const std::string good = fileBytes(dir / "good.wfm");
     ASSERT_GT(good.size(), 200u);
     std::string wrongVersion = good;
@@ -146,7 +144,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     for (const auto& c : cases) {
         boxes.clear();
         fileReply = c.name;
-        trigger(A::openCommand);
+        trigger("openCommand");
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0], c.box) << c.name;
         ASSERT_EQ(model->waveformCount(), 1) << c.name;
@@ -160,7 +158,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     // Cancelling the dialog changes nothing either.
     boxes.clear();
     fileReply.reset();
-    trigger(A::openCommand);
+    trigger("openCommand");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(model->waveformCount(), 1);
 }
@@ -168,7 +166,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
 TEST_F(WaveRig, FailedSaveSaysSo) {
     ASSERT_NE(openWaveform("wave"), nullptr);
     fileReply = (dir / "no-such-folder" / "doc.wfm").string();
-    trigger(A::saveAsCommand);
+    trigger("saveAsCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error Saving File|Could not write " + *fileReply + ": the waveforms were not saved");
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
@@ -213,14 +211,14 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
     EXPECT_EQ(app->zoomView()->followed(), nullptr);
     EXPECT_EQ(model->waveformCount(), 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
-    EXPECT_FALSE(app->action(A::deleteWaveformCommand)->isEnabled());
+    EXPECT_FALSE(app->action("deleteWaveformCommand")->isEnabled());
 }
 
 TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
     runCommand("r = 1:5; c = (1:5)'; s = 'text'; z = [1+2i 3]; k = 7; e = []; a_R = 1:4; m = [1 2; 3 4];");
     ASSERT_TRUE(boxes.empty()) << boxes[0];
     listReply.reset();
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     ASSERT_EQ(listTitles.size(), 1u);
     EXPECT_EQ(listTitles[0], "Select a waveform");
     std::vector<std::string> offered = listEntries;
@@ -230,13 +228,13 @@ TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
     // Choosing it opens a window of its samples.
     const auto at = std::find(listEntries.begin(), listEntries.end(), "r");
     listReply = int(at - listEntries.begin());
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     WaveEditView* r = app->findViewByName("r");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(WaveEditView::activeView(), r);
     EXPECT_EQ(samplesOf(r), (std::vector<double>{1, 2, 3, 4, 5}));
     // Chosen again, the open window comes to the front.
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     EXPECT_EQ(app->viewSets().size(), 1u);
 }
 
@@ -253,7 +251,7 @@ TEST_F(WaveRig, CommandErrorsReachTheUser) {
     // Load of a file that is not there: the engine's error, shown.
     boxes.clear();
     fileReply = (dir / "absent.mat").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("absent.mat"), std::string::npos) << boxes[0];
 }
@@ -291,18 +289,18 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     ASSERT_EQ(left.size(), 300u);
 
     fileReply = wav.string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_EQ(fileDialogs.back(),
               "open|Select A Waveform File:|Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)");
     EXPECT_TRUE(sameBits(engineValues("w2tone"), left));
     EXPECT_TRUE(sameBits(engineValues("w2tone_2"), right));
     // The loaded variables are offered by View... and open as waveforms.
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     const auto at = std::find(listEntries.begin(), listEntries.end(), "w2tone_2");
     ASSERT_NE(at, listEntries.end());
     listReply = int(at - listEntries.begin());
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     WaveEditView* view = app->findViewByName("w2tone_2");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(sameBits(samplesOf(view), right));

@@ -18,8 +18,6 @@ using namespace wavetest;
 
 namespace {
 
-using A = WaveActions;
-
 // What a run of a hostile text would leave: a file made by a '!' command in the current
 // directory, or a variable set by a statement of its own.
 const char* const canaryFile = "numora_wave_canary";
@@ -88,7 +86,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
 
         boxes.clear();
         fileReply = (folder / "tone.wav").string();
-        trigger(A::loadCommand);
+        trigger("loadCommand");
         if (c.waveCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
             EXPECT_EQ(engineValues("tone"), tone) << c.what;
@@ -99,7 +97,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
         }
         boxes.clear();
         fileReply = (folder / "data.mat").string();
-        trigger(A::loadCommand);
+        trigger("loadCommand");
         if (c.matCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
             EXPECT_EQ(engineValues("q"), (std::vector<double>{1, 2, 3, 4, 5})) << c.what;
@@ -110,11 +108,11 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
         // Documents are written and read by the program itself: any name is carried.
         boxes.clear();
         fileReply = (folder / "doc.wfm").string();
-        trigger(A::saveAsCommand);
+        trigger("saveAsCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_TRUE(fs::exists(folder / "doc.wfm")) << c.what;
-        trigger(A::newCommand);
-        trigger(A::openCommand);
+        trigger("newCommand");
+        trigger("openCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_EQ(model->fileName(), (folder / "doc.wfm").string()) << c.what;
         EXPECT_TRUE(model->findWaveform("kept")) << c.what;
@@ -123,7 +121,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
     // A file name that no command line can carry is refused before the engine sees it.
     boxes.clear();
     fileReply = (dir / "line\nbreak.wav").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               "Error|The file name holds a line break or another control character and cannot be passed "
@@ -131,7 +129,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
     // A WAVE file whose name makes no variable name.
     boxes.clear();
     fileReply = (dir / "my tone.wav").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("does not make a variable name"), std::string::npos) << boxes[0];
 }
@@ -141,7 +139,7 @@ TEST_F(HostileRig, WaveformNamesAreIdentifiersOnly) {
     for (const HostileCase& c : hostileCases()) {
         boxes.clear();
         nameReply = c.text;
-        trigger(A::createCommand);
+        trigger("createCommand");
         if (c.waveformName.empty()) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
             EXPECT_EQ(boxes[0], "Error|Invalid Waveform Name, try again") << c.what;
@@ -165,9 +163,9 @@ TEST_F(HostileRig, TraceTextsReachTheInstrumentExactly) {
             d.traceBox()->setEditText(QString::fromLatin1(c.text.c_str(), int(c.text.size())));
             d.okButton()->click();
         };
-        trigger(A::setupDownloadCommand);
+        trigger("setupDownloadCommand");
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"),
                   "VXI|LOOP::INSTR|" + c.text.substr(0, 63) + "|PRE A|POST B|chan one|Point To Point|wave")
@@ -186,7 +184,7 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
         startWith(c.text);
         ASSERT_NE(openWaveform("wave"), nullptr) << c.what;
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         const std::string args = messageOf(loopback.takeMessages(), "ARGS");
         if (c.catalogueCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
@@ -208,7 +206,7 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
         startWith("chan one", "\"" + function + "\"");
         ASSERT_NE(openWaveform("wave"), nullptr);
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         ASSERT_EQ(boxes.size(), 1u) << function;
         EXPECT_EQ(boxes[0], "Error|The instrument catalogue names the function '" + function +
                                 "', which is not a function name: a letter, then letters, digits or _");

@@ -90,11 +90,11 @@ TEST_F(WaveRig, MainWindowAndItsBottomWindows) {
     EXPECT_FALSE(zoom->isVisible());
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(clip->isVisible());
-    EXPECT_FALSE(app->action(WaveActions::zoomWindowCommand)->isChecked());
-    EXPECT_FALSE(app->action(WaveActions::statusWindowCommand)->isChecked());
-    app->action(WaveActions::zoomWindowCommand)->trigger();
+    EXPECT_FALSE(app->action("zoomWindowCommand")->isChecked());
+    EXPECT_FALSE(app->action("statusWindowCommand")->isChecked());
+    app->action("zoomWindowCommand")->trigger();
     EXPECT_TRUE(zoom->isVisible());
-    EXPECT_TRUE(app->action(WaveActions::zoomWindowCommand)->isChecked());
+    EXPECT_TRUE(app->action("zoomWindowCommand")->isChecked());
 
     // The window keeps the bottom windows at the bottom when it is resized.
     app->resize(900, 700);

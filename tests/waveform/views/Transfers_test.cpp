@@ -21,8 +21,6 @@ using namespace wavetest;
 
 namespace {
 
-using A = WaveActions;
-
 std::vector<std::string> itemsOf(const QComboBox* box) {
     std::vector<std::string> items;
     for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
@@ -59,7 +57,7 @@ TEST_F(TransferRig, DownloadAndUploadThroughTheLoopbackInstrument) {
         text += buf;
     }
     loopback.setMemory(text);
-    trigger(A::uploadCommand);
+    trigger("uploadCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_TRUE(sameBits(samplesOf(back), held));
     EXPECT_TRUE(sameBits(engineValues("back"), held));
@@ -79,7 +77,7 @@ TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
     ASSERT_NE(openWaveform("wave"), nullptr);
     // Another bus: nothing is sent and nothing is said.
     model->settings()->DownloadBus = 1;
-    trigger(A::downloadCommand);
+    trigger("downloadCommand");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"), "<none>");
     // An engine error of the call reaches the user.
@@ -88,7 +86,7 @@ TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
     writeFile(dir / "loop_dl.m",
               "function loop_dl(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15)\n"
               "error_here = undefined_in_script + 1;\n");
-    trigger(A::downloadCommand);
+    trigger("downloadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("undefined_in_script"), std::string::npos) << boxes[0];
 }
@@ -153,7 +151,7 @@ TEST_F(TransferRig, DownloadDialogOffersWhatTheCatalogueNames) {
         EXPECT_TRUE(boxes.empty()) << boxes[0];
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
     };
-    trigger(A::setupDownloadCommand);
+    trigger("setupDownloadCommand");
     ASSERT_EQ(runs, 1);
     ::Setup& s = *model->settings();
     EXPECT_EQ(s.DownloadBus, 4);
@@ -186,7 +184,7 @@ TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
         d.traceBox()->setEditText(QStringLiteral("my trace"));
         d.okButton()->click();
     };
-    trigger(A::setupUploadCommand);
+    trigger("setupUploadCommand");
     EXPECT_EQ(s.UploadBus, 2);
     EXPECT_EQ(s.UploadBoardAddr, "VXI");
     EXPECT_EQ(s.UploadDeviceAddr, "LOOP::INSTR");

@@ -289,21 +289,21 @@ bool WaveRig::engineHas(const std::string& name) const {
 
 void WaveRig::pump() { QCoreApplication::processEvents(); }
 
-void WaveRig::trigger(WaveActions::Command c) { app->action(c)->trigger(); }
+void WaveRig::trigger(const char* command) { app->action(command)->trigger(); }
 
 void WaveRig::runCommand(const std::string& text) {
     commandReply = text;
-    trigger(WaveActions::scriptCommand);
+    trigger("scriptCommand");
     commandReply.reset();
 }
 
 WaveEditView* WaveRig::viewVariable(const std::string& name) {
     listReply.reset();
-    trigger(WaveActions::viewCommand);
+    trigger("viewCommand");
     const auto at = std::find(listEntries.begin(), listEntries.end(), name);
     if (at == listEntries.end()) return nullptr;
     listReply = int(at - listEntries.begin());
-    trigger(WaveActions::viewCommand);
+    trigger("viewCommand");
     listReply.reset();
     return app->findViewByName(name);
 }

@@ -33,7 +33,7 @@ TEST_F(WaveRig, ZoomWindowFollowsTheSelection) {
     std::int32_t first, last;
     double top, bottom;
     view->waveform()->selectionSamples(first, last, top, bottom);
-    app->action(WaveActions::zoomInCommand)->trigger();
+    app->action("zoomInCommand")->trigger();
     EXPECT_TRUE(model->isZoomMode());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - ZOOM");
     const Waveform::ViewRange v = view->waveform()->viewRange();
@@ -113,13 +113,13 @@ TEST_F(WaveRig, NewWindowsCascadeAndTile) {
     EXPECT_EQ(app->cascadePosition().y(), 57);
 
     // Three windows tile as two columns of two and one, above the bottom windows.
-    app->action(WaveActions::tileCommand)->trigger();
+    app->action("tileCommand")->trigger();
     const QSize area = app->mdiArea()->viewport()->size();
     const int w = area.width() / 2, h = area.height() - int(area.height() * 0.25);
     EXPECT_EQ(views[0]->frame()->geometry(), QRect(0, 0, w, h / 2));
     EXPECT_EQ(views[1]->frame()->geometry(), QRect(0, h / 2, w, h / 2));
     EXPECT_EQ(views[2]->frame()->geometry(), QRect(w, 0, w, h));
-    app->action(WaveActions::cascadeCommand)->trigger();
+    app->action("cascadeCommand")->trigger();
     EXPECT_EQ(views[1]->frame()->geometry(), QRect(19, 19, 500, 200));
 
     // Names: cut at a blank; taken, empty or not usable as an engine name: refused.
