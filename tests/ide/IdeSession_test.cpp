@@ -119,7 +119,7 @@ TEST_F(IdeSession, FrameIsTheGraphWindowsClient) {
 TEST_F(IdeSession, TypedLineShowsItsValueInTheOutputWindow) {
     type("x = 1:5");
     // The engine echoes the line it ran, then the value.
-    EXPECT_EQ(view.output()->text(), "x = 1:5\nx =\n      1    2    3    4    5\n\n");
+    EXPECT_EQ(view.output()->text(), "x = 1:5\nx =\n    1  2  3  4  5\n\n");
     // The caret waits at the start of a fresh line; the status line is back.
     EXPECT_EQ(view.interactive()->text(), "x = 1:5\n");
     EXPECT_EQ(view.interactive()->caret(), 8);
