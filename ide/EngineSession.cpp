@@ -150,7 +150,8 @@ void EngineSession::onDiary(const char* text) {
         diaryOn_ = false;
         diaryFile_.close();
     } else {
-        diaryName_ = word.substr(0, diaryNameChars);
+        // The word is the whole path: a name cut short could name some other file.
+        diaryName_ = word;
         diaryFile_.close();
         openDiary();
     }

@@ -128,7 +128,6 @@ private:
     bool diaryOn_ = false;
     std::string diaryName_ = "numora.dry";
     NumoFile diaryFile_;
-    static constexpr size_t diaryNameChars = 184;
 };
 
 }  // namespace numora

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/views/VNotifier.h"
@@ -86,14 +87,23 @@ int InteractiveWindow::readLine(char* buf) {
             q = t.size();
         }
         const size_t through = q < t.size() ? q + 1 : q;
-        size_t n = std::min(through - p, size_t(lineChars));
-        // A keyboard line ended with Ctrl+Z carries code 26; it keeps its
-        // place within the 511 characters.
-        if (keyboard_ && endMark_ && n == size_t(lineChars)) --n;
-        std::memcpy(buf, t.data() + p, n);
-        if (keyboard_ && endMark_) buf[n++] = 26;
-        buf[n] = 0;
+        const bool marked = keyboard_ && endMark_;
         setCaret(int(std::min(q + 1, t.size())));
+        // A statement that does not fit the engine's line is not cut, which
+        // would run part of it (a file command would name another file): the
+        // engine is handed what fits and told the whole length, and refuses
+        // the line with its "Line too long" error.
+        const size_t statement = q - p + (marked ? 1 : 0);
+        if (statement > size_t(lineChars)) {
+            std::memcpy(buf, t.data() + p, size_t(lineChars));
+            buf[lineChars] = 0;
+            return int(std::min(statement, size_t(INT_MAX)));
+        }
+        // A keyboard line ended with Ctrl+Z carries code 26 after its text.
+        size_t n = std::min(through - p, size_t(lineChars) - (marked ? 1 : 0));
+        std::memcpy(buf, t.data() + p, n);
+        if (marked) buf[n++] = 26;
+        buf[n] = 0;
         return int(n);
     }
 }

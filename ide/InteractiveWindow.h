@@ -24,7 +24,9 @@ public:
     // The engine's source-line reader for this window (context: the window).
     static int lineReader(char* buf, void* window);
     // Copies the next line (with its line feed, at most 511 characters) into
-    // a 512-byte buffer; waits for the user when there is none yet.
+    // a 512-byte buffer; waits for the user when there is none yet. A line
+    // whose text is longer than 511 characters answers its whole length, so
+    // the engine refuses it instead of running part of it.
     int readLine(char* buf);
 
     // A line another part of the IDE gives (line feed included): the next

@@ -260,8 +260,9 @@ void QalixView::runStartup() {
 }
 
 bool QalixView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()) return false;
-    if (static_cast<QWidget*>(watched)->window() != this) return false;
+    // The frame places its children as they first open.
+    if (event->type() != QEvent::ShortcutOverride) return VMdiFrame::eventFilter(watched, event);
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     for (const QAction* a : actions_->keyed())
@@ -271,7 +272,7 @@ bool QalixView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Window ----
 
-void QalixView::cascade() { mdiArea()->cascadeSubWindows(); }
+void QalixView::cascade() { cascadeChildren(); }
 
 void QalixView::tile() { mdiArea()->tileSubWindows(); }
 

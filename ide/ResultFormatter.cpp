@@ -72,17 +72,6 @@ const char* fixedFormat(int mode) {
     }
 }
 
-// Digits and some letters are drawn twice as wide as blanks in the window's
-// proportional alignment, so padding is counted in half-width units.
-int visualLength(const std::string& s) {
-    int n = int(s.size());
-    for (char c : s) {
-        if ((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == 'n' || c == 'N' || c == 'a' || c == '+') ++n;
-        if (c == 'N') ++n;
-    }
-    return n;
-}
-
 }  // namespace
 
 std::string ResultFormatter::formatNumber(double v) const {
@@ -108,13 +97,17 @@ std::string ResultFormatter::formatNumber(double v) const {
     }
 }
 
-std::string ResultFormatter::formatAligned(double v, bool integralColumn, int width) const {
+std::string ResultFormatter::elementText(double v, bool integralColumn) const {
     std::string s;
-    if ((mode >= Short && mode <= LongE) && !specialName(v, s))
-        s = integralColumn ? printed("%.0f", v) : printed(fixedFormat(mode), v);
-    else if (s.empty())
-        s = formatNumber(v);
-    const int pad = 2 * width - visualLength(s);
+    if (mode < Short || mode > LongE) return formatNumber(v);
+    if (specialName(v, s)) return s;
+    return integralColumn ? printed("%.0f", v) : printed(fixedFormat(mode), v);
+}
+
+std::string ResultFormatter::formatAligned(double v, bool integralColumn, int width) const {
+    const std::string s = elementText(v, integralColumn);
+    // The Output window's font gives every character the same width.
+    const int pad = width - int(s.size());
     return pad > 0 ? std::string(size_t(pad), ' ') + s : s;
 }
 
@@ -150,12 +143,14 @@ void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
     } else if (rec->type == QalixTypeReal) {
         std::vector<bool> integral(size_t(cols), true);
         std::vector<int> width(size_t(cols), 0);
-        for (int c = 0; c < cols; ++c)
-            for (int r = 0; r < rows; ++r) {
-                std::string s = formatNumber(d[at(r, c)]);
-                width[size_t(c)] = std::max(width[size_t(c)], int(s.size()));
-                if (s.find('.') != std::string::npos) integral[size_t(c)] = false;
-            }
+        for (int c = 0; c < cols; ++c) {
+            for (int r = 0; r < rows; ++r)
+                if (formatNumber(d[at(r, c)]).find('.') != std::string::npos) integral[size_t(c)] = false;
+            // Measured on what is printed: a whole-number column prints 1e6 as "1000000".
+            for (int r = 0; r < rows; ++r)
+                width[size_t(c)] =
+                    std::max(width[size_t(c)], int(elementText(d[at(r, c)], integral[size_t(c)]).size()));
+        }
         for (int r = 0; r < rows && !stopped; ++r) {
             if (!rowBoundary(r)) {
                 stopped = true;
@@ -168,14 +163,21 @@ void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
     } else if (rec->type == QalixTypeComplex) {
         std::vector<bool> reIntegral(size_t(cols), true), imIntegral(size_t(cols), true);
         std::vector<int> reWidth(size_t(cols), 0), imWidth(size_t(cols), 0);
-        for (int c = 0; c < cols; ++c)
+        auto re = [&](int r, int c) { return d[2 * at(r, c)]; };
+        // The imaginary part is printed without its sign, which goes between the parts.
+        auto im = [&](int r, int c) { return std::fabs(d[2 * at(r, c) + 1]); };
+        for (int c = 0; c < cols; ++c) {
             for (int r = 0; r < rows; ++r) {
-                std::string re = formatNumber(d[2 * at(r, c)]), im = formatNumber(d[2 * at(r, c) + 1]);
-                reWidth[size_t(c)] = std::max(reWidth[size_t(c)], int(re.size()));
-                imWidth[size_t(c)] = std::max(imWidth[size_t(c)], int(im.size()));
-                if (re.find('.') != std::string::npos) reIntegral[size_t(c)] = false;
-                if (im.find('.') != std::string::npos) imIntegral[size_t(c)] = false;
+                if (formatNumber(re(r, c)).find('.') != std::string::npos) reIntegral[size_t(c)] = false;
+                if (formatNumber(im(r, c)).find('.') != std::string::npos) imIntegral[size_t(c)] = false;
             }
+            for (int r = 0; r < rows; ++r) {
+                reWidth[size_t(c)] =
+                    std::max(reWidth[size_t(c)], int(elementText(re(r, c), reIntegral[size_t(c)]).size()));
+                imWidth[size_t(c)] =
+                    std::max(imWidth[size_t(c)], int(elementText(im(r, c), imIntegral[size_t(c)]).size()));
+            }
+        }
         for (int r = 0; r < rows; ++r) {
             if (!rowBoundary(r)) {
                 stopped = true;
@@ -183,16 +185,9 @@ void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
             }
             out += "  ";
             for (int c = 0; c < cols; ++c) {
-                const double re = d[2 * at(r, c)];
-                double im = d[2 * at(r, c) + 1];
-                out += formatAligned(re, reIntegral[size_t(c)], reWidth[size_t(c)] + 2);
-                if (im < 0) {
-                    out += "-";
-                    im = -im;
-                } else {
-                    out += "+";
-                }
-                out += formatAligned(im, imIntegral[size_t(c)], imWidth[size_t(c)]) + "j";
+                out += formatAligned(re(r, c), reIntegral[size_t(c)], reWidth[size_t(c)] + 2);
+                out += d[2 * at(r, c) + 1] < 0 ? "-" : "+";
+                out += formatAligned(im(r, c), imIntegral[size_t(c)], imWidth[size_t(c)]) + "j";
             }
             out += "\r\n";
         }

@@ -2,7 +2,9 @@
 // ResultFormatter - the IDE's own display of engine values: numbers in the
 // chosen display mode, matrices as right-aligned columns (a column of whole
 // numbers without decimals), complex parts joined with "j", strings row by
-// row. Long values are handed on every eighth row so the window stays
+// row. Columns are measured on the texts printed and counted in characters,
+// as the Output window's fixed-width font draws them, so two numbers are
+// always at least two blanks apart. Long values are handed on every eighth row so the window stays
 // responsive and a printout can be stopped. Text is the engine's: lines end
 // in CR LF.
 
@@ -23,7 +25,10 @@ public:
     // Edited with the digits and kept in the layout file; the display does not use it.
     double precision = 3e-16;
 
+    // The measuring text of a number; a column whose texts hold no "." is a whole-number column.
     std::string formatNumber(double v) const;
+    // The text printed for a matrix element, and that text right-aligned in width characters.
+    std::string elementText(double v, bool integralColumn) const;
     std::string formatAligned(double v, bool integralColumn, int width) const;
 
     // Builds the display of one print call. piece receives the text in order;

@@ -5,6 +5,8 @@ set -euo pipefail
 here=$(dirname "$0")
 bash "$here/install-missing.sh" cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libopenblas-dev liblapacke-dev bison qt6-base-dev libasound2-dev
+# The test command checks the sources' layout with it.
+bash "$here/install-missing.sh" clang-format
 # Independent readers the tests check our files with (Python's wave module for WAVE, SciPy for
 # MAT files, libwmf's wmf2svg for WMF, poppler's pdftoppm for PDF).
 # wmf2svg needs the URW fonts it only recommends.

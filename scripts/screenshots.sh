@@ -8,8 +8,8 @@
 # Usage: scripts/screenshots.sh [--xvfb] [output folder]   (default: build/screenshots)
 #   Rendered offscreen; with --xvfb on a virtual X display (installing xvfb when missing),
 #   which also gives a picture of the whole screen.
-# The programs come from the built tree build/ (configured first, as scripts/test.sh does,
-# when there is none); only the programs it runs are brought up to date, with
+# The programs come from the normal tree build/ (configured by scripts/build.sh, as every
+# script does, when there is none); only the programs it runs are brought up to date, with
 # NUMORA_JOBS jobs (2 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,11 +25,7 @@ for arg in "$@"; do
   esac
 done
 out=$(realpath -m -- "${dir:-$root/build/screenshots}")
-if [ ! -f "$root/build/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
-fi
-cmake --build "$root/build" -j "${NUMORA_JOBS:-2}" --target test_engine_graphics numo_shots waveform_shots test_sample
+NUMORA_JOBS=${NUMORA_JOBS:-2} bash "$root/scripts/build.sh" build test_engine_graphics numo_shots waveform_shots test_sample
 mkdir -p "$out"
 if [ "$xvfb" = 1 ]; then
   bash "$root/scripts/install-missing.sh" xvfb xauth

@@ -363,7 +363,7 @@ void GraphCommands::drawFrame(int frameKind) {
         return;
     }
     if (s.kind >= 1 && s.kind <= 4)
-        plot::plotLayoutPane(plot_, p.left, p.right, p.lower, p.upper, 0.0035 * E,
+        plot::plotLayoutPane(plot_, p.left, p.right, p.lower, p.upper, tickLabelShare * E,
                              (s.ticksOut == 1 ? 1 : -1) * 0.002 * E);
     else if (s.kind != 0)
         return;
@@ -1195,6 +1195,18 @@ void GraphCommands::surfaceCommand(CommandCells&, int kind, int inCount, SymbolE
     renderSurface();
 }
 
+// The mesh's box labels in the pane's percent units, which the mesh's page mapping (drawFrame)
+// turns into 95 % of the pane's share of the page: four fifths as tall on the page as the tick
+// labels of a 2-D plot in the same pane (the fit keeps room for 14 label widths beside the mesh,
+// so taller labels shrink the mesh). At 0.9 units they were a few pixels high in a window of the
+// default size.
+double GraphCommands::meshLabelSize(const GraphSlot::Pane& p) const {
+    const double H = plot::plotDeviceHeight(plot_);
+    const double E = std::max(p.upper - p.lower, p.right - p.left);
+    if (!(H > 0)) return 0.9;
+    return std::max(0.9, 0.8 * tickLabelShare * E * 100 / (0.95 * H));
+}
+
 void GraphCommands::renderSurface() {
     GraphSlot& s = cur();
     const int rows = s.z.rows, cols = s.z.cols;
@@ -1250,7 +1262,7 @@ void GraphCommands::renderSurface() {
 
     beginDrawing(0);
     if (s.kind == 5) {
-        plot::plotAxes3D(plot_, heights.data(), cols, work.data(), cols, rows, s.eye, box, xt, yt, zt, 0.9,
+        plot::plotAxes3D(plot_, heights.data(), cols, work.data(), cols, rows, s.eye, box, xt, yt, zt, meshLabelSize(p),
                          plot::meshHiddenLines);
     } else {
         int parts = s.kind == 6 ? 0x280 : s.style3d;

@@ -129,6 +129,9 @@ private:
     void titleSlot(int k, const ArrayArg& titles, int row);
     void raiseTypeError(int argument, const ArrayArg& a);
     void renderSurface();
+    double meshLabelSize(const GraphSlot::Pane& p) const;
+    // Tick labels of a 2-D plot are this share of the pane's larger extent (percent units) tall, in page units.
+    static constexpr double tickLabelShare = 0.0035;
     // Contour levels and drawing (GraphContour.cpp).
     bool readLevels(const Arg& n, const Arg& z);
     void renderContour();

@@ -140,8 +140,11 @@ void GraphCommands::renderContour() {
                                   plot::contourLabelSize);
             colours[k] = static_cast<int>(k) + 1;
         }
+        // The level labels are as tall as the axes' tick labels: at a tenth of a page unit they
+        // were a few pixels high in a window of the default size.
+        const double labelSize = std::max(0.1, plot_.labelHeight);
         plot::plotContourA(plot_, grid.data(), grid.ld(), grid.nx(), grid.ny(), x0, x1, y0, y1, nlevels,
-                           s.levels.data(), colours.data(), styles.data(), labels.data(), 0.1, 2.0, 0.85);
+                           s.levels.data(), colours.data(), styles.data(), labels.data(), labelSize, 2.0, 0.85);
     }
     plot::plotRestoreClip(plot_, save);
     endDrawing();

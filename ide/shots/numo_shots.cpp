@@ -1,7 +1,9 @@
 // numo_shots - takes pictures of the IDE after a short session with a plot,
 // for a person to look at: the main window as it draws itself (menus and
 // tool bar included), and the whole screen; then the debugger stopped inside
-// a called function, with the Stack and Variables windows open.
+// a called function, with the Stack and Variables windows open (as they open,
+// and placed side by side); the Output window showing matrices; the windows
+// after Window > Cascade.
 // scripts/screenshots.sh runs it on a virtual display. The
 // session is typed into the Interactive window as a user would.
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "common/desktop/AboutBox.h"
+#include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EngineSession.h"
 #include "ide/InteractiveWindow.h"
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
     view.debugger()->setBreakpoint();
     p->setCaret(0);
     const std::string debugger = dir + "/numo-debugger.png";
+    const std::string opened = dir + "/numo-windows-open.png";
     int stage = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -97,6 +101,9 @@ int main(int argc, char** argv) {
             stage = 2;
             view.debugger()->showStackWindow();
             view.debugger()->showVariablesWindow();
+            // As they open by themselves, each at its share of the client area.
+            settle(200);
+            if (!view.grab().save(QString::fromStdString(opened))) ++failures;
             // The Stack and Variables windows side by side under the Program
             // window, the Variables window showing the function's local n; the
             // Breakpoints window the hit opened clear of the Program window.
@@ -121,6 +128,36 @@ int main(int argc, char** argv) {
     view.debugger()->runProgram();
     poll.stop();
     if (stage != 2) ++failures;
-    std::printf("numo_shots: wrote %s\n", debugger.c_str());
+    std::printf("numo_shots: wrote %s and %s\n", opened.c_str(), debugger.c_str());
+
+    // The Output window alone, with matrices of mixed magnitudes and signs in two formats.
+    view.output()->clearText();
+    auto* outputFrame = qobject_cast<QMdiSubWindow*>(view.output()->parentWidget());
+    if (outputFrame == nullptr) return 1;
+    outputFrame->showMaximized();
+    const char* values[] = {"g = [1 1e6]",
+                            "q = [1/3 2; -1e-5 1e6]",
+                            "m = [1 100; 10000 2; -3 45]",
+                            "format short e",
+                            "q",
+                            "z = [1+2j -3.5-400j; 1e6-1e-5j 2]",
+                            "format"};
+    for (const char* line : values) {
+        QTest::keyClicks(view.interactive(), line);
+        QTest::keyClick(view.interactive(), Qt::Key_Return);
+        settle(50);
+    }
+    settle(300);
+    const std::string output = dir + "/numo-output.png";
+    if (!outputFrame->grab().save(QString::fromStdString(output))) ++failures;
+    std::printf("numo_shots: wrote %s\n", output.c_str());
+
+    // Window > Cascade over the open windows.
+    outputFrame->showNormal();
+    view.cascade();
+    settle(200);
+    const std::string cascade = dir + "/numo-cascade.png";
+    if (!view.grab().save(QString::fromStdString(cascade))) ++failures;
+    std::printf("numo_shots: wrote %s\n", cascade.c_str());
     return failures == 0 ? 0 : 1;
 }

@@ -1,11 +1,15 @@
 #include "platform/views/VMdiFrame.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRectF>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "platform/views/VNotifierKeys.h"
 
@@ -23,15 +27,36 @@ QMdiSubWindow* VMdiFrame::addChild(QWidget* child, const QString& title, double 
     QMdiSubWindow* sub = area_->addSubWindow(child);
     sub->setWindowTitle(title);
     sub->setProperty("frameFractions", QRectF(x, y, w, h));
-    place(sub);
+    sub->installEventFilter(this);
+    place(sub, false);
     return sub;
 }
 
-void VMdiFrame::place(QMdiSubWindow* sub) {
+namespace {
+
+// Enough room for 48 characters by 12 lines of a window's text, with its frame and title bar.
+QSize readableSize(const QMdiSubWindow* sub) {
+    const QWidget* inner = sub->widget() != nullptr ? sub->widget() : sub;
+    const QFontMetrics m(inner->font());
+    const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    return QSize(48 * m.averageCharWidth() + 2 * frame, 12 * m.lineSpacing() + title + 2 * frame);
+}
+
+}  // namespace
+
+void VMdiFrame::place(QMdiSubWindow* sub, bool readable) {
     const QRectF f = sub->property("frameFractions").toRectF();
     const QSize client = area_->viewport()->size();
-    sub->setGeometry(int(client.width() * f.x()), int(client.height() * f.y()), int(client.width() * f.width()),
-                     int(client.height() * f.height()));
+    QRect r(int(client.width() * f.x()), int(client.height() * f.y()), int(client.width() * f.width()),
+            int(client.height() * f.height()));
+    if (readable) {
+        r.setSize(r.size().expandedTo(readableSize(sub)).boundedTo(client));
+        r.moveLeft(std::max(0, std::min(r.left(), client.width() - r.width())));
+        r.moveTop(std::max(0, std::min(r.top(), client.height() - r.height())));
+    }
+    sub->setGeometry(r);
+    sub->setProperty("placedGeometry", sub->geometry());
 }
 
 void VMdiFrame::showEvent(QShowEvent* event) {
@@ -39,7 +64,42 @@ void VMdiFrame::showEvent(QShowEvent* event) {
     if (placed_) return;
     placed_ = true;
     for (QMdiSubWindow* sub : area_->subWindowList())
-        if (sub->property("frameFractions").isValid()) place(sub);
+        if (sub->property("frameFractions").isValid()) {
+            place(sub, false);
+            if (sub->isHidden()) sub->setProperty("placeWhenShown", true);
+        }
+}
+
+bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (event->type() == QEvent::Show && sub != nullptr && sub->property("placeWhenShown").toBool()) {
+        sub->setProperty("placeWhenShown", QVariant());
+        // Placed by the layout file, or moved by the program, it stays where it was put.
+        if (sub->property("frameFractions").isValid() && sub->geometry() == sub->property("placedGeometry").toRect())
+            place(sub, true);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void VMdiFrame::cascadeChildren() {
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : area_->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized()) open.push_back(sub);
+    if (open.isEmpty()) return;
+    const QSize client = area_->viewport()->size();
+    const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, open.front()));
+    // The offsets start over before a window would have to be smaller than two thirds of the area.
+    const int room = std::min(client.width() - client.width() * 2 / 3, client.height() - client.height() * 2 / 3);
+    const int fit = std::max(1, room / step + 1);
+    const int n = std::min(int(open.size()), fit);
+    const QSize size(client.width() - (n - 1) * step, client.height() - (n - 1) * step);
+    for (int k = 0; k < open.size(); ++k) {
+        QMdiSubWindow* sub = open[k];
+        if (sub->isMaximized()) sub->showNormal();
+        const int at = (k % fit) * step;
+        sub->setGeometry(at, at, size.width(), size.height());
+        sub->raise();
+    }
 }
 
 void VMdiFrame::setStatusText(const QString& text) { statusBar()->showMessage(text); }

@@ -20,8 +20,14 @@ public:
     explicit VMdiFrame(const QString& title);
 
     QMdiArea* mdiArea() const { return area_; }
-    // Adds a child at a frame given in fractions of the client area.
+    // Adds a child at a frame given in fractions of the client area. A child
+    // still hidden when the frame first shows is placed when it first opens, by
+    // the client area of that moment and at least at a size that shows some
+    // lines of its text, unless it has been placed otherwise meanwhile.
     QMdiSubWindow* addChild(QWidget* child, const QString& title, double x, double y, double w, double h);
+    // Lays the open children over each other, each a title bar further right
+    // and down, and each at least two thirds of the client area in size.
+    void cascadeChildren();
     void setStatusText(const QString& text);
     // Answers true when the close may go ahead; unset: always.
     void setCloseGuard(std::function<bool()> guard) { guard_ = std::move(guard); }
@@ -33,9 +39,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Children added before the frame had its size are placed when it first shows.
     void showEvent(QShowEvent* event) override;
+    // Watches the children; a program's own filter passes their events on here.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void place(QMdiSubWindow* sub);
+    void place(QMdiSubWindow* sub, bool readable);
 
     QMdiArea* area_;
     std::function<bool()> guard_;

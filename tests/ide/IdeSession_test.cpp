@@ -119,12 +119,36 @@ TEST_F(IdeSession, FrameIsTheGraphWindowsClient) {
 TEST_F(IdeSession, TypedLineShowsItsValueInTheOutputWindow) {
     type("x = 1:5");
     // The engine echoes the line it ran, then the value.
-    EXPECT_EQ(view.output()->text(), "x = 1:5\nx =\n      1    2    3    4    5\n\n");
+    EXPECT_EQ(view.output()->text(), "x = 1:5\nx =\n    1  2  3  4  5\n\n");
     // The caret waits at the start of a fresh line; the status line is back.
     EXPECT_EQ(view.interactive()->text(), "x = 1:5\n");
     EXPECT_EQ(view.interactive()->caret(), 8);
     EXPECT_FALSE(view.running());
     EXPECT_TRUE(boxes.empty());
+}
+
+// A typed statement runs whole or not at all: one longer than the engine's line of 511
+// characters is refused with the engine's error, never cut and run in part.
+TEST_F(IdeSession, TypedLineLongerThanAnEngineLineIsRefusedWhole) {
+    struct Case {
+        size_t length;
+        bool runs;
+    } const cases[] = {{510, true}, {511, true}, {512, false}, {2000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        boxes.clear();
+        type("a = 0; b = 0;");
+        const std::string head = "a = 7; ", tail = "b = 9;";
+        type((head + std::string(c.length - head.size() - tail.size(), ' ') + tail).c_str());
+        EXPECT_EQ(valueOf("a"), c.runs ? 7 : 0);
+        EXPECT_EQ(valueOf("b"), c.runs ? 9 : 0);
+        if (c.runs) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];
+        }
+    }
 }
 
 TEST_F(IdeSession, EnterOnAnEarlierLineRunsItAgain) {

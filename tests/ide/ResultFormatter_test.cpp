@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "tests/ide/MatrixLayout.h"
+
 using numora::ResultFormatter;
 
 namespace {
@@ -65,13 +67,75 @@ TEST(ResultFormatter, MatrixColumnsAlignWholeAndFractionalColumnsApart) {
     ResultFormatter f;
     std::vector<double> whole = {1, 3, 2, 4};
     QalixValueRecord a = record(2, 2, QalixTypeReal, "", whole);
-    EXPECT_EQ(shown(f, &a), "      1    2\r\n      3    4\r\n\r\n");
+    EXPECT_EQ(shown(f, &a), "    1  2\r\n    3  4\r\n\r\n");
     std::vector<double> mixed = {1.5, 2};
     QalixValueRecord b = record(1, 2, QalixTypeReal, "x", mixed);
-    EXPECT_EQ(shown(f, &b), "x =\r\n       1.5000    2\r\n\r\n");
-    std::vector<double> complex = {1, -2};
-    QalixValueRecord c = record(1, 1, QalixTypeComplex, "", complex);
-    EXPECT_EQ(shown(f, &c), "      1-  2j\r\n\r\n");
+    EXPECT_EQ(shown(f, &b), "x =\r\n    1.5000  2\r\n\r\n");
+    std::vector<double> complex = {1, -2, 10, -0.0};
+    QalixValueRecord c = record(2, 1, QalixTypeComplex, "", complex);
+    EXPECT_EQ(shown(f, &c), "     1-2j\r\n    10+0j\r\n\r\n");
+    // A whole-number column is as wide as its longest printed number: 1e6 prints "1000000".
+    std::vector<double> g = {1, 1e6};
+    QalixValueRecord d = record(1, 2, QalixTypeReal, "g", g);
+    EXPECT_EQ(shown(f, &d), "g =\r\n    1  1000000\r\n\r\n");
+}
+
+// Every display mode, over matrices of mixed magnitudes, signs and whole numbers: each row
+// holds one text per element, blanks apart, each reading back as its element, and every
+// column's texts end in the same character column (the Output window's font is fixed-width).
+TEST(ResultFormatter, EveryModeKeepsNumbersApartAndColumnsRightAligned) {
+    using matrixlayout::Element;
+    struct Matrix {
+        const char* name;
+        int rows, cols;
+        std::vector<double> data;  // column-major
+        bool complex;
+    };
+    const std::vector<Matrix> matrices = {
+        {"g = [1 1e6]", 1, 2, {1, 1e6}, false},
+        {"q = [1/3 2; -1e-5 1e6]", 2, 2, {1.0 / 3, -1e-5, 2, 1e6}, false},
+        {"m = [1 100; 10000 2; -3 45]", 3, 2, {1, 10000, -3, 100, 2, 45}, false},
+        {"mixed", 3, 3, {-123456.789, 1e-3, 42, 0.5, -2, -0.25, 7, 1e5, -1e6}, false},
+        {"column of whole numbers and -1e-5", 3, 1, {1e6, -1e-5, -7}, false},
+        {"complex", 2, 2, {1, 2, 1e6, -1e-5, -3.5, -400, 2, 0}, true},
+    };
+    for (int mode = 0; mode <= 7; ++mode) {
+        ResultFormatter f;
+        f.mode = mode;
+        for (const Matrix& m : matrices) {
+            SCOPED_TRACE(std::string(m.name) + ", mode " + std::to_string(mode));
+            std::vector<double> data = m.data;
+            QalixValueRecord rec = record(m.rows, m.cols, m.complex ? QalixTypeComplex : QalixTypeReal, "", data);
+            std::string text = shown(f, &rec);
+            std::erase(text, '\r');
+            std::vector<std::string> lines;
+            for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+                if (nl > at) lines.push_back(text.substr(at, nl - at));
+            ASSERT_EQ(int(lines.size()), m.rows) << text;
+            std::vector<std::vector<Element>> rows;
+            for (const std::string& line : lines)
+                rows.push_back(m.complex ? matrixlayout::complexRow(line) : matrixlayout::realRow(line));
+            for (int r = 0; r < m.rows; ++r) {
+                ASSERT_EQ(int(rows[size_t(r)].size()), m.cols) << lines[size_t(r)];
+                for (int c = 0; c < m.cols; ++c) {
+                    const Element& e = rows[size_t(r)][size_t(c)];
+                    const size_t k = size_t(c) * size_t(m.rows) + size_t(r);
+                    const double re = m.complex ? data[2 * k] : data[k];
+                    EXPECT_TRUE(matrixlayout::readsBack(e.real, re, mode)) << e.real << " for " << re;
+                    if (m.complex) {
+                        const double im = data[2 * k + 1];
+                        EXPECT_EQ(e.sign, im < 0 ? '-' : '+') << lines[size_t(r)];
+                        EXPECT_TRUE(matrixlayout::readsBack(e.imag, std::fabs(im), mode)) << e.imag << " for " << im;
+                    }
+                    // At least one blank before every element.
+                    const size_t start = c == 0 ? 0 : rows[size_t(r)][size_t(c) - 1].end;
+                    EXPECT_EQ(lines[size_t(r)][start], ' ') << lines[size_t(r)];
+                    EXPECT_EQ(e.realEnd, rows[0][size_t(c)].realEnd) << lines[size_t(r)] << "\n" << lines[0];
+                    EXPECT_EQ(e.end, rows[0][size_t(c)].end) << lines[size_t(r)] << "\n" << lines[0];
+                }
+            }
+        }
+    }
 }
 
 TEST(ResultFormatter, StringsEmptiesAndCompactText) {

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -286,4 +288,35 @@ TEST_F(ContourCommandsTest, OrdinaryGridsGetLabelsAlongLongStraightLines) {
         // Eleven level lines, each with at least two labels of at least one slanted stroke.
         EXPECT_GE(glyphStrokes["cntrlb"], glyphStrokes["contour"] + 11 * 2) << rows << " rows";
     }
+}
+
+// The level labels are as tall as the axes' numbers (a third of a page unit), not a tenth of a
+// page unit, which left them a few pixels high in a window of the default size. On this grid
+// the level lines run straight up, so the labels' glyphs run up the lines too and a label's
+// height lies across them: the slanted strokes of one level's colour span it.
+TEST_F(ContourCommandsTest, LevelLabelsAreAsTallAsTheAxesNumbers) {
+    EngineScript script;
+    int32_t win = 0;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("L = ones(11, 1) * (1:21);");
+        h.evaluate("cntrlb(L, 11)");
+        const GraphCommands* cmds = GraphicsModule::commandsOf(h.engine());
+        win = cmds->slot(cmds->currentSlot()).window;
+    });
+    script.run();
+    ASSERT_NE(window(win), nullptr);
+    const PictureLines p = readPicture(window(win)->data()->pictures().back());
+    ASSERT_TRUE(p.lines.count(contourGreen));
+    long lo = std::numeric_limits<long>::max(), hi = std::numeric_limits<long>::min();
+    for (const PictureLines::Line& line : p.lines.at(contourGreen)) {
+        bool upright = true;
+        for (const auto& point : line) upright = upright && point.first == line.front().first;
+        if (upright) continue;
+        for (const auto& point : line) lo = std::min(lo, point.first), hi = std::max(hi, point.first);
+    }
+    ASSERT_LT(lo, hi);
+    // Logical units across per page unit (the page's 15.25 units fill 10000); a digit is two
+    // thirds of the text size tall, so a third of a page unit gives about 0.23 units.
+    const double across = 10000 / 15.25;
+    EXPECT_GT((hi - lo) / across, 0.2);
 }

@@ -29,8 +29,17 @@ enum {
     cmdChanged
 };
 
-static const char* const names[] = {"tm_add", "tm_pair", "tm_echo",   "tm_error",  "tm_eval",  "tm_callback",
-                                    "tm_services", "tm_nothing", "",   "tm_setvar", "tm_callmany",
+static const char* const names[] = {"tm_add",
+                                    "tm_pair",
+                                    "tm_echo",
+                                    "tm_error",
+                                    "tm_eval",
+                                    "tm_callback",
+                                    "tm_services",
+                                    "tm_nothing",
+                                    "",
+                                    "tm_setvar",
+                                    "tm_callmany",
 #ifdef TEST_MODULE_WITH_HOOK
                                     "ddechanged",
 #endif
