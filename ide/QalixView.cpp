@@ -17,7 +17,7 @@
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/Numorahelp.h"
 #include "ide/ProgramCommands.h"
@@ -94,7 +94,7 @@ void QalixView::createWindows() {
 }
 
 void QalixView::createWork() {
-    session_ = new EngineSession(interactive_, output_, this, this);
+    session_ = new IdeEngineHost(interactive_, output_, this, this);
     session_->setDialogPlace(programFrame_);
     // Made after the session: its first table reads the display settings.
     variables_ = new VarWindow(session_);
@@ -114,16 +114,16 @@ void QalixView::createWork() {
 
 void QalixView::connectWork() {
     // The run's bracket: the windows follow the run state.
-    connect(session_, &EngineSession::runStarted, program_, [this] { program_->setRunning(true); });
-    connect(session_, &EngineSession::runStarted, this, [this] {
+    connect(session_, &IdeEngineHost::runStarted, program_, [this] { program_->setRunning(true); });
+    connect(session_, &IdeEngineHost::runStarted, this, [this] {
         updateActions();
         updateEditActions();
     });
-    connect(session_, &EngineSession::runEnded, program_, [this] { program_->setRunning(false); });
-    connect(session_, &EngineSession::runEnded, this, &QalixView::onRunEnded);
-    connect(session_, &EngineSession::statusText, this, [this](const QString& t) { setStatusText(t); });
-    connect(session_, &EngineSession::displayChanged, this, &QalixView::updateActions);
-    connect(session_, &EngineSession::keyboardSessionChanged, this, [this](bool open) {
+    connect(session_, &IdeEngineHost::runEnded, program_, [this] { program_->setRunning(false); });
+    connect(session_, &IdeEngineHost::runEnded, this, &QalixView::onRunEnded);
+    connect(session_, &IdeEngineHost::statusText, this, [this](const QString& t) { setStatusText(t); });
+    connect(session_, &IdeEngineHost::displayChanged, this, &QalixView::updateActions);
+    connect(session_, &IdeEngineHost::keyboardSessionChanged, this, [this](bool open) {
         if (open) interactiveFrame_->show();
     });
 
@@ -152,7 +152,7 @@ void QalixView::connectWork() {
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
     });
-    connect(interactive_, &InteractiveWindow::runRequested, session_, &EngineSession::runInteractive);
+    connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
     // Ctrl+Y is typed input where the Interactive window serves keyboard mode.

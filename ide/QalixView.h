@@ -31,7 +31,7 @@ namespace numora {
 class BPWindow;
 class Debugger;
 class EditCommands;
-class EngineSession;
+class IdeEngineHost;
 class InteractiveWindow;
 class OutputWindow;
 class ProgramCommands;
@@ -59,7 +59,7 @@ public:
     QMdiSubWindow* breakpointsFrame() const { return breakpointsFrame_; }
     QMdiSubWindow* variablesFrame() const { return variablesFrame_; }
 
-    EngineSession* session() const { return session_; }
+    IdeEngineHost* session() const { return session_; }
     Debugger* debugger() const { return debugger_; }
     ProgramCommands* files() const { return files_; }
     EditCommands* edit() const { return edit_; }
@@ -135,7 +135,7 @@ private:
     QMdiSubWindow* breakpointsFrame_ = nullptr;
     QMdiSubWindow* variablesFrame_ = nullptr;
 
-    EngineSession* session_ = nullptr;
+    IdeEngineHost* session_ = nullptr;
     EditCommands* edit_ = nullptr;
     ProgramCommands* files_ = nullptr;
     Debugger* debugger_ = nullptr;

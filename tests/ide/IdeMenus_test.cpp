@@ -16,7 +16,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "tests/ide/IdeFixture.h"
@@ -198,7 +198,7 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
 // and the key goes on to the window, which has no use for it.
 TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
     QSignalSpy fired(view.actions(), &IdeActions::triggered);
-    QSignalSpy runs(view.session(), &numora::EngineSession::runStarted);
+    QSignalSpy runs(view.session(), &numora::IdeEngineHost::runStarted);
     const struct Case {
         const char* name;
         std::function<void()> setUp;

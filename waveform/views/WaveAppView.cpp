@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,7 +20,6 @@
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VClipboard.h"
-#include "platform/views/VNotifier.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
 #include "waveform/WaveModel.h"
@@ -34,6 +32,7 @@
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
@@ -103,7 +102,9 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     statusLineHeight_ = characterHeight + 12;
     previousBoxHook_ = numora::setMessageBoxHook(&showBox, this);
     setBusyCursorHook(&waitCursor);
-    model_.connectEngine(places_.programFiles, places_.cataloguePath);
+    host_ = new WaveEngineHost(this, nullptr, this);
+    host_->makeEngine();
+    model_.connectEngine(host_->engine(), places_.programFiles, places_.cataloguePath);
     model_.setLibraryDirectory(places_.libraryFolder);
     QalixSession* session = model_.engine();
     if (session == nullptr || session->handle() == nullptr) {
@@ -115,7 +116,16 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     currentAppView = this;
     startup_ = new numora::VDeferredStartup([this] { runStartup(0); }, this);
     startup_->post();
-    session->statusHook = [this](const std::string& text) { onPhase(text.c_str(), 8); };
+    session->statusHook = [this](const std::string& text) {
+        host_->onPhase(text.c_str(), WaveEngineHost::statusPhase);
+    };
+    // The session's engine calls are the host's busy state.
+    session->callHook = [this](bool begins) {
+        if (begins)
+            host_->callBegins();
+        else
+            host_->callEnds();
+    };
     session->idleHook = [this] {
         scheduleDeferred();
         updateCommands();
@@ -141,9 +151,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     debugFrame->setAttribute(Qt::WA_DeleteOnClose, false);
     debugFrame->hide();
 
-    registerCallbacks(true);
-    // The yield before each statement keeps the windows alive while a command runs.
-    QalixSetOption(engineHandle_, QalixDebugNotify, 1, nullptr);
+    host_->setOutput(debugView_);
+    host_->registerEditorCallbacks();
 
     actions_ = new WaveActions(this, this);
     connectWork();
@@ -165,6 +174,13 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 }
 
 void WaveAppView::connectWork() {
+    connect(host_, &WaveEngineHost::statusText, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(host_, &WaveEngineHost::variableRecomputed, this, &WaveAppView::onEngineVariableChanged);
+    // The host's boxes and dialogs run nested loops: windows stay meanwhile.
+    connect(host_, &WaveEngineHost::boxOpened, this, [this] { ++holds_; });
+    connect(host_, &WaveEngineHost::boxClosed, this, [this] {
+        if (--holds_ == 0) scheduleDeferred();
+    });
     // A command first ends the current editing mode, unless it decides about the modes
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
@@ -194,9 +210,13 @@ WaveAppView::~WaveAppView() {
         session->statusHook = nullptr;
         session->idleHook = nullptr;
         session->commandStateHook = nullptr;
+        session->callHook = nullptr;
     }
-    if (engineHandle_ != nullptr) registerCallbacks(false);
-    closeDiary();
+    QObject::disconnect(host_, nullptr, this, nullptr);
+    host_->unregisterCallbacks();
+    // The model's session lets go of the engine before the host closes it.
+    model_.detachEngine();
+    host_->closeEngine();
     setBusyCursorHook(nullptr);
     numora::setMessageBoxHook(previousBoxHook_);
     if (currentAppView == this) currentAppView = nullptr;
@@ -239,20 +259,9 @@ int WaveAppView::runStartup(int) {
     return 1;
 }
 
-// ---- Engine callbacks ----------------------------------------------------------------
-
-int WaveAppView::onYield(int, void*) {
-    // A pass of the event loop costs far more than a statement: at most one every 2 ms.
-    static QElapsedTimer since;
-    if (since.isValid() && since.elapsed() < 2) return 0;
-    numora::VNotifier::yield();
-    since.restart();
-    return 0;
-}
-
 // ---- Closing and deferred work -------------------------------------------------------
 
-bool WaveAppView::engineBusy() const { return model_.engine() != nullptr && model_.engine()->busy(); }
+bool WaveAppView::engineBusy() const { return host_ != nullptr && host_->busy(); }
 
 bool WaveAppView::inUse() const { return engineBusy() || holds_ > 0; }
 
@@ -261,6 +270,7 @@ bool WaveAppView::allowClose() {
         // The run still uses the windows: the close follows when it has returned, and
         // the run is asked to stop.
         closePending_ = true;
+        host_->setClosing(true);
         if (engineBusy()) QalixAbort(engineHandle_);
         return false;
     }
@@ -313,7 +323,6 @@ void WaveAppView::onMainWindowClosed() {
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
     drawingTool_.reset();
-    closeDiary();
     emit closed();
 }
 

@@ -10,17 +10,16 @@
 //
 // Each command is one QAction (WaveActions) that menus, tool bar and keys share; it runs
 // a member named in its row, and the window brings every command's state up to date
-// afterwards. The
-// views tell the window of their changes through signals. The engine's callbacks come to
-// the window too: what the engine prints goes to the debug/output window (and the diary),
-// its input requests and pauses to the desktop's boxes, its phases to the status line,
-// and a recomputed variable to the window that shows it. An engine error in a command the
-// user gave is shown to the user.
+// afterwards. The views tell the window of their changes through signals. The engine
+// host (WaveEngineHost) makes the engine and answers its callbacks; it tells the window
+// of the status line's text and of a recomputed variable, which the window that shows it
+// reads back, through signals. An engine error in a command the user gave is shown to
+// the user.
 //
 // The commands live in files of their own: WaveAppCommands.cpp (File, Waveforms,
 // Library, Options, Window and Help), WaveTransforms.cpp (D&SP), WaveTransfers.cpp (I/O),
-// WaveAppCallbacks.cpp (the engine's callbacks) and WaveAppWindows.cpp (the waveform
-// windows and the editing modes).
+// WaveAppCallbacks.cpp (recomputed variables and the status line) and WaveAppWindows.cpp
+// (the waveform windows and the editing modes).
 
 #include <QPointer>
 #include <cstdio>
@@ -47,6 +46,7 @@ class QAction;
 class QMdiSubWindow;
 class ViewSet;
 class WaveEditView;
+class WaveEngineHost;
 class WaveModel;
 class Waveform;
 
@@ -171,18 +171,13 @@ public:
     bool downloadWaveform(WaveEditView* view);
     bool uploadWaveform(WaveEditView* view);
 
-    // The engine's callbacks (registered at construction).
-    int onInput(char* buffer);
-    int onPrintValue(int code, const QalixValueRecord* record, const char* text);
-    int onPause(int seconds, int code, const char* caption, const char* text);
-    int onEngineVariableChanged(const char* text, const QalixValueRecord* record);
-    int onDiary(const char* text);
-    int onDebugLine(const char* file, int line);
-    int onPhase(const char* name, int phase);
+    // The engine host: the engine, its callbacks, the diary, input requests and pauses.
+    WaveEngineHost* engineHost() const { return host_; }
+    // The engine recomputed the variable of that name: the window that shows it reads
+    // its waveform back.
+    void onEngineVariableChanged(const std::string& name);
     // The windows of the names (separated by ',') evaluate their equations again.
     void refreshNamedViews(const std::string& names);
-    bool diaryOn() const { return diaryOn_; }
-    const std::string& diaryName() const { return diaryName_; }
     // The status line's message.
     QString statusText() const;
     // Shows the engine's error text of a command the user gave: in the status line when
@@ -251,8 +246,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static int onYield(int zero, void* view);
-    void registerCallbacks(bool on);
     void connectWork();
     void setTitle(const std::string& path);
     // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
@@ -265,9 +258,6 @@ private:
                                                const char* what);
     // The library entry the user picks from the list (nothing after a refusal or Cancel).
     std::optional<int> chooseLibraryEntry();
-    bool openDiary();
-    void closeDiary();
-    void writeDiary(const std::string& text);
     bool allowClose();
     void onMainWindowClosed();
     void onResized();
@@ -308,12 +298,9 @@ private:
     int holds_ = 0;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;
-    // The engine callbacks' state.
+    WaveEngineHost* host_ = nullptr;
+    // Recomputed variables are not read back while the named windows evaluate again.
     bool refreshSuppressed_ = false;
-    bool diaryOn_ = false;
-    std::string diaryName_ = "numora.dry";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> diaryFile_{nullptr, &std::fclose};
-    std::string debugFileName_;
     // The user asked the running command to stop (its error goes to the status line).
     bool stopRequested_ = false;
 };

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "WaveRig.h"
+#include "common/desktop/EngineHost.h"
 #include "common/desktop/OutputWindow.h"
 #include "platform/system/ProfileLocation.h"
 #include "platform/views/VMessageBox.h"
@@ -144,9 +145,9 @@ TEST_F(StartupRig, SettingsWithinRangeAreTaken) {
 
 // Without an engine the program says so and ends with a non-zero status, calling nothing.
 TEST_F(StartupRig, EngineThatDoesNotStartEndsTheProgram) {
-    QalixSession::setEngineStarter(&noEngine);
+    numora::EngineHost::setStarter(&noEngine);
     const int status = WaveProgram::run();
-    QalixSession::setEngineStarter(nullptr);
+    numora::EngineHost::setStarter(nullptr);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Tracewright|The engine could not be started; Tracewright ends.");
