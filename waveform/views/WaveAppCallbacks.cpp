@@ -19,7 +19,9 @@
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
+#include "waveform/QalixSession.h"
 #include "waveform/ValuePrinter.h"
+#include "waveform/WaveModel.h"
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveAppView.h"
@@ -209,6 +211,9 @@ int WaveAppView::onDiary(const char* text) {
 
 int WaveAppView::onDebugLine(const char* file, int line) {
     if (file != nullptr) debugFileName_ = file;
+    // The line notices come with every statement notice the yields need; while one of the
+    // program's commands runs, its "Wait..." stays in the status line.
+    if (const QalixSession* session = model_.engine(); session != nullptr && session->busy()) return 1;
     char text[64];
     std::snprintf(text, sizeof text, "(%d)", line);
     statusBar()->showMessage(QString::fromLatin1((debugFileName_ + text).c_str()));
