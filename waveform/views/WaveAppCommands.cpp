@@ -288,12 +288,12 @@ bool WaveAppView::openDocument() {
     resetCascade();
     std::vector<Waveform*> waveforms;
     for (int i = 0; i < model_.waveformCount(); ++i) waveforms.push_back(model_.waveforms().at(i));
-    openWindows(waveforms);
+    const std::vector<const Waveform*> unsourced = openWindows(waveforms);
     activateTopView();
     setTitle(path);
     if (statusView_) statusView_->applyMode();
     if (Setup* setup = model_.settings()) model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
-    refreshNamedViews(document.viewList);
+    refreshNamedViews(document.viewList, unsourced);
     return true;
 }
 
@@ -401,6 +401,14 @@ std::vector<std::string> WaveAppView::engineRowVectors() {
             record.rows == 1 && record.cols > 1)
             rows.push_back(name);
     }
+    // A transform window, closed or behind its time window, is offered too: its name is
+    // no waveform name the user could give, and the engine may not hold it.
+    for (const auto& set : viewSets_)
+        for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform()) {
+                const std::string& name = v->waveform()->name();
+                if (std::find(rows.begin(), rows.end(), name) == rows.end()) rows.push_back(name);
+            }
     return rows;
 }
 
@@ -421,9 +429,16 @@ bool WaveAppView::viewVariable() {
     }
     const std::string& name = names[std::size_t(*choice)];
     WaveEditView* view = findViewByName(name);
-    if (view != nullptr)
+    if (view != nullptr) {
+        // A transform window never shown yet waits left of the area: it takes the place of
+        // its time window.
+        QMdiSubWindow* frame = view->frame();
+        ViewSet* set = view->viewSet();
+        WaveEditView* time = set != nullptr ? set->view(ViewSet::time) : nullptr;
+        if (frame != nullptr && frame->geometry().right() < 0 && time != nullptr && time != view && time->frame())
+            frame->setGeometry(time->frame()->geometry());
         activateView(view);
-    else
+    } else
         view = createWaveform(name, true);
     if (view == nullptr) {
         activateCurrent();

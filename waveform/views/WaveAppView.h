@@ -147,7 +147,9 @@ public:
     bool showTimeView();
     bool showRealImagViews(bool real);
     bool showAmplitudePhaseViews(bool amplitude);
-    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count);
+    // failure, when given, receives the engine's error instead of an error box.
+    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
+                         std::string* failure = nullptr);
     void refreshTransforms();
     void applyAmplitude(int);
     bool resizeWaveformViews(const int* mode);
@@ -166,8 +168,12 @@ public:
     int onDiary(const char* text);
     int onDebugLine(const char* file, int line);
     int onPhase(const char* name, int phase);
-    // The windows of the names (separated by ',') evaluate their equations again.
-    void refreshNamedViews(const std::string& names);
+    // The windows of the names (separated by ',') evaluate their equations again, each as
+    // what it is: a time waveform its equation, a transform window its pair from its time
+    // waveform or from the other pair. The unsourced waveforms (transform windows opened
+    // without their time waveform) are left as they are. What fails keeps its samples and
+    // is named in one message.
+    void refreshNamedViews(const std::string& names, const std::vector<const Waveform*>& unsourced = {});
     bool diaryOn() const { return diaryOn_; }
     const std::string& diaryName() const { return diaryName_; }
     // The status line's message.
@@ -178,7 +184,9 @@ public:
 
     // Waveform windows.
     WaveEditView* openEditWindow(Waveform* waveform, bool activate);
-    void openWindows(const std::vector<Waveform*>& waveforms);
+    // A transform waveform goes into the set of its time waveform (named as its own name
+    // without the suffix); the ones without it open as time windows and are answered.
+    std::vector<const Waveform*> openWindows(const std::vector<Waveform*>& waveforms);
     WaveEditView* findViewByName(const std::string& name) const;
     std::vector<WaveEditView*> collectVisibleViews(bool includeMinimised) const;
     WaveEditView* neighbourView(WaveEditView* view) const;
@@ -267,6 +275,12 @@ private:
     void attachView(WaveEditView* view);
     bool askNewWaveform();
     WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
+    // A hidden window of waveform in slot of set.
+    WaveEditView* openFamilyView(ViewSet* set, int slot, Waveform* waveform);
+    // After Open: the transform pairs of the named windows, computed again from what the
+    // engine now holds; failed(view, engine's text) for each that fails.
+    void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
+                         const std::function<void(WaveEditView*, const std::string&)>& failed);
     bool showPair(bool realPair, bool first);
 
     WaveModel& model_;
