@@ -307,3 +307,88 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(sameBits(samplesOf(view), right));
 }
+
+// A document holding a time waveform with an expression, its amplitude and phase windows,
+// the real and imaginary windows computed from those, and a freehand waveform comes back
+// with every window of the kind it was, in its time waveform's set, bit for bit: opened
+// again in the same session, and after a restart where the expression's variable is
+// missing, which one message names while the windows keep their saved samples.
+TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
+    runCommand("a = 0.5;");
+    WaveEditView* w2 = openWaveform("w2");
+    ASSERT_NE(w2, nullptr);
+    enterExpression(w2, "a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)");
+    ASSERT_EQ(samplesOf(w2).size(), 1024u);
+    trigger(A::amplitudeCommand);
+    ASSERT_NE(app->findViewByName("w2_A"), nullptr);
+    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_A"));
+    trigger(A::realPartCommand);
+    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+    ASSERT_EQ(app->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
+    WaveEditView* drawn = openWaveform("drawn");
+    ASSERT_NE(drawn, nullptr);
+    trigger(A::freehandCommand);
+    drag(drawn, QPoint(50, 100), QPoint(400, 420));
+    trigger(A::freehandCommand);
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+
+    const auto saved = documentSamples(*model);
+    ASSERT_EQ(saved.size(), 6u);
+    ASSERT_EQ(saved.at("w2_A").size(), 1024u);
+    std::map<std::string, int> kinds;
+    for (int i = 0; i < model->waveformCount(); ++i)
+        kinds[model->waveforms().at(i)->name()] = model->waveforms().at(i)->kind;
+    fileReply = (dir / "family").string();
+    trigger(A::saveAsCommand);
+    ASSERT_TRUE(fs::exists(dir / "family.wfm"));
+
+    const auto expectAsSaved = [&](const char* when) {
+        const auto opened = documentSamples(*model);
+        ASSERT_EQ(opened.size(), saved.size()) << when;
+        WaveEditView* time = app->findViewByName("w2");
+        ASSERT_NE(time, nullptr) << when;
+        ViewSet* set = time->viewSet();
+        ASSERT_NE(set, nullptr) << when;
+        for (const auto& [name, samples] : saved) {
+            EXPECT_TRUE(sameBits(opened.at(name), samples)) << when << " " << name;
+            WaveEditView* v = app->findViewByName(name);
+            ASSERT_NE(v, nullptr) << when << " " << name;
+            EXPECT_EQ(v->waveform()->kind, kinds.at(name)) << when << " " << name;
+            if (name.rfind("w2", 0) == 0) {
+                EXPECT_EQ(v->viewSet(), set) << when << " " << name;
+                EXPECT_EQ(set->view(kinds.at(name)), v) << when << " " << name;
+            }
+        }
+        // Two windows in the list (w2 and drawn); the transform windows wait behind w2.
+        EXPECT_EQ(app->viewSets().size(), 2u) << when;
+        EXPECT_TRUE(app->findViewByName("w2_A")->frame()->isHidden()) << when;
+        EXPECT_EQ(app->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
+    };
+
+    // Opened again in the same session: every expression's variables are unchanged.
+    trigger(A::newCommand);
+    fileReply = (dir / "family").string();
+    trigger(A::openCommand);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    expectAsSaved("same session");
+    // The D&SP commands work on the reopened windows: Real Part shows the saved one.
+    app->activateView(app->findViewByName("w2"));
+    trigger(A::realPartCommand);
+    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+
+    // After a restart the engine has no a: w2 keeps its samples, the transforms are
+    // computed from them, and one message names the expression.
+    app.reset();
+    model.reset();
+    boxes.clear();
+    start();
+    ASSERT_FALSE(engineHas("a"));
+    fileReply = (dir / "family").string();
+    trigger(A::openCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("w2 = a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find("w2_"), std::string::npos) << boxes[0];
+    expectAsSaved("after a restart");
+    EXPECT_TRUE(sameBits(engineValues("w2"), saved.at("w2")));
+}
