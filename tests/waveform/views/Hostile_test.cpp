@@ -225,8 +225,15 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
     const std::string canary = (dir / "CANARY").string();
     const std::string bang = ";!touch " + canary;
     const std::string equations[] = {
-        "t.'" + bang, "(t).'" + bang, "t.'+0" + bang, "[t].'" + bang, "t'" + bang, "t.''" + bang,
-        "2.'" + bang + "'", "t.',!touch " + canary, "t % comment\n!touch " + canary,
+        "t.'" + bang,
+        "(t).'" + bang,
+        "t.'+0" + bang,
+        "[t].'" + bang,
+        "t'" + bang,
+        "t.''" + bang,
+        "2.'" + bang + "'",
+        "t.',!touch " + canary,
+        "t % comment\n!touch " + canary,
     };
     int n = 0;
     for (const std::string& equation : equations) {
