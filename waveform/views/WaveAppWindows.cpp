@@ -264,7 +264,14 @@ bool WaveAppView::askNewWaveform() {
         name = numora::InputDialog::ask("Enter a Waveform name:", "", this, 40, 40, {});
     }
     if (!name) return true;
-    if (WaveEditView* view = createWaveform(*name, false)) view->followZoom();
+    if (WaveEditView* view = createWaveform(*name, false)) {
+        // The new window is the active one even when the main window is not active yet: a
+        // window manager may give it the activation only after the name dialog is gone,
+        // and the main window then activates the active view (changeEvent).
+        WaveEditView::setActiveView(view);
+        view->setFocus(Qt::OtherFocusReason);
+        view->followZoom();
+    }
     return true;
 }
 
