@@ -27,9 +27,9 @@ void DialogUnits::fit() {
     for (const Placement& p : placed_) {
         QWidget* w = p.widget.data();
         if (w == nullptr || p.width <= 0) continue;
-        const bool hasText = (qobject_cast<QLabel*>(w) != nullptr && !qobject_cast<QLabel*>(w)->text().isEmpty()) ||
-                             (qobject_cast<QAbstractButton*>(w) != nullptr &&
-                              !qobject_cast<QAbstractButton*>(w)->text().isEmpty());
+        const bool hasText =
+            (qobject_cast<QLabel*>(w) != nullptr && !qobject_cast<QLabel*>(w)->text().isEmpty()) ||
+            (qobject_cast<QAbstractButton*>(w) != nullptr && !qobject_cast<QAbstractButton*>(w)->text().isEmpty());
         if (!hasText) continue;
         // One pixel more than the text's own width: the unit's fractions are cut.
         needed = std::max(needed, (w->sizeHint().width() + 1) / double(p.width));
