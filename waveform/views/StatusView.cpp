@@ -50,8 +50,8 @@ void StatusView::place() {
     // The columns are 79 and 240 pixels wide, or as wide as the longest text of a readout
     // in them, so no readout runs into its neighbour.
     int left = 79, right = 240;
-    for (const ValueDisplay* r : {static_cast<ValueDisplay*>(cursorIndex_), static_cast<ValueDisplay*>(selectionLength_),
-                                  cursorValue_})
+    for (const ValueDisplay* r :
+         {static_cast<ValueDisplay*>(cursorIndex_), static_cast<ValueDisplay*>(selectionLength_), cursorValue_})
         left = std::max(left, r->longestWidth());
     for (const ValueDisplay* r : {cursorPosition_, selectionDuration_, selectionDifference_})
         right = std::max(right, r->longestWidth());

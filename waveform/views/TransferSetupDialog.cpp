@@ -232,8 +232,11 @@ void TransferSetupDialog::destinationSelected(int index) {
 }
 
 void TransferSetupDialog::fileButtonPressed() {
+    // The filter names one extension ("*.arb"): a name typed without one gets it.
+    const std::string filter = fileDialogFilter();
+    const std::string extension = filter.rfind("*.", 0) == 0 ? filter.substr(1) : "";
     if (const std::optional<std::string> chosen =
-            numora::VFileDialog::openFile(this, fileDialogTitle(), fileDialogFilter(), ""))
+            numora::VFileDialog::openFile(this, fileDialogTitle(), filter, "", extension))
         address_->setText(fromText(*chosen));
 }
 

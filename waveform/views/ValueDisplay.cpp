@@ -26,8 +26,8 @@ int ValueDisplay::longestWidth() const {
     // Six significant digits: at most a sign, six digits, a point and a three-digit
     // exponent. The scaling may swap the unit for any of these.
     int widest = 0;
-    for (const std::string& unit : {unit_, std::string("KHz"), std::string("Hz "), std::string("ns"),
-                                    std::string("sec"), std::string("ms")}) {
+    for (const std::string& unit :
+         {unit_, std::string("KHz"), std::string("Hz "), std::string("ns"), std::string("sec"), std::string("ms")}) {
         const std::string text = prefix_ + "-8.88888e-888  " + unit;
         widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromLatin1(text.c_str())));
     }

@@ -39,6 +39,7 @@ using A = WaveActions;
 
 const char* const fileDialogTitle = "Select A Waveform File:";
 const char* const documentFilter = "*.wfm";
+const char* const documentExtension = ".wfm";
 
 }  // namespace
 
@@ -223,7 +224,7 @@ void WaveAppView::setTitle(const std::string& path) {
 }
 
 std::string WaveAppView::documentPath(const std::string& chosen) {
-    return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, ".wfm");
+    return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, documentExtension);
 }
 
 void WaveAppView::showEngineError(const char* text) {
@@ -262,7 +263,7 @@ bool WaveAppView::openDocument() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::openFile(this, fileDialogTitle, documentFilter, "");
+        chosen = numora::VFileDialog::openFile(this, fileDialogTitle, documentFilter, "", documentExtension);
     }
     if (!chosen) return true;
     const std::string path = documentPath(*chosen);
@@ -317,7 +318,8 @@ bool WaveAppView::saveDocumentAs() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::saveFile(this, fileDialogTitle, documentFilter, model_.fileName());
+        chosen =
+            numora::VFileDialog::saveFile(this, fileDialogTitle, documentFilter, model_.fileName(), documentExtension);
     }
     if (!chosen || chosen->empty()) return false;
     return writeDocument(documentPath(*chosen));
@@ -327,8 +329,8 @@ bool WaveAppView::loadFile() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::openFile(this, fileDialogTitle,
-                                               "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "");
+        chosen = numora::VFileDialog::openFile(
+            this, fileDialogTitle, "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "", ".wav");
     }
     if (!chosen || chosen->empty()) return true;
     const std::string path = numora::withDefaultExtension(*chosen, ".wav");

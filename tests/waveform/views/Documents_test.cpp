@@ -4,17 +4,29 @@
 // run still uses; View... offers the engine's waveforms; Load reads WAVE files as an
 // independent reader (Python's wave module) reads them.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "WaveRig.h"
 #include "support/qt/QtTestApplication.h"
+#include "platform/views/VFileDialog.h"
 #include "waveform/Setup.h"
+#include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
@@ -391,4 +403,109 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     EXPECT_EQ(boxes[0].find("w2_"), std::string::npos) << boxes[0];
     expectAsSaved("after a restart");
     EXPECT_TRUE(sameBits(engineValues("w2"), saved.at("w2")));
+}
+
+namespace {
+
+// Answers the next file dialog, the program's own (not the rig's stand-in), as a person
+// does: the name typed into its name field, then Enter. A dialog that refuses the name
+// (its box saying so) is cancelled, and the refusal recorded.
+void typeIntoFileDialog(const std::string& name, std::vector<std::string>& refusals) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto typed = std::make_shared<bool>(false);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [=, &refusals] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            refusals.push_back(box->text().toStdString());
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog != nullptr && !*typed) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (field == nullptr) return;
+            field->setText(QString::fromLatin1(name.c_str()));
+            *typed = true;
+            QTest::keyClick(field, Qt::Key_Return);
+            return;
+        }
+        if (dialog != nullptr && ++*ticks > 20) {
+            refusals.push_back("still open");
+            dialog->reject();
+        }
+        if (dialog == nullptr && *typed) poll->deleteLater();
+    });
+    poll->start();
+}
+
+}  // namespace
+
+// Open, Load, Save As and the transfer set-up's File... append their extension to a name
+// typed without one, in the program's own file dialogs.
+TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
+    // A WAVE file of 8 samples (16 bits, mono) and an instrument file.
+    std::string wave = std::string("RIFF") + std::string("\x34\0\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                       std::string("\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 16) + "data" +
+                       std::string("\x10\0\0\0", 4);
+    for (int k = 0; k < 8; ++k) wave += std::string(k % 2 ? "\x00\x40" : "\x00\xc0", 2);
+    writeFile(dir / "tone.wav", wave);
+    writeFile(dir / "out.arb", "");
+    writeFile(dir / "waveform.cfg", "[DownloadList]\nGeneric, GFC\n\tArb, arb_dl, 0, 2047, 2048\n\t\tCH1, 1\n");
+    app.reset();
+    model.reset();
+    start();
+    WaveEditView* view = openWaveform("keep");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "cos((0:2047) / 300)");
+    const std::vector<double> samples = samplesOf(view);
+    numora::VFileDialog::setHook({});
+
+    std::vector<std::string> refusals;
+    std::string address;
+    const struct {
+        const char* what;
+        std::string typed;
+        std::function<void()> run;
+        std::function<bool()> done;
+    } cases[] = {
+        {"Save As", (dir / "doc1").string(), [&] { trigger(A::saveAsCommand); },
+         [&] { return fs::exists(dir / "doc1.wfm") && model->fileName() == (dir / "doc1.wfm").string(); }},
+        {"Open", (dir / "doc1").string(),
+         [&] {
+             trigger(A::newCommand);
+             trigger(A::openCommand);
+         },
+         [&] {
+             WaveEditView* v = app->findViewByName("keep");
+             return v != nullptr && sameBits(samplesOf(v), samples);
+         }},
+        {"Load", (dir / "tone").string(), [&] { trigger(A::loadCommand); },
+         [&] { return engineValues("tone").size() == 8u; }},
+        {"Setup Download: File...", (dir / "out").string(),
+         [&] {
+             setupDriver = [&](TransferSetupDialog& d) {
+                 const int file = d.destinationBox()->findText(QStringLiteral("File"));
+                 d.destinationBox()->setCurrentIndex(file);
+                 d.destinationBox()->activated(file);
+                 d.fileButton()->click();
+                 setupDriver = {};
+                 address = d.addressLine()->text().toStdString();
+                 d.reject();
+             };
+             trigger(A::setupDownloadCommand);
+         },
+         [&] { return address == (dir / "out.arb").string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusals.clear();
+        boxes.clear();
+        typeIntoFileDialog(c.typed, refusals);
+        c.run();
+        EXPECT_TRUE(refusals.empty()) << refusals[0];
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_TRUE(c.done());
+    }
 }
