@@ -255,10 +255,16 @@ private:
     static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
     bool transfer(bool download);
-    // Runs a transfer call (none: refused with problem); answers the engine's error text,
-    // empty after success, or nothing when the call did not run.
+    // Runs a transfer call of function over bus (none: refused with problem); answers the
+    // engine's error text, empty after success, or nothing when the call did not run. When
+    // the instrument library is not loaded (for a GPIB or VXI bus), or the function does
+    // not exist, the answer says that instead.
     std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
-                                               const char* what);
+                                               const char* what, const std::string& function, std::int32_t bus);
+    // Whether the engine knows name as a variable, a built-in or a program file.
+    bool engineKnows(const std::string& name);
+    // Why the engine's instrument devices cannot open ("" when they can).
+    std::string instrumentLibraryProblem();
     // The library entry the user picks from the list (nothing after a refusal or Cancel).
     std::optional<int> chooseLibraryEntry();
     bool openDiary();
