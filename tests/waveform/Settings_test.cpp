@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "WaveTestSupport.h"
@@ -291,6 +292,13 @@ TEST(SetupRanges, CodesAndDerivedValues) {
     EXPECT_EQ(s.downloadDevice().StopAddress, 999);
     EXPECT_EQ(s.setNumPoints(512, true), 0);
     EXPECT_EQ(s.timeInterval(), 1.0 / (512 * 100.0));
+    // A catalogue may give the lowest 32-bit maximum: the last address stays the lowest,
+    // with no overflow (the sanitizer tree checks).
+    s.downloadDevice().MaxAddress = INT32_MIN;
+    s.setNumPoints(512, false);
+    EXPECT_EQ(s.downloadDevice().StopAddress, INT32_MIN);
+    s.downloadDevice().MaxAddress = 1000;
+    s.setNumPoints(512, false);
 
     s.setNumPoints(2048, true);
     s.updateGrid();
