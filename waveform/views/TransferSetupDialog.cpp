@@ -47,6 +47,9 @@ TransferSetupDialog::TransferSetupDialog(QWidget* parent, Setup& setup, VDevice&
     setWindowTitle(QString::fromLatin1(title));
     // The layout is given in dialog units of the dialog's font.
     units_.setSize(width, height);
+    // The File... button takes the address label's place only for the File destination;
+    // with no destination chosen the two would lie over each other.
+    file_->hide();
     trace_->setEditable(true);
     trace_->lineEdit()->setMaxLength(int(userTraceChars));
     ok_->setDefault(true);

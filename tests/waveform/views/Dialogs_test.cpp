@@ -243,6 +243,16 @@ TEST_F(WaveRig, DialogLabelsShowWhole) {
     };
     trigger(WaveActions::setupWaveformsCommand);
     EXPECT_TRUE(seen);
+    // With no catalogue nothing is chosen: the File... button does not lie over the label.
+    seen = false;
+    setupDriver = [&](TransferSetupDialog& d) {
+        seen = true;
+        d.show();
+        expectTextsWhole(&d);
+        d.reject();
+    };
+    trigger(WaveActions::setupDownloadCommand);
+    EXPECT_TRUE(seen);
     writeFile(dir / "waveform.cfg",
               "[DownloadList]\nGeneric, GFCV, Manufacturer of the instrument:, Instrument model:, Channel:\n"
               "\tArb, arb_dl, 0, 2047, 2048\n\t\tCH1, 1\n"
