@@ -176,6 +176,8 @@ void WaveAppView::refreshNamedViews(const std::string& names, const std::vector<
     // What could not be evaluated keeps the samples the document holds; one message says so.
     std::vector<std::string> failures;
     const auto failed = [&failures](WaveEditView* v, std::string why) {
+        // A waveform the document dropped meanwhile is no longer the user's concern.
+        if (!v->holdsWaveform()) return;
         why.erase(std::remove(why.begin(), why.end(), '\r'), why.end());
         std::replace(why.begin(), why.end(), '\n', ' ');
         while (!why.empty() && why.back() == ' ') why.pop_back();
