@@ -410,12 +410,13 @@ namespace {
 // Answers the next file dialog, the program's own (not the rig's stand-in), as a person
 // does: the name typed into its name field, then Enter. A dialog that refuses the name
 // (its box saying so) is cancelled, and the refusal recorded.
-void typeIntoFileDialog(const std::string& name, std::vector<std::string>& refusals) {
-    auto* poll = new QTimer;
+// The caller deletes the answering timer when its command is done.
+std::unique_ptr<QTimer> typeIntoFileDialog(const std::string& name, std::vector<std::string>& refusals) {
+    auto poll = std::make_unique<QTimer>();
     poll->setInterval(10);
     auto typed = std::make_shared<bool>(false);
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [=, &refusals] {
+    QObject::connect(poll.get(), &QTimer::timeout, [=, &refusals] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             refusals.push_back(box->text().toStdString());
@@ -435,9 +436,9 @@ void typeIntoFileDialog(const std::string& name, std::vector<std::string>& refus
             refusals.push_back("still open");
             dialog->reject();
         }
-        if (dialog == nullptr && *typed) poll->deleteLater();
     });
     poll->start();
+    return poll;
 }
 
 }  // namespace
@@ -502,7 +503,7 @@ TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
         SCOPED_TRACE(c.what);
         refusals.clear();
         boxes.clear();
-        typeIntoFileDialog(c.typed, refusals);
+        const std::unique_ptr<QTimer> answering = typeIntoFileDialog(c.typed, refusals);
         c.run();
         EXPECT_TRUE(refusals.empty()) << refusals[0];
         EXPECT_TRUE(boxes.empty()) << boxes[0];
