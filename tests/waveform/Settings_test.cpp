@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "WaveTestSupport.h"
@@ -242,6 +243,13 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         {"NumDataPts=2000000000", "NumDataPts=2000000000 is out of range"},
         {"OverflowControl=7", "OverflowControl=7 is out of range"},
         {"DownloadMode=-1", "DownloadMode=-1 is out of range"},
+        // An integer is read once, as an integer: 0x10 is 0, not 16.
+        {"NumDataPts=0x10", "NumDataPts=0x10 is out of range"},
+        {"NumDataPts=1e3", "NumDataPts=1e3 is out of range"},
+        {"[Download]\nMaxAddress=-2147483648", "MaxAddress=-2147483648 is out of range in [Download]"},
+        {"[Download]\nMaxAddress=0", "MaxAddress=0 is out of range in [Download]"},
+        {"[Download]\nMaxAddress=-5", "MaxAddress=-5 is out of range in [Download]"},
+        {"[Upload]\nMaxAddress=-1", "MaxAddress=-1 is out of range in [Upload]"},
     };
     for (const Case& c : cases) {
         writeFile(path("bad.ini"), std::string("[Setup]\nMentalMode=0\nDownloadBoardAddr=x\n") + c.line + "\n");
@@ -254,6 +262,7 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         EXPECT_EQ(s.numDataPts(), 2048) << c.line;
         EXPECT_EQ(s.MentalMode, 1) << c.line;
         EXPECT_EQ(s.DownloadBoardAddr, "") << c.line;
+        EXPECT_EQ(s.downloadDevice().StopAddress, 2047) << c.line;
     }
 }
 
@@ -283,6 +292,13 @@ TEST(SetupRanges, CodesAndDerivedValues) {
     EXPECT_EQ(s.downloadDevice().StopAddress, 999);
     EXPECT_EQ(s.setNumPoints(512, true), 0);
     EXPECT_EQ(s.timeInterval(), 1.0 / (512 * 100.0));
+    // A catalogue may give the lowest 32-bit maximum: the last address stays the lowest,
+    // with no overflow (the sanitizer tree checks).
+    s.downloadDevice().MaxAddress = INT32_MIN;
+    s.setNumPoints(512, false);
+    EXPECT_EQ(s.downloadDevice().StopAddress, INT32_MIN);
+    s.downloadDevice().MaxAddress = 1000;
+    s.setNumPoints(512, false);
 
     s.setNumPoints(2048, true);
     s.updateGrid();

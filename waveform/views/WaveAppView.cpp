@@ -142,8 +142,11 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     debugFrame->hide();
 
     registerCallbacks(true);
-    // The yield before each statement keeps the windows alive while a command runs.
+    // The yield before each statement keeps the windows alive while a command runs. The
+    // editor has no debugger: without step mode the engine sends no compile phases and
+    // line notices per statement, which would replace the "Wait..." of a running command.
     QalixSetOption(engineHandle_, QalixDebugNotify, 1, nullptr);
+    QalixSetOption(engineHandle_, QalixStepMode, 0, nullptr);
 
     actions_ = new WaveActions(this);
     connectWork();
