@@ -110,9 +110,11 @@ std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
         {setupSection, "NumDataPts", true, [](double v) { return v >= 8 && v <= 2048; }},
         {setupSection, "OverflowControl", true, [](double v) { return v >= 0 && v <= 2; }},
         {setupSection, "DownloadMode", true, [](double v) { return v >= 0 && v <= 1; }},
-        // The last address of a transfer is one below it.
-        {"Upload", "MaxAddress", true, [](double v) { return v >= 1; }},
-        {"Download", "MaxAddress", true, [](double v) { return v >= 1; }},
+        // A capacity, never negative. 0 stays valid: a catalogue model that names no capacity
+        // has 0, Save Setup writes it, and the next start must not refuse its own file (the
+        // transfer set-up then refuses every address with its own message).
+        {"Upload", "MaxAddress", true, [](double v) { return v >= 0; }},
+        {"Download", "MaxAddress", true, [](double v) { return v >= 0; }},
     };
     for (const Check& c : checks) {
         std::optional<std::string> text = file.value(c.section, c.key);

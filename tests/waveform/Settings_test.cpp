@@ -225,6 +225,20 @@ TEST_F(SettingsFiles, LoadTakesValuesWithinTheirRanges) {
     EXPECT_EQ(saved.rfind("; edited by hand\n[SETUP]\nnumdatapts=512\n", 0), 0u);
 }
 
+// A catalogue model that names no capacity gives MaxAddress 0: the file saved with it loads
+// again at the next start instead of being refused as damaged.
+TEST_F(SettingsFiles, ACapacityOfZeroSavesAndLoadsBack) {
+    ::Setup s(nullptr, path("none.cfg"));
+    s.downloadDevice().MaxAddress = 0;
+    s.uploadDevice().MaxAddress = 0;
+    ASSERT_TRUE(s.save(path("zero.ini")));
+    ::Setup t(nullptr, path("none.cfg"));
+    std::string problem;
+    ASSERT_TRUE(t.load(path("zero.ini"), &problem)) << problem;
+    EXPECT_EQ(t.downloadDevice().MaxAddress, 0);
+    EXPECT_EQ(t.uploadDevice().MaxAddress, 0);
+}
+
 // A value outside its range refuses the whole file: a damaged amplitude or frequency would
 // otherwise divide by zero in every view and readout.
 TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
@@ -247,7 +261,6 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         {"NumDataPts=0x10", "NumDataPts=0x10 is out of range"},
         {"NumDataPts=1e3", "NumDataPts=1e3 is out of range"},
         {"[Download]\nMaxAddress=-2147483648", "MaxAddress=-2147483648 is out of range in [Download]"},
-        {"[Download]\nMaxAddress=0", "MaxAddress=0 is out of range in [Download]"},
         {"[Download]\nMaxAddress=-5", "MaxAddress=-5 is out of range in [Download]"},
         {"[Upload]\nMaxAddress=-1", "MaxAddress=-1 is out of range in [Upload]"},
     };
