@@ -149,29 +149,58 @@ std::optional<std::string> CommandText::uploadCall(const Transfer& t, std::strin
 }
 
 bool CommandText::singleExpression(std::string_view text) {
+    // The text is read token by token as the engine's lexer reads it, so a quote is a
+    // string's start exactly where the engine takes it for one: a quote right after a
+    // name, a number's last digit, ')', ']' or another quote is the transpose, and ".'"
+    // is one operator. A line break (or a zero byte, which ends the engine's text) would
+    // start another line whatever comes before it.
+    for (char c : text)
+        if (c == '\r' || c == '\n' || c == '\0') return false;
+    const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') return false;
-        if (inString) {
-            // A doubled quote stays in the string.
-            if (c == '\'') {
-                if (i + 1 < text.size() && text[i + 1] == '\'')
-                    ++i;
-                else
-                    inString = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const char c = text[i++];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            while (isNameChar(at(i))) ++i;
+            continue;
+        }
+        if (isDigit(c) || (c == '.' && isDigit(at(i)))) {
+            while (isDigit(at(i))) ++i;
+            if (c != '.' && at(i) == '.') ++i;
+            while (isDigit(at(i))) ++i;
+            if (at(i) == 'e' || at(i) == 'E') {
+                std::size_t q = i + 1;
+                if (at(q) == '+' || at(q) == '-') ++q;
+                // The engine refuses the whole text.
+                if (!isDigit(at(q))) return false;
+                while (isDigit(at(q))) ++q;
+                i = q;
             }
+            if (std::string_view("ijIJdDrR").find(at(i)) != std::string_view::npos && at(i) != '\0') ++i;
             continue;
         }
         switch (c) {
         case '\'': {
-            // After a name, a closing bracket or a quote it is the transpose.
-            const char before = i > 0 ? text[i - 1] : '\0';
-            if (!(isNameChar(before) || before == ')' || before == ']' || before == '\'')) inString = true;
+            const char before = start > 0 ? text[start - 1] : '\0';
+            if (isNameChar(before) || before == ')' || before == ']' || before == '\'') break;
+            // A string: a doubled quote stays in it; one left open is the engine's error.
+            for (;;) {
+                if (i >= text.size()) return false;
+                if (text[i++] != '\'') continue;
+                if (at(i) != '\'') break;
+                ++i;
+            }
             break;
         }
+        case '.':
+            // ".'" (and ".*", "./", ".^", ".\\") is one operator.
+            if (std::string_view("*/^'\\").find(at(i)) != std::string_view::npos && at(i) != '\0') ++i;
+            break;
         case '%':
+        case '#':
             // A comment runs to the end of the line, which is the end of the text.
             return true;
         case '(':
@@ -183,12 +212,11 @@ bool CommandText::singleExpression(std::string_view text) {
             if (depth > 0) --depth;
             break;
         case ';':
+        case '!':
             return false;
         case ',':
+            // Inside brackets it separates arguments or elements; outside, statements.
             if (depth == 0) return false;
-            break;
-        case '!':
-            if (i + 1 >= text.size() || text[i + 1] != '=') return false;
             break;
         default:
             break;

@@ -47,11 +47,11 @@ public:
     // traceNumber, start, stop, 'waveform');
     static std::optional<std::string> uploadCall(const Transfer& t, std::string& problem);
 
-    // Whether text is one expression: outside its strings no ';', no line break, no ','
-    // outside brackets and no '!' but in "!=".
+    // Whether text is one expression, its strings found by the engine's own lexer rules:
+    // outside them no ';', no '!', no line break and no ',' outside brackets.
     static bool singleExpression(std::string_view text);
     static constexpr const char* notOneExpression =
-        "An equation is one expression: ';', a line break, a ',' outside brackets and a '!' command are not taken";
+        "An equation is one expression: ';', '!', a line break and a ',' outside brackets are not taken";
 
 private:
     // head: the quoted board, address and trace name; texts: the three optional texts,

@@ -1,6 +1,8 @@
 #include "waveform/Setup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "platform/system/ProfileFile.h"
@@ -63,7 +65,9 @@ std::int32_t Setup::setTiming(double start, double frequency) {
 
 void Setup::resetDownloadAddresses() {
     download_.StartAddress = 0;
-    download_.StopAddress = std::min(numDataPts_, download_.MaxAddress) - 1;
+    // In 64 bits: a catalogue may give any 32-bit maximum.
+    const std::int64_t stop = std::int64_t(std::min(numDataPts_, download_.MaxAddress)) - 1;
+    download_.StopAddress = std::int32_t(std::max<std::int64_t>(stop, INT32_MIN));
 }
 
 std::int32_t Setup::setNumPoints(std::int32_t n, bool reapplyFrequency) {
@@ -90,24 +94,37 @@ const char* const* Setup::downloadModes(int& count) {
 }
 
 std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
-    const char* s = setupSection;
+    // Each value is read here as load reads it (an integer key as an integer), so the
+    // value checked is the value used: "0x10" is 16 to the double reader but 0 to the
+    // integer one.
     struct Check {
+        const char* section;
         const char* key;
+        bool integer;
         bool (*valid)(double);
     };
     static const Check checks[] = {
-        {"Amplitude", [](double v) { return v > 0 && v <= 100000; }},
-        {"Frequency", [](double v) { return v > 0 && std::isfinite(v); }},
-        {"StartTime", [](double v) { return std::isfinite(v); }},
-        {"NumDataPts", [](double v) { return v >= 8 && v <= 2048; }},
-        {"OverflowControl", [](double v) { return v >= 0 && v <= 2; }},
-        {"DownloadMode", [](double v) { return v >= 0 && v <= 1; }},
+        {setupSection, "Amplitude", false, [](double v) { return v > 0 && v <= 100000; }},
+        {setupSection, "Frequency", false, [](double v) { return v > 0 && std::isfinite(v); }},
+        {setupSection, "StartTime", false, [](double v) { return std::isfinite(v); }},
+        {setupSection, "NumDataPts", true, [](double v) { return v >= 8 && v <= 2048; }},
+        {setupSection, "OverflowControl", true, [](double v) { return v >= 0 && v <= 2; }},
+        {setupSection, "DownloadMode", true, [](double v) { return v >= 0 && v <= 1; }},
+        // A capacity, never negative. 0 stays valid: a catalogue model that names no capacity
+        // has 0, Save Setup writes it, and the next start must not refuse its own file (the
+        // transfer set-up then refuses every address with its own message).
+        {"Upload", "MaxAddress", true, [](double v) { return v >= 0; }},
+        {"Download", "MaxAddress", true, [](double v) { return v >= 0; }},
     };
     for (const Check& c : checks) {
-        std::optional<std::string> text = file.value(s, c.key);
+        std::optional<std::string> text = file.value(c.section, c.key);
         if (!text) continue;
         std::string cut = text->substr(0, profileTextChars);
-        if (!c.valid(textToDouble(cut))) return std::string(c.key) + "=" + cut + " is out of range";
+        const double v = c.integer ? double(textToInt32(cut)) : textToDouble(cut);
+        if (c.valid(v)) continue;
+        std::string problem = std::string(c.key) + "=" + cut + " is out of range";
+        if (c.section != setupSection) problem += std::string(" in [") + c.section + "]";
+        return problem;
     }
     return "";
 }

@@ -2,7 +2,9 @@
 // VFileDialog - the desktop programs' file dialogs through one replaceable
 // hook: the desktop's open and save dialogs by default, a stand-in in tests,
 // which must never block on a dialog nobody can close. Names cross as the
-// engine's 8-bit codes (Latin-1 on the Qt side).
+// engine's 8-bit codes (Latin-1 on the Qt side). A dialog given a default extension
+// (".wfm") appends it to a name typed without one, so Open finds "doc1.wfm" when "doc1"
+// is typed; the desktop's own dialog would refuse the name it cannot find.
 
 #include <functional>
 #include <optional>
@@ -20,9 +22,9 @@ public:
                                                           const std::string& pattern, const std::string& initial)>;
 
     static std::optional<std::string> openFile(QWidget* parent, const std::string& title, const std::string& pattern,
-                                               const std::string& initial);
+                                               const std::string& initial, const std::string& defaultExtension = "");
     static std::optional<std::string> saveFile(QWidget* parent, const std::string& title, const std::string& pattern,
-                                               const std::string& initial);
+                                               const std::string& initial, const std::string& defaultExtension = "");
     // Replaces the dialogs; an empty hook restores them.
     static void setHook(Hook hook);
 };

@@ -112,28 +112,45 @@ TEST(CommandText, TransferCalls) {
 }
 
 TEST(CommandText, EquationsAreOneExpression) {
+    // Quotes are read as the engine reads them: the transpose after a name, a number's
+    // digit, ')', ']', another quote and in ".'", a string's start anywhere else.
     const struct {
-        const char* text;
+        std::string_view text;
         bool one;
     } cases[] = {
         {"sin(2 * pi * t)", true},
         {"[1, 2, 3] * 2", true},
         {"f(a, b) + x'", true},
         {"a.' * b'", true},
-        {"x != 1", true},
+        {"a'' + b.''", true},
+        {"2' + 1.5e3' + 3i' + x(1)' + [1 2]'", true},
         {"'it''s; !x, y'", true},
         {"[x(1:3)', (4:6)']", true},
         {"1 + 2 % a comment; !ls", true},
+        {"1 + 2 # a comment; !ls", true},
+        {"t.';!touch CANARY", false},
+        {"(t).';!touch CANARY", false},
+        {"t.'+0;!touch CANARY", false},
+        {"[t].';!touch CANARY", false},
+        {"t.'.';!touch CANARY", false},
+        {"t.',!touch CANARY", false},
+        {"x != 1", false},
         {"a; b", false},
         {"a, b", false},
         {"!ls", false},
         {"1 !ls", false},
         {"1\n2", false},
         {"1\r", false},
+        {std::string_view("1\0;!ls", 6), false},
         {"'a'; !ls", false},
         {"x'; !ls", false},
+        {"x '; !ls'", true},  // after a blank the quote opens a string
+        {"x '; !ls", false},  // ... which the engine finds open
+        {"2.'; !ls'", true},  // after "2." the quote opens a string
+        {"2.'; !ls", false},  // ... which the engine finds open
         {"[1 2]; !x", false},
         {"(1, 2)); !x", false},
+        {"1e+;!x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CommandText::singleExpression(c.text), c.one) << c.text;
 }

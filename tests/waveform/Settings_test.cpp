@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "WaveTestSupport.h"
@@ -224,6 +225,20 @@ TEST_F(SettingsFiles, LoadTakesValuesWithinTheirRanges) {
     EXPECT_EQ(saved.rfind("; edited by hand\n[SETUP]\nnumdatapts=512\n", 0), 0u);
 }
 
+// A catalogue model that names no capacity gives MaxAddress 0: the file saved with it loads
+// again at the next start instead of being refused as damaged.
+TEST_F(SettingsFiles, ACapacityOfZeroSavesAndLoadsBack) {
+    ::Setup s(nullptr, path("none.cfg"));
+    s.downloadDevice().MaxAddress = 0;
+    s.uploadDevice().MaxAddress = 0;
+    ASSERT_TRUE(s.save(path("zero.ini")));
+    ::Setup t(nullptr, path("none.cfg"));
+    std::string problem;
+    ASSERT_TRUE(t.load(path("zero.ini"), &problem)) << problem;
+    EXPECT_EQ(t.downloadDevice().MaxAddress, 0);
+    EXPECT_EQ(t.uploadDevice().MaxAddress, 0);
+}
+
 // A value outside its range refuses the whole file: a damaged amplitude or frequency would
 // otherwise divide by zero in every view and readout.
 TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
@@ -242,6 +257,12 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         {"NumDataPts=2000000000", "NumDataPts=2000000000 is out of range"},
         {"OverflowControl=7", "OverflowControl=7 is out of range"},
         {"DownloadMode=-1", "DownloadMode=-1 is out of range"},
+        // An integer is read once, as an integer: 0x10 is 0, not 16.
+        {"NumDataPts=0x10", "NumDataPts=0x10 is out of range"},
+        {"NumDataPts=1e3", "NumDataPts=1e3 is out of range"},
+        {"[Download]\nMaxAddress=-2147483648", "MaxAddress=-2147483648 is out of range in [Download]"},
+        {"[Download]\nMaxAddress=-5", "MaxAddress=-5 is out of range in [Download]"},
+        {"[Upload]\nMaxAddress=-1", "MaxAddress=-1 is out of range in [Upload]"},
     };
     for (const Case& c : cases) {
         writeFile(path("bad.ini"), std::string("[Setup]\nMentalMode=0\nDownloadBoardAddr=x\n") + c.line + "\n");
@@ -254,6 +275,7 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         EXPECT_EQ(s.numDataPts(), 2048) << c.line;
         EXPECT_EQ(s.MentalMode, 1) << c.line;
         EXPECT_EQ(s.DownloadBoardAddr, "") << c.line;
+        EXPECT_EQ(s.downloadDevice().StopAddress, 2047) << c.line;
     }
 }
 
@@ -283,6 +305,13 @@ TEST(SetupRanges, CodesAndDerivedValues) {
     EXPECT_EQ(s.downloadDevice().StopAddress, 999);
     EXPECT_EQ(s.setNumPoints(512, true), 0);
     EXPECT_EQ(s.timeInterval(), 1.0 / (512 * 100.0));
+    // A catalogue may give the lowest 32-bit maximum: the last address stays the lowest,
+    // with no overflow (the sanitizer tree checks).
+    s.downloadDevice().MaxAddress = INT32_MIN;
+    s.setNumPoints(512, false);
+    EXPECT_EQ(s.downloadDevice().StopAddress, INT32_MIN);
+    s.downloadDevice().MaxAddress = 1000;
+    s.setNumPoints(512, false);
 
     s.setNumPoints(2048, true);
     s.updateGrid();

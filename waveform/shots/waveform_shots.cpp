@@ -2,7 +2,9 @@
 // window with two waveform windows made from expressions, a selection dragged in one of
 // them, and the clipboard, zoom and status windows along the bottom; then the same after a
 // cut; the amplitude window of the first waveform in its place, with the output window
-// showing a value the engine printed; and the Edit and D&SP menus open. scripts/screenshots.sh
+// showing a value the engine printed; the Edit and D&SP menus open; the DSP Mode Setup,
+// Setup Download and Setup Upload dialogs; and the status window in X/Y mode with the
+// widest readouts its numbers can give. scripts/screenshots.sh
 // runs it on a virtual display. The session goes through the windows as a user's would:
 // names and expressions typed into the program's dialogs, the selection dragged with the
 // mouse, the cut on its key, the transform from the tool bar's button.
@@ -14,7 +16,9 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "common/desktop/AboutBox.h"
@@ -33,6 +38,8 @@
 #include "waveform/WaveModel.h"
 #include "waveform/views/DspStartupDialog.h"
 #include "waveform/views/ExprInput.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveEditView.h"
 
@@ -75,6 +82,16 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/waveform-shots-XXXXXX";
     const std::string home = mkdtemp(pattern) != nullptr ? pattern : "/tmp";
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    // An instrument catalogue, so the transfer set-up dialogs show what they list.
+    std::filesystem::create_directories(home + "/numora");
+    if (std::FILE* f = std::fopen((home + "/numora/waveform.cfg").c_str(), "wb")) {
+        std::fputs(
+            "[DownloadList]\nGeneric, GFCV, Manufacturer:, Instrument:, Channel:\n"
+            "\tArbModel1, arb_dl, 0, 2047, 2048\n\t\tCH1, 1\n\t\tCH2, 2\n"
+            "[UploadList]\nGeneric, GFCV\n\tScope1, scope_ul, 0, 2047, 2048\n\t\tCH1, 1\n",
+            f);
+        std::fclose(f);
+    }
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const std::string dir = argc > 1 ? argv[1] : ".";
@@ -158,8 +175,46 @@ int main(int argc, char** argv) {
         const std::string dspMenu = dir + "/waveform-menu-dsp.png";
         if (!menuShot(view, WaveActions::editMenu, editMenu) || !menuShot(view, WaveActions::dspMenu, dspMenu))
             ++failures;
-        std::printf("waveform_shots: wrote %s, %s, %s, %s, %s and %s\n", main.c_str(), screen.c_str(), cut.c_str(),
-                    transform.c_str(), editMenu.c_str(), dspMenu.c_str());
+        // The set-up dialogs as they open, each pictured and cancelled.
+        const std::string setupShot = dir + "/waveform-setup-dsp.png";
+        DspStartupDialog::setHook([&](DspStartupDialog& d) {
+            d.show();
+            settle(300);
+            if (!d.grab().save(QString::fromStdString(setupShot))) ++failures;
+            d.reject();
+        });
+        view.action("setupWaveformsCommand")->trigger();
+        for (const auto& [command, name] :
+             {std::pair{"setupDownloadCommand", "download"}, std::pair{"setupUploadCommand", "upload"}}) {
+            const std::string shot = dir + "/waveform-setup-" + name + ".png";
+            TransferSetupDialog::setHook([&](TransferSetupDialog& d) {
+                d.show();
+                settle(300);
+                if (!d.grab().save(QString::fromStdString(shot))) ++failures;
+                d.reject();
+            });
+            view.action(command)->trigger();
+        }
+        TransferSetupDialog::setHook({});
+        // X/Y mode, and the widest numbers in every readout of the status window.
+        DspStartupDialog::setHook([](DspStartupDialog& d) {
+            d.modeButton(0)->click();
+            d.okButton()->click();
+        });
+        view.action("setupWaveformsCommand")->trigger();
+        StatusView* status = view.statusView();
+        status->setCursorX(-2147483647, -8.88888e-288);
+        status->setCursorValue(-2.71781e-111);
+        status->setSelection(2048, 1.23457e+100, -8.88888e-288);
+        status->setSelectionDifference(-8.88888e+288);
+        status->showSelectionReadouts();
+        settle(300);
+        const std::string statusShot = dir + "/waveform-status.png";
+        if (!view.bottomFrame(status)->grab().save(QString::fromStdString(statusShot))) ++failures;
+        std::printf("waveform_shots: wrote %s, %s, %s, %s, %s, %s, %s, %s, %s and %s\n", main.c_str(), screen.c_str(),
+                    cut.c_str(), transform.c_str(), editMenu.c_str(), dspMenu.c_str(), setupShot.c_str(),
+                    (dir + "/waveform-setup-download.png").c_str(), (dir + "/waveform-setup-upload.png").c_str(),
+                    statusShot.c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

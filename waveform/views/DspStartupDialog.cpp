@@ -18,6 +18,7 @@
 #include "waveform/Setup.h"
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveUtilities.h"
+#include "waveform/views/DialogUnits.h"
 #include "waveform/views/MyEditLine.h"
 
 namespace {
@@ -53,15 +54,12 @@ DspStartupDialog::DspStartupDialog(QWidget* parent, Setup& setup, ChangeNotice c
     setObjectName(QStringLiteral("DspStartupDialog"));
     setWindowTitle(QStringLiteral("DSP Mode Setup"));
     // The layout is given in dialog units of the dialog's font.
-    const QFontMetrics m(font());
-    const double ux = m.averageCharWidth() / 4.0, uy = m.height() / 8.0;
-    auto at = [&](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(int(x * ux), int(y * uy), int(width * ux), int(height * uy));
-    };
+    DialogUnits units(this);
+    auto at = [&](QWidget* w, int x, int y, int width, int height) { units.place(w, x, y, width, height); };
     auto label = [&](const char* text, int x, int y, int width, int height) {
         at(new QLabel(QString::fromLatin1(text), this), x, y, width, height);
     };
-    resize(int(301 * ux), int(210 * uy));
+    units.setSize(301, 210);
     at(ok_, 10, 174, 69, 20);
     label("Size:", 10, 17, 18, 8);
     sizeBox_->setEditable(true);
@@ -101,6 +99,7 @@ DspStartupDialog::DspStartupDialog(QWidget* parent, Setup& setup, ChangeNotice c
         label(f.unit, 266, f.y + 2, 16, 10);
     }
     at(apply_, 213, 164, 51, 20);
+    units.fit();
     // The group boxes were made after the controls they frame: they go behind them.
     for (QGroupBox* g : findChildren<QGroupBox*>()) g->lower();
     ok_->setAutoDefault(false);

@@ -13,6 +13,7 @@ public:
     void setSuffix(const std::string& text);
     void showIndex(long index);
     long index() const { return index_; }
+    int longestWidth() const override;
 
 protected:
     void refresh() override { showIndex(index_); }

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "waveform/NumberFormats.h"
 #include "waveform/Setup.h"
@@ -46,14 +47,23 @@ StatusView::StatusView(WaveModel& model, QWidget* parent)
 void StatusView::place() {
     const int fh = QFontMetrics(font()).height();
     auto row = [fh](int r) { return r * (fh + 1) + 1; };
-    cursorIndex_->setGeometry(1, row(0), 79, fh);
-    cursorPosition_->setGeometry(81, row(0), 240, fh);
-    selectionLength_->setGeometry(1, row(1), 79, fh);
-    selectionDuration_->setGeometry(81, row(1), 240, fh);
-    selectionRate_->setGeometry(1, row(2), 320, fh);
-    cursorValue_->setGeometry(1, row(3), 79, fh);
-    selectionDifference_->setGeometry(81, row(3), 240, fh);
-    caption_->setGeometry(1, 4 * fh + 5, 320, fh);
+    // The columns are 79 and 240 pixels wide, or as wide as the longest text of a readout
+    // in them, so no readout runs into its neighbour.
+    int left = 79, right = 240;
+    for (const ValueDisplay* r :
+         {static_cast<ValueDisplay*>(cursorIndex_), static_cast<ValueDisplay*>(selectionLength_), cursorValue_})
+        left = std::max(left, r->longestWidth());
+    for (const ValueDisplay* r : {cursorPosition_, selectionDuration_, selectionDifference_})
+        right = std::max(right, r->longestWidth());
+    const int full = std::max({320, left + 2 + right, selectionRate_->longestWidth()});
+    cursorIndex_->setGeometry(1, row(0), left, fh);
+    cursorPosition_->setGeometry(left + 2, row(0), right, fh);
+    selectionLength_->setGeometry(1, row(1), left, fh);
+    selectionDuration_->setGeometry(left + 2, row(1), right, fh);
+    selectionRate_->setGeometry(1, row(2), full, fh);
+    cursorValue_->setGeometry(1, row(3), left, fh);
+    selectionDifference_->setGeometry(left + 2, row(3), right, fh);
+    caption_->setGeometry(1, 4 * fh + 5, full, fh);
 }
 
 void StatusView::applyPrefixes() {
@@ -77,6 +87,7 @@ void StatusView::applyPrefixes() {
     }
     cursorPosition_->setPrefix("");
     selectionDuration_->setPrefix("");
+    place();
 }
 
 void StatusView::setKind(int kind) {
@@ -88,14 +99,19 @@ void StatusView::setKind(int kind) {
 void StatusView::setXUnit(const std::string& unit) {
     cursorPosition_->setUnit(vt_ ? unit : "");
     selectionDuration_->setUnit(vt_ ? unit : "");
+    place();
 }
 
 void StatusView::setValueUnit(const std::string& unit) {
     cursorValue_->setUnit(vt_ ? unit : "");
     selectionDifference_->setUnit(vt_ ? unit : "");
+    place();
 }
 
-void StatusView::setRateUnit(const std::string& unit) { selectionRate_->setUnit(vt_ ? unit : ""); }
+void StatusView::setRateUnit(const std::string& unit) {
+    selectionRate_->setUnit(vt_ ? unit : "");
+    place();
+}
 
 void StatusView::setModeCaption(const std::string& text) {
     captionText_ = text;

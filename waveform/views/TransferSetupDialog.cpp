@@ -42,13 +42,14 @@ TransferSetupDialog::TransferSetupDialog(QWidget* parent, Setup& setup, VDevice&
       modelLabel_(new QLabel(QStringLiteral("Model:"), this)),
       traceLabel_(new QLabel(QStringLiteral("Trace:"), this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      units_(this) {
     setWindowTitle(QString::fromLatin1(title));
     // The layout is given in dialog units of the dialog's font.
-    const QFontMetrics m(font());
-    unitX_ = m.averageCharWidth() / 4.0;
-    unitY_ = m.height() / 8.0;
-    resize(int(width * unitX_), int(height * unitY_));
+    units_.setSize(width, height);
+    // The File... button takes the address label's place only for the File destination;
+    // with no destination chosen the two would lie over each other.
+    file_->hide();
     trace_->setEditable(true);
     trace_->lineEdit()->setMaxLength(int(userTraceChars));
     ok_->setDefault(true);
@@ -67,9 +68,7 @@ QString TransferSetupDialog::fromText(const std::string& text) {
     return QString::fromLatin1(text.c_str(), int(text.size()));
 }
 
-void TransferSetupDialog::at(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(int(x * unitX_), int(y * unitY_), int(width * unitX_), int(height * unitY_));
-}
+void TransferSetupDialog::at(QWidget* w, int x, int y, int width, int height) { units_.place(w, x, y, width, height); }
 
 QLabel* TransferSetupDialog::label(const char* text, int x, int y, int width, int height) {
     auto* l = new QLabel(QString::fromLatin1(text), this);
@@ -86,6 +85,7 @@ std::string TransferSetupDialog::textOf(const QComboBox* box, int n) {
 }
 
 void TransferSetupDialog::runDialog() {
+    units_.fit();
     if (const QScreen* screen = this->screen()) {
         const QSize s = screen->size();
         move(s.width() / 2 - width() / 2, s.height() / 2 - height() / 2);
@@ -169,6 +169,7 @@ void TransferSetupDialog::makeSelected(int index) {
     makeLabel_->setText(fromText(makeText));
     modelLabel_->setText(fromText(modelText));
     traceLabel_->setText(fromText(traceText));
+    units_.fit();
     fillDestinations(letters);
     fillModels();
     modelIndex_ = -1;
@@ -186,6 +187,7 @@ void TransferSetupDialog::modelSelected(int index) {
         endpoint_.modelLabels(modelText, traceText, letters);
         modelLabel_->setText(fromText(modelText));
         traceLabel_->setText(fromText(traceText));
+        units_.fit();
         fillDestinations(letters);
     }
     modelChanged();
@@ -233,8 +235,11 @@ void TransferSetupDialog::destinationSelected(int index) {
 }
 
 void TransferSetupDialog::fileButtonPressed() {
+    // The filter names one extension ("*.arb"): a name typed without one gets it.
+    const std::string filter = fileDialogFilter();
+    const std::string extension = filter.rfind("*.", 0) == 0 ? filter.substr(1) : "";
     if (const std::optional<std::string> chosen =
-            numora::VFileDialog::openFile(this, fileDialogTitle(), fileDialogFilter(), ""))
+            numora::VFileDialog::openFile(this, fileDialogTitle(), filter, "", extension))
         address_->setText(fromText(*chosen));
 }
 

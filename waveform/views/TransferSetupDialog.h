@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include "waveform/views/DialogUnits.h"
 
 class QComboBox;
 class QLabel;
@@ -118,5 +119,5 @@ protected:
     int previousDestination_ = -1;
 
 private:
-    double unitX_ = 1.0, unitY_ = 1.0;
+    DialogUnits units_;
 };

@@ -20,6 +20,9 @@ public:
     double value() const { return value_; }
     // The readout as written, tab included.
     const std::string& readout() const { return text_; }
+    // The width in pixels of the longest text the readout can show with its prefix and
+    // unit at its font (the widest number, any unit the scaling may choose).
+    virtual int longestWidth() const;
 
 protected:
     void setReadout(const std::string& text);

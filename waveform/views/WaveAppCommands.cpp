@@ -37,6 +37,7 @@ namespace {
 
 const char* const fileDialogTitle = "Select A Waveform File:";
 const char* const documentFilter = "*.wfm";
+const char* const documentExtension = ".wfm";
 
 }  // namespace
 
@@ -65,7 +66,7 @@ void WaveAppView::setTitle(const std::string& path) {
 }
 
 std::string WaveAppView::documentPath(const std::string& chosen) {
-    return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, ".wfm");
+    return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, documentExtension);
 }
 
 void WaveAppView::showEngineError(const char* text) {
@@ -104,7 +105,7 @@ bool WaveAppView::openDocument() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::openFile(this, fileDialogTitle, documentFilter, "");
+        chosen = numora::VFileDialog::openFile(this, fileDialogTitle, documentFilter, "", documentExtension);
     }
     if (!chosen) return true;
     const std::string path = documentPath(*chosen);
@@ -130,12 +131,12 @@ bool WaveAppView::openDocument() {
     resetCascade();
     std::vector<Waveform*> waveforms;
     for (int i = 0; i < model_.waveformCount(); ++i) waveforms.push_back(model_.waveforms().at(i));
-    openWindows(waveforms);
+    const std::vector<const Waveform*> unsourced = openWindows(waveforms);
     activateTopView();
     setTitle(path);
     if (statusView_) statusView_->applyMode();
     if (Setup* setup = model_.settings()) model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
-    refreshNamedViews(document.viewList);
+    refreshNamedViews(document.viewList, unsourced);
     return true;
 }
 
@@ -159,7 +160,8 @@ bool WaveAppView::saveDocumentAs() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::saveFile(this, fileDialogTitle, documentFilter, model_.fileName());
+        chosen =
+            numora::VFileDialog::saveFile(this, fileDialogTitle, documentFilter, model_.fileName(), documentExtension);
     }
     if (!chosen || chosen->empty()) return false;
     return writeDocument(documentPath(*chosen));
@@ -169,8 +171,8 @@ bool WaveAppView::loadFile() {
     std::optional<std::string> chosen;
     {
         Hold hold(this);
-        chosen = numora::VFileDialog::openFile(this, fileDialogTitle,
-                                               "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "");
+        chosen = numora::VFileDialog::openFile(
+            this, fileDialogTitle, "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "", ".wav");
     }
     if (!chosen || chosen->empty()) return true;
     const std::string path = numora::withDefaultExtension(*chosen, ".wav");
@@ -243,6 +245,14 @@ std::vector<std::string> WaveAppView::engineRowVectors() {
             record.rows == 1 && record.cols > 1)
             rows.push_back(name);
     }
+    // A transform window, closed or behind its time window, is offered too: its name is
+    // no waveform name the user could give, and the engine may not hold it.
+    for (const auto& set : viewSets_)
+        for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform()) {
+                const std::string& name = v->waveform()->name();
+                if (std::find(rows.begin(), rows.end(), name) == rows.end()) rows.push_back(name);
+            }
     return rows;
 }
 
@@ -263,9 +273,16 @@ bool WaveAppView::viewVariable() {
     }
     const std::string& name = names[std::size_t(*choice)];
     WaveEditView* view = findViewByName(name);
-    if (view != nullptr)
+    if (view != nullptr) {
+        // A transform window never shown yet waits left of the area: it takes the place of
+        // its time window.
+        QMdiSubWindow* frame = view->frame();
+        ViewSet* set = view->viewSet();
+        WaveEditView* time = set != nullptr ? set->view(ViewSet::time) : nullptr;
+        if (frame != nullptr && frame->geometry().right() < 0 && time != nullptr && time != view && time->frame())
+            frame->setGeometry(time->frame()->geometry());
         activateView(view);
-    else
+    } else
         view = createWaveform(name, true);
     if (view == nullptr) {
         activateCurrent();

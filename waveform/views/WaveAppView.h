@@ -160,7 +160,9 @@ public:
     // The tool bar's time button: pressed (a time window is active) it shows the
     // amplitude, else the time window.
     bool showTimeOrAmplitude();
-    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count);
+    // failure, when given, receives the engine's error instead of an error box.
+    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
+                         std::string* failure = nullptr);
     void refreshTransforms();
     void applyAmplitude(int);
     bool resizeWaveformViews(const int* mode);
@@ -176,8 +178,12 @@ public:
     // The engine recomputed the variable of that name: the window that shows it reads
     // its waveform back.
     void onEngineVariableChanged(const std::string& name);
-    // The windows of the names (separated by ',') evaluate their equations again.
-    void refreshNamedViews(const std::string& names);
+    // The windows of the names (separated by ',') evaluate their equations again, each as
+    // what it is: a time waveform its equation, a transform window its pair from its time
+    // waveform or from the other pair. The unsourced waveforms (transform windows opened
+    // without their time waveform) are left as they are. What fails keeps its samples and
+    // is named in one message.
+    void refreshNamedViews(const std::string& names, const std::vector<const Waveform*>& unsourced = {});
     // The status line's message.
     QString statusText() const;
     // Shows the engine's error text of a command the user gave: in the status line when
@@ -186,7 +192,9 @@ public:
 
     // Waveform windows.
     WaveEditView* openEditWindow(Waveform* waveform, bool activate);
-    void openWindows(const std::vector<Waveform*>& waveforms);
+    // A transform waveform goes into the set of its time waveform (named as its own name
+    // without the suffix); the ones without it open as time windows and are answered.
+    std::vector<const Waveform*> openWindows(const std::vector<Waveform*>& waveforms);
     WaveEditView* findViewByName(const std::string& name) const;
     std::vector<WaveEditView*> collectVisibleViews(bool includeMinimised) const;
     WaveEditView* neighbourView(WaveEditView* view) const;
@@ -252,10 +260,16 @@ private:
     static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
     bool transfer(bool download);
-    // Runs a transfer call (none: refused with problem); answers the engine's error text,
-    // empty after success, or nothing when the call did not run.
+    // Runs a transfer call of function over bus (none: refused with problem); answers the
+    // engine's error text, empty after success, or nothing when the call did not run. When
+    // the instrument library is not loaded (for a GPIB or VXI bus), or the function does
+    // not exist, the answer says that instead.
     std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
-                                               const char* what);
+                                               const char* what, const std::string& function, std::int32_t bus);
+    // Whether the engine knows name as a variable, a built-in or a program file.
+    bool engineKnows(const std::string& name);
+    // Why the engine's instrument devices cannot open ("" when they can).
+    std::string instrumentLibraryProblem();
     // The library entry the user picks from the list (nothing after a refusal or Cancel).
     std::optional<int> chooseLibraryEntry();
     bool allowClose();
@@ -269,6 +283,12 @@ private:
     void attachView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
     WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
+    // A hidden window of waveform in slot of set.
+    WaveEditView* openFamilyView(ViewSet* set, int slot, Waveform* waveform);
+    // After Open: the transform pairs of the named windows, computed again from what the
+    // engine now holds; failed(view, engine's text) for each that fails.
+    void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
+                         const std::function<void(WaveEditView*, const std::string&)>& failed);
     bool showPair(bool realPair, bool first);
 
     WaveModel& model_;

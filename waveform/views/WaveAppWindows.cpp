@@ -62,14 +62,49 @@ void WaveAppView::attachView(WaveEditView* view) {
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-void WaveAppView::openWindows(const std::vector<Waveform*>& waveforms) {
+std::vector<const Waveform*> WaveAppView::openWindows(const std::vector<Waveform*>& waveforms) {
+    static const char* const suffixes[ViewSet::slotCount] = {"", "_R", "_I", "_A", "_P"};
+    // The time waveform a transform waveform belongs to, if the collection holds it.
+    const auto sourceOf = [&waveforms](const Waveform* w) -> const Waveform* {
+        if (w->kind <= Waveform::TimeSignal || w->kind >= ViewSet::slotCount) return nullptr;
+        const std::string& name = w->name();
+        const std::string suffix = suffixes[w->kind];
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return nullptr;
+        const std::string timeName = name.substr(0, name.size() - suffix.size());
+        for (const Waveform* t : waveforms)
+            if (t != w && t->kind == Waveform::TimeSignal && t->name() == timeName) return t;
+        return nullptr;
+    };
     WaveEditView* last = nullptr;
-    for (Waveform* w : waveforms)
+    std::vector<Waveform*> family;
+    std::vector<const Waveform*> unsourced;
+    for (Waveform* w : waveforms) {
+        if (w == nullptr) continue;
+        if (sourceOf(w) != nullptr) {
+            family.push_back(w);
+            continue;
+        }
+        if (w->kind != Waveform::TimeSignal) unsourced.push_back(w);
         if (WaveEditView* v = openEditWindow(w, false)) last = v;
+    }
+    for (Waveform* w : family) {
+        const Waveform* source = sourceOf(w);
+        WaveEditView* time = findViewByName(source->name());
+        ViewSet* set = time != nullptr ? time->viewSet() : nullptr;
+        if (set != nullptr && set->view(w->kind) == nullptr) {
+            openFamilyView(set, w->kind, w);
+        } else {
+            // A second waveform of the same name and kind: a window of its own.
+            unsourced.push_back(w);
+            if (WaveEditView* v = openEditWindow(w, false)) last = v;
+        }
+    }
     if (last != nullptr) {
         last->followZoom();
         activateView(last);
     }
+    return unsourced;
 }
 
 void WaveAppView::activateView(WaveEditView* view) {
@@ -232,7 +267,14 @@ bool WaveAppView::askNewWaveform() {
         name = numora::InputDialog::ask("Enter a Waveform name:", "", this, 40, 40, {});
     }
     if (!name) return true;
-    if (WaveEditView* view = createWaveform(*name, false)) view->followZoom();
+    if (WaveEditView* view = createWaveform(*name, false)) {
+        // The new window is the active one even when the main window is not active yet: a
+        // window manager may give it the activation only after the name dialog is gone,
+        // and the main window then activates the active view (changeEvent).
+        WaveEditView::setActiveView(view);
+        view->setFocus(Qt::OtherFocusReason);
+        view->followZoom();
+    }
     return true;
 }
 

@@ -248,8 +248,8 @@ void WaveEditView::editEquation() {
     }
 }
 
-bool WaveEditView::evaluate(bool noRefresh) {
-    const bool ok = evaluateEquation(noRefresh);
+bool WaveEditView::evaluate(bool noRefresh, std::string* failure) {
+    const bool ok = evaluateEquation(noRefresh, failure);
     if (ok && activeView() == this) followZoom();
     return ok;
 }

@@ -85,7 +85,7 @@ public:
     void zoomOut();
     void editEquation();
     void reevaluate();
-    bool evaluate(bool noRefresh);
+    bool evaluate(bool noRefresh, std::string* failure = nullptr);
     void resample(int first, int last);
     void recomposePair();
     void extendStroke(int x, int y);

@@ -20,8 +20,11 @@ WaveEngineHost::WaveEngineHost(QWidget* window, numora::OutputWindow* output, QO
 void WaveEngineHost::registerEditorCallbacks() {
     registerCallbacks({QalixPrint, QalixPause, QalixInputRequest, QalixDiary, QalixPhaseNotice, QalixDebugLine,
                        QalixYield, QalixVariableChanged});
-    // The yield before each statement keeps the windows alive while a command runs.
+    // The yield before each statement keeps the windows alive while a command runs. The
+    // editor has no debugger: without step mode the engine sends no compile phases and
+    // line notices per statement, which would replace the "Wait..." of a running command.
     QalixSetOption(engine(), QalixDebugNotify, 1, nullptr);
+    QalixSetOption(engine(), QalixStepMode, 0, nullptr);
 }
 
 void WaveEngineHost::onPrint(int, const QalixValueRecord* record, const char* text) {
@@ -42,6 +45,9 @@ void WaveEngineHost::onVariableChanged(const char*, const QalixValueRecord* reco
 
 void WaveEngineHost::onDebugLine(const char* file, int line) {
     if (file != nullptr) debugFileName_ = file;
+    // The line notices come with every statement notice the yields need; while one of the
+    // program's commands runs, its "Wait..." stays in the status line.
+    if (busy()) return;
     char text[64];
     std::snprintf(text, sizeof text, "(%d)", line);
     emit statusText(QString::fromLatin1((debugFileName_ + text).c_str()));

@@ -11,12 +11,14 @@
 #include <algorithm>
 
 #include "waveform/BusyScope.h"
+#include "waveform/DataPointList.h"
 #include "waveform/CommandText.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
 #include "waveform/VDevice.h"
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveModel.h"
+#include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveEditView.h"
 
@@ -43,7 +45,8 @@ CommandText::Transfer transferOf(VDevice& endpoint, const std::string& waveform)
 }  // namespace
 
 std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std::string>& call,
-                                                        const std::string& problem, const char* what) {
+                                                        const std::string& problem, const char* what,
+                                                        const std::string& function, std::int32_t bus) {
     if (!call) {
         showError(problem);
         return std::nullopt;
@@ -54,8 +57,55 @@ std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std:
         return std::nullopt;
     }
     stopRequested_ = false;
-    const char* error = model_.engine()->evaluate(*call, nullptr, false, true);
-    return std::string(error != nullptr ? error : "");
+    const char* e = model_.engine()->evaluate(*call, nullptr, false, true);
+    const std::string error = e != nullptr ? e : "";
+    if (stopRequested_) return error;
+    // The engine's devices keep a missing instrument library as a device status, which an
+    // instrument function may print or not, and a call of an unknown function fails as a
+    // syntax error: the user is told which is missing.
+    if (bus == 0 || bus == 2) {
+        const std::string library = instrumentLibraryProblem();
+        if (!library.empty())
+            return "The instrument library (VISA) could not be loaded, so the " + std::string(what) +
+                   " did not reach the instrument: " + library + ".";
+    }
+    if (!error.empty() && !engineKnows(function))
+        return "The function " + function + " that the instrument catalogue names for the " + what +
+               " was not found: no built-in and no " + function + ".m on the engine's search path.";
+    return error;
+}
+
+std::string WaveAppView::instrumentLibraryProblem() {
+    QalixSession* engine = model_.engine();
+    if (engine == nullptr) return "";
+    // An instrument device opened on no address: without the library the open fails and
+    // says why; with it the device is closed again.
+    const char* const handle = "tracewright_h";
+    const char* const status = "tracewright_s";
+    if (engine->evaluate(std::string("[") + handle + ", " + status + "] = _devopen('VXI', 'tracewright', ''); if " +
+                         handle + " >= 0, _devclose(" + handle + "); end") != nullptr)
+        return "";
+    std::unique_ptr<DataPointList> h, s;
+    engine->getVariable(handle, &h);
+    engine->getVariable(status, &s);
+    engine->clearVariable(handle);
+    engine->clearVariable(status);
+    if (h == nullptr || h->count() < 1 || h->data()[0] >= 0 || s == nullptr) return "";
+    std::string text;
+    for (int k = 0; k < s->count(); ++k) text += char(int(s->data()[k]));
+    return text;
+}
+
+bool WaveAppView::engineKnows(const std::string& name) {
+    QalixSession* engine = model_.engine();
+    if (engine == nullptr || !isIdentifierName(name)) return true;
+    const char* const answer = "tracewright_exist";
+    // Told as unknown only when the engine says so.
+    if (engine->evaluate("exist('" + name + "')", answer) != nullptr) return true;
+    std::unique_ptr<DataPointList> value;
+    const bool read = engine->getVariable(answer, &value) == nullptr;
+    engine->clearVariable(answer);
+    return !read || value == nullptr || value->count() < 1 || value->data()[0] != 0;
 }
 
 bool WaveAppView::execDownload() { return transfer(true); }
@@ -102,7 +152,7 @@ bool WaveAppView::downloadWaveform(WaveEditView* view) {
     t.mode = modeTexts[std::clamp(setup->DownloadMode, 0, modes - 1)];
     std::string problem;
     const std::optional<std::string> error =
-        runTransferCall(CommandText::downloadCall(t, problem), problem, "download");
+        runTransferCall(CommandText::downloadCall(t, problem), problem, "download", t.function, setup->DownloadBus);
     if (!error) return false;
     showEngineError(error->c_str());
     return error->empty();
@@ -121,7 +171,8 @@ bool WaveAppView::uploadWaveform(WaveEditView* view) {
     t.board = setup->UploadBoardAddr;
     t.address = setup->UploadDeviceAddr;
     std::string problem;
-    const std::optional<std::string> error = runTransferCall(CommandText::uploadCall(t, problem), problem, "upload");
+    const std::optional<std::string> error =
+        runTransferCall(CommandText::uploadCall(t, problem), problem, "upload", t.function, setup->UploadBus);
     if (!error) return false;
     // Whatever the call did, the window shows what the variable now holds.
     view->fetchFromEngine();

@@ -72,22 +72,28 @@ WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* 
     w->resetSamples();
     w->setName(tw->name() + suffixes[slot]);
     w->autoScale = tw->autoScale;
-    auto* view = new WaveEditView(model_, w, clipView_, zoomView_, statusView_, this);
+    return openFamilyView(set, slot, w);
+}
+
+WaveEditView* WaveAppView::openFamilyView(ViewSet* set, int slot, Waveform* waveform) {
+    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
     attachView(view);
     // Not a window of the list: it is shown in its time window's place when chosen.
     view->frame()->setGeometry(-windowWidth - 1, cascade_.y(), windowWidth, windowHeight);
+    view->frame()->hide();
     set->setView(slot, view);
     view->setViewSet(set);
     return view;
 }
 
-bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count) {
+bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
+                                  std::string* failure) {
     if (first == nullptr || second == nullptr || !first->holdsWaveform() || !second->holdsWaveform()) return false;
     first->setIndexRange(0, std::max(count - 1, 0), false);
     first->waveform()->setExpression(text);
     first->showEquation(true);
     first->redraw();
-    if (!first->evaluate(true) || !first->holdsWaveform() || !second->holdsWaveform()) return false;
+    if (!first->evaluate(true, failure) || !first->holdsWaveform() || !second->holdsWaveform()) return false;
     const DataPointList* result = first->waveform()->samples();
     if (result == nullptr || result->count() < 2) return false;
     std::unique_ptr<DataPointList> copy = DataPointList::make(result->count());
@@ -101,6 +107,57 @@ bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, con
     for (WaveEditView* v : {first, second})
         if (v->waveform()->autoScale) fitToSamples(v);
     return true;
+}
+
+void WaveAppView::refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
+                                  const std::function<void(WaveEditView*, const std::string&)>& failed) {
+    std::vector<ViewSet*> sets;
+    for (WaveEditView* v : named)
+        if (v->holdsWaveform() && v->waveform()->kind != Waveform::TimeSignal && v->viewSet() != nullptr &&
+            std::find(sets.begin(), sets.end(), v->viewSet()) == sets.end())
+            sets.push_back(v->viewSet());
+    // The engine reads every waveform of those sets as the document holds it; a time
+    // waveform evaluated just now holds its result already (a relation among them).
+    for (ViewSet* set : sets)
+        for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform() &&
+                                                   std::find(evaluated.begin(), evaluated.end(), v) == evaluated.end())
+                v->publishToEngine();
+    // A pair is computed only by the texts the D&SP commands give it: from its time
+    // waveform first, then from the other pair. Another text read from a file is not run.
+    for (const bool fromTime : {true, false})
+        for (ViewSet* set : sets)
+            for (const bool realPair : {true, false}) {
+                const int s1 = realPair ? ViewSet::realPart : ViewSet::amplitude;
+                WaveEditView* first = set->view(s1);
+                WaveEditView* second = set->view(s1 + 1);
+                WaveEditView* time = set->view(ViewSet::time);
+                if (first == nullptr || second == nullptr || time == nullptr || !first->holdsWaveform() ||
+                    !second->holdsWaveform() || !time->holdsWaveform() ||
+                    std::find(named.begin(), named.end(), first) == named.end())
+                    continue;
+                std::string wanted;
+                if (fromTime) {
+                    wanted = timeToPair(realPair, time->waveform()->name());
+                } else {
+                    const int o1 = realPair ? ViewSet::amplitude : ViewSet::realPart;
+                    WaveEditView* a = set->view(o1);
+                    WaveEditView* b = set->view(o1 + 1);
+                    if (a != nullptr && b != nullptr && a->holdsWaveform() && b->holdsWaveform())
+                        wanted = pairToPair(realPair, a->waveform()->name(), b->waveform()->name());
+                }
+                if (wanted.empty() || first->waveform()->expression() != wanted) continue;
+                std::string why;
+                if (!refreshPairView(first, second, wanted, first->waveform()->sampleCount(), &why)) {
+                    failed(first, why);
+                    continue;
+                }
+                if (!realPair) second->setValueRange(-180.0, 180.0, true);
+                // The other pair may be computed from this one: the engine reads each
+                // window's own samples (the command left both halves in the first's name).
+                first->publishToEngine();
+                second->publishToEngine();
+            }
 }
 
 bool WaveAppView::showPair(bool realPair, bool first) {

@@ -116,15 +116,21 @@ std::string WaveView::publishToEngine() {
     return error ? error : "";
 }
 
-bool WaveView::evaluateEquation(bool noRefresh) {
+bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
+    const auto report = [failure](const std::string& text) {
+        if (failure != nullptr)
+            *failure = text;
+        else
+            showError(text);
+    };
     if (!holdsWaveform()) return true;
     if (!waveform_->hasEquation() || waveform_->expression().empty()) {
-        showError("Invalid equation");
+        report("Invalid equation");
         return false;
     }
     // An equation from a document file is outside input: one expression, no statements.
     if (!CommandText::singleExpression(waveform_->expression())) {
-        showError(CommandText::notOneExpression);
+        report(CommandText::notOneExpression);
         return false;
     }
     QalixSession* engine = model_.engine();
@@ -148,11 +154,11 @@ bool WaveView::evaluateEquation(bool noRefresh) {
             showEquation(true);
             if (!noRefresh) waveformChanged(true, true);
         } else {
-            showError("VMemory Allocation Error");
+            report("VMemory Allocation Error");
             return false;
         }
     } else {
-        showError(error);
+        report(error);
     }
     return error.empty();
 }

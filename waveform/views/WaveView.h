@@ -60,8 +60,8 @@ public:
     // text, or empty.
     std::string publishToEngine();
     // Runs the waveform's equation in the engine and reads the result back; false after
-    // an error, which is shown.
-    bool evaluateEquation(bool noRefresh);
+    // an error, which is shown, or given to failure when that is set.
+    bool evaluateEquation(bool noRefresh, std::string* failure = nullptr);
 
     void pushUndo(const char* label);
     void updateUndoRedoState();

@@ -12,8 +12,10 @@
 #include "common/desktop/AboutBox.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/DataPointList.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveEngineHost.h"
+#include "waveform/views/WaveZoomView.h"
 
 using namespace wavetest;
 
@@ -118,6 +120,11 @@ TEST_F(WaveRig, PhasesAndDebugLinesSetTheStatusLine) {
     qttest::post(look);
     runCommand("slow(3000000)");
     EXPECT_FALSE(during.isEmpty());
+    // The function's line notices leave it there: "Wait..." stays while it runs.
+    during.clear();
+    qttest::post(look);
+    runCommand("slow(3000000)");
+    EXPECT_EQ(during.toStdString(), "Wait...");
     runCommand("z = 1;");
     EXPECT_TRUE(app->statusText().isEmpty()) << app->statusText().toStdString();
 }
@@ -134,4 +141,18 @@ TEST_F(WaveRig, RecomputedWaveformIsReadBack) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_EQ(samplesOf(view), std::vector<double>(2048, -0.5));
     EXPECT_EQ(view->frame()->windowTitle().toStdString(), "follows := gain * ones(1, 2048)");
+}
+
+// The zoom window shows the recomputed samples, not the list the window held before.
+TEST_F(WaveRig, ZoomWindowFollowsARecomputedWaveform) {
+    runCommand("gain = 0.25;");
+    WaveEditView* view = openWaveform("follows");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "gain * ones(1, 2048)", true);
+    ASSERT_EQ(app->zoomView()->followed(), view);
+    runCommand("gain = -0.5;");
+    ASSERT_EQ(samplesOf(view), std::vector<double>(2048, -0.5));
+    const DataPointList* zoomed = app->zoomView()->waveform()->samples();
+    ASSERT_NE(zoomed, nullptr);
+    EXPECT_EQ(std::vector<double>(zoomed->data(), zoomed->data() + zoomed->count()), std::vector<double>(2048, -0.5));
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,11 @@
 #include "waveform/views/DspStartupDialog.h"
 #include "waveform/views/ExprInput.h"
 #include "waveform/views/MyEditLine.h"
+#include "waveform/views/OutputSetupDialog.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/InputSetupDialog.h"
+#include "waveform/views/ValueDisplay.h"
+#include "waveform/views/WaveActions.h"
 
 using wavetest::WaveRig;
 
@@ -39,6 +45,27 @@ void typeInto(QLineEdit* field, const char* text) {
 }
 
 void leave(QWidget* field) { field->clearFocus(); }
+
+// Every label and button of a dialog shows its whole text at the dialog's font, and no
+// two of them overlap.
+void expectTextsWhole(QWidget* dialog) {
+    std::vector<QWidget*> texts;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (text.isEmpty() || w->isHidden()) continue;
+        EXPECT_GE(w->width(), w->sizeHint().width()) << text.toStdString();
+        EXPECT_LE(w->geometry().right(), dialog->width()) << text.toStdString();
+        texts.push_back(w);
+    }
+    for (QWidget* a : texts)
+        for (QWidget* b : texts)
+            if (a != b && a->parentWidget() == b->parentWidget()) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->objectName().toStdString() << " " << b->objectName().toStdString();
+            }
+}
 
 }  // namespace
 
@@ -203,4 +230,69 @@ TEST_F(WaveRig, ProgressWindowCountsAndCancelsOnlyOnItsButton) {
     EXPECT_EQ(cancels, 1);
     app->progress(-2);
     EXPECT_EQ(app->progressWindow(), nullptr);
+}
+
+// The DSP Mode Setup dialog and both transfer set-up dialogs (with a catalogue's own,
+// longer labels) show every label whole at the default font.
+TEST_F(WaveRig, DialogLabelsShowWhole) {
+    bool seen = false;
+    dspDriver = [&](DspStartupDialog& d) {
+        seen = true;
+        expectTextsWhole(&d);
+        d.reject();
+    };
+    trigger("setupWaveformsCommand");
+    EXPECT_TRUE(seen);
+    // With no catalogue nothing is chosen: the File... button does not lie over the label.
+    seen = false;
+    setupDriver = [&](TransferSetupDialog& d) {
+        seen = true;
+        d.show();
+        expectTextsWhole(&d);
+        d.reject();
+    };
+    trigger("setupDownloadCommand");
+    EXPECT_TRUE(seen);
+    writeFile(dir / "waveform.cfg",
+              "[DownloadList]\nGeneric, GFCV, Manufacturer of the instrument:, Instrument model:, Channel:\n"
+              "\tArb, arb_dl, 0, 2047, 2048\n\t\tCH1, 1\n"
+              "[UploadList]\nGeneric, GFCV\n\tScope, scope_ul, 0, 2047, 2048\n\t\tCH1, 1\n");
+    app.reset();
+    model.reset();
+    start();
+    for (const auto command : {"setupDownloadCommand", "setupUploadCommand"}) {
+        seen = false;
+        setupDriver = [&](TransferSetupDialog& d) {
+            seen = true;
+            d.show();
+            expectTextsWhole(&d);
+            d.reject();
+        };
+        trigger(command);
+        EXPECT_TRUE(seen);
+    }
+}
+
+// Each readout of the status window is as wide as the longest text it can show: the
+// widest numbers do not run into the readout beside them.
+TEST_F(WaveRig, StatusReadoutsHoldTheirLongestTexts) {
+    StatusView* status = app->statusView();
+    for (const int mode : {0, 1}) {
+        model->settings()->MentalMode = mode;
+        status->applyMode();
+        status->setCursorX(-2147483647, -8.88888e-288);
+        status->setCursorValue(-2.71781e-111);
+        status->setSelection(-2147483647, 1.23457e+100, -8.88888e-288);
+        status->setSelectionDifference(-8.88888e+288);
+        status->showSelectionReadouts();
+        for (ValueDisplay* r : status->findChildren<ValueDisplay*>()) {
+            const int needed = r->fontMetrics().horizontalAdvance(r->text());
+            EXPECT_GE(r->width(), needed) << mode << " " << r->text().toStdString();
+            for (ValueDisplay* other : status->findChildren<ValueDisplay*>())
+                if (other != r && r->isVisibleTo(status) && other->isVisibleTo(status)) {
+                    EXPECT_FALSE(r->geometry().intersects(other->geometry()))
+                        << mode << " " << r->text().toStdString() << " / " << other->text().toStdString();
+                }
+        }
+    }
 }

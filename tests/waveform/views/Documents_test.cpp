@@ -4,17 +4,29 @@
 // run still uses; View... offers the engine's waveforms; Load reads WAVE files as an
 // independent reader (Python's wave module) reads them.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "WaveRig.h"
 #include "support/qt/QtTestApplication.h"
+#include "platform/views/VFileDialog.h"
 #include "waveform/Setup.h"
+#include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
@@ -304,4 +316,195 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     WaveEditView* view = app->findViewByName("w2tone_2");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(sameBits(samplesOf(view), right));
+}
+
+// A document holding a time waveform with an expression, its amplitude and phase windows,
+// the real and imaginary windows computed from those, and a freehand waveform comes back
+// with every window of the kind it was, in its time waveform's set, bit for bit: opened
+// again in the same session, and after a restart where the expression's variable is
+// missing, which one message names while the windows keep their saved samples.
+TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
+    runCommand("a = 0.5;");
+    WaveEditView* w2 = openWaveform("w2");
+    ASSERT_NE(w2, nullptr);
+    enterExpression(w2, "a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)");
+    ASSERT_EQ(samplesOf(w2).size(), 1024u);
+    trigger("amplitudeCommand");
+    ASSERT_NE(app->findViewByName("w2_A"), nullptr);
+    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_A"));
+    trigger("realPartCommand");
+    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+    ASSERT_EQ(app->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
+    WaveEditView* drawn = openWaveform("drawn");
+    ASSERT_NE(drawn, nullptr);
+    trigger("freehandCommand");
+    drag(drawn, QPoint(50, 100), QPoint(400, 420));
+    trigger("freehandCommand");
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+
+    const auto saved = documentSamples(*model);
+    ASSERT_EQ(saved.size(), 6u);
+    ASSERT_EQ(saved.at("w2_A").size(), 1024u);
+    std::map<std::string, int> kinds;
+    for (int i = 0; i < model->waveformCount(); ++i)
+        kinds[model->waveforms().at(i)->name()] = model->waveforms().at(i)->kind;
+    fileReply = (dir / "family").string();
+    trigger("saveAsCommand");
+    ASSERT_TRUE(fs::exists(dir / "family.wfm"));
+
+    const auto expectAsSaved = [&](const char* when) {
+        const auto opened = documentSamples(*model);
+        ASSERT_EQ(opened.size(), saved.size()) << when;
+        WaveEditView* time = app->findViewByName("w2");
+        ASSERT_NE(time, nullptr) << when;
+        ViewSet* set = time->viewSet();
+        ASSERT_NE(set, nullptr) << when;
+        for (const auto& [name, samples] : saved) {
+            EXPECT_TRUE(sameBits(opened.at(name), samples)) << when << " " << name;
+            WaveEditView* v = app->findViewByName(name);
+            ASSERT_NE(v, nullptr) << when << " " << name;
+            EXPECT_EQ(v->waveform()->kind, kinds.at(name)) << when << " " << name;
+            if (name.rfind("w2", 0) == 0) {
+                EXPECT_EQ(v->viewSet(), set) << when << " " << name;
+                EXPECT_EQ(set->view(kinds.at(name)), v) << when << " " << name;
+            }
+        }
+        // Two windows in the list (w2 and drawn); the transform windows wait behind w2.
+        EXPECT_EQ(app->viewSets().size(), 2u) << when;
+        EXPECT_TRUE(app->findViewByName("w2_A")->frame()->isHidden()) << when;
+        EXPECT_EQ(app->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
+    };
+
+    // Opened again in the same session: every expression's variables are unchanged.
+    trigger("newCommand");
+    fileReply = (dir / "family").string();
+    trigger("openCommand");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    expectAsSaved("same session");
+    // The D&SP commands work on the reopened windows: Real Part shows the saved one.
+    app->activateView(app->findViewByName("w2"));
+    trigger("realPartCommand");
+    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+
+    // After a restart the engine has no a: w2 keeps its samples, the transforms are
+    // computed from them, and one message names the expression.
+    app.reset();
+    model.reset();
+    boxes.clear();
+    start();
+    ASSERT_FALSE(engineHas("a"));
+    fileReply = (dir / "family").string();
+    trigger("openCommand");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("w2 = a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find("w2_"), std::string::npos) << boxes[0];
+    expectAsSaved("after a restart");
+    EXPECT_TRUE(sameBits(engineValues("w2"), saved.at("w2")));
+}
+
+namespace {
+
+// Answers the next file dialog, the program's own (not the rig's stand-in), as a person
+// does: the name typed into its name field, then Enter. A dialog that refuses the name
+// (its box saying so) is cancelled, and the refusal recorded.
+// The caller deletes the answering timer when its command is done.
+std::unique_ptr<QTimer> typeIntoFileDialog(const std::string& name, std::vector<std::string>& refusals) {
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(10);
+    auto typed = std::make_shared<bool>(false);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(poll.get(), &QTimer::timeout, [=, &refusals] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            refusals.push_back(box->text().toStdString());
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog != nullptr && !*typed) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (field == nullptr) return;
+            field->setText(QString::fromLatin1(name.c_str()));
+            *typed = true;
+            QTest::keyClick(field, Qt::Key_Return);
+            return;
+        }
+        if (dialog != nullptr && ++*ticks > 20) {
+            refusals.push_back("still open");
+            dialog->reject();
+        }
+    });
+    poll->start();
+    return poll;
+}
+
+}  // namespace
+
+// Open, Load, Save As and the transfer set-up's File... append their extension to a name
+// typed without one, in the program's own file dialogs.
+TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
+    // A WAVE file of 8 samples (16 bits, mono) and an instrument file.
+    std::string wave = std::string("RIFF") + std::string("\x34\0\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                       std::string("\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 16) + "data" +
+                       std::string("\x10\0\0\0", 4);
+    for (int k = 0; k < 8; ++k) wave += std::string(k % 2 ? "\x00\x40" : "\x00\xc0", 2);
+    writeFile(dir / "tone.wav", wave);
+    writeFile(dir / "out.arb", "");
+    writeFile(dir / "waveform.cfg", "[DownloadList]\nGeneric, GFC\n\tArb, arb_dl, 0, 2047, 2048\n\t\tCH1, 1\n");
+    app.reset();
+    model.reset();
+    start();
+    WaveEditView* view = openWaveform("keep");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "cos((0:2047) / 300)");
+    const std::vector<double> samples = samplesOf(view);
+    numora::VFileDialog::setHook({});
+
+    std::vector<std::string> refusals;
+    std::string address;
+    const struct {
+        const char* what;
+        std::string typed;
+        std::function<void()> run;
+        std::function<bool()> done;
+    } cases[] = {
+        {"Save As", (dir / "doc1").string(), [&] { trigger("saveAsCommand"); },
+         [&] { return fs::exists(dir / "doc1.wfm") && model->fileName() == (dir / "doc1.wfm").string(); }},
+        {"Open", (dir / "doc1").string(),
+         [&] {
+             trigger("newCommand");
+             trigger("openCommand");
+         },
+         [&] {
+             WaveEditView* v = app->findViewByName("keep");
+             return v != nullptr && sameBits(samplesOf(v), samples);
+         }},
+        {"Load", (dir / "tone").string(), [&] { trigger("loadCommand"); },
+         [&] { return engineValues("tone").size() == 8u; }},
+        {"Setup Download: File...", (dir / "out").string(),
+         [&] {
+             setupDriver = [&](TransferSetupDialog& d) {
+                 const int file = d.destinationBox()->findText(QStringLiteral("File"));
+                 d.destinationBox()->setCurrentIndex(file);
+                 d.destinationBox()->activated(file);
+                 d.fileButton()->click();
+                 setupDriver = {};
+                 address = d.addressLine()->text().toStdString();
+                 d.reject();
+             };
+             trigger("setupDownloadCommand");
+         },
+         [&] { return address == (dir / "out.arb").string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusals.clear();
+        boxes.clear();
+        const std::unique_ptr<QTimer> answering = typeIntoFileDialog(c.typed, refusals);
+        c.run();
+        EXPECT_TRUE(refusals.empty()) << refusals[0];
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_TRUE(c.done());
+    }
 }

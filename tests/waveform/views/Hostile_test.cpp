@@ -214,3 +214,49 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
         EXPECT_FALSE(fs::exists(fs::current_path() / canaryFile));
     }
 }
+
+// Equations of a document are outside input. Each damaged document is opened as File >
+// Open opens it: what is not one expression by the engine's lexer is refused with one
+// message and its window keeps its saved samples; nothing runs.
+TEST_F(HostileRig, DocumentEquationsRunNothing) {
+    startWith();
+    const std::string canary = (dir / "CANARY").string();
+    const std::string bang = ";!touch " + canary;
+    const std::string equations[] = {
+        "t.'" + bang,
+        "(t).'" + bang,
+        "t.'+0" + bang,
+        "[t].'" + bang,
+        "t'" + bang,
+        "t.''" + bang,
+        "2.'" + bang + "'",
+        "t.',!touch " + canary,
+        "t % comment\n!touch " + canary,
+    };
+    int n = 0;
+    for (const std::string& equation : equations) {
+        SCOPED_TRACE(equation);
+        trigger("newCommand");
+        WaveEditView* view = openWaveform("h");
+        ASSERT_NE(view, nullptr);
+        const std::vector<double> samples = samplesOf(view);
+        // As a damaged file would hold it: the editor itself takes no such equation.
+        view->waveform()->setExpression(equation);
+        view->showEquation(true);
+        const std::string file = (dir / ("damaged" + std::to_string(++n))).string();
+        fileReply = file;
+        trigger("saveAsCommand");
+        ASSERT_TRUE(fs::exists(file + ".wfm"));
+        trigger("newCommand");
+        boxes.clear();
+        fileReply = file;
+        trigger("openCommand");
+        WaveEditView* opened = app->findViewByName("h");
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(sameBits(samplesOf(opened), samples));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("could not be evaluated"), std::string::npos) << boxes[0];
+        EXPECT_FALSE(fs::exists(canary));
+        EXPECT_FALSE(fs::exists(fs::current_path() / "CANARY"));
+    }
+}

@@ -192,3 +192,34 @@ TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
     EXPECT_EQ(s.uploadDevice().postamble, "ARM; TRIG");
     EXPECT_EQ(s.uploadDevice().userTraceName(), "my trace");
 }
+
+// A catalogue that names a function the engine does not have, or an instrument library
+// that is not there: the user is told which, not only the engine's syntax error or a
+// line of the hidden output window.
+TEST_F(TransferRig, MissingFunctionOrLibraryIsNamed) {
+    startWith("chan one", "no_such_dl");
+    ASSERT_NE(openWaveform("wave"), nullptr);
+    trigger("downloadCommand");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(
+        boxes[0].find("The function no_such_dl that the instrument catalogue names for the download was not found"),
+        std::string::npos)
+        << boxes[0];
+    EXPECT_FALSE(engineHas("tracewright_exist"));
+
+    // The engine finds no instrument library where the settings point.
+    app.reset();
+    model.reset();
+    setenv("NUMORA_VISA_LIBRARY", (dir / "no-such-visa.so").c_str(), 1);
+    boxes.clear();
+    startWith();
+    ASSERT_NE(openWaveform("wave"), nullptr);
+    for (const auto command : {"downloadCommand", "uploadCommand"}) {
+        boxes.clear();
+        trigger(command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("The instrument library (VISA) could not be loaded"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("VISA.DLL not loaded"), std::string::npos) << boxes[0];
+        EXPECT_FALSE(engineHas("tracewright_h"));
+    }
+}

@@ -151,3 +151,26 @@ TEST_F(WaveRig, AFailedTransformLeavesNoPair) {
     EXPECT_EQ(WaveEditView::activeView(), view);
     EXPECT_FALSE(view->frame()->isHidden());
 }
+
+// A transform window that was closed, or never shown (the other of its pair), is shown
+// again through Waveforms > View..., in its time window's place.
+TEST_F(WaveRig, ClosedTransformWindowsAreShownAgainThroughView) {
+    WaveEditView* time = openWaveform("sig");
+    ASSERT_NE(time, nullptr);
+    enterExpression(time, "sin(2 * pi * (0:127) / 16)");
+    trigger("realPartCommand");
+    trigger("amplitudeCommand");
+    for (const char* name : {"sig_R", "sig_I", "sig_A", "sig_P"}) {
+        SCOPED_TRACE(name);
+        WaveEditView* v = app->findViewByName(name);
+        ASSERT_NE(v, nullptr);
+        v->frame()->close();
+        pump();
+        ASSERT_TRUE(v->frame()->isHidden());
+        EXPECT_EQ(viewVariable(name), v);
+        EXPECT_FALSE(v->frame()->isHidden());
+        EXPECT_EQ(WaveEditView::activeView(), v);
+        EXPECT_TRUE(app->mdiArea()->viewport()->rect().intersects(v->frame()->geometry()));
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}

@@ -9,7 +9,11 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <QApplication>
+#include <QTest>
+
 #include "WaveRig.h"
+#include "common/desktop/InputDialog.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/DataPointList.h"
 #include "waveform/views/StatusView.h"
@@ -201,4 +205,48 @@ TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
         EXPECT_TRUE(second);
     }
     qttest::pumpUntil([&] { return !second; });
+}
+
+// Create gives the new waveform's window the focus also when, as under a window manager,
+// the name dialog has the activation while it is open and the main window gets it back
+// only after the dialog is gone and the command has made the window: the next Ctrl+E
+// changes the new waveform, never the one that was active before.
+TEST_F(WaveRig, CreateGivesTheNewWindowTheFocusWhateverTheActivationOrder) {
+    WaveEditView* sig = openWaveform("sig");
+    ASSERT_NE(sig, nullptr);
+    enterExpression(sig, "sin(2*pi*(0:999)/100)");
+    const std::vector<double> sine = samplesOf(sig);
+    ASSERT_EQ(sine.size(), 1000u);
+    ASSERT_EQ(WaveEditView::activeView(), sig);
+
+    QWidget dialog;
+    dialog.resize(200, 100);
+    numora::InputDialog::setHook([&](const std::string& prompt, const std::string&) -> std::optional<std::string> {
+        if (prompt == "Enter command") return commandReply;
+        if (prompt != "Enter a Waveform name:") return expressionReply;
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.hide();
+        QMetaObject::invokeMethod(
+            app.get(), [this] { app->activateWindow(); }, Qt::QueuedConnection);
+        return std::string("w2");
+    });
+    key(app.get(), Qt::Key_N, Qt::ControlModifier);
+    WaveEditView* w2 = app->findViewByName("w2");
+    ASSERT_NE(w2, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    pump();
+    EXPECT_EQ(WaveEditView::activeView(), w2);
+    EXPECT_EQ(QApplication::focusWidget(), w2);
+    EXPECT_EQ(app->mdiArea()->activeSubWindow(), w2->frame());
+
+    expressionReply = "a*cos(2*pi*(0:1023)/64)";
+    runCommand("a = 0.5;");
+    key(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(samplesOf(w2).size(), 1024u);
+    EXPECT_EQ(w2->waveform()->expression(), "a*cos(2*pi*(0:1023)/64)");
+    EXPECT_TRUE(sameBits(samplesOf(sig), sine));
+    EXPECT_EQ(sig->waveform()->expression(), "sin(2*pi*(0:999)/100)");
 }
