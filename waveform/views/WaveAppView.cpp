@@ -174,13 +174,12 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 }
 
 void WaveAppView::connectWork() {
-    connect(host_, &WaveEngineHost::statusText, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(host_, &WaveEngineHost::statusLineText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(host_, &WaveEngineHost::variableRecomputed, this, &WaveAppView::onEngineVariableChanged);
     // The host's boxes and dialogs run nested loops: windows stay meanwhile.
-    connect(host_, &WaveEngineHost::boxOpened, this, [this] { ++holds_; });
-    connect(host_, &WaveEngineHost::boxClosed, this, [this] {
-        if (--holds_ == 0) scheduleDeferred();
-    });
+    connect(host_, &WaveEngineHost::boxOpened, this, [this] { nestedLoop(true); });
+    connect(host_, &WaveEngineHost::boxClosed, this, [this] { nestedLoop(false); });
     // A command first ends the current editing mode, unless it decides about the modes
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
@@ -255,6 +254,9 @@ int WaveAppView::runStartup(int) {
     model_.engine()->evaluate("startup");
     enableRelations_ =
         textToInt32(numora::ProfileFile::readString(places_.settingsFile, "Setup", "EnableRelations", "1"));
+    for (const auto& set : viewSets_)
+        for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot)) v->setRelationsEnabled(relationsEnabled());
     updateCommands();
     return 1;
 }
@@ -322,7 +324,7 @@ void WaveAppView::onMainWindowClosed() {
          {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
-    drawingTool_.reset();
+    setDrawingTool(nullptr);
     emit closed();
 }
 
@@ -346,7 +348,7 @@ void WaveAppView::removeViewSet(ViewSet* set) {
     scheduleDeferred();
 }
 
-void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList) {
+void WaveAppView::dropFamilyViews(ViewSet* set, const std::vector<int>& slotList) {
     if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) return;
     for (int slot : slotList) {
         WaveEditView* v = set->view(slot);

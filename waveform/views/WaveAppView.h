@@ -214,7 +214,7 @@ public:
     // is on the stack, so code that still holds them finds them (doing nothing).
     void removeViewSet(ViewSet* set);
     // The family views of set in the given slots go with their waveforms.
-    void dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList);
+    void dropFamilyViews(ViewSet* set, const std::vector<int>& slotList);
     // The document's waveforms go (retired until nothing uses them) with their windows.
     void clearDocument();
     bool engineBusy() const;
@@ -248,6 +248,8 @@ public:
 signals:
     // The main window closed and let go of its windows.
     void closed();
+    // The Draw commands chose another drawing tool (null: freehand or none).
+    void currentToolChanged(GraphicObj* tool);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -279,6 +281,9 @@ private:
     void runDeferred();
     void scheduleDeferred();
     void deleteViewSet(ViewSet* set);
+    void setDrawingTool(std::unique_ptr<GraphicObj> tool);
+    // A nested loop of the program opens (true) or returns: windows stay meanwhile.
+    void nestedLoop(bool open);
     // Connects a new waveform window as every waveform window is.
     void attachView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);

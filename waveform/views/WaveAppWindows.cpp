@@ -35,7 +35,7 @@ bool shown(QWidget* view) {
 WaveEditView* WaveAppView::openEditWindow(Waveform* waveform, bool activate) {
     if (waveform == nullptr) return nullptr;
     auto set = std::make_unique<ViewSet>();
-    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
+    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_);
     attachView(view);
     QMdiSubWindow* frame = view->frame();
     set->setView(ViewSet::time, view);
@@ -58,6 +58,16 @@ void WaveAppView::attachView(WaveEditView* view) {
     });
     connect(view, &WaveEditView::domainChanged, this, &WaveAppView::enableExpression);
     connect(view, &WaveEditView::statesChanged, this, &WaveAppView::updateCommands);
+    connect(view, &WaveEditView::familyStale, this,
+            [this](ViewSet* set, const std::vector<int>& slotList) { dropFamilyViews(set, slotList); });
+    connect(view, &WaveEditView::progressText, this, [this](const std::string& text) {
+        if (progressBar_) progressBar_->setText(text);
+    });
+    connect(view, &WaveEditView::nestedLoop, this, &WaveAppView::nestedLoop);
+    // The view learns the current drawing tool now and whenever it changes.
+    view->setCurrentTool(drawingTool_.get());
+    connect(this, &WaveAppView::currentToolChanged, view, &WaveEditView::setCurrentTool);
+    view->setRelationsEnabled(relationsEnabled());
     QMdiSubWindow* frame = mdiArea()->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -295,15 +305,25 @@ bool WaveAppView::drawCommand(int tool) {
     if (!items[tool]->isChecked()) {
         static const char* const captions[] = {"FREEHAND", "LINE", "CURVE FITTING"};
         setStatusCaption(captions[tool]);
-        if (tool == 0)
-            drawingTool_.reset();
-        else if (tool == 1)
-            drawingTool_ = std::make_unique<Line>();
-        else
-            drawingTool_ = std::make_unique<CubicSpline>();
+        setDrawingTool(tool == 0   ? nullptr
+                       : tool == 1 ? std::unique_ptr<GraphicObj>(std::make_unique<Line>())
+                                   : std::unique_ptr<GraphicObj>(std::make_unique<CubicSpline>()));
     }
     selectTool();
     return true;
+}
+
+void WaveAppView::setDrawingTool(std::unique_ptr<GraphicObj> tool) {
+    // The views hear of the new tool before the old one goes.
+    emit currentToolChanged(tool.get());
+    drawingTool_ = std::move(tool);
+}
+
+void WaveAppView::nestedLoop(bool open) {
+    if (open)
+        ++holds_;
+    else if (--holds_ == 0)
+        scheduleDeferred();
 }
 
 void WaveAppView::selectTool() {
@@ -325,7 +345,7 @@ void WaveAppView::selectTool() {
         }
     } else {
         if (active != nullptr) active->viewport()->setCursor(Qt::ArrowCursor);
-        drawingTool_.reset();
+        setDrawingTool(nullptr);
         leaveMode(1);
     }
 }

@@ -17,30 +17,27 @@
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveModel.h"
 #include "waveform/WaveformStack.h"
-#include "waveform/views/AbortBar.h"
 #include "waveform/views/ExprInput.h"
 #include "waveform/views/LinePort.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
-#include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
 
-// The text copy and paste show in the progress window while one is open.
-std::function<void(int)> progressTo(WaveAppView* app) {
-    if (app == nullptr || app->progressWindow() == nullptr) return {};
-    return [app](int percent) {
-        if (AbortBar* bar = app->progressWindow()) bar->setText(NumberFormats::percentText(percent));
-    };
-}
+// Tells of a nested loop of the view for its life.
+class NestedLoop {
+public:
+    explicit NestedLoop(WaveEditView* view) : view_(view) { emit view_->nestedLoop(true); }
+    ~NestedLoop() { emit view_->nestedLoop(false); }
+    NestedLoop(const NestedLoop&) = delete;
+    NestedLoop& operator=(const NestedLoop&) = delete;
 
-void clearProgress(WaveAppView* app) {
-    if (app != nullptr)
-        if (AbortBar* bar = app->progressWindow()) bar->setText("");
-}
+private:
+    WaveEditView* view_;
+};
 
 }  // namespace
 
@@ -105,8 +102,9 @@ void WaveEditView::copy() {
     if (!(last > first) || !clip_) return;
     BusyScope busy;
     const DataPointList& samples = *waveform_->samples();
-    const std::string text = NumberFormats::clipboardText(samples, first, last, progressTo(app_));
-    clearProgress(app_);
+    const std::string text = NumberFormats::clipboardText(
+        samples, first, last, [this](int percent) { emit progressText(NumberFormats::percentText(percent)); });
+    emit progressText("");
     const Waveform::Limits l = waveform_->screenLimits();
     clip_->setExtent(0, last - first, l.lower, l.upper, false);
     clip_->setContents(samples, first, last, waveform_->expression());
@@ -127,8 +125,9 @@ void WaveEditView::paste() {
             return;
         }
     } else if (std::optional<std::string> text = numora::VClipboard::get(numora::VClipboard::text)) {
-        list = NumberFormats::parseClipboardText(*text, progressTo(app_));
-        clearProgress(app_);
+        list = NumberFormats::parseClipboardText(
+            *text, [this](int percent) { emit progressText(NumberFormats::percentText(percent)); });
+        emit progressText("");
     }
     if (!list || list->count() < 1) return;
     BusyScope busy;
@@ -204,8 +203,8 @@ void WaveEditView::editEquation() {
     bool autoUpdate = waveform_->autoUpdate != 0;
     std::optional<std::string> text;
     // The dialog runs a loop of its own while this command is on the stack.
-    WaveAppView::Hold hold(app_);
-    if (app_ != nullptr && app_->relationsEnabled()) {
+    NestedLoop loop(this);
+    if (relationsEnabled_) {
         std::optional<std::string> current;
         if (!waveform_->expression().empty()) current = waveform_->expression();
         text = ExprInput::ask(prompt, current, autoUpdate, "Auto Update", this);

@@ -18,7 +18,6 @@
 #include "waveform/views/LinePort.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
-#include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -44,12 +43,11 @@ bool WaveEditView::zoomFollows() { return zoomFollowSwitch; }
 void WaveEditView::setZoomFollows(bool on) { zoomFollowSwitch = on; }
 
 WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* clip, WaveZoomView* zoom,
-                           StatusView* status, WaveAppView* app, QWidget* parent)
+                           StatusView* status, QWidget* parent)
     : WaveView(model, waveform, parent),
       clip_(clip),
       zoom_(zoom),
       status_(status),
-      app_(app),
       toolPort_(std::make_unique<LinePort>(image_, backgroundColour_)) {
     setObjectName(QStringLiteral("WaveEditView"));
     cursorColour_ = backgroundColour_ == QColor(Qt::cyan) ? QColor(Qt::red) : QColor(Qt::cyan);
@@ -76,8 +74,6 @@ WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* c
 WaveEditView::~WaveEditView() {
     if (zoom_ && zoom_->followed() == this) zoom_->setFollowed(nullptr);
 }
-
-GraphicObj* WaveEditView::tool() const { return app_ != nullptr ? app_->currentTool() : nullptr; }
 
 bool WaveEditView::mapPort(LinePort& port) const { return holdsWaveform() && port.mapWaveform(*waveform_); }
 
@@ -319,18 +315,18 @@ void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
     if (!changed) return;
     if (redrawAfter && waveform_->autoScale) fitValueRange();
     // The family's views computed from what this waveform was are stale now.
-    if (app_ == nullptr || viewSet_ == nullptr) return;
+    if (viewSet_ == nullptr) return;
     switch (waveform_->kind) {
     case Waveform::TimeSignal:
-        app_->dropFamilyViews(viewSet_, {1, 2, 3, 4});
+        emit familyStale(viewSet_, {1, 2, 3, 4});
         break;
     case Waveform::RealPart:
     case Waveform::ImaginaryPart:
-        app_->dropFamilyViews(viewSet_, {3, 4});
+        emit familyStale(viewSet_, {3, 4});
         if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     default:
-        app_->dropFamilyViews(viewSet_, {1, 2});
+        emit familyStale(viewSet_, {1, 2});
         if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     }

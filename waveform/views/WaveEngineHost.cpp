@@ -50,7 +50,7 @@ void WaveEngineHost::onDebugLine(const char* file, int line) {
     if (busy()) return;
     char text[64];
     std::snprintf(text, sizeof text, "(%d)", line);
-    emit statusText(QString::fromLatin1((debugFileName_ + text).c_str()));
+    emit statusLineText(QString::fromLatin1((debugFileName_ + text).c_str()));
 }
 
 void WaveEngineHost::onPhase(const char* name, int phase) {
@@ -72,5 +72,5 @@ void WaveEngineHost::onPhase(const char* name, int phase) {
     default:
         return;
     }
-    emit statusText(text);
+    emit statusLineText(text);
 }

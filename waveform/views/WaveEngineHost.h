@@ -42,7 +42,7 @@ public:
 
 signals:
     // The status line's message.
-    void statusText(const QString& text);
+    void statusLineText(const QString& text);
     // The engine recomputed the variable of that name.
     void variableRecomputed(const std::string& name);
 

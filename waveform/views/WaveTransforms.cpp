@@ -76,7 +76,7 @@ WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* 
 }
 
 WaveEditView* WaveAppView::openFamilyView(ViewSet* set, int slot, Waveform* waveform) {
-    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
+    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_);
     attachView(view);
     // Not a window of the list: it is shown in its time window's place when chosen.
     view->frame()->setGeometry(-windowWidth - 1, cascade_.y(), windowWidth, windowHeight);
