@@ -3,6 +3,7 @@
 #include "common/desktop/ToolPictures.h"
 #include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveTransfers.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -104,7 +105,9 @@ QIcon toolPicture(const std::string& name) {
 
 }  // namespace
 
-WaveActions::WaveActions(QMainWindow* frame, WaveAppView* app) : CommandActions(frame) {
+WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(frame) {
+    WaveAppView* app = work.app;
+    WaveTransfers* io = work.transfers;
     using V = WaveAppView;
     using E = WaveEditView;
     const Row separator;
@@ -195,9 +198,10 @@ WaveActions::WaveActions(QMainWindow* frame, WaveAppView* app) : CommandActions(
             });
     addMenu(ioMenu, "&I/O",
             {
-                {"uploadCommand", "Exec &Upload", "Upload active waveform", noKey, false, runs(app, &V::execUpload)},
+                {"uploadCommand", "Exec &Upload", "Upload active waveform", noKey, false,
+                 runs(io, &WaveTransfers::execUpload)},
                 {"downloadCommand", "Exec &Download", "Download active waveform", noKey, false,
-                 runs(app, &V::execDownload)},
+                 runs(io, &WaveTransfers::execDownload)},
             });
     addMenu(optionsMenu, "&Options",
             {

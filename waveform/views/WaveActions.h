@@ -25,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class WaveAppView;
+class WaveTransfers;
 
 class WaveActions : public numora::CommandActions {
     Q_OBJECT
@@ -64,9 +65,14 @@ public:
     // The help text of a transform item that does not apply.
     static constexpr const char* notPowerOfTwo = "Not available - waveform size is not power of 2";
 
-    // Builds the actions, the menus in frame's menu bar, the tool bar and the panes; the
-    // commands run the members of app.
-    WaveActions(QMainWindow* frame, WaveAppView* app);
+    // The objects whose members the commands run.
+    struct Work {
+        WaveAppView* app;
+        WaveTransfers* transfers;
+    };
+
+    // Builds the actions, the menus in frame's menu bar, the tool bar and the panes.
+    WaveActions(QMainWindow* frame, const Work& work);
 
     QMenu* popup(Popup p) const { return CommandActions::popup(p); }
     // The three panes beside the status line's message.

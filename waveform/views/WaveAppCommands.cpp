@@ -45,7 +45,7 @@ bool WaveAppView::editExpression() {
     if (WaveEditView* v = WaveEditView::activeView())
         v->editEquation();
     else
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
     return true;
 }
 
@@ -53,7 +53,7 @@ bool WaveAppView::zoomOut() {
     if (WaveEditView* v = WaveEditView::activeView())
         v->zoomOut();
     else
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
     return true;
 }
 
@@ -67,6 +67,13 @@ void WaveAppView::setTitle(const std::string& path) {
 
 std::string WaveAppView::documentPath(const std::string& chosen) {
     return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, documentExtension);
+}
+
+std::string WaveAppView::runUserCommand(const std::string& text, bool* stopped) {
+    stopRequested_ = false;
+    const char* error = model_.engine()->evaluate(text, nullptr, false, true);
+    if (stopped != nullptr) *stopped = stopRequested_;
+    return error != nullptr ? error : "";
 }
 
 void WaveAppView::showEngineError(const char* text) {
@@ -187,9 +194,8 @@ bool WaveAppView::loadFile() {
         return true;
     }
     BusyScope busy;
-    stopRequested_ = false;
     // The variables are not opened as windows; Waveforms > View... offers them.
-    showEngineError(model_.engine()->evaluate(*command, nullptr, false, true));
+    showEngineError(runUserCommand(*command, nullptr).c_str());
     return true;
 }
 
@@ -200,8 +206,7 @@ bool WaveAppView::commandText() {
         text = numora::InputDialog::ask("Enter command", "", this, 40, 40, {});
     }
     if (!text || text->empty()) return true;
-    stopRequested_ = false;
-    showEngineError(model_.engine()->evaluate(*text, nullptr, false, true));
+    showEngineError(runUserCommand(*text, nullptr).c_str());
     return true;
 }
 
@@ -210,7 +215,7 @@ bool WaveAppView::commandText() {
 bool WaveAppView::deleteWaveform() {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     if (WaveEditView* next = neighbourView(active)) {

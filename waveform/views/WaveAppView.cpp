@@ -33,6 +33,7 @@
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveEngineHost.h"
+#include "waveform/views/WaveTransfers.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
@@ -154,7 +155,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     host_->setOutput(debugView_);
     host_->registerEditorCallbacks();
 
-    actions_ = new WaveActions(this, this);
+    transfers_ = new WaveTransfers(model_, *this, this);
+    actions_ = new WaveActions(this, {this, transfers_});
     connectWork();
 
     Setup* setup = model_.settings();

@@ -16,10 +16,11 @@
 // reads back, through signals. An engine error in a command the user gave is shown to
 // the user.
 //
-// The commands live in files of their own: WaveAppCommands.cpp (File, Waveforms,
-// Library, Options, Window and Help), WaveTransforms.cpp (D&SP), WaveTransfers.cpp (I/O),
-// WaveAppCallbacks.cpp (recomputed variables and the status line) and WaveAppWindows.cpp
-// (the waveform windows and the editing modes).
+// The I/O commands are an object of their own (WaveTransfers), which works for the window
+// through a narrow interface (WaveCommandSite). The window's own commands live in files
+// of their own: WaveAppCommands.cpp (File, Waveforms, Library, Options, Window and Help),
+// WaveTransforms.cpp (D&SP), WaveAppCallbacks.cpp (recomputed variables and the status
+// line) and WaveAppWindows.cpp (the waveform windows and the editing modes).
 
 #include <QPointer>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveCommandSite.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -48,13 +50,14 @@ class ViewSet;
 class WaveEditView;
 class WaveEngineHost;
 class WaveModel;
+class WaveTransfers;
 class Waveform;
 
 namespace numora {
 class VDeferredStartup;
 }  // namespace numora
 
-class WaveAppView : public numora::VMdiFrame {
+class WaveAppView : public numora::VMdiFrame, public WaveCommandSite {
     Q_OBJECT
 
 public:
@@ -69,9 +72,6 @@ public:
         std::string libraryFolder;  // waveform.wlb ("" for the current directory)
         static Places standard();
     };
-
-    // Texts of the window and its boxes.
-    static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
     WaveAppView(WaveModel& model, int characterHeight, const Places& places = Places::standard());
     ~WaveAppView() override;
@@ -167,12 +167,6 @@ public:
     void applyAmplitude(int);
     bool resizeWaveformViews(const int* mode);
 
-    // I/O: the active waveform to and from an instrument.
-    bool execDownload();
-    bool execUpload();
-    bool downloadWaveform(WaveEditView* view);
-    bool uploadWaveform(WaveEditView* view);
-
     // The engine host: the engine, its callbacks, the diary, input requests and pauses.
     WaveEngineHost* engineHost() const { return host_; }
     // The engine recomputed the variable of that name: the window that shows it reads
@@ -186,9 +180,11 @@ public:
     void refreshNamedViews(const std::string& names, const std::vector<const Waveform*>& unsourced = {});
     // The status line's message.
     QString statusText() const;
-    // Shows the engine's error text of a command the user gave: in the status line when
-    // the user stopped it, else in an error box.
-    void showEngineError(const char* text);
+    // A command text the user gave, and its error (WaveCommandSite).
+    std::string runUserCommand(const std::string& text, bool* stopped) override;
+    void showEngineError(const char* text) override;
+    // The I/O commands.
+    WaveTransfers* transfers() const { return transfers_; }
 
     // Waveform windows.
     WaveEditView* openEditWindow(Waveform* waveform, bool activate);
@@ -261,17 +257,6 @@ private:
     // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
     static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
-    bool transfer(bool download);
-    // Runs a transfer call of function over bus (none: refused with problem); answers the
-    // engine's error text, empty after success, or nothing when the call did not run. When
-    // the instrument library is not loaded (for a GPIB or VXI bus), or the function does
-    // not exist, the answer says that instead.
-    std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
-                                               const char* what, const std::string& function, std::int32_t bus);
-    // Whether the engine knows name as a variable, a built-in or a program file.
-    bool engineKnows(const std::string& name);
-    // Why the engine's instrument devices cannot open ("" when they can).
-    std::string instrumentLibraryProblem();
     // The library entry the user picks from the list (nothing after a refusal or Cancel).
     std::optional<int> chooseLibraryEntry();
     bool allowClose();
@@ -314,6 +299,7 @@ private:
     int statusLineHeight_ = 0;
     numora::VDeferredStartup* startup_ = nullptr;
     WaveActions* actions_ = nullptr;
+    WaveTransfers* transfers_ = nullptr;
     QPointer<AbortBar> progressBar_;
     // Work that waits for the outermost engine call to return.
     bool closePending_ = false;

@@ -34,6 +34,8 @@ public:
     // The private clipboard format of an archived sample list.
     static constexpr const char* clipboardFormat = "application/x-numora-datapointlist";
     static constexpr int margin = 5;
+    // The text of a command that needs an active waveform window and finds none.
+    static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
     WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* clip, WaveZoomView* zoom, StatusView* status,
                  QWidget* parent = nullptr);

@@ -163,7 +163,7 @@ void WaveAppView::refreshFamilies(const std::vector<WaveEditView*>& named, const
 bool WaveAppView::showPair(bool realPair, bool first) {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     ViewSet* set = active->viewSet();
@@ -232,7 +232,7 @@ bool WaveAppView::showTimeOrAmplitude() {
 bool WaveAppView::showTimeView() {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     if (active->waveform()->kind == Waveform::TimeSignal) return true;

@@ -13,6 +13,7 @@
 #include "waveform/VDevice.h"
 #include "waveform/views/InputSetupDialog.h"
 #include "waveform/views/OutputSetupDialog.h"
+#include "waveform/views/WaveTransfers.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -70,7 +71,7 @@ TEST_F(TransferRig, DownloadAndUploadThroughTheLoopbackInstrument) {
 // The transfers need an active window, a bus they go to and an instrument.
 TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
     startWith();
-    app->execDownload();
+    app->transfers()->execDownload();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
     boxes.clear();
