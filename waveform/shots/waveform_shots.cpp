@@ -41,6 +41,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace {
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             reply = waves[k].name;
             view.action("createCommand")->trigger();
-            views[k] = view.findViewByName(waves[k].name);
+            views[k] = view.windows()->findViewByName(waves[k].name);
             if (views[k] == nullptr) return 1;
             // The new window takes the focus through the window system.
             settle(200);
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         view.action("tileCommand")->trigger();
         settle(200);
         // A selection dragged across the first waveform, which the status window reads out.
-        view.activateView(views[0]);
+        view.windows()->activateView(views[0]);
         settle(100);
         QWidget* port = views[0]->viewport();
         const QSize s = port->size();
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
         if (!view.grab().save(QString::fromStdString(cut))) ++failures;
         // The first waveform's amplitude in its window's place, from the tool bar's time
         // button; the output window shows what the engine printed.
-        view.activateView(views[0]);
+        view.windows()->activateView(views[0]);
         settle(100);
         view.actions()->toolButton(19)->click();
         settle(200);

@@ -4,6 +4,7 @@
 #include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveWindows.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -107,6 +108,7 @@ QIcon toolPicture(const std::string& name) {
 
 WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(frame) {
     WaveAppView* app = work.app;
+    WaveWindows* windows = work.windows;
     WaveTransfers* io = work.transfers;
     using V = WaveAppView;
     using E = WaveEditView;
@@ -218,8 +220,9 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
         windowMenu, "&Window",
         {
             {"cascadeCommand", "&Cascade", "Arrange the windows as overlapping tiles", noKey, false,
-             runs(app, &V::cascade)},
-            {"tileCommand", "&Tile", "Arrange the windows as nonoverlapping tiles", noKey, false, runs(app, &V::tile)},
+             runs(windows, &WaveWindows::cascade)},
+            {"tileCommand", "&Tile", "Arrange the windows as nonoverlapping tiles", noKey, false,
+             runs(windows, &WaveWindows::tile)},
             separator,
             {"statusWindowCommand", "&Status Window", "Show status window", noKey, true,
              runs(app, &V::toggleStatusWindow)},

@@ -26,6 +26,7 @@ class QMainWindow;
 class QMenu;
 class WaveAppView;
 class WaveTransfers;
+class WaveWindows;
 
 class WaveActions : public numora::CommandActions {
     Q_OBJECT
@@ -68,6 +69,7 @@ public:
     // The objects whose members the commands run.
     struct Work {
         WaveAppView* app;
+        WaveWindows* windows;
         WaveTransfers* transfers;
     };
 

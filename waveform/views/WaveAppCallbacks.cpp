@@ -9,12 +9,13 @@
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
 void WaveAppView::onEngineVariableChanged(const std::string& name) {
     if (refreshSuppressed_) return;
-    if (WaveEditView* v = findViewByName(name)) {
+    if (WaveEditView* v = windows_->findViewByName(name)) {
         v->fetchFromEngine();
         v->redraw();
         // The zoom window shares the list the view held before.
@@ -31,7 +32,7 @@ void WaveAppView::refreshNamedViews(const std::string& names, const std::vector<
         if (end == std::string::npos) end = names.size();
         std::string name = names.substr(start, end - start);
         trimText(name);
-        WaveEditView* v = name.empty() ? nullptr : findViewByName(name);
+        WaveEditView* v = name.empty() ? nullptr : windows_->findViewByName(name);
         if (v != nullptr && v->holdsWaveform() && std::find(named.begin(), named.end(), v) == named.end() &&
             std::find(unsourced.begin(), unsourced.end(), v->waveform()) == unsourced.end())
             named.push_back(v);

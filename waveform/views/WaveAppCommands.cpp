@@ -30,6 +30,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -101,8 +102,8 @@ bool WaveAppView::newDocument() {
         statusView_->hideCursorReadouts();
         statusView_->hideSelectionReadouts();
     }
-    clearDocument();
-    resetCascade();
+    windows_->clearDocument();
+    windows_->resetCascade();
     activateWindow();
     return true;
 }
@@ -135,11 +136,11 @@ bool WaveAppView::openDocument() {
     }
     newDocument();
     model_.adoptWfm(document, path);
-    resetCascade();
+    windows_->resetCascade();
     std::vector<Waveform*> waveforms;
     for (int i = 0; i < model_.waveformCount(); ++i) waveforms.push_back(model_.waveforms().at(i));
-    const std::vector<const Waveform*> unsourced = openWindows(waveforms);
-    activateTopView();
+    const std::vector<const Waveform*> unsourced = windows_->openWindows(waveforms);
+    windows_->activateTopView();
     setTitle(path);
     if (statusView_) statusView_->applyMode();
     if (Setup* setup = model_.settings()) model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
@@ -218,8 +219,8 @@ bool WaveAppView::deleteWaveform() {
         showError(WaveEditView::selectWaveformText);
         return true;
     }
-    if (WaveEditView* next = neighbourView(active)) {
-        activateView(next);
+    if (WaveEditView* next = windows_->neighbourView(active)) {
+        windows_->activateView(next);
     } else {
         if (zoomView_) zoomView_->detach();
         if (statusView_) {
@@ -227,13 +228,13 @@ bool WaveAppView::deleteWaveform() {
             statusView_->hideSelectionReadouts();
         }
         WaveEditView::setActiveView(nullptr);
-        resetCascade();
+        windows_->resetCascade();
     }
     ViewSet* set = active->viewSet();
     std::vector<Waveform*> waveforms;
     for (int slot = 0; slot < ViewSet::slotCount; ++slot)
         if (WaveEditView* v = set->view(slot)) waveforms.push_back(v->waveform());
-    removeViewSet(set);
+    windows_->removeViewSet(set);
     for (Waveform* w : waveforms)
         if (const std::int32_t code = model_.deleteWaveform(w)) showErrorCode(code);
     return true;
@@ -252,7 +253,7 @@ std::vector<std::string> WaveAppView::engineRowVectors() {
     }
     // A transform window, closed or behind its time window, is offered too: its name is
     // no waveform name the user could give, and the engine may not hold it.
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_->viewSets())
         for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform()) {
                 const std::string& name = v->waveform()->name();
@@ -273,11 +274,11 @@ bool WaveAppView::viewVariable() {
         choice = numora::VListDialog::choose(this, "Select a waveform", names);
     }
     if (!choice || *choice < 0 || std::size_t(*choice) >= names.size()) {
-        activateCurrent();
+        windows_->activateCurrent();
         return true;
     }
     const std::string& name = names[std::size_t(*choice)];
-    WaveEditView* view = findViewByName(name);
+    WaveEditView* view = windows_->findViewByName(name);
     if (view != nullptr) {
         // A transform window never shown yet waits left of the area: it takes the place of
         // its time window.
@@ -286,11 +287,11 @@ bool WaveAppView::viewVariable() {
         WaveEditView* time = set != nullptr ? set->view(ViewSet::time) : nullptr;
         if (frame != nullptr && frame->geometry().right() < 0 && time != nullptr && time != view && time->frame())
             frame->setGeometry(time->frame()->geometry());
-        activateView(view);
+        windows_->activateView(view);
     } else
-        view = createWaveform(name, true);
+        view = windows_->createWaveform(name, true);
     if (view == nullptr) {
-        activateCurrent();
+        windows_->activateCurrent();
         return true;
     }
     WaveEditView::setActiveView(view);

@@ -34,6 +34,7 @@
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
@@ -79,11 +80,11 @@ void waitCursor(bool waiting) {
 }  // namespace
 
 WaveAppView::Hold::Hold(WaveAppView* view) : view_(view) {
-    if (view_) ++view_->holds_;
+    if (view_) view_->windows_->nestedLoop(true);
 }
 
 WaveAppView::Hold::~Hold() {
-    if (view_ && --view_->holds_ == 0) view_->scheduleDeferred();
+    if (view_) view_->windows_->nestedLoop(false);
 }
 
 WaveAppView::Places WaveAppView::Places::standard() {
@@ -104,6 +105,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     previousBoxHook_ = numora::setMessageBoxHook(&showBox, this);
     setBusyCursorHook(&waitCursor);
     host_ = new WaveEngineHost(this, nullptr, this);
+    windows_ = new WaveWindows(model_, mdiArea(), this);
+    windows_->setEngineHost(host_);
     host_->makeEngine();
     model_.connectEngine(host_->engine(), places_.programFiles, places_.cataloguePath);
     model_.setLibraryDirectory(places_.libraryFolder);
@@ -128,7 +131,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
             host_->callEnds();
     };
     session->idleHook = [this] {
-        scheduleDeferred();
+        windows_->scheduleDeferred();
         updateCommands();
     };
     session->commandStateHook = [this] { updateCommands(); };
@@ -146,6 +149,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     connect(zoomView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(statusView_, &StatusView::rightButtonReleased, this, &WaveAppView::onRightButton);
     setStatusCaption("NORMAL");
+    windows_->setBottomViews(clipView_, zoomView_, statusView_);
 
     debugView_ = new numora::OutputWindow;
     QMdiSubWindow* debugFrame = addChild(debugView_, QStringLiteral("Debug"), 0.0, 0.6, 1.0, 0.4);
@@ -156,7 +160,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     host_->registerEditorCallbacks();
 
     transfers_ = new WaveTransfers(model_, *this, this);
-    actions_ = new WaveActions(this, {this, transfers_});
+    actions_ = new WaveActions(this, {this, windows_, transfers_});
     connectWork();
 
     Setup* setup = model_.settings();
@@ -168,7 +172,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 
     mdiArea()->viewport()->installEventFilter(this);
     setCloseGuard([this] { return allowClose(); });
-    resetCascade();
+    windows_->resetCascade();
     show();
     startupBoxShown_ = false;
     startupFlag_ = true;
@@ -176,12 +180,14 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 }
 
 void WaveAppView::connectWork() {
+    connect(windows_, &WaveWindows::viewMade, this, &WaveAppView::connectView);
+    connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
     connect(host_, &WaveEngineHost::statusLineText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(host_, &WaveEngineHost::variableRecomputed, this, &WaveAppView::onEngineVariableChanged);
     // The host's boxes and dialogs run nested loops: windows stay meanwhile.
-    connect(host_, &WaveEngineHost::boxOpened, this, [this] { nestedLoop(true); });
-    connect(host_, &WaveEngineHost::boxClosed, this, [this] { nestedLoop(false); });
+    connect(host_, &WaveEngineHost::boxOpened, windows_, [this] { windows_->nestedLoop(true); });
+    connect(host_, &WaveEngineHost::boxClosed, windows_, [this] { windows_->nestedLoop(false); });
     // A command first ends the current editing mode, unless it decides about the modes
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
@@ -256,7 +262,7 @@ int WaveAppView::runStartup(int) {
     model_.engine()->evaluate("startup");
     enableRelations_ =
         textToInt32(numora::ProfileFile::readString(places_.settingsFile, "Setup", "EnableRelations", "1"));
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_->viewSets())
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot)) v->setRelationsEnabled(relationsEnabled());
     updateCommands();
@@ -267,13 +273,11 @@ int WaveAppView::runStartup(int) {
 
 bool WaveAppView::engineBusy() const { return host_ != nullptr && host_->busy(); }
 
-bool WaveAppView::inUse() const { return engineBusy() || holds_ > 0; }
-
 bool WaveAppView::allowClose() {
-    if (inUse()) {
+    if (windows_->inUse()) {
         // The run still uses the windows: the close follows when it has returned, and
         // the run is asked to stop.
-        closePending_ = true;
+        windows_->closeWhenFree();
         host_->setClosing(true);
         if (engineBusy()) QalixAbort(engineHandle_);
         return false;
@@ -282,102 +286,14 @@ bool WaveAppView::allowClose() {
     return true;
 }
 
-void WaveAppView::scheduleDeferred() {
-    const bool pending =
-        closePending_ || !setsToRemove_.empty() || !viewsToRemove_.empty() || model_.retiredCount() > 0;
-    if (deferredPosted_ || !pending) return;
-    deferredPosted_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { runDeferred(); }, Qt::QueuedConnection);
-}
-
-void WaveAppView::runDeferred() {
-    deferredPosted_ = false;
-    // Still in use: the next outermost return (or the end of the nested loop) posts again.
-    if (inUse()) return;
-    const std::vector<QPointer<WaveEditView>> views = std::move(viewsToRemove_);
-    viewsToRemove_.clear();
-    for (const QPointer<WaveEditView>& v : views)
-        if (v) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
-        }
-    std::vector<std::unique_ptr<ViewSet>> sets = std::move(setsToRemove_);
-    setsToRemove_.clear();
-    for (std::unique_ptr<ViewSet>& set : sets) deleteViewSet(set.get());
-    model_.releaseRetired();
-    if (closePending_) {
-        closePending_ = false;
-        close();
-    }
-}
-
 void WaveAppView::onMainWindowClosed() {
-    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
-    for (std::unique_ptr<ViewSet>& set : setsToRemove_) deleteViewSet(set.get());
-    setsToRemove_.clear();
-    for (const QPointer<WaveEditView>& v : viewsToRemove_)
-        if (v) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
-        }
-    viewsToRemove_.clear();
+    windows_->closeAll();
     for (QWidget* w :
          {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
     setDrawingTool(nullptr);
     emit closed();
-}
-
-namespace {
-
-void hideFrame(WaveEditView* v) {
-    if (v == nullptr) return;
-    if (WaveEditView::activeView() == v) WaveEditView::setActiveView(nullptr);
-    if (QWidget* f = v->frame()) f->hide();
-}
-
-}  // namespace
-
-void WaveAppView::removeViewSet(ViewSet* set) {
-    auto it = std::find_if(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; });
-    if (it == viewSets_.end()) return;
-    std::unique_ptr<ViewSet> owned = std::move(*it);
-    viewSets_.erase(it);
-    for (int slot = 0; slot < ViewSet::slotCount; ++slot) hideFrame(owned->view(slot));
-    setsToRemove_.push_back(std::move(owned));
-    scheduleDeferred();
-}
-
-void WaveAppView::dropFamilyViews(ViewSet* set, const std::vector<int>& slotList) {
-    if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) return;
-    for (int slot : slotList) {
-        WaveEditView* v = set->view(slot);
-        if (v == nullptr || slot == ViewSet::time) continue;
-        Waveform* w = v->waveform();
-        set->setView(slot, nullptr);
-        hideFrame(v);
-        viewsToRemove_.push_back(v);
-        if (model_.isReferenced(w) && w != model_.clipWaveform() && w != model_.zoomWaveform())
-            model_.deleteWaveform(w);
-    }
-    scheduleDeferred();
-}
-
-void WaveAppView::clearDocument() {
-    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
-    WaveEditView::setActiveView(nullptr);
-    model_.clear();
-    scheduleDeferred();
-}
-
-void WaveAppView::deleteViewSet(ViewSet* set) {
-    for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        if (WaveEditView* v = set->view(slot)) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v));
-        }
 }
 
 // ---- Bottom windows, status, progress ------------------------------------------------
@@ -405,7 +321,7 @@ void WaveAppView::changeEvent(QEvent* event) {
     VMdiFrame::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         (QApplication::focusWidget() == nullptr || QApplication::focusWidget() == this))
-        activateCurrent();
+        windows_->activateCurrent();
 }
 
 void WaveAppView::onRightButton(QPoint) { leaveMode(0); }
@@ -453,7 +369,7 @@ WaveActions::State WaveAppView::commandState() const {
     WaveEditView* v = WaveEditView::activeView();
     s.active = v != nullptr;
     s.waveform = v != nullptr && v->holdsWaveform();
-    s.shown = !collectVisibleViews(true).empty();
+    s.shown = !windows_->collectVisibleViews(true).empty();
     const Waveform* w = s.waveform ? v->waveform() : nullptr;
     s.timeView = w == nullptr || w->kind == Waveform::TimeSignal;
     s.transformable = w != nullptr && (w->kind != Waveform::TimeSignal || w->isPowerOfTwo());

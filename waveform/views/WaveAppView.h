@@ -35,7 +35,6 @@
 #include "numeng1.h"
 #include "platform/system/MessageBox.h"
 #include "platform/views/VMdiFrame.h"
-#include "waveform/CascadePosition.h"
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/WaveActions.h"
@@ -51,6 +50,7 @@ class WaveEditView;
 class WaveEngineHost;
 class WaveModel;
 class WaveTransfers;
+class WaveWindows;
 class Waveform;
 
 namespace numora {
@@ -62,7 +62,6 @@ class WaveAppView : public numora::VMdiFrame, public WaveCommandSite {
 
 public:
     static constexpr const char* productName = "Tracewright";
-    static constexpr int windowWidth = 500, windowHeight = 200;
 
     // Where the program finds and keeps its files.
     struct Places {
@@ -186,36 +185,9 @@ public:
     // The I/O commands.
     WaveTransfers* transfers() const { return transfers_; }
 
-    // Waveform windows.
-    WaveEditView* openEditWindow(Waveform* waveform, bool activate);
-    // A transform waveform goes into the set of its time waveform (named as its own name
-    // without the suffix); the ones without it open as time windows and are answered.
-    std::vector<const Waveform*> openWindows(const std::vector<Waveform*>& waveforms);
-    WaveEditView* findViewByName(const std::string& name) const;
-    std::vector<WaveEditView*> collectVisibleViews(bool includeMinimised) const;
-    WaveEditView* neighbourView(WaveEditView* view) const;
-    void activateTopView();
-    void activateCurrent();
-    void activateView(WaveEditView* view);
-    void placeNext();
-    void resetCascade() { cascade_.reset(); }
-    const CascadePosition& cascadePosition() const { return cascade_; }
-    const std::vector<std::unique_ptr<ViewSet>>& viewSets() const { return viewSets_; }
-    // Makes a waveform of that name with its window (fetch: its samples from the engine
-    // variable of the name); null after a refusal, which is shown.
-    WaveEditView* createWaveform(const std::string& name, bool fetch);
-
-    // Removing windows: the windows leave their set (and the set the list) at once and
-    // are hidden; they are deleted when no engine call and no nested loop of the program
-    // is on the stack, so code that still holds them finds them (doing nothing).
-    void removeViewSet(ViewSet* set);
-    // The family views of set in the given slots go with their waveforms.
-    void dropFamilyViews(ViewSet* set, const std::vector<int>& slotList);
-    // The document's waveforms go (retired until nothing uses them) with their windows.
-    void clearDocument();
+    // The document's waveform windows.
+    WaveWindows* windows() const { return windows_; }
     bool engineBusy() const;
-    // An engine call or a nested loop of the program is on the stack.
-    bool inUse() const;
 
     // Modes.
     void leaveMode(int kept);
@@ -223,8 +195,6 @@ public:
     void setInsertMode(bool on);
     bool drawCommand(int tool);
     bool zoomInMode();
-    bool cascade();
-    bool tile();
     GraphicObj* currentTool() const { return drawingTool_.get(); }
     int currentToolNumber() const { return currentTool_; }
     void setStatusCaption(const std::string& text);
@@ -263,18 +233,12 @@ private:
     void onMainWindowClosed();
     void onResized();
     void onRightButton(QPoint position);
-    void runDeferred();
-    void scheduleDeferred();
-    void deleteViewSet(ViewSet* set);
+
     void setDrawingTool(std::unique_ptr<GraphicObj> tool);
-    // A nested loop of the program opens (true) or returns: windows stay meanwhile.
-    void nestedLoop(bool open);
-    // Connects a new waveform window as every waveform window is.
-    void attachView(WaveEditView* view);
+    // Connects a new waveform window to what the main window follows of it.
+    void connectView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
     WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
-    // A hidden window of waveform in slot of set.
-    WaveEditView* openFamilyView(ViewSet* set, int slot, Waveform* waveform);
     // After Open: the transform pairs of the named windows, computed again from what the
     // engine now holds; failed(view, engine's text) for each that fails.
     void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
@@ -288,8 +252,6 @@ private:
     QPointer<WaveZoomView> zoomView_;
     QPointer<StatusView> statusView_;
     QPointer<numora::OutputWindow> debugView_;
-    std::vector<std::unique_ptr<ViewSet>> viewSets_;
-    CascadePosition cascade_;
     int currentTool_ = -3;
     std::unique_ptr<GraphicObj> drawingTool_;
     bool canUndo_ = false, canRedo_ = false, expressionEnabled_ = true;
@@ -300,13 +262,8 @@ private:
     numora::VDeferredStartup* startup_ = nullptr;
     WaveActions* actions_ = nullptr;
     WaveTransfers* transfers_ = nullptr;
+    WaveWindows* windows_ = nullptr;
     QPointer<AbortBar> progressBar_;
-    // Work that waits for the outermost engine call to return.
-    bool closePending_ = false;
-    std::vector<std::unique_ptr<ViewSet>> setsToRemove_;
-    std::vector<QPointer<WaveEditView>> viewsToRemove_;
-    bool deferredPosted_ = false;
-    int holds_ = 0;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;
     WaveEngineHost* host_ = nullptr;

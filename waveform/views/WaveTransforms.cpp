@@ -21,6 +21,7 @@
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace {
@@ -72,18 +73,7 @@ WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* 
     w->resetSamples();
     w->setName(tw->name() + suffixes[slot]);
     w->autoScale = tw->autoScale;
-    return openFamilyView(set, slot, w);
-}
-
-WaveEditView* WaveAppView::openFamilyView(ViewSet* set, int slot, Waveform* waveform) {
-    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_);
-    attachView(view);
-    // Not a window of the list: it is shown in its time window's place when chosen.
-    view->frame()->setGeometry(-windowWidth - 1, cascade_.y(), windowWidth, windowHeight);
-    view->frame()->hide();
-    set->setView(slot, view);
-    view->setViewSet(set);
-    return view;
+    return windows_->openFamilyView(set, slot, w);
 }
 
 bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
@@ -205,7 +195,7 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     if (!realPair && v2 != nullptr && v2->holdsWaveform()) v2->setValueRange(-180.0, 180.0, true);
     if (!ok) {
         // The engine printed its error; the pair goes with its waveforms.
-        dropFamilyViews(set, {s1, s2});
+        windows_->dropFamilyViews(set, {s1, s2});
         return true;
     }
     WaveEditView* wanted = first ? v1 : v2;
@@ -213,7 +203,7 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     if (QMdiSubWindow* from = active->frame()) wanted->frame()->setGeometry(from->geometry());
     wanted->frame()->show();
     wanted->frame()->raise();
-    activateView(wanted);
+    windows_->activateView(wanted);
     if (active != wanted) active->frame()->hide();
     if (other != wanted) other->frame()->hide();
     enableExpression(false);
@@ -243,7 +233,7 @@ bool WaveAppView::showTimeView() {
     if (QMdiSubWindow* from = active->frame()) time->frame()->setGeometry(from->geometry());
     time->frame()->show();
     time->frame()->raise();
-    activateView(time);
+    windows_->activateView(time);
     active->frame()->hide();
     enableExpression(true);
     return true;
@@ -252,9 +242,11 @@ bool WaveAppView::showTimeView() {
 void WaveAppView::refreshTransforms() {
     // Sets may leave the list while an engine call yields: the list is taken first.
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_) sets.push_back(set.get());
+    for (const auto& set : windows_->viewSets()) sets.push_back(set.get());
     for (ViewSet* set : sets) {
-        if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) continue;
+        if (std::none_of(windows_->viewSets().begin(), windows_->viewSets().end(),
+                         [set](const auto& s) { return s.get() == set; }))
+            continue;
         WaveEditView* time = set->view(ViewSet::time);
         if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation()) continue;
         // The equation may read the time vector t, which the new settings changed.
@@ -273,7 +265,7 @@ void WaveAppView::applyAmplitude(int) {
     BusyScope busy;
     refreshTransforms();
     const double amplitude = model_.settings() != nullptr ? model_.settings()->amplitude() : 1.0;
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_->viewSets())
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot)) v->setAmplitudeScale(amplitude);
     model_.setAllFlags(true);
@@ -284,7 +276,7 @@ void WaveAppView::applyAmplitude(int) {
 bool WaveAppView::resizeWaveformViews(const int* mode) {
     const std::int32_t count = model_.settings() != nullptr ? model_.settings()->numDataPts() : 2048;
     std::int64_t growth = 0;
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_->viewSets())
         if (WaveEditView* t = set->view(ViewSet::time))
             if (t->holdsWaveform()) growth += count - t->waveform()->sampleCount();
     // enoughMemory adds the 131072 bytes itself; a shrinking block needs no more than them.
@@ -298,7 +290,7 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         remembered->viewSet() != nullptr)
         remembered = remembered->viewSet()->view(ViewSet::time);
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_) sets.push_back(set.get());
+    for (const auto& set : windows_->viewSets()) sets.push_back(set.get());
     for (ViewSet* set : sets) {
         WaveEditView* t = set->view(ViewSet::time);
         if (t == nullptr) continue;
@@ -316,7 +308,7 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         if (QMdiSubWindow* f = t->frame()) f->show();
     }
     enableExpression(true);
-    if (remembered != nullptr) activateView(remembered);
+    if (remembered != nullptr) windows_->activateView(remembered);
     updateCommands();
     return true;
 }

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "platform/views/VFileDialog.h"
 #include "waveform/Setup.h"
@@ -98,7 +99,7 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
 
     trigger("newCommand");
     EXPECT_EQ(model->waveformCount(), 0);
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
     EXPECT_EQ(WaveEditView::activeView(), nullptr);
     qttest::pumpUntil([&] { return model->retiredCount() == 0; });
@@ -109,10 +110,10 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     const auto opened = documentSamples(*model);
     ASSERT_EQ(opened.size(), saved.size());
     for (const auto& [name, samples] : saved) EXPECT_TRUE(sameBits(opened.at(name), samples)) << name;
-    EXPECT_EQ(app->viewSets().size(), 3u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 3u);
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
     // The equation came back and was evaluated again (the view list names it).
-    WaveEditView* again = app->findViewByName("sine");
+    WaveEditView* again = app->windows()->findViewByName("sine");
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->waveform()->hasEquation());
     EXPECT_EQ(again->frame()->windowTitle().toStdString(), "sine = 0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
@@ -120,8 +121,8 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     EXPECT_TRUE(sameBits(engineValues("drawn"), saved.at("drawn")));
     EXPECT_TRUE(sameBits(engineValues("odd"), saved.at("odd")));
     // The last window opened is the active one and the zoom window follows it.
-    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("odd"));
-    EXPECT_EQ(app->zoomView()->followed(), app->findViewByName("odd"));
+    EXPECT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("odd"));
+    EXPECT_EQ(app->zoomView()->followed(), app->windows()->findViewByName("odd"));
 }
 
 // A file that cannot be read leaves the open document, its windows and the settings.
@@ -161,7 +162,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
         EXPECT_EQ(boxes[0], c.box) << c.name;
         ASSERT_EQ(model->waveformCount(), 1) << c.name;
         EXPECT_EQ(model->waveforms().at(0), before);
-        EXPECT_EQ(app->findViewByName("keep"), view);
+        EXPECT_EQ(app->windows()->findViewByName("keep"), view);
         EXPECT_TRUE(sameBits(samplesOf(view), samples));
         EXPECT_EQ(app->windowTitle().toStdString(), title);
         EXPECT_EQ(model->fileName(), (dir / "good.wfm").string());
@@ -196,7 +197,7 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
         app->newDocument();
         done = true;
         EXPECT_EQ(model->waveformCount(), 0);
-        EXPECT_TRUE(app->viewSets().empty());
+        EXPECT_TRUE(app->windows()->viewSets().empty());
         EXPECT_TRUE(runner);
         EXPECT_TRUE(runner->frame()->isHidden());
         EXPECT_GT(model->retiredCount(), 0);
@@ -217,7 +218,7 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
     EXPECT_EQ(WaveEditView::activeView(), a);
     EXPECT_FALSE(model->findWaveform("b"));
     EXPECT_FALSE(engineHas("b"));
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
     key(a, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(WaveEditView::activeView(), nullptr);
     EXPECT_EQ(app->zoomView()->followed(), nullptr);
@@ -236,18 +237,18 @@ TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
     std::vector<std::string> offered = listEntries;
     offered.erase(std::remove(offered.begin(), offered.end(), "startup_check"), offered.end());
     EXPECT_EQ(offered, std::vector<std::string>{"r"});
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     // Choosing it opens a window of its samples.
     const auto at = std::find(listEntries.begin(), listEntries.end(), "r");
     listReply = int(at - listEntries.begin());
     trigger("viewCommand");
-    WaveEditView* r = app->findViewByName("r");
+    WaveEditView* r = app->windows()->findViewByName("r");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(WaveEditView::activeView(), r);
     EXPECT_EQ(samplesOf(r), (std::vector<double>{1, 2, 3, 4, 5}));
     // Chosen again, the open window comes to the front.
     trigger("viewCommand");
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
 }
 
 // Command... runs typed text; an engine error in it reaches the user in a box.
@@ -313,7 +314,7 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     ASSERT_NE(at, listEntries.end());
     listReply = int(at - listEntries.begin());
     trigger("viewCommand");
-    WaveEditView* view = app->findViewByName("w2tone_2");
+    WaveEditView* view = app->windows()->findViewByName("w2tone_2");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(sameBits(samplesOf(view), right));
 }
@@ -330,11 +331,11 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     enterExpression(w2, "a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)");
     ASSERT_EQ(samplesOf(w2).size(), 1024u);
     trigger("amplitudeCommand");
-    ASSERT_NE(app->findViewByName("w2_A"), nullptr);
-    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_A"));
+    ASSERT_NE(app->windows()->findViewByName("w2_A"), nullptr);
+    ASSERT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_A"));
     trigger("realPartCommand");
-    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
-    ASSERT_EQ(app->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
+    ASSERT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_R"));
+    ASSERT_EQ(app->windows()->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
     WaveEditView* drawn = openWaveform("drawn");
     ASSERT_NE(drawn, nullptr);
     trigger("freehandCommand");
@@ -355,13 +356,13 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     const auto expectAsSaved = [&](const char* when) {
         const auto opened = documentSamples(*model);
         ASSERT_EQ(opened.size(), saved.size()) << when;
-        WaveEditView* time = app->findViewByName("w2");
+        WaveEditView* time = app->windows()->findViewByName("w2");
         ASSERT_NE(time, nullptr) << when;
         ViewSet* set = time->viewSet();
         ASSERT_NE(set, nullptr) << when;
         for (const auto& [name, samples] : saved) {
             EXPECT_TRUE(sameBits(opened.at(name), samples)) << when << " " << name;
-            WaveEditView* v = app->findViewByName(name);
+            WaveEditView* v = app->windows()->findViewByName(name);
             ASSERT_NE(v, nullptr) << when << " " << name;
             EXPECT_EQ(v->waveform()->kind, kinds.at(name)) << when << " " << name;
             if (name.rfind("w2", 0) == 0) {
@@ -370,9 +371,9 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
             }
         }
         // Two windows in the list (w2 and drawn); the transform windows wait behind w2.
-        EXPECT_EQ(app->viewSets().size(), 2u) << when;
-        EXPECT_TRUE(app->findViewByName("w2_A")->frame()->isHidden()) << when;
-        EXPECT_EQ(app->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
+        EXPECT_EQ(app->windows()->viewSets().size(), 2u) << when;
+        EXPECT_TRUE(app->windows()->findViewByName("w2_A")->frame()->isHidden()) << when;
+        EXPECT_EQ(app->windows()->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
     };
 
     // Opened again in the same session: every expression's variables are unchanged.
@@ -382,9 +383,9 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     expectAsSaved("same session");
     // The D&SP commands work on the reopened windows: Real Part shows the saved one.
-    app->activateView(app->findViewByName("w2"));
+    app->windows()->activateView(app->windows()->findViewByName("w2"));
     trigger("realPartCommand");
-    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+    EXPECT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_R"));
 
     // After a restart the engine has no a: w2 keeps its samples, the transforms are
     // computed from them, and one message names the expression.
@@ -477,7 +478,7 @@ TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
              trigger("openCommand");
          },
          [&] {
-             WaveEditView* v = app->findViewByName("keep");
+             WaveEditView* v = app->windows()->findViewByName("keep");
              return v != nullptr && sameBits(samplesOf(v), samples);
          }},
         {"Load", (dir / "tone").string(), [&] { trigger("loadCommand"); },

@@ -13,6 +13,7 @@
 #include "waveform/views/OutputSetupDialog.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveWindows.h"
 
 using namespace wavetest;
 
@@ -145,7 +146,7 @@ TEST_F(HostileRig, WaveformNamesAreIdentifiersOnly) {
             EXPECT_EQ(boxes[0], "Error|Invalid Waveform Name, try again") << c.what;
         } else {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
-            EXPECT_NE(app->findViewByName(c.waveformName), nullptr) << c.what;
+            EXPECT_NE(app->windows()->findViewByName(c.waveformName), nullptr) << c.what;
             EXPECT_TRUE(engineHas(c.waveformName)) << c.what;
         }
         expectNothingRan(c);
@@ -251,7 +252,7 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
         boxes.clear();
         fileReply = file;
         trigger("openCommand");
-        WaveEditView* opened = app->findViewByName("h");
+        WaveEditView* opened = app->windows()->findViewByName("h");
         ASSERT_NE(opened, nullptr);
         EXPECT_TRUE(sameBits(samplesOf(opened), samples));
         ASSERT_EQ(boxes.size(), 1u);

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveActions.h"
@@ -253,7 +254,7 @@ TEST_F(WaveRig, EveryCommandIsEnabledAsItsRuleSays) {
     EXPECT_TRUE(app->action("newCommand")->isEnabled());
     EXPECT_FALSE(app->action("stopCommand")->isChecked());
     // The transforms that apply carry their own help text again.
-    app->activateView(view);
+    app->windows()->activateView(view);
     app->updateCommands();
     EXPECT_EQ(app->action("realPartCommand")->statusTip().toStdString(),
               "Show waveform real part in the frequency/transform domain");

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "platform/system/ProfileFile.h"
 #include "waveform/Setup.h"
 #include "waveform/views/DspStartupDialog.h"
@@ -129,5 +130,5 @@ TEST_F(WaveRig, SetupIsSavedAndLoadedAgain) {
     EXPECT_EQ(boxes.back(), "Tracewright|Are you sure you want to change the current desktop?");
     EXPECT_EQ(model->settings()->amplitude(), 2.5);
     // Every window takes the block amplitude.
-    EXPECT_EQ(app->findViewByName("wave")->waveform()->amplitudeScale(), 2.5);
+    EXPECT_EQ(app->windows()->findViewByName("wave")->waveform()->amplitudeScale(), 2.5);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
@@ -73,7 +74,7 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
     expectNear(samplesOf(re), std::vector<double>(want.begin(), want.begin() + 128), 1e-9);
     expectNear(samplesOf(im), std::vector<double>(want.begin() + 128, want.end()), 1e-9);
     // The windows of one waveform are one set: no new window in the list, no new place.
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
 
     // Real Part again: nothing happens; Imaginary Part switches in the same place.
     trigger("realPartCommand");
@@ -162,7 +163,7 @@ TEST_F(WaveRig, ClosedTransformWindowsAreShownAgainThroughView) {
     trigger("amplitudeCommand");
     for (const char* name : {"sig_R", "sig_I", "sig_A", "sig_P"}) {
         SCOPED_TRACE(name);
-        WaveEditView* v = app->findViewByName(name);
+        WaveEditView* v = app->windows()->findViewByName(name);
         ASSERT_NE(v, nullptr);
         v->frame()->close();
         pump();

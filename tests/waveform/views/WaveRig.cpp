@@ -1,4 +1,5 @@
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -222,10 +223,10 @@ WaveEditView* WaveRig::openWaveform(const std::string& name) {
     nameReply = name;
     key(app.get(), Qt::Key_N, Qt::ControlModifier);
     nameReply.reset();
-    WaveEditView* view = app->findViewByName(name);
+    WaveEditView* view = app->windows()->findViewByName(name);
     if (view == nullptr) return nullptr;
     setClientSize(view, clientWidth, clientHeight);
-    app->activateView(view);
+    app->windows()->activateView(view);
     pump();
     return view;
 }
@@ -305,7 +306,7 @@ WaveEditView* WaveRig::viewVariable(const std::string& name) {
     listReply = int(at - listEntries.begin());
     trigger("viewCommand");
     listReply.reset();
-    return app->findViewByName(name);
+    return app->windows()->findViewByName(name);
 }
 
 std::string WaveRig::outputText() const { return app->debugView()->text(); }
