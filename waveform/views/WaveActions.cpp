@@ -2,6 +2,7 @@
 
 #include "common/desktop/ToolPictures.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveTransfers.h"
 #include "waveform/views/WaveWindows.h"
@@ -109,6 +110,8 @@ QIcon toolPicture(const std::string& name) {
 WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(frame) {
     WaveAppView* app = work.app;
     WaveWindows* windows = work.windows;
+    WaveDrawing* draw = work.drawing;
+    using D = WaveDrawing;
     WaveTransfers* io = work.transfers;
     using V = WaveAppView;
     using E = WaveEditView;
@@ -133,31 +136,31 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     addMenu(editMenu, "&Edit",
             {
                 {"undoCommand", "&Undo\tCtrl+Z", "Undo last change", Qt::CTRL | Qt::Key_Z, false,
-                 runs(app, &V::editCommand, &E::undo)},
+                 runs(draw, &D::editCommand, &E::undo)},
                 {"redoCommand", "&Redo\tCtrl+A", "Redo last undo", Qt::CTRL | Qt::Key_A, false,
-                 runs(app, &V::editCommand, &E::redo)},
+                 runs(draw, &D::editCommand, &E::redo)},
                 separator,
                 {"cutCommand", "&Cut\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, false,
-                 runs(app, &V::editCommand, &E::cut)},
+                 runs(draw, &D::editCommand, &E::cut)},
                 {"copyCommand", "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, false,
-                 runs(app, &V::editCommand, &E::copy)},
+                 runs(draw, &D::editCommand, &E::copy)},
                 {"pasteCommand", "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, false,
-                 runs(app, &V::editCommand, &E::paste)},
+                 runs(draw, &D::editCommand, &E::paste)},
                 {"deleteCommand", "&Delete\tDel", "Delete selection", QKeyCombination(Qt::Key_Delete), false,
-                 runs(app, &V::editCommand, &E::deleteSelection)},
+                 runs(draw, &D::editCommand, &E::deleteSelection)},
                 separator,
                 // Ctrl+A is Redo's: the label only names it.
                 {"selectAllCommand", "&Select All\tCtrl+A", "Select all waveform points", noKey, false,
-                 runs(app, &V::editCommand, &E::selectAll)},
+                 runs(draw, &D::editCommand, &E::selectAll)},
             });
     addMenu(drawMenu, "&Draw",
             {
                 {"freehandCommand", "&Freehand", "Freehand drawing - right mouse to terminate", noKey, true,
-                 runs(app, &V::drawCommand, 0)},
+                 runs(draw, &D::drawCommand, 0)},
                 {"lineCommand", "&Line", "Line drawing - right mouse to terminate", noKey, true,
-                 runs(app, &V::drawCommand, 1)},
+                 runs(draw, &D::drawCommand, 1)},
                 {"curveCommand", "&Curve Fitting", "Cubic spline (smooth) drawing - right mouse to terminate", noKey,
-                 true, runs(app, &V::drawCommand, 2)},
+                 true, runs(draw, &D::drawCommand, 2)},
             });
     addMenu(
         waveformsMenu, "&Waveforms",
@@ -169,11 +172,11 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
             separator,
             {"viewCommand", "&View...", "Select waveform to view", noKey, false, runs(app, &V::viewVariable)},
             {"expressionCommand", "&Expression...\tCtrl+E", "Enter/Edit waveform expression", Qt::CTRL | Qt::Key_E,
-             false, runs(app, &V::editExpression)},
+             false, runs(draw, &D::editExpression)},
             separator,
             // Ctrl+Z is Undo's: the label only names it.
-            {"zoomInCommand", "Zoom &In\tCtrl+Z", "Zoom in", noKey, true, runs(app, &V::zoomInMode)},
-            {"zoomOutCommand", "Zoom &Out\tCtrl+O", "Zoom out", Qt::CTRL | Qt::Key_O, false, runs(app, &V::zoomOut)},
+            {"zoomInCommand", "Zoom &In\tCtrl+Z", "Zoom in", noKey, true, runs(draw, &D::zoomInMode)},
+            {"zoomOutCommand", "Zoom &Out\tCtrl+O", "Zoom out", Qt::CTRL | Qt::Key_O, false, runs(draw, &D::zoomOut)},
         });
     addMenu(dspMenu, "D&SP",
             {

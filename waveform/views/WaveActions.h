@@ -25,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class WaveAppView;
+class WaveDrawing;
 class WaveTransfers;
 class WaveWindows;
 
@@ -70,6 +71,7 @@ public:
     struct Work {
         WaveAppView* app;
         WaveWindows* windows;
+        WaveDrawing* drawing;
         WaveTransfers* transfers;
     };
 

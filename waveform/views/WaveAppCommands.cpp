@@ -30,6 +30,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -41,26 +42,6 @@ const char* const documentFilter = "*.wfm";
 const char* const documentExtension = ".wfm";
 
 }  // namespace
-
-bool WaveAppView::editExpression() {
-    if (WaveEditView* v = WaveEditView::activeView())
-        v->editEquation();
-    else
-        showError(WaveEditView::selectWaveformText);
-    return true;
-}
-
-bool WaveAppView::zoomOut() {
-    if (WaveEditView* v = WaveEditView::activeView())
-        v->zoomOut();
-    else
-        showError(WaveEditView::selectWaveformText);
-    return true;
-}
-
-void WaveAppView::editCommand(void (WaveEditView::*command)()) {
-    if (WaveEditView* v = WaveEditView::activeView()) (v->*command)();
-}
 
 void WaveAppView::setTitle(const std::string& path) {
     setWindowTitle(QString::fromLatin1((std::string(productName) + (path.empty() ? "" : ":  " + path)).c_str()));
@@ -317,7 +298,7 @@ std::optional<int> WaveAppView::chooseLibraryEntry() {
 }
 
 bool WaveAppView::librarySelect() {
-    leaveMode(3);
+    drawing_->leaveMode(3);
     const std::optional<int> choice = chooseLibraryEntry();
     if (!choice) return true;
     std::int32_t code;
@@ -328,7 +309,7 @@ bool WaveAppView::librarySelect() {
     if (code != WaveOk)
         showErrorCode(code);
     else
-        setInsertMode(true);
+        drawing_->setInsertMode(true);
     return true;
 }
 
@@ -375,7 +356,7 @@ bool WaveAppView::libraryDelete() {
     }
     if (code != WaveOk) showErrorCode(code);
     // Placing a waveform that left the library ends.
-    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr) setInsertMode(false);
+    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr) drawing_->setInsertMode(false);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,8 +149,9 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     connect(clipView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(zoomView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(statusView_, &StatusView::rightButtonReleased, this, &WaveAppView::onRightButton);
-    setStatusCaption("NORMAL");
     windows_->setBottomViews(clipView_, zoomView_, statusView_);
+    drawing_ = new WaveDrawing(model_, statusView_, this);
+    drawing_->setStatusCaption("NORMAL");
 
     debugView_ = new numora::OutputWindow;
     QMdiSubWindow* debugFrame = addChild(debugView_, QStringLiteral("Debug"), 0.0, 0.6, 1.0, 0.4);
@@ -160,7 +162,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     host_->registerEditorCallbacks();
 
     transfers_ = new WaveTransfers(model_, *this, this);
-    actions_ = new WaveActions(this, {this, windows_, transfers_});
+    actions_ = new WaveActions(this, {this, windows_, drawing_, transfers_});
+    drawing_->setActions(actions_);
     connectWork();
 
     Setup* setup = model_.settings();
@@ -191,7 +194,7 @@ void WaveAppView::connectWork() {
     // A command first ends the current editing mode, unless it decides about the modes
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
-        if (!WaveActions::keepsMode(command)) leaveMode(0);
+        if (!WaveActions::keepsMode(command)) drawing_->leaveMode(0);
     });
     connect(actions_, &WaveActions::executed, this, &WaveAppView::updateCommands);
     connect(actions_, &WaveActions::popupOpening, this,
@@ -292,15 +295,11 @@ void WaveAppView::onMainWindowClosed() {
          {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
-    setDrawingTool(nullptr);
+    if (drawing_ != nullptr) drawing_->dropTool();
     emit closed();
 }
 
 // ---- Bottom windows, status, progress ------------------------------------------------
-
-void WaveAppView::setStatusCaption(const std::string& text) {
-    if (statusView_) statusView_->setModeCaption(text);
-}
 
 bool WaveAppView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize) onResized();
@@ -324,7 +323,7 @@ void WaveAppView::changeEvent(QEvent* event) {
         windows_->activateCurrent();
 }
 
-void WaveAppView::onRightButton(QPoint) { leaveMode(0); }
+void WaveAppView::onRightButton(QPoint) { drawing_->leaveMode(0); }
 
 void WaveAppView::progress(int n) {
     if (n == -1) {

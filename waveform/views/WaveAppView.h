@@ -51,6 +51,7 @@ class WaveEngineHost;
 class WaveModel;
 class WaveTransfers;
 class WaveWindows;
+class WaveDrawing;
 class Waveform;
 
 namespace numora {
@@ -125,9 +126,6 @@ public:
     bool askNewWaveform();
     bool deleteWaveform();
     bool viewVariable();
-    // The active window's expression entry and zoom out (a box asks for a window first).
-    bool editExpression();
-    bool zoomOut();
     bool librarySelect();
     bool libraryAdd();
     bool libraryDelete();
@@ -146,8 +144,6 @@ public:
     bool about();
     bool memory();
     bool stop();
-    // An Edit command on the active editing view.
-    void editCommand(void (WaveEditView::*command)());
     // The names the engine holds as real rows of two or more samples that may name a
     // waveform (Waveforms > View...).
     std::vector<std::string> engineRowVectors();
@@ -189,15 +185,8 @@ public:
     WaveWindows* windows() const { return windows_; }
     bool engineBusy() const;
 
-    // Modes.
-    void leaveMode(int kept);
-    void selectTool();
-    void setInsertMode(bool on);
-    bool drawCommand(int tool);
-    bool zoomInMode();
-    GraphicObj* currentTool() const { return drawingTool_.get(); }
-    int currentToolNumber() const { return currentTool_; }
-    void setStatusCaption(const std::string& text);
+    // The edit and draw commands and the editing modes.
+    WaveDrawing* drawing() const { return drawing_; }
 
     // The progress window: -1 opens it, -2 closes it, other values are percentages.
     void progress(int n);
@@ -214,8 +203,6 @@ public:
 signals:
     // The main window closed and let go of its windows.
     void closed();
-    // The Draw commands chose another drawing tool (null: freehand or none).
-    void currentToolChanged(GraphicObj* tool);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -234,7 +221,6 @@ private:
     void onResized();
     void onRightButton(QPoint position);
 
-    void setDrawingTool(std::unique_ptr<GraphicObj> tool);
     // Connects a new waveform window to what the main window follows of it.
     void connectView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
@@ -252,8 +238,6 @@ private:
     QPointer<WaveZoomView> zoomView_;
     QPointer<StatusView> statusView_;
     QPointer<numora::OutputWindow> debugView_;
-    int currentTool_ = -3;
-    std::unique_ptr<GraphicObj> drawingTool_;
     bool canUndo_ = false, canRedo_ = false, expressionEnabled_ = true;
     bool startupBoxShown_ = false;
     bool startupFlag_ = false;
@@ -263,6 +247,7 @@ private:
     WaveActions* actions_ = nullptr;
     WaveTransfers* transfers_ = nullptr;
     WaveWindows* windows_ = nullptr;
+    WaveDrawing* drawing_ = nullptr;
     QPointer<AbortBar> progressBar_;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;

@@ -17,17 +17,11 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
-
-namespace {
-
-// The Draw commands, by tool number.
-const char* const toolCommands[3] = {"freehandCommand", "lineCommand", "curveCommand"};
-
-}  // namespace
 
 void WaveAppView::connectView(WaveEditView* view) {
     connect(view, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
@@ -40,8 +34,8 @@ void WaveAppView::connectView(WaveEditView* view) {
         if (progressBar_) progressBar_->setText(text);
     });
     // The view learns the current drawing tool now and whenever it changes.
-    view->setCurrentTool(drawingTool_.get());
-    connect(this, &WaveAppView::currentToolChanged, view, &WaveEditView::setCurrentTool);
+    view->setCurrentTool(drawing_->currentTool());
+    connect(drawing_, &WaveDrawing::currentToolChanged, view, &WaveEditView::setCurrentTool);
     view->setRelationsEnabled(relationsEnabled());
 }
 
@@ -51,7 +45,7 @@ bool WaveAppView::askNewWaveform() {
         showError("Not Enough Memory For New Waveform !");
         return true;
     }
-    leaveMode(0);
+    drawing_->leaveMode(0);
     std::optional<std::string> name;
     {
         Hold hold(this);
@@ -67,89 +61,4 @@ bool WaveAppView::askNewWaveform() {
         view->followZoom();
     }
     return true;
-}
-
-// ---- Modes ---------------------------------------------------------------------------
-
-void WaveAppView::leaveMode(int kept) {
-    if (model_.isDrawMode() && kept != 1) selectTool();
-    if (model_.isZoomMode() && kept != 2) zoomInMode();
-    if (model_.isInsertMode() && kept != 3) setInsertMode(false);
-}
-
-bool WaveAppView::drawCommand(int tool) {
-    QAction* items[3] = {action(toolCommands[0]), action(toolCommands[1]), action(toolCommands[2])};
-    if (tool < 0 || tool > 2) return true;
-    if (currentTool_ >= 0 && currentTool_ != tool && items[currentTool_]->isChecked())
-        items[currentTool_]->setChecked(false);
-    currentTool_ = tool;
-    if (!items[tool]->isChecked()) {
-        static const char* const captions[] = {"FREEHAND", "LINE", "CURVE FITTING"};
-        setStatusCaption(captions[tool]);
-        setDrawingTool(tool == 0   ? nullptr
-                       : tool == 1 ? std::unique_ptr<GraphicObj>(std::make_unique<Line>())
-                                   : std::unique_ptr<GraphicObj>(std::make_unique<CubicSpline>()));
-    }
-    selectTool();
-    return true;
-}
-
-void WaveAppView::setDrawingTool(std::unique_ptr<GraphicObj> tool) {
-    // The views hear of the new tool before the old one goes.
-    emit currentToolChanged(tool.get());
-    drawingTool_ = std::move(tool);
-}
-
-void WaveAppView::selectTool() {
-    if (currentTool_ >= 0) {
-        QAction* item = action(toolCommands[currentTool_]);
-        const bool checked = item->isChecked();
-        if (checked) setStatusCaption("NORMAL");
-        item->setChecked(!checked);
-        model_.setDrawMode(!checked);
-    }
-    WaveEditView* active = WaveEditView::activeView();
-    if (model_.isDrawMode()) {
-        model_.setDrawMode(false);
-        leaveMode(1);
-        model_.setDrawMode(true);
-        if (active != nullptr) {
-            active->startTool(drawingTool_.get());
-            if (active->viewport()->underMouse()) active->viewport()->setCursor(Qt::CrossCursor);
-        }
-    } else {
-        if (active != nullptr) active->viewport()->setCursor(Qt::ArrowCursor);
-        setDrawingTool(nullptr);
-        leaveMode(1);
-    }
-}
-
-bool WaveAppView::zoomInMode() {
-    QAction* item = action("zoomInCommand");
-    const bool was = item->isChecked();
-    item->setChecked(!was);
-    model_.setZoomMode(false);
-    leaveMode(2);
-    if (was) {
-        setStatusCaption("NORMAL");
-    } else {
-        model_.setZoomMode(true);
-        setStatusCaption("ZOOM");
-        if (WaveEditView* active = WaveEditView::activeView()) active->zoomIn();
-    }
-    return true;
-}
-
-void WaveAppView::setInsertMode(bool on) {
-    WaveEditView* active = WaveEditView::activeView();
-    if (on) {
-        model_.setInsertMode(true);
-        if (active != nullptr && active->viewport()->underMouse()) active->viewport()->setCursor(Qt::CrossCursor);
-        const Waveform* picked = model_.libraryWaveform();
-        setStatusCaption(picked != nullptr ? picked->name() : "");
-    } else {
-        if (active != nullptr) active->viewport()->setCursor(Qt::ArrowCursor);
-        model_.setInsertMode(false);
-        setStatusCaption("NORMAL");
-    }
 }

@@ -13,6 +13,7 @@
 #include "waveform/WaveformStack.h"
 #include "waveform/views/CubicSpline.h"
 #include "waveform/views/StatusView.h"
+#include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -36,7 +37,7 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     app->action("lineCommand")->trigger();
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - LINE");
     EXPECT_TRUE(app->action("lineCommand")->isChecked());
-    ASSERT_NE(app->currentTool(), nullptr);
+    ASSERT_NE(app->drawing()->currentTool(), nullptr);
 
     const ControlPoint a = controlAt(w, 100, 100), b = controlAt(w, 300, 400);
     click(view, QPoint(100, 100));
@@ -64,7 +65,7 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     click(view, QPoint(0, 0), Qt::RightButton);
     EXPECT_FALSE(app->action("lineCommand")->isChecked());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
-    EXPECT_EQ(app->currentTool(), nullptr);
+    EXPECT_EQ(app->drawing()->currentTool(), nullptr);
     EXPECT_FALSE(model->isDrawMode());
     // Choosing Line twice turns drawing on and off again.
     app->action("lineCommand")->trigger();
@@ -106,7 +107,7 @@ TEST_F(WaveRig, CurveToolWritesTheSplineThroughTheLastThreeClicks) {
     // Escape ends the curve like a right click; the engine then holds it.
     key(view, Qt::Key_Escape);
     EXPECT_EQ(engineValues("wave"), samplesOf(view));
-    EXPECT_TRUE(static_cast<CubicSpline*>(app->currentTool())->waiting());
+    EXPECT_TRUE(static_cast<CubicSpline*>(app->drawing()->currentTool())->waiting());
 }
 
 TEST_F(WaveRig, FreehandStrokeBecomesSamples) {
@@ -188,7 +189,7 @@ TEST_F(WaveRig, ExclusiveOrFiguresLeaveNoTrace) {
     click(view, QPoint(100, 250));
     const QImage afterClick = view->image().copy();
     moveTo(view, QPoint(300, 50));
-    auto* tool = static_cast<CubicSpline*>(app->currentTool());
+    auto* tool = static_cast<CubicSpline*>(app->drawing()->currentTool());
     ASSERT_TRUE(tool->rubberBandShown());
     const QImage band = view->image().copy();
     EXPECT_NE(band, afterClick);
@@ -209,7 +210,7 @@ TEST_F(WaveRig, LibraryWaveformIsPlacedUnderTheDraggedRectangle) {
 
     WaveEditView* view = openWaveform("wave");
     ASSERT_NE(view, nullptr);
-    app->setInsertMode(true);
+    app->drawing()->setInsertMode(true);
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - bump");
     press(view, QPoint(200, 400));
     moveTo(view, QPoint(300, 300));
