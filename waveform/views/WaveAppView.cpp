@@ -296,6 +296,9 @@ void WaveAppView::onMainWindowClosed() {
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
     if (drawing_ != nullptr) drawing_->dropTool();
+    // Told once: the destructor lets go of the windows again, but the window closed before.
+    if (closedTold_) return;
+    closedTold_ = true;
     emit closed();
 }
 

@@ -256,4 +256,5 @@ private:
     bool refreshSuppressed_ = false;
     // The user asked the running command to stop (its error goes to the status line).
     bool stopRequested_ = false;
+    bool closedTold_ = false;
 };
