@@ -33,12 +33,20 @@ void EngineLock::reacquire(int depth) {
     if (depth > 0) acquire(depth);
 }
 
+void EngineLock::letWaitersIn() {
+    if (waiting_.load() == 0) return;
+    // The waiters hold earlier tickets than the one reacquire takes: they go first.
+    reacquire(releaseAll());
+}
+
 void EngineLock::acquire(int depth) {
+    waiting_.fetch_add(1);
     std::unique_lock<std::mutex> lk(mutex_);
     const uint64_t ticket = nextTicket_++;
     GuiThreadWait::wait(lk, free_, [&] { return depth_ == 0 && serving_ == ticket; });
     owner_ = std::this_thread::get_id();
     depth_ = depth;
+    waiting_.fetch_sub(1);
 }
 
 // With mutex_ held.
