@@ -175,10 +175,11 @@ void getValueDuringARun() {
     const bool stillRunning = c.calcDone == before;
     Dispatch::call(c.control.get(), "Abort");
     while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("GetValue during \"for k = 1:1e8, end\", worker: one pass %.3f us; first call %.1f us; one call %.1f us "
-                "(%.0f passes), worst %.1f us; the loop advanced %.0f passes between two calls in a row%s\n",
-                pass * 1e6, first * 1e6, total / calls * 1e6, total / calls / pass, worst * 1e6, stride / calls,
-                stillRunning ? "" : " (the run had ended: the calls waited for it)");
+    std::printf(
+        "GetValue during \"for k = 1:1e8, end\", worker: one pass %.3f us; first call %.1f us; one call %.1f us "
+        "(%.0f passes), worst %.1f us; the loop advanced %.0f passes between two calls in a row%s\n",
+        pass * 1e6, first * 1e6, total / calls * 1e6, total / calls / pass, worst * 1e6, stride / calls,
+        stillRunning ? "" : " (the run had ended: the calls waited for it)");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "controls/numox/CNumoraThread.h"
 
+#include <pthread.h>
+
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <array>
@@ -13,6 +15,9 @@
 namespace numox {
 
 namespace {
+
+// The worker's name as the system shows it (at most 15 characters).
+constexpr const char* workerName = "numox-worker";
 
 // Passes over the container's events that one yield of a single-threaded run makes.
 constexpr int pumpPasses = 6;
@@ -57,6 +62,8 @@ bool CNumoraThread::awaitEngine() {
 
 void CNumoraThread::run() {
     workerId_.store(std::this_thread::get_id());
+    // Named for debuggers and process listings.
+    pthread_setname_np(pthread_self(), workerName);
     initEngine();
     {
         std::lock_guard<std::mutex> g(lifeMutex_);

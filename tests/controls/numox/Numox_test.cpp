@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "controls/numox/TestContainer.h"
@@ -57,10 +58,16 @@ const QString longLoop = QStringLiteral("for k = 1:1e9, s = k; if k == 50, disp(
 
 bool saysDeep(const Event& e) { return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos; }
 
-// Threads of this process: a control's worker that has ended and been joined is gone.
-int threadCount() {
+// Engine control workers in this process (by the name the control gives them): one
+// that has ended and been joined is gone.
+int workerCount() {
     int n = 0;
-    for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "numox-worker";
+    }
     return n;
 }
 
@@ -206,7 +213,11 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
         {"GetValue name", "GetValue", {null, ""}, 1001, mismatch},
         {"GetValue name of 51", "GetValue", {name51, ""}, 1001, mismatch},
         {"GetValue name holding a NUL", "GetValue", {nulName, ""}, 1001, mismatch},
-        {"Evaluate of a text holding a NUL", "Evaluate", {QString::fromLatin1("a = 7\0\nbig = 1\n", 14)}, 1001, mismatch},
+        {"Evaluate of a text holding a NUL",
+         "Evaluate",
+         {QString::fromLatin1("a = 7\0\nbig = 1\n", 14)},
+         1001,
+         mismatch},
         {"GetValue without memory", "GetValue", {"big", ""}, 1004, "Out of Memory", 64},
         {"GetVarList name", "GetVarList", {null, ""}, 1001, mismatch},
         {"GetVarList name of 500", "GetVarList", {text500, ""}, 1001, mismatch},
@@ -453,12 +464,11 @@ TEST_P(NumoxModes, AHandlerOfABlockingEventMayDeleteTheControl) {
         {"DebugStep", "va = 1\nvc = 3\n"},
     };
     for (const auto& k : cases) {
-        const int threadsBefore = threadCount();
         TestContainer c(multiThreaded());
         std::size_t atDeletion = 0;
         c.onEvent = [&](const Event& e) {
             if (e.name != k.event || c.control() == nullptr) return;
-            EXPECT_EQ(threadCount(), threadsBefore + 1) << "the worker";
+            EXPECT_EQ(workerCount(), 1) << k.event;
             c.destroyControl();
             atDeletion = c.events().size();
         };
@@ -469,6 +479,6 @@ TEST_P(NumoxModes, AHandlerOfABlockingEventMayDeleteTheControl) {
         EXPECT_EQ(c.count(k.event), 1) << k.event;
         EXPECT_EQ(c.events().size(), atDeletion) << k.event;
         EXPECT_EQ(c.count("CalcDone"), 0) << k.event;
-        EXPECT_EQ(threadCount(), threadsBefore) << k.event;
+        EXPECT_EQ(workerCount(), 0) << k.event;
     }
 }

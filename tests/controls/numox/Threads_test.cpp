@@ -81,7 +81,8 @@ TEST(NumoxThreads, AnEvaluationFromAHandlerRunsOnceTheRunHasEnded) {
     // The outer run went on to its end first; the inner texts saw its results.
     EXPECT_EQ(scalar(c.call("GetValue", {"after", ""})), 3);
     EXPECT_EQ(scalar(c.call("GetValue", {"c", ""})), 30);
-    EXPECT_EQ(c.order({"CalcDone", "AppError"}), (std::vector<std::string>{"CalcDone", "CalcDone", "CalcDone", "AppError"}));
+    EXPECT_EQ(c.order({"CalcDone", "AppError"}),
+              (std::vector<std::string>{"CalcDone", "CalcDone", "CalcDone", "AppError"}));
     for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
     const QString error = c.named("AppError")[0].args[0].toString();
     EXPECT_TRUE(error.contains("nosuch") && error.contains("Undefined variable")) << error.toStdString();
@@ -116,7 +117,7 @@ TEST(NumoxThreads, ACallFromAnotherThreadIsRefused) {
         std::thread other([&] {
             for (const char* method : {"Evaluate", "GetValue", "Abort", "DebugInfo"})
                 results.push_back(Dispatch::call(c.control(), QString::fromLatin1(method),
-                                                 std::string(method) == "Evaluate" ? QVariantList{"a = 2\n"}
+                                                 std::string(method) == "Evaluate"   ? QVariantList{"a = 2\n"}
                                                  : std::string(method) == "GetValue" ? QVariantList{"a", ""}
                                                                                      : QVariantList{}));
             results.push_back(Dispatch::call(c.control(), 10, {"a", ""}));
