@@ -10,7 +10,9 @@
 // evaluation takes it again. A running worker never keeps a container waiting
 // for long: at the engine's yield point (every statement and loop pass) it lets
 // the threads that wait in before it, so their calls run between two passes of
-// the program. Aborting needs no lock: the engine's abort word is atomic.
+// the program. Since such a hand-over takes a pass and a call microseconds, a
+// thread spins briefly before it sleeps. Aborting needs no lock: the engine's
+// abort word is atomic.
 
 #include <atomic>
 #include <condition_variable>
