@@ -129,10 +129,10 @@ QVariant CPanorelCtrl::Evaluate(const QVariant& Expression) {
         thread->postEvaluation(std::move(text));
         return QVariant();
     }
-    // Events fire during the run; from here on the control may be gone.
+    // Events fire during the run: from here on the control may be gone. Asked for from
+    // inside the engine (an event handler of a run), the text follows that run and its
+    // outcome arrives as events only, as in multithreaded mode.
     int result = 0;
-    // Asked for from inside the engine (an event handler of a run): it follows that run,
-    // and its outcome arrives as events, as in multithreaded mode.
     if (!thread->evaluateText(text, &result)) return QVariant();
     return QVariant(result);
 }
