@@ -378,9 +378,11 @@ TEST_P(NumoxModes, ARelationRecomputedBySetValueFiresVarChangedAtOnce) {
 TEST_P(NumoxModes, ContainerCallsDuringALongLoopAreServedBetweenPasses) {
     TestContainer c(multiThreaded());
     constexpr double passes = 1e9;
-    // A tenth of the loop: a call that waited for the run would see it all.
-    constexpr double fewPasses = passes / 10;
-    constexpr qint64 generousMs = 5000;
+    // A fiftieth of the loop (a fraction of a second of it): a call that waited for the run
+    // would see it all, and one served between passes sees a few, plus what the loop runs while
+    // the test's thread is not scheduled between its two readings.
+    constexpr double fewPasses = passes / 50;
+    constexpr qint64 generousMs = 1000;
     QVariant seven = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [](int64_t) { return 7; }));
     std::vector<double> seen;
     bool probed = false;
