@@ -5,7 +5,11 @@
 // through QalixSetValue and QalixGetValue), and small Evaluate calls (the
 // control evaluates "x = 1;" with its events: on the worker, waited for until
 // CalcDone has reached the container, and on the container's thread; the
-// baseline runs QalixScript on a bare engine). The control is created by
+// baseline runs QalixScript on a bare engine), and GetValue made by the
+// container while the worker runs a long loop (`for k = 1:n, end`): the time
+// of one such call, also counted in passes of that loop (a pass timed on the
+// worker in the same run), and how far the loop went during it (the loop
+// variable read by two calls in a row). The control is created by
 // ProgID from a registry file in a temporary configuration folder, as a
 // container creates it, and called by name. Prints calls per second and the
 // ratio of the control to the baseline. Runs on Qt's offscreen platform.
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +127,61 @@ double controlEvaluateRate(bool multiThreaded) {
     });
 }
 
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double loopVariable(Control& c) {
+    const numora::DispatchResult r = Dispatch::call(c.control.get(), "GetValue", {"k", ""});
+    const AutoArray a = AutoVariant::arrayOf(r.value);
+    return a.elementCount() == 1 ? a.doubles()[0] : -1;
+}
+
+// GetValue while the worker runs a loop: the seconds of one pass, then of one call made
+// during the run, and the passes the loop made between the answers of two calls in a row.
+void getValueDuringARun() {
+    Control c(true);
+    const auto runToEnd = [&](const char* text) {
+        const int before = c.calcDone;
+        Dispatch::call(c.control.get(), "Evaluate", {text});
+        while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    // A pass of the loop on the worker, notices to the container included.
+    const double passes = 2e7;
+    const double pass = bench::bestSeconds(3, [&] { runToEnd("for j = 1:2e7, end"); }) / passes;
+    const int before = c.calcDone;
+    Dispatch::call(c.control.get(), "Evaluate", {"for k = 1:1e8, end"});
+    // Under way once the variable exists; the first call that finds it is timed too.
+    double first = 0;
+    for (;;) {
+        QCoreApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double v = loopVariable(c);
+        first = secondsSince(t0);
+        if (v >= 0) break;
+    }
+    constexpr int calls = 200;
+    double total = 0, worst = 0, stride = 0;
+    for (int k = 0; k < calls; ++k) {
+        QCoreApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double a = loopVariable(c);
+        const double s = secondsSince(t0);
+        const double b = loopVariable(c);
+        total += s;
+        worst = std::max(worst, s);
+        stride += b - a;
+    }
+    const bool stillRunning = c.calcDone == before;
+    Dispatch::call(c.control.get(), "Abort");
+    while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf(
+        "GetValue during \"for k = 1:1e8, end\", worker: one pass %.3f us; first call %.1f us; one call %.1f us "
+        "(%.0f passes), worst %.1f us; the loop advanced %.0f passes between two calls in a row%s\n",
+        pass * 1e6, first * 1e6, total / calls * 1e6, total / calls / pass, worst * 1e6, stride / calls,
+        stillRunning ? "" : " (the run had ended: the calls waited for it)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +203,7 @@ int main(int argc, char** argv) {
     report("SetValue + GetValue 1000 x 1000, caller", controlMatrixRate(false), directMatrix);
     report("Evaluate \"x = 1;\" to CalcDone, worker", controlEvaluateRate(true), directEvaluate);
     report("Evaluate \"x = 1;\", caller's thread", controlEvaluateRate(false), directEvaluate);
+    getValueDuringARun();
     std::error_code ec;
     std::filesystem::remove_all(config, ec);
     return 0;

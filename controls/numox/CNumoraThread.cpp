@@ -1,5 +1,7 @@
 #include "controls/numox/CNumoraThread.h"
 
+#include <pthread.h>
+
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <array>
@@ -13,6 +15,9 @@
 namespace numox {
 
 namespace {
+
+// The worker's name as the system shows it (at most 15 characters).
+constexpr const char* workerName = "numox-worker";
 
 // Passes over the container's events that one yield of a single-threaded run makes.
 constexpr int pumpPasses = 6;
@@ -57,6 +62,8 @@ bool CNumoraThread::awaitEngine() {
 
 void CNumoraThread::run() {
     workerId_.store(std::this_thread::get_id());
+    // Named for debuggers and process listings.
+    pthread_setname_np(pthread_self(), workerName);
     initEngine();
     {
         std::lock_guard<std::mutex> g(lifeMutex_);
@@ -106,25 +113,56 @@ void CNumoraThread::initEngine() {
     QalixSetOption(engine, QalixDebugNotify, 1, nullptr);
 }
 
-void CNumoraThread::shutdown() {
-    if (!workerStarted_) return;
-    workerStarted_ = false;
+void CNumoraThread::setOwner(CPanorelCtrl* control) {
+    std::lock_guard<std::mutex> g(notifyMutex_);
+    owner_ = control;
+}
+
+void CNumoraThread::requestStop() {
+    if (stopping_.load()) return;
+    // The run must end whatever OkToAbort says. Aborted before stopping is set: only
+    // stopping lets the worker close the engine, so it is still there.
+    if (QalixProgram* engine = engineHandle_.load()) QalixAbort(engine);
     {
         std::lock_guard<std::mutex> g(requestMutex_);
         stopping_ = true;
         requests_.clear();
     }
     requestReady_.notify_all();
-    // The run must end whatever OkToAbort says: the worker is joined below.
-    if (QalixProgram* engine = engineHandle_.load()) QalixAbort(engine);
     // Taken once, so a worker between testing for the reply and waiting sees stopping.
     { std::lock_guard<std::mutex> g(replyMutex_); }
     replyEvent_.notify_all();
+}
+
+void CNumoraThread::detach() {
+    {
+        std::lock_guard<std::mutex> g(notifyMutex_);
+        owner_ = nullptr;
+        pending_.clear();
+    }
+    requestStop();
+    // A thread inside the engine cannot wait here for the worker, which may need the
+    // engine to end: the call in progress joins it when it lets go of this object.
+    if (callerDepth_ == 0) shutdown();
+}
+
+void CNumoraThread::shutdown() {
+    if (!workerStarted_) return;
+    workerStarted_ = false;
+    requestStop();
     {
         std::unique_lock<std::mutex> lk(lifeMutex_);
         GuiThreadWait::wait(lk, lifeChanged_, [this] { return workerFinished_; });
     }
     if (worker_.joinable()) worker_.join();
+}
+
+CNumoraThread::CallerScope::CallerScope(CNumoraThread& t) : t_(t), counted_(!t.onWorker()) {
+    if (counted_) ++t_.callerDepth_;
+}
+
+CNumoraThread::CallerScope::~CallerScope() {
+    if (counted_ && --t_.callerDepth_ == 0) t_.runDeferred();
 }
 
 // --- evaluations ---
@@ -138,7 +176,31 @@ void CNumoraThread::postEvaluation(std::string sourceText) {
     requestReady_.notify_one();
 }
 
-int CNumoraThread::evaluateText(const std::string& sourceText) { return evaluate(sourceText); }
+bool CNumoraThread::evaluateText(const std::string& sourceText, int* result) {
+    if (callerDepth_ > 0) {
+        deferred_.push_back(sourceText);
+        return false;
+    }
+    CallerScope scope(*this);
+    *result = evaluate(sourceText);
+    return true;
+}
+
+void CNumoraThread::runDeferred() {
+    try {
+        while (!deferred_.empty()) {
+            const std::string text = std::move(deferred_.front());
+            deferred_.pop_front();
+            if (stopping_.load()) continue;
+            ++callerDepth_;
+            evaluate(text);
+            --callerDepth_;
+        }
+    } catch (...) {
+        // No memory left for a text or its notices: the rest are dropped.
+        deferred_.clear();
+    }
+}
 
 int CNumoraThread::evaluate(const std::string& sourceText) {
     QalixProgram* engine = engineHandle_.load();
@@ -164,18 +226,15 @@ int CNumoraThread::evaluate(const std::string& sourceText) {
 }
 
 void CNumoraThread::beginCalc() {
-    std::lock_guard<std::mutex> g(calcMutex_);
     aborted_ = false;
     ++nesting_;
 }
 
-int CNumoraThread::endCalc() {
-    std::lock_guard<std::mutex> g(calcMutex_);
-    return --nesting_;
-}
+int CNumoraThread::endCalc() { return --nesting_; }
 
 int CNumoraThread::abort() {
-    std::lock_guard<std::mutex> g(calcMutex_);
+    // No lock: the engine's abort word is atomic and the engine outlives every caller
+    // of this. An abort that meets a run's end is taken by the run that follows, if any.
     QalixProgram* engine = engineHandle_.load();
     if (nesting_.load() > 0 && okToAbort.load() && engine != nullptr) {
         aborted_ = true;
@@ -204,24 +263,30 @@ int CNumoraThread::setNamedOption(const std::string& name, const std::string& va
 // --- notifications and replies ---
 
 void CNumoraThread::notify(int code, ThreadNotifyRecord record) {
-    CPanorelCtrl* target = owner.load();
-    if (std::this_thread::get_id() != workerId_.load()) {
-        // The container's own thread: the event fires now, as a sent message does.
+    if (!onWorker()) {
+        // The container's own thread, the only one that changes the owner: the event
+        // fires now, as a sent message does.
+        CPanorelCtrl* target = nullptr;
+        {
+            std::lock_guard<std::mutex> g(notifyMutex_);
+            target = owner_;
+        }
         if (target != nullptr) target->onThreadNotify(code, record);
         return;
     }
-    // Nobody answers for a control without a window or one that is going away.
-    if (target == nullptr || stopping_.load()) return;
+    if (stopping_.load()) return;
     const bool blocking = ThreadNotifyCode::isBlocking(code);
     if (blocking) clearReply();
     try {
-        {
-            std::lock_guard<std::mutex> g(notifyMutex_);
-            pending_.emplace_back(code, std::move(record));
-        }
+        // Posted under the lock that detach() takes, so a control is never posted to
+        // once it has begun to go.
+        std::lock_guard<std::mutex> g(notifyMutex_);
+        // Nobody answers for a control without a window or one that is going away.
+        if (owner_ == nullptr) return;
+        pending_.emplace_back(code, std::move(record));
         // A queued call with no arguments: the event carrying it is Qt's own, and
         // the notice itself goes through the queue above.
-        QMetaObject::invokeMethod(target, "fireThreadNotice", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(owner_, "fireThreadNotice", Qt::QueuedConnection);
     } catch (...) {
         return;  // no memory for the notice: the engine goes on without it
     }
@@ -318,15 +383,17 @@ void CNumoraThread::notifyDebugLine(const char* file, int line, void* ctx) {
 
 int CNumoraThread::pumpMessages(int, void* ctx) {
     CNumoraThread* t = self(ctx);
-    if (t->aborted_.load() || t->stopping_.load()) {
-        if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
-    }
-    // A single-threaded run keeps the container working (its Abort button too). The
-    // worker pumps nothing: its requests wait in their own queue.
-    if (std::this_thread::get_id() == t->workerId_.load()) return 0;
-    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+    if (t->onWorker()) {
+        // Between two passes of the program: a container waiting for the engine has it
+        // now. The worker pumps nothing: its requests wait in their own queue.
+        t->engineLock_.letWaitersIn();
+    } else if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        // A single-threaded run keeps the container working (its Abort button too).
         for (int pass = 0; pass < pumpPasses; ++pass)
             if (!d->processEvents(QEventLoop::AllEvents)) break;
+    }
+    if (t->aborted_.load() || t->stopping_.load()) {
+        if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
     }
     return 0;
 }

@@ -9,25 +9,33 @@
 // Threads meet here, so every member one thread writes and another reads is
 // atomic or guarded:
 //   - the engine lock keeps the engine on one thread at a time: the worker holds
-//     it while it evaluates and gives it up while it waits for the container's
-//     reply; the container's engine calls (withEngine) take it;
+//     it while it evaluates, gives it up while it waits for the container's reply,
+//     and at every yield of the engine (each statement and loop pass) lets in a
+//     container that waits for it, so a container's call during a run (withEngine)
+//     is served between two passes of the program, not after the run;
 //   - evaluation requests wait in a queue of their own and are served in order,
-//     one at a time; nothing an evaluation does can take them off the queue;
+//     one at a time; nothing an evaluation does can take them off the queue. An
+//     evaluation asked for on the container's thread while that thread is inside
+//     the engine (single-threaded mode, from an event handler) cannot start there
+//     and then: the engine runs one text at a time. It runs as soon as the call in
+//     progress has returned, in the order asked;
 //   - notifications from the worker wait in a queue guarded by a mutex; a queued
 //     call wakes the control, which fires them in order on its own thread. Blocking
 //     ones (DebugStep, VarChanged, GraphCallback, AppDlg) hold the worker until
 //     the control has fired the event and signalled the reply, which the
 //     container may have stored with SetReturnValue (guarded by a mutex). A
 //     callback on the container's own thread fires its event at once instead;
-//   - an evaluation is running while nesting is above 0, so an inner evaluation
-//     (single-threaded mode, from an event handler) ending leaves the outer one
-//     abortable; an accepted abort stays in force until the run ends (each
-//     statement's yield applies it again, so a run that was starting still stops);
-//   - destruction stops everything: the abort flag is set whatever OkToAbort
-//     says, a waiting reply is woken, queued requests are dropped, the worker
-//     ends, closes the engine and is joined; notifications from then on, and
-//     notifications for a control without a window, go nowhere and are never
-//     waited for.
+//   - an evaluation is running while nesting is above 0; an accepted abort stays in
+//     force until the run ends (each statement's yield applies it again, so a run
+//     that was starting still stops). Abort takes no lock of any kind;
+//   - the control shares this object with the calls it is running (each holds a
+//     reference), so a container may delete the control from any of its event
+//     handlers: detach() cuts the control off at once (no event after it), stops
+//     the run whatever OkToAbort says, wakes a waiting reply and drops queued
+//     requests; the worker ends, closes the engine and is joined there, or, when
+//     the container's thread is itself inside the engine at that moment, when
+//     that call lets go of the last reference. Notifications for a control
+//     without a window go nowhere and are never waited for.
 
 #include <QString>
 #include <QVariant>
@@ -56,7 +64,7 @@ public:
 
     // The control that receives notifications: set by each Evaluate, null while the
     // control has no window.
-    std::atomic<CPanorelCtrl*> owner{nullptr};
+    void setOwner(CPanorelCtrl* control);
     // The control's properties.
     std::atomic<bool> multiThreaded{false};
     std::atomic<bool> debugInfo{false};
@@ -64,16 +72,19 @@ public:
 
     // The worker: start() makes it (it creates the engine) after setting DebugInfo and
     // OkToAbort to TRUE; awaitEngine() waits until the engine has been made and tells
-    // whether there is one; shutdown() is the destruction described above.
+    // whether there is one. detach() is the control going away (above); shutdown()
+    // also waits for the worker's end and joins it.
     bool started() const { return workerStarted_; }
     void start();
     bool awaitEngine();
+    void detach();
     void shutdown();
 
     bool running() const { return nesting_.load() > 0; }
 
-    // Evaluates on the calling thread; the engine's result code.
-    int evaluateText(const std::string& sourceText);
+    // Evaluates on the calling thread and gives the engine's result code; false when the
+    // thread is inside the engine already and the evaluation follows once it has left.
+    bool evaluateText(const std::string& sourceText, int* result);
     // Queues an evaluation for the worker.
     void postEvaluation(std::string sourceText);
     // Stops the running evaluation when OkToAbort allows; always 0.
@@ -83,6 +94,7 @@ public:
     // Runs f(engine) under the engine lock, for the container's calls into the engine.
     template <typename F>
     auto withEngine(F f) {
+        CallerScope scope(*this);
         EngineLock::Hold hold(engineLock_);
         return f(engineHandle_.load());
     }
@@ -97,6 +109,22 @@ public:
     bool takeNotification(int* code, ThreadNotifyRecord* record);
 
 private:
+    // A call of the container's thread into the engine, waiting for it included. While
+    // one is in progress the control's destruction leaves the worker's end to it, and
+    // evaluations asked for meanwhile wait for the outermost to end. The worker's own
+    // calls are not counted.
+    class CallerScope {
+    public:
+        explicit CallerScope(CNumoraThread& t);
+        ~CallerScope();
+        CallerScope(const CallerScope&) = delete;
+        CallerScope& operator=(const CallerScope&) = delete;
+
+    private:
+        CNumoraThread& t_;
+        bool counted_;
+    };
+
     static int print(int code, QalixValueRecord* rec, const char* text, void* ctx);
     static void onPause(int seconds, void* ctx, int code, const char* caption, const char* text);
     static void answerInput(char* buf, void* ctx);
@@ -108,6 +136,11 @@ private:
 
     void run();
     void initEngine();
+    // Stops everything without waiting: the run, a waiting reply, queued requests.
+    void requestStop();
+    bool onWorker() const { return std::this_thread::get_id() == workerId_.load(); }
+    // Evaluations asked for while the container's thread was inside the engine.
+    void runDeferred();
     int evaluate(const std::string& sourceText);
     void beginCalc();
     int endCalc();
@@ -137,7 +170,6 @@ private:
     std::condition_variable requestReady_;
     std::deque<std::string> requests_;
 
-    std::mutex calcMutex_;
     std::atomic<int> nesting_{0};
     std::atomic<bool> aborted_{false};
 
@@ -147,8 +179,14 @@ private:
     bool hasReply_ = false;
     QVariant reply_;
 
+    // Guards the queue and the owner, so a control is never posted to once detached.
     std::mutex notifyMutex_;
+    CPanorelCtrl* owner_ = nullptr;
     std::deque<std::pair<int, ThreadNotifyRecord>> pending_;
+
+    // The container's thread only.
+    int callerDepth_ = 0;
+    std::deque<std::string> deferred_;
 
     mutable std::mutex errorMutex_;
     QString lastErrorText_;

@@ -78,7 +78,7 @@ CPanorelCtrl::CPanorelCtrl(QWidget* parent) : AutomationControl(parent) {
     setFixedSize(widthPixels, heightPixels);
 }
 
-CPanorelCtrl::~CPanorelCtrl() { engineThread.shutdown(); }
+CPanorelCtrl::~CPanorelCtrl() { engineThread->detach(); }
 
 const DispatchTable& CPanorelCtrl::dispatchTable() const { return table(); }
 
@@ -88,22 +88,22 @@ QSize CPanorelCtrl::sizeHint() const { return QSize(widthPixels, heightPixels); 
 
 // --- properties ---
 
-bool CPanorelCtrl::debugInfo() const { return engineThread.debugInfo.load(); }
+bool CPanorelCtrl::debugInfo() const { return engineThread->debugInfo.load(); }
 
 void CPanorelCtrl::setDebugInfo(bool on) {
     // The engine's statement notification stays as the worker's start set it.
-    engineThread.debugInfo = on;
+    engineThread->debugInfo = on;
     if (!loadingProperties()) notifyPropertyChanged(debugInfoId);
 }
 
-bool CPanorelCtrl::okToAbort() const { return engineThread.okToAbort.load(); }
+bool CPanorelCtrl::okToAbort() const { return engineThread->okToAbort.load(); }
 
 void CPanorelCtrl::setOkToAbort(bool on) {
-    engineThread.okToAbort = on;
+    engineThread->okToAbort = on;
     if (!loadingProperties()) notifyPropertyChanged(okToAbortId);
 }
 
-bool CPanorelCtrl::multiThreaded() const { return engineThread.multiThreaded.load(); }
+bool CPanorelCtrl::multiThreaded() const { return engineThread->multiThreaded.load(); }
 
 void CPanorelCtrl::setMultiThreaded(bool on) {
     if (!loadingProperties()) {
@@ -113,36 +113,49 @@ void CPanorelCtrl::setMultiThreaded(bool on) {
         }
         notifyPropertyChanged(multiThreadedId);
     }
-    engineThread.multiThreaded = on;
+    engineThread->multiThreaded = on;
 }
 
 // --- methods ---
 
 QVariant CPanorelCtrl::Evaluate(const QVariant& Expression) {
-    engineThread.owner = windowReady != nullptr ? this : nullptr;
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    const QPointer<CPanorelCtrl> alive(this);
+    thread->setOwner(windowReady != nullptr ? this : nullptr);
     std::string text;
-    if (!textArgument(Expression, std::numeric_limits<std::size_t>::max(), &text) || !ensureEngine()) return QVariant();
-    if (engineThread.multiThreaded.load()) {
-        engineThread.postEvaluation(std::move(text));
+    if (!textArgument(Expression, std::numeric_limits<std::size_t>::max(), &text) || !ensureEngine(alive))
+        return QVariant();
+    if (thread->multiThreaded.load()) {
+        thread->postEvaluation(std::move(text));
         return QVariant();
     }
-    return QVariant(engineThread.evaluateText(text));
+    // Events fire during the run: from here on the control may be gone. Asked for from
+    // inside the engine (an event handler of a run), the text follows that run and its
+    // outcome arrives as events only, as in multithreaded mode.
+    int result = 0;
+    if (!thread->evaluateText(text, &result)) return QVariant();
+    return QVariant(result);
 }
 
-QVariant CPanorelCtrl::Abort() { return QVariant(engineThread.abort()); }
+QVariant CPanorelCtrl::Abort() { return QVariant(engineThread->abort()); }
 
-QVariant CPanorelCtrl::GetLastError() { return QVariant(engineThread.lastErrorText()); }
+QVariant CPanorelCtrl::GetLastError() { return QVariant(engineThread->lastErrorText()); }
 
 QVariant CPanorelCtrl::IsVarNameOK(const QVariant&) { return QVariant(1); }
 
 QVariant CPanorelCtrl::SetOption(const QVariant& Name, const QVariant& Value) {
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    const QPointer<CPanorelCtrl> alive(this);
     std::string name, value;
-    if (!textArgument(Name, maxTextLength, &name) || !textArgument(Value, maxTextLength, &value) || !ensureEngine())
+    if (!textArgument(Name, maxTextLength, &name) || !textArgument(Value, maxTextLength, &value) ||
+        !ensureEngine(alive))
         return QVariant();
-    return QVariant(engineThread.setNamedOption(name, value));
+    return QVariant(thread->setNamedOption(name, value));
 }
 
 QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData) {
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    const QPointer<CPanorelCtrl> alive(this);
     std::string name;
     if (!textArgument(VarName, maxNameLength, &name)) return QVariant();
     if (AutoVariant::typeOf(VarData) != (AutoType::ByRef | AutoType::Array | AutoType::Double)) {
@@ -159,7 +172,7 @@ QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData
         raiseError(PanorelErrors::setValueFailure());
         return QVariant();
     }
-    if (!ensureEngine()) return QVariant();
+    if (!ensureEngine(alive)) return QVariant();
     QalixValueRecord rec{};
     rec.rows = rows;
     rec.cols = cols;
@@ -167,18 +180,22 @@ QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData
     std::memcpy(rec.name, name.data(), name.size());
     // The array's own elements, column-major as the engine keeps them; the engine copies.
     rec.data = const_cast<double*>(array.doubles());
-    return QVariant(
-        engineThread.withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
+    // Relations it recomputes fire VarChanged now: the control may be gone afterwards.
+    return QVariant(thread->withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
 }
 
 QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    const QPointer<CPanorelCtrl> alive(this);
     std::string name;
-    if (!textArgument(VarName, maxNameLength, &name) || !ensureEngine()) return QVariant();
+    if (!textArgument(VarName, maxNameLength, &name) || !ensureEngine(alive)) return QVariant();
     bool found = false;
     AutoArray result;
-    engineThread.withEngine([&](QalixProgram* engine) {
+    thread->withEngine([&](QalixProgram* engine) {
         QalixValueRecord rec{};
         if (QalixGetValue(engine, QalixInfoVariable, name.data(), &rec) != 0) return;
+        // A name without a value (one that a failed statement left behind) is no variable.
+        if (rec.type == QalixTypeUndefined) return;
         found = true;
         const uint32_t rows = uint32_t(std::max(rec.rows, 0)), cols = uint32_t(std::max(rec.cols, 0));
         result = AutoArray::create(AutoType::Double, {{0, rows}, {0, cols}});
@@ -187,7 +204,7 @@ QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
         if (result.isValid() && rec.data != nullptr && result.elementCount() > 0)
             std::memcpy(result.doubles(), rec.data, std::size_t(result.elementCount()) * sizeof(double));
     });
-    if (!found) return QVariant();
+    if (!found || !alive) return QVariant();
     if (!result.isValid()) {
         raiseError(PanorelErrors::outOfMemory());
         return QVariant();
@@ -196,15 +213,17 @@ QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
 }
 
 QVariant CPanorelCtrl::GetVarList(const QVariant& ProcName, const QVariant&) {
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    const QPointer<CPanorelCtrl> alive(this);
     std::string proc;
-    if (!textArgument(ProcName, maxTextLength, &proc) || !ensureEngine()) return QVariant();
+    if (!textArgument(ProcName, maxTextLength, &proc) || !ensureEngine(alive)) return QVariant();
     // The engine stops at a whole name within its list size; one byte more keeps the
     // text terminated whatever it writes.
     std::string names(QALIX_NAME_LIST_BYTES + 1, '\0');
     char noName[] = "";
-    const int answer = engineThread.withEngine(
+    const int answer = thread->withEngine(
         [&](QalixProgram* engine) { return QalixGetValue(engine, QalixInfoVariableNames, noName, names.data()); });
-    if (answer != 0) return QVariant();
+    if (answer != 0 || !alive) return QVariant();
     QStringList list;
     for (const QString& n : QString::fromLatin1(names.c_str()).split('\n', Qt::SkipEmptyParts)) list << n;
     AutoArray result = AutoArray::create(AutoType::Text, {{0, uint32_t(list.size())}});
@@ -223,7 +242,7 @@ QVariant CPanorelCtrl::GetVarList(const QVariant& ProcName, const QVariant&) {
 
 QVariant CPanorelCtrl::SetReturnValue(const QVariant& VarName, const QVariant& VarValue) {
     std::string name;
-    if (textArgument(VarName, maxTextLength, &name)) engineThread.setReturnValue(VarValue);
+    if (textArgument(VarName, maxTextLength, &name)) engineThread->setReturnValue(VarValue);
     return QVariant();
 }
 
@@ -279,12 +298,14 @@ void CPanorelCtrl::onThreadNotify(int code, const ThreadNotifyRecord& r) {
 }
 
 void CPanorelCtrl::fireThreadNotice() {
+    // The handler may delete the control; the thread object stays for the reply.
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
     int code = 0;
     ThreadNotifyRecord record;
-    if (!engineThread.takeNotification(&code, &record)) return;
+    if (!thread->takeNotification(&code, &record)) return;
     // The event fires before the worker wakes, so a reply stored by its handler is there.
     onThreadNotify(code, record);
-    if (ThreadNotifyCode::signalsReply(code)) engineThread.signalReply();
+    if (ThreadNotifyCode::signalsReply(code)) thread->signalReply();
 }
 
 // --- window ---
@@ -306,19 +327,23 @@ void CPanorelCtrl::siteChanged() {
 void CPanorelCtrl::onCreate() {
     if (windowReady != nullptr) return;
     windowReady = this;
-    engineThread.start();
+    engineThread->start();
 }
 
-bool CPanorelCtrl::ensureEngine() {
-    engineThread.start();
-    if (engineThread.awaitEngine()) return true;
+bool CPanorelCtrl::ensureEngine(const QPointer<CPanorelCtrl>& alive) {
+    const std::shared_ptr<CNumoraThread> thread = engineThread;
+    thread->start();
+    // The wait runs calls posted to the application, which may delete the control.
+    const bool made = thread->awaitEngine();
+    if (!alive) return false;
+    if (made) return true;
     raiseError(PanorelErrors::outOfMemory());
     return false;
 }
 
 bool CPanorelCtrl::textArgument(const QVariant& value, std::size_t limit, std::string* out) {
     QString text;
-    if (!AutoVariant::toText(value, &text) || std::size_t(text.size()) > limit) {
+    if (!AutoVariant::toText(value, &text) || std::size_t(text.size()) > limit || text.contains(QChar(u'\0'))) {
         raiseError(PanorelErrors::typeMismatch());
         return false;
     }

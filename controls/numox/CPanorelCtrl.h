@@ -12,8 +12,15 @@
 // Q_PROPERTY, the events are signals. Argument errors come back as the
 // dispatch errors of PanorelErrors; errors inside an evaluation come as the
 // AppError event and GetLastError, never as errors of Evaluate.
+//
+// A container may delete the control from any of its event handlers. The
+// methods that run the container's code (events fire from inside Evaluate and
+// SetValue, and waits run posted calls) hold the thread object for the whole
+// call and touch the control afterwards only while it still exists.
 
+#include <QPointer>
 #include <QVariant>
+#include <memory>
 #include <string>
 
 #include "controls/numox/CNumoraThread.h"
@@ -91,13 +98,15 @@ private:
     // notifications have somewhere to go, and the worker (with the engine) starts.
     void onCreate();
     // Starts the worker when needed and waits for the engine; raises Out of Memory
-    // when there is none.
-    bool ensureEngine();
+    // when there is none. False also when the control went meanwhile.
+    bool ensureEngine(const QPointer<CPanorelCtrl>& alive);
     // A text argument as the engine's 8-bit text, at most limit characters; raises the
-    // type mismatch when it does not convert or is longer.
+    // type mismatch when it does not convert, is longer, or holds a NUL (the engine's
+    // texts end there, so the engine would see another text).
     bool textArgument(const QVariant& value, std::size_t limit, std::string* out);
 
-    CNumoraThread engineThread;
+    // Shared with the calls in progress, which may outlive the control (above).
+    std::shared_ptr<CNumoraThread> engineThread = std::make_shared<CNumoraThread>();
     QWidget* windowReady = nullptr;
 };
 

@@ -7,9 +7,14 @@
 // evaluation on the container's thread calls GetValue), and the GUI thread
 // waits for it through GuiThreadWait. Threads get it in the order they asked
 // (tickets), so a container waiting for it is served before the worker's next
-// evaluation takes it again. Aborting needs no lock: the engine's abort word is
-// atomic.
+// evaluation takes it again. A running worker never keeps a container waiting
+// for long: at the engine's yield point (every statement and loop pass) it lets
+// the threads that wait in before it, so their calls run between two passes of
+// the program. Since such a hand-over takes a pass and a call microseconds, a
+// thread spins briefly before it sleeps. Aborting needs no lock: the engine's
+// abort word is atomic.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -25,6 +30,10 @@ public:
     // held it; reacquire takes it back as deep. 0 when the thread did not hold it.
     int releaseAll();
     void reacquire(int depth);
+    // Called by the holder at a point where the engine may be used by others: lets the
+    // threads waiting for the lock in first, then takes it back as deep. Costs one
+    // atomic load when nobody waits.
+    void letWaitersIn();
 
     class Hold {
     public:
@@ -47,6 +56,8 @@ private:
     int depth_ = 0;
     uint64_t nextTicket_ = 0;
     uint64_t serving_ = 0;
+    // Threads between asking for the lock and getting it.
+    std::atomic<int> waiting_{0};
 };
 
 }  // namespace numox

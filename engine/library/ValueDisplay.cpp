@@ -3,7 +3,8 @@
 // formatted here by the display mode and sent as text. Text is emitted in
 // chunks of eight rows with a yield to the host between chunks, and the host
 // also runs after every few thousand elements formatted, so a long display -
-// a long row too - stays responsive and can be aborted.
+// a long row too - stays responsive and can be aborted. Such a display works
+// on a copy of the value, which the host may change while it runs.
 //
 // Numbers are written in the C locale; non-finite values are written "Inf",
 // "-Inf" and "NaN" in every decimal mode, whatever the C library would say.
@@ -194,6 +195,15 @@ void displayValue(QalixProgram& engine, const QalixValueRecord* record, const ch
     const int rows = record->rows > 0 ? record->rows : 0;
     const int cols = record->cols > 0 ? record->cols : 0;
     const double* d = record->data;
+    // The host runs at the yields below and may replace the variable shown (a control's
+    // container between two passes of a run): a value long enough to yield is shown from
+    // a copy of its own.
+    std::vector<double> kept;
+    const int64_t numbers = int64_t(rows) * cols * (record->type == QalixTypeComplex ? 2 : 1);
+    if (d != nullptr && (rows > rowsPerChunk || numbers >= elementsPerYield)) {
+        kept.assign(d, d + numbers);
+        d = kept.data();
+    }
     // Before every eighth row the host may run; an abort there ends the display
     // with what is already buffered.
     auto chunkBoundary = [&](int row) {

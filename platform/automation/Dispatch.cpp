@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QPointer>
+#include <QThread>
 #include <array>
 
 #include "platform/automation/AutoVariant.h"
@@ -15,6 +17,16 @@ namespace {
 constexpr int maxArguments = 10;
 
 DispatchResult failure(uint32_t code) { return DispatchResult{QVariant(), DispatchError::ofDispatcher(code)}; }
+
+// A control's pending error and its members are its own thread's alone.
+bool onItsThread(const AutomationControl* control) { return QThread::currentThread() == control->thread(); }
+
+// The result of a member once it has run: what it raised, unless its control is gone.
+DispatchResult outcome(const QPointer<AutomationControl>& control, QVariant value) {
+    if (control.isNull()) return DispatchResult{std::move(value), DispatchError()};
+    if (DispatchError e = control->takeError()) return DispatchResult{QVariant(), e};
+    return DispatchResult{std::move(value), DispatchError()};
+}
 
 DispatchResult invokeMethod(AutomationControl* control, const char* name, const QVariantList& args) {
     const QMetaObject* mo = control->metaObject();
@@ -54,10 +66,10 @@ DispatchResult invokeMethod(AutomationControl* control, const char* name, const 
         ret = QGenericReturnArgument(rt.name(), result.data());
     }
     control->takeError();
+    const QPointer<AutomationControl> alive(control);
     method.invoke(control, Qt::DirectConnection, ret, passed[0], passed[1], passed[2], passed[3], passed[4], passed[5],
                   passed[6], passed[7], passed[8], passed[9]);
-    if (DispatchError e = control->takeError()) return DispatchResult{QVariant(), e};
-    return DispatchResult{result, DispatchError()};
+    return outcome(alive, result);
 }
 
 QMetaProperty propertyOf(AutomationControl* control, const char* name) {
@@ -70,9 +82,9 @@ DispatchResult readProperty(AutomationControl* control, const char* name) {
     const QMetaProperty p = propertyOf(control, name);
     if (!p.isValid()) return failure(DispatchError::memberNotFound);
     control->takeError();
+    const QPointer<AutomationControl> alive(control);
     QVariant v = p.read(control);
-    if (DispatchError e = control->takeError()) return DispatchResult{QVariant(), e};
-    return DispatchResult{v, DispatchError()};
+    return outcome(alive, v);
 }
 
 DispatchResult writeProperty(AutomationControl* control, const char* name, const QVariant& value) {
@@ -81,14 +93,15 @@ DispatchResult writeProperty(AutomationControl* control, const char* name, const
     QVariant v = AutoVariant::dereferenced(value);
     if (v.metaType() != p.metaType() && !v.convert(p.metaType())) return failure(DispatchError::typeMismatch);
     control->takeError();
+    const QPointer<AutomationControl> alive(control);
     p.write(control, v);
-    if (DispatchError e = control->takeError()) return DispatchResult{QVariant(), e};
-    return DispatchResult{};
+    return outcome(alive, QVariant());
 }
 
 // The member of a name (case-blind) handed on by its id; unknown names fail.
 template <typename ById>
 DispatchResult byName(AutomationControl* control, const QString& name, ById byId) {
+    if (!onItsThread(control)) return failure(DispatchError::wrongThread);
     const DispatchTable::Member* m = control->dispatchTable().member(name);
     return m != nullptr ? byId(m->id) : failure(DispatchError::unknownName);
 }
@@ -105,6 +118,7 @@ DispatchResult Dispatch::call(AutomationControl* control, const QString& name, c
 }
 
 DispatchResult Dispatch::call(AutomationControl* control, int id, const QVariantList& args) {
+    if (!onItsThread(control)) return failure(DispatchError::wrongThread);
     const DispatchTable::Member* m = control->dispatchTable().member(id);
     if (m == nullptr) return failure(DispatchError::memberNotFound);
     // A property called like a method reads with no argument and writes with one.
@@ -121,6 +135,7 @@ DispatchResult Dispatch::get(AutomationControl* control, const QString& name) {
 }
 
 DispatchResult Dispatch::get(AutomationControl* control, int id) {
+    if (!onItsThread(control)) return failure(DispatchError::wrongThread);
     const DispatchTable::Member* m = propertyMember(control, id);
     return m != nullptr ? readProperty(control, m->name) : failure(DispatchError::memberNotFound);
 }
@@ -130,6 +145,7 @@ DispatchResult Dispatch::put(AutomationControl* control, const QString& name, co
 }
 
 DispatchResult Dispatch::put(AutomationControl* control, int id, const QVariant& value) {
+    if (!onItsThread(control)) return failure(DispatchError::wrongThread);
     const DispatchTable::Member* m = propertyMember(control, id);
     return m != nullptr ? writeProperty(control, m->name, value) : failure(DispatchError::memberNotFound);
 }

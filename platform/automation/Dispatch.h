@@ -6,7 +6,10 @@
 // property by QMetaProperty. Arguments are passed as they are to QVariant
 // parameters and converted for others; by-reference values are read through.
 // Whatever the member raises comes back in the result with an empty value.
-// Call on the control's thread.
+// A control belongs to its thread: a call from any other thread is refused
+// with the wrong-thread error and runs nothing. A member may run code that
+// deletes the control (an event handler of the container); the call then
+// answers what the member returned, without touching the control again.
 
 #include <QString>
 #include <QVariantList>

@@ -17,6 +17,8 @@ DispatchError DispatchError::ofDispatcher(uint32_t code) {
         return {code, QStringLiteral("Unknown name.")};
     case badParameterCount:
         return {code, QStringLiteral("Invalid number of parameters.")};
+    case wrongThread:
+        return {code, QStringLiteral("The control was called from a thread other than its own; nothing was run.")};
     default:
         return {code, QStringLiteral("Dispatch failure.")};
     }

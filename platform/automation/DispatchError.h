@@ -4,7 +4,8 @@
 // result of the call (never as a C++ exception). Controls define their own
 // codes; the dispatcher's own failures (a name the control does not have, a
 // wrong number of arguments, an argument of the wrong type, a property that
-// cannot be written) have the codes below.
+// cannot be written, a call from a thread other than the control's) have the
+// codes below.
 
 #include <QString>
 #include <cstdint>
@@ -18,6 +19,8 @@ public:
     static constexpr uint32_t typeMismatch = 0x80020005u;
     static constexpr uint32_t unknownName = 0x80020006u;
     static constexpr uint32_t badParameterCount = 0x8002000Eu;
+    // The standard code of an interface called from a thread it does not belong to.
+    static constexpr uint32_t wrongThread = 0x8001010Eu;
 
     DispatchError() = default;
     DispatchError(uint32_t code, QString description, int32_t helpContext = 0);

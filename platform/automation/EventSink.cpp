@@ -19,7 +19,8 @@ QMetaMethod signalNamed(const QMetaObject* mo, const char* name) {
 
 }  // namespace
 
-EventSink::EventSink(AutomationControl* control, Handler handler) : handler_(std::move(handler)) {
+EventSink::EventSink(AutomationControl* control, Handler handler)
+    : handler_(std::make_shared<const Handler>(std::move(handler))) {
     const int firstSlot = QObject::staticMetaObject.methodCount();
     for (const DispatchTable::Member& m : control->dispatchTable().members()) {
         if (m.kind != DispatchTable::Kind::Event) continue;
@@ -36,6 +37,7 @@ EventSink::~EventSink() = default;
 int EventSink::qt_metacall(QMetaObject::Call call, int id, void** args) {
     id = QObject::qt_metacall(call, id, args);
     if (id < 0 || call != QMetaObject::InvokeMetaMethod) return id;
+    const int rest = id - int(events_.size());
     if (id < int(events_.size())) {
         const Connected& c = events_[std::size_t(id)];
         Event e{c.id, c.name, {}};
@@ -45,9 +47,11 @@ int EventSink::qt_metacall(QMetaObject::Call call, int id, void** args) {
             e.args.append(t == QMetaType::fromType<QVariant>() ? *static_cast<const QVariant*>(args[i + 1])
                                                                : QVariant(t, args[i + 1]));
         }
-        if (handler_) handler_(e);
+        // Nothing of the sink is touched once the handler has run: it may be gone.
+        const std::shared_ptr<const Handler> handler = handler_;
+        if (*handler) (*handler)(e);
     }
-    return id - int(events_.size());
+    return rest;
 }
 
 }  // namespace numora

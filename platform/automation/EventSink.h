@@ -8,13 +8,15 @@
 // The sink is a QObject with one slot per event that moc knows nothing of: its
 // qt_metacall takes the calls past QObject's own methods (the same way
 // QSignalSpy receives any signal). Events arrive on the control's thread,
-// directly from the emitting code; the handler may call back into the control.
+// directly from the emitting code; the handler may call back into the control,
+// and may delete the control or the sink itself.
 
 #include <QMetaMethod>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace numora {
@@ -46,7 +48,8 @@ private:
         QMetaMethod signal;
     };
     std::vector<Connected> events_;
-    Handler handler_;
+    // Shared with a call in progress, which outlives a sink deleted by its handler.
+    std::shared_ptr<const Handler> handler_;
 };
 
 }  // namespace numora

@@ -132,6 +132,34 @@ TEST_F(SampleFixture, VarChangesAreListedAndCopyPutsTheUpperGraphOnTheClipboard)
     EXPECT_TRUE(mime->hasFormat("image/x-wmf"));
 }
 
+// While a long loop runs on the control's worker the form keeps working: Who
+// lists the loop's variable and GetVar shows it, both during the run, and Abort
+// ends the run, which reports its error.
+TEST_F(SampleFixture, WhoAndAbortAnswerWhileALongLoopRuns) {
+    child<QPlainTextEdit>("CmdText")->setPlainText("for i = 1:3e8, end\n");
+    const int before = count(calcDone);
+    press("RunButton");
+    // The loop sends nothing while it runs: Who is pressed until the variable shows.
+    while (!listed().contains("i")) {
+        QCoreApplication::processEvents();
+        press("ListVars");
+    }
+    select("i");
+    press("GetVar");
+    EXPECT_TRUE(output().startsWith("i = \n  ")) << output().toStdString();
+    EXPECT_EQ(count(calcDone), before);
+    press("CmdAbort");
+    waitForRuns(before + 1);
+    ASSERT_EQ(count(appError), 1);
+    EXPECT_TRUE(output().contains("Program Aborted By User !")) << output().toStdString();
+    EXPECT_EQ(child<sample::ErrorIndicator>("NumoErr")->color(), QColor(255, 0, 0));
+    select("i");
+    press("GetVar");
+    const double last = output().section('\n', 1, 1).trimmed().toDouble();
+    EXPECT_GT(last, 0);
+    EXPECT_LT(last, 3e8);
+}
+
 TEST_F(SampleFixture, CloseEndsTheProgram) {
     QSignalSpy ended(form.get(), &sample::NumoraX1Form::ended);
     press("CloseBtn");

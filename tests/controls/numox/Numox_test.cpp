@@ -1,13 +1,20 @@
 // The engine control driven by a container through call-by-name, in both of
 // its modes: evaluations and their events, arrays in and out, every dispatch
-// error, the replies a container gives, and aborting.
+// error, the replies a container gives, the container's calls during a long
+// run, and aborting.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "controls/numox/TestContainer.h"
 #include "platform/automation/AutoType.h"
 #include "platform/automation/AutoVariant.h"
+#include "support/qt/QtTestApplication.h"
 
 using numora::AutoArray;
 using numora::AutoType;
@@ -50,6 +57,25 @@ std::vector<double> matrix(const DispatchResult& r, int rows, int cols) {
 const QString longLoop = QStringLiteral("for k = 1:1e9, s = k; if k == 50, disp('deep'), end, end\n");
 
 bool saysDeep(const Event& e) { return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos; }
+
+// Engine control workers in this process (by the name the control gives them): one
+// that has ended and been joined is gone.
+int workerCount() {
+    int n = 0;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(t.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "numox-worker";
+    }
+    return n;
+}
+
+// The value of a 1 x 1 variable, or -1 when there is none.
+double oneValue(const DispatchResult& r) {
+    const AutoArray a = AutoVariant::arrayOf(r.value);
+    return a.elementCount() == 1 && a.doubles() != nullptr ? a.doubles()[0] : -1;
+}
 
 }  // namespace
 
@@ -94,6 +120,12 @@ TEST_P(NumoxModes, AFailedEvaluationFiresCalcDoneThenAppError) {
     const std::string error = text(c.named("AppError")[0].args[0]);
     EXPECT_NE(error.find("Undefined variable"), std::string::npos) << error;
     EXPECT_EQ(text(c.call("GetLastError").value), error);
+    // The failed statement left the name without a value: no variable to give or list.
+    const DispatchResult none = c.call("GetValue", {"b", ""});
+    EXPECT_TRUE(none.ok());
+    EXPECT_EQ(AutoVariant::typeOf(none.value), AutoType::Empty);
+    const AutoArray names = AutoVariant::arrayOf(c.call("GetVarList", {"", ""}).value);
+    for (int64_t k = 0; k < names.elementCount(); ++k) EXPECT_NE(names.text(k), "b");
     c.evaluate("b = 1\n");
     EXPECT_EQ(c.call("GetLastError").value, "");
 }
@@ -137,7 +169,9 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
     QVariant edge = AutoVariant::fromArray(
         numoxtest::doubleArray({{std::numeric_limits<int32_t>::max(), 2}}, [](int64_t) { return 0; }));
     const QString name50(50, 'a'), name51(51, 'a'), text499(499, 'o'), text500(500, 'o');
-    c.evaluate("big = zeros(3, 3)\n");
+    // The engine's texts end at a NUL: as a name this would be "a".
+    const QString nulName = QString::fromLatin1("a\0b", 3);
+    c.evaluate("big = zeros(3, 3)\na = 5\n");
     const char* mismatch = "Type Mismatch in Parameter";
     struct Case {
         const char* what;
@@ -154,6 +188,7 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
         {"SetOption name of 500", "SetOption", {text500, "1"}, 1001, mismatch},
         {"SetValue name", "SetValue", {null, AutoVariant::byReference(&good)}, 1001, mismatch},
         {"SetValue name of 51", "SetValue", {name51, AutoVariant::byReference(&good)}, 1001, mismatch},
+        {"SetValue name holding a NUL", "SetValue", {nulName, AutoVariant::byReference(&good)}, 1001, mismatch},
         {"SetValue by value", "SetValue", {"v", good}, 1001, "Type Mismatch in Parameter. Pass an array by reference"},
         {"SetValue of texts",
          "SetValue",
@@ -177,6 +212,12 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
          "Unexpected Failure in SetValue method"},
         {"GetValue name", "GetValue", {null, ""}, 1001, mismatch},
         {"GetValue name of 51", "GetValue", {name51, ""}, 1001, mismatch},
+        {"GetValue name holding a NUL", "GetValue", {nulName, ""}, 1001, mismatch},
+        {"Evaluate of a text holding a NUL",
+         "Evaluate",
+         {QString::fromLatin1("a = 7\0\nbig = 1\n", 14)},
+         1001,
+         mismatch},
         {"GetValue without memory", "GetValue", {"big", ""}, 1004, "Out of Memory", 64},
         {"GetVarList name", "GetVarList", {null, ""}, 1001, mismatch},
         {"GetVarList name of 500", "GetVarList", {text500, ""}, 1001, mismatch},
@@ -198,6 +239,9 @@ TEST_P(NumoxModes, EveryDispatchErrorWithItsText) {
         EXPECT_EQ(r.error.helpContext(), 0) << k.what;
         EXPECT_FALSE(r.value.isValid()) << k.what;
     }
+    // Nothing was stored, run or overwritten.
+    EXPECT_EQ(matrix(c.call("GetValue", {"a", ""}), 1, 1), std::vector<double>{5});
+    EXPECT_EQ(matrix(c.call("GetValue", {"big", ""}), 3, 3), std::vector<double>(9, 0.0));
     // Texts at their limits are taken.
     EXPECT_EQ(c.call("SetValue", {name50, AutoVariant::byReference(&line)}).value, 0);
     EXPECT_TRUE(c.call("GetValue", {name50, ""}).value.isValid());
@@ -323,4 +367,120 @@ TEST_P(NumoxModes, ARelationRecomputedBySetValueFiresVarChangedAtOnce) {
     ASSERT_EQ(c.count("VarChanged"), 1);
     EXPECT_EQ(c.named("VarChanged")[0].args, QVariantList{"b"});
     EXPECT_EQ(matrix(c.call("GetValue", {"b", ""}), 1, 1), std::vector<double>{6});
+}
+
+// A loop whose passes reach no statement of their own: nothing but the engine's
+// yield point lies between two passes. Each call of the container is served
+// there, while the run goes on: it answers well before the loop could end (the
+// loop variable, read before and after the call, moved on by a small part of
+// the loop only; the time is only bounded generously), with the state of the
+// pass where it was served. Abort then ends the run.
+TEST_P(NumoxModes, ContainerCallsDuringALongLoopAreServedBetweenPasses) {
+    TestContainer c(multiThreaded());
+    constexpr double passes = 1e9;
+    // A fiftieth of the loop (a fraction of a second of it): a call that waited for the run
+    // would see it all, and one served between passes sees a few, plus what the loop runs while
+    // the test's thread is not scheduled between its two readings.
+    constexpr double fewPasses = passes / 50;
+    constexpr qint64 generousMs = 1000;
+    QVariant seven = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [](int64_t) { return 7; }));
+    std::vector<double> seen;
+    bool probed = false;
+    const auto loopVariable = [&] { return oneValue(c.call("GetValue", {"i", ""})); };
+    // Each call timed, the loop variable read just before and just after it.
+    const auto served = [&](const char* what, const std::function<void()>& call) {
+        const double before = loopVariable();
+        QElapsedTimer t;
+        t.start();
+        call();
+        const qint64 ms = t.elapsed();
+        const double after = loopVariable();
+        EXPECT_LT(ms, generousMs) << what;
+        EXPECT_GE(after, before) << what;
+        EXPECT_LT(after - before, fewPasses) << what;
+        seen.push_back(before);
+        seen.push_back(after);
+    };
+    const auto probe = [&] {
+        probed = true;
+        served("GetValue", [&] {
+            const double i = loopVariable();
+            EXPECT_GE(i, 1000);
+            EXPECT_LT(i, passes);
+        });
+        served("SetValue", [&] { EXPECT_EQ(c.call("SetValue", {"z", AutoVariant::byReference(&seven)}).value, 0); });
+        EXPECT_EQ(oneValue(c.call("GetValue", {"z", ""})), 7);
+        served("SetOption", [&] { EXPECT_EQ(c.call("SetOption", {"RowColMulOK", "1"}).value, 0); });
+        served("GetVarList", [&] {
+            const AutoArray names = AutoVariant::arrayOf(c.call("GetVarList", {"", ""}).value);
+            QStringList listed;
+            for (int64_t k = 0; k < names.elementCount(); ++k) listed << names.text(k);
+            EXPECT_TRUE(listed.contains("i") && listed.contains("z")) << listed.join(' ').toStdString();
+        });
+        // The run has not ended meanwhile.
+        EXPECT_EQ(c.count("CalcDone"), 0);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(c.call("Abort").value, 0);
+    };
+    const QString loop = QStringLiteral("for i = 1:1e9, end\n");
+    // Once the loop is well under way (a thousand passes: the container's events are
+    // handled meanwhile, in single-threaded mode by the run's own yields).
+    std::function<void()> whenUnderWay = [&] {
+        if (loopVariable() < 1000) {
+            qttest::post(whenUnderWay);
+            return;
+        }
+        probe();
+    };
+    if (multiThreaded()) {
+        c.call("Evaluate", {loop});
+        // The loop sends nothing once it runs: asked again and again, not waited for.
+        while (loopVariable() < 1000) QCoreApplication::processEvents();
+        probe();
+        c.waitUntil([&] { return c.count("AppError") > 0; });
+    } else {
+        qttest::post(whenUnderWay);
+        EXPECT_EQ(c.evaluate(loop).value, 8);
+    }
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(c.order({"CalcDone", "AppError"}), (std::vector<std::string>{"CalcDone", "AppError"}));
+    EXPECT_NE(text(c.named("AppError")[0].args[0]).find("Program Aborted By User !"), std::string::npos);
+    const double last = loopVariable();
+    EXPECT_GE(last, seen.back());
+    EXPECT_LT(last, passes);
+}
+
+// A container closes the control from a handler of each event the engine waits
+// for. The control goes at once; the run stops, the worker ends and is joined,
+// and no event fires after the deletion (the test's sink outlives the control,
+// so one fired while the control goes would be recorded). The sanitizer builds
+// see any use of the freed control.
+TEST_P(NumoxModes, AHandlerOfABlockingEventMayDeleteTheControl) {
+    const struct {
+        const char* event;
+        const char* program;
+    } cases[] = {
+        {"VarChanged", "va = 1\nvb := va + 1\nva = 2\nvc = 3\n"},
+        {"GraphCallback", "plot(1:3)\nvc = 3\n"},
+        {"AppDlg", "pause(2)\nvc = 3\n"},
+        {"DebugStep", "va = 1\nvc = 3\n"},
+    };
+    for (const auto& k : cases) {
+        TestContainer c(multiThreaded());
+        std::size_t atDeletion = 0;
+        c.onEvent = [&](const Event& e) {
+            if (e.name != k.event || c.control() == nullptr) return;
+            EXPECT_EQ(workerCount(), 1) << k.event;
+            c.destroyControl();
+            atDeletion = c.events().size();
+        };
+        // Single-threaded, the run and the deletion are over when the call returns.
+        c.call("Evaluate", {QString::fromLatin1(k.program)});
+        c.waitUntil([&] { return c.control() == nullptr; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.count(k.event), 1) << k.event;
+        EXPECT_EQ(c.events().size(), atDeletion) << k.event;
+        EXPECT_EQ(c.count("CalcDone"), 0) << k.event;
+        EXPECT_EQ(workerCount(), 0) << k.event;
+    }
 }

@@ -30,9 +30,11 @@ TestContainer::TestContainer(bool multiThreaded) : multiThreaded_(multiThreaded)
 TestContainer::~TestContainer() { destroyControl(); }
 
 void TestContainer::destroyControl() {
-    sink_.reset();
-    delete control_;
+    // The sink goes after the control: an event fired while the control goes is recorded.
+    numora::AutomationControl* control = control_;
     control_ = nullptr;
+    delete control;
+    sink_.reset();
 }
 
 numora::DispatchResult TestContainer::call(const char* name, const QVariantList& args) {

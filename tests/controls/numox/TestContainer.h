@@ -66,7 +66,7 @@ public:
     // The container's own handler, run after an event is recorded.
     std::function<void(const Event&)> onEvent;
 
-    // Deletes the control now (the events already recorded stay).
+    // Deletes the control now (the events already recorded stay); a handler may do it.
     void destroyControl();
 
 private:

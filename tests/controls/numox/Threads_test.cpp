@@ -1,6 +1,7 @@
 // The engine control's two threads: the mode switch, requests queued during a
-// run, nested evaluations, a control without a window, and destruction while
-// the worker runs or waits for the container.
+// run, evaluations asked for from inside a run, a control without a window,
+// calls from a thread not the control's, and destruction while the worker runs
+// or waits for the container.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -59,24 +60,81 @@ TEST(NumoxThreads, RequestsArrivingDuringARunAreServedInOrder) {
     for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
 }
 
-TEST(NumoxThreads, AnInnerEvaluationEndingLeavesTheOuterOneAbortable) {
+// Single-threaded, an Evaluate from an event handler of a run cannot start inside
+// it (the engine runs one text at a time): it answers at once with nothing, as a
+// multithreaded Evaluate does, and its text runs when the run has ended, in the
+// order asked, each with its own CalcDone and, on failure, its AppError text.
+TEST(NumoxThreads, AnEvaluationFromAHandlerRunsOnceTheRunHasEnded) {
+    TestContainer c(false);
+    std::vector<DispatchResult> inner;
+    c.onEvent = [&](const Event& e) {
+        if (e.name != "VarChanged" || !inner.empty()) return;
+        inner.push_back(c.call("Evaluate", {"c = vb * 10\n"}));
+        inner.push_back(c.call("Evaluate", {"d = nosuch + 1\n"}));
+    };
+    EXPECT_EQ(c.evaluate("va = 1\nvb := va + 1\nva = 2\nafter = 3\n").value, 0);
+    ASSERT_EQ(inner.size(), 2u);
+    for (const DispatchResult& r : inner) {
+        EXPECT_TRUE(r.ok());
+        EXPECT_FALSE(r.value.isValid());
+    }
+    // The outer run went on to its end first; the inner texts saw its results.
+    EXPECT_EQ(scalar(c.call("GetValue", {"after", ""})), 3);
+    EXPECT_EQ(scalar(c.call("GetValue", {"c", ""})), 30);
+    EXPECT_EQ(c.order({"CalcDone", "AppError"}),
+              (std::vector<std::string>{"CalcDone", "CalcDone", "CalcDone", "AppError"}));
+    for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
+    const QString error = c.named("AppError")[0].args[0].toString();
+    EXPECT_TRUE(error.contains("nosuch") && error.contains("Undefined variable")) << error.toStdString();
+    EXPECT_EQ(c.call("GetLastError").value, error);
+}
+
+TEST(NumoxThreads, AnAbortAfterAnEvaluationFromAHandlerStopsTheRunInProgress) {
     TestContainer c(false);
     DispatchResult inner;
     c.onEvent = [&](const Event& e) {
-        if (e.name != "AppPrint" || !e.args[1].toString().contains("deep") || inner.value.isValid()) return;
-        // An evaluation from an event handler while one runs: the engine refuses it...
+        if (e.name != "AppPrint" || !e.args[1].toString().contains("deep") || inner.ok()) return;
         inner = c.call("Evaluate", {"y = 2\n"});
-        // ...and its end leaves the outer one running, so Abort still reaches it.
         EXPECT_EQ(c.call("Abort").value, 0);
     };
+    inner.error = numora::DispatchError(1, "not yet");
     const DispatchResult outer = c.evaluate("for k = 1:1e9, s = k; if k == 20, disp('deep'), end, end\n");
-    EXPECT_NE(inner.value.toInt(), 0);
     EXPECT_EQ(outer.value, 8);
-    const std::vector<Event> done = c.named("CalcDone");
-    ASSERT_EQ(done.size(), 2u);
-    EXPECT_EQ(done[0].args, QVariantList{1});
-    EXPECT_EQ(done[1].args, QVariantList{0});
     EXPECT_LT(scalar(c.call("GetValue", {"s", ""})), 1e9);
+    // The text asked for meanwhile ran after the aborted run, untouched by the abort.
+    EXPECT_EQ(scalar(c.call("GetValue", {"y", ""})), 2);
+    EXPECT_EQ(c.count("CalcDone"), 2);
+    EXPECT_EQ(c.count("AppError"), 1);
+}
+
+// A control belongs to its thread: another thread's call is refused, runs nothing,
+// and leaves the control working.
+TEST(NumoxThreads, ACallFromAnotherThreadIsRefused) {
+    for (const bool multiThreaded : {true, false}) {
+        TestContainer c(multiThreaded);
+        c.evaluate("a = 1\n");
+        std::vector<DispatchResult> results;
+        std::thread other([&] {
+            for (const char* method : {"Evaluate", "GetValue", "Abort", "DebugInfo"})
+                results.push_back(Dispatch::call(c.control(), QString::fromLatin1(method),
+                                                 std::string(method) == "Evaluate"   ? QVariantList{"a = 2\n"}
+                                                 : std::string(method) == "GetValue" ? QVariantList{"a", ""}
+                                                                                     : QVariantList{}));
+            results.push_back(Dispatch::call(c.control(), 10, {"a", ""}));
+            results.push_back(Dispatch::get(c.control(), 1));
+            results.push_back(Dispatch::put(c.control(), "OkToAbort", false));
+        });
+        other.join();
+        for (const DispatchResult& r : results) {
+            EXPECT_EQ(r.error.code(), numora::DispatchError::wrongThread);
+            EXPECT_EQ(r.error.description(),
+                      "The control was called from a thread other than its own; nothing was run.");
+            EXPECT_FALSE(r.value.isValid());
+        }
+        c.evaluate("b = a\n");
+        EXPECT_EQ(scalar(c.call("GetValue", {"b", ""})), 1);
+        EXPECT_EQ(c.call("OkToAbort").value, true);
+    }
 }
 
 TEST(NumoxThreads, AControlWithoutAWindowSendsNothingAndWaitsForNothing) {
@@ -88,7 +146,7 @@ TEST(NumoxThreads, AControlWithoutAWindowSendsNothingAndWaitsForNothing) {
     int events = 0;
     numora::EventSink sink(control.get(), [&](const Event&) { ++events; });
     // Blocking notifications (lines, the pause) have nobody to answer them: the run goes
-    // through without waiting. The engine lock shows when it has: GetValue waits for it.
+    // through without waiting, and b appears.
     EXPECT_TRUE(Dispatch::call(control.get(), "Evaluate", {"a = 1\npause(5)\nb = 2\n"}).ok());
     while (!Dispatch::call(control.get(), "GetValue", {"b", ""}).value.isValid()) std::this_thread::yield();
     QCoreApplication::processEvents();

@@ -330,6 +330,38 @@ TEST_F(ValueDisplayTest, AbortWhileYieldingStopsAfterTheBufferedRows) {
     host.clearError();
 }
 
+namespace {
+// Replaces the variable v with a scalar at the first yield, as a host may.
+struct Replacer {
+    QalixProgram* engine;
+    int yields = 0;
+};
+int replaceOnYield(int, void* ctx) {
+    auto* r = static_cast<Replacer*>(ctx);
+    if (r->yields++ > 0) return 0;
+    std::vector<double> one{99};
+    QalixValueRecord rec = recordOf(QalixTypeReal, 1, 1, one, "v");
+    QalixSetValue(r->engine, "v", &rec);
+    return 0;
+}
+}  // namespace
+
+// The host runs at a long display's yields and may replace the variable shown
+// there: the display goes on whole with the value it began with.
+TEST_F(ValueDisplayTest, AVariableReplacedWhileItIsShownIsShownWhole) {
+    Replacer r{host.engine()};
+    QalixSetCallBack(host.engine(), QalixYield, &r, reinterpret_cast<void*>(&replaceOnYield));
+    host.engine()->displayMode = 1;
+    host.engine()->compactFlag = 1;
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("v = (1:30)'\n"), 0);
+    EXPECT_GE(r.yields, 3);
+    std::string shown;
+    for (int k = 1; k <= 30; ++k) shown += std::string(k < 10 ? 8 : 6, ' ') + std::to_string(k) + "\r\n";
+    EXPECT_NE(host.printedText().find(shown), std::string::npos) << host.printedText();
+    EXPECT_EQ(host.elementsOf(host.record("v")), std::vector<double>{99});
+}
+
 // A long row yields to the host after every few thousand elements, while it
 // is measured and while it is written; an abort there ends the display with
 // whole rows only.

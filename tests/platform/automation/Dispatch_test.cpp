@@ -1,9 +1,12 @@
-// Calls by name and id, properties, raised errors, events and the type
-// description, on a small control of the tests' own.
+// Calls by name and id, properties, raised errors, events, handlers that
+// delete the control, calls from another thread, and the type description, on
+// a small control of the tests' own.
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QMetaObject>
+#include <thread>
+#include <vector>
 
 #include "platform/automation/ControlSite.h"
 #include "platform/automation/Dispatch.h"
@@ -114,6 +117,44 @@ TEST(Dispatching, EventsReachTheSinkByIdWithTheirArguments) {
     EXPECT_EQ(seen[0].args, (QVariantList{QStringLiteral("four"), 4}));
     EXPECT_EQ(seen[1].id, 2);
     EXPECT_EQ(seen[1].args, QVariantList{3});
+}
+
+// A container's handler may delete the control whose event it handles, and the
+// sink too: the call that fired the event answers without touching either.
+TEST(Dispatching, AHandlerMayDeleteTheControlAndTheSinkDuringACall) {
+    auto* c = new SampleControl;
+    numora::EventSink* sink = nullptr;
+    int seen = 0;
+    sink = new numora::EventSink(c, [&](const numora::EventSink::Event&) {
+        ++seen;
+        delete c;
+        delete sink;
+    });
+    const DispatchResult r = Dispatch::call(c, "Fire", {QStringLiteral("bye")});
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(seen, 1);
+}
+
+// A control belongs to its thread: calls from another are refused and run nothing.
+TEST(Dispatching, CallsFromAnotherThreadAreRefused) {
+    SampleControl c;
+    std::vector<DispatchResult> results;
+    std::thread other([&] {
+        results = {Dispatch::call(&c, "Fire", {QStringLiteral("x")}),
+                   Dispatch::call(&c, 10, {1}),
+                   Dispatch::get(&c, "Count"),
+                   Dispatch::get(&c, 2),
+                   Dispatch::put(&c, "Count", 5),
+                   Dispatch::put(&c, 2, 5)};
+    });
+    other.join();
+    for (const DispatchResult& r : results) {
+        EXPECT_EQ(r.error.code(), DispatchError::wrongThread);
+        EXPECT_FALSE(r.error.description().isEmpty());
+        EXPECT_FALSE(r.value.isValid());
+    }
+    EXPECT_EQ(c.fired, 0);
+    EXPECT_EQ(c.count(), 0);
 }
 
 TEST(Dispatching, TheTypeDescriptionListsTheTableWithTheClassesSignatures) {
