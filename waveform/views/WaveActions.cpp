@@ -5,6 +5,7 @@
 #include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveWindows.h"
 
 #include <QAction>
@@ -113,6 +114,8 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     WaveDrawing* draw = work.drawing;
     using D = WaveDrawing;
     WaveTransfers* io = work.transfers;
+    WaveTransforms* dsp = work.transforms;
+    using T = WaveTransforms;
     using V = WaveAppView;
     using E = WaveEditView;
     const Row separator;
@@ -180,17 +183,17 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
         });
     addMenu(dspMenu, "D&SP",
             {
-                {"timeCommand", "&Time", "Show waveform in the time domain", noKey, false, runs(app, &V::showTimeView)},
+                {"timeCommand", "&Time", "Show waveform in the time domain", noKey, false, runs(dsp, &T::showTimeView)},
                 separator,
                 {"realPartCommand", "Frequency\tReal Part", "Show waveform real part in the frequency/transform domain",
-                 noKey, false, runs(app, &V::showRealImagViews, true)},
+                 noKey, false, runs(dsp, &T::showRealImagViews, true)},
                 {"imaginaryPartCommand", "\tImaginary Part",
                  "Show waveform imaginary part in the frequency/transform domain", noKey, false,
-                 runs(app, &V::showRealImagViews, false)},
+                 runs(dsp, &T::showRealImagViews, false)},
                 {"amplitudeCommand", "\tAmplitude", "Show waveform amplitude in the frequency/transform domain", noKey,
-                 false, runs(app, &V::showAmplitudePhaseViews, true)},
+                 false, runs(dsp, &T::showAmplitudePhaseViews, true)},
                 {"phaseCommand", "\tPhase", "Show waveform phase in the frequency/transform domain", noKey, false,
-                 runs(app, &V::showAmplitudePhaseViews, false)},
+                 runs(dsp, &T::showAmplitudePhaseViews, false)},
             });
     addMenu(libraryMenu, "&Library",
             {
@@ -253,7 +256,7 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
                  runs(app, &V::saveDocument)},
              Row{"dspToolCommand", "Show waveform amplitude in the frequency/transform domain",
                  "Show waveform amplitude in the frequency/transform domain", noKey, true,
-                 runs(app, &V::showTimeOrAmplitude)},
+                 runs(dsp, &T::showTimeOrAmplitude)},
              Row{"stopCommand", "Abort program execution", "Abort program execution", noKey, true, runs(app, &V::stop)},
          })
         add(r);

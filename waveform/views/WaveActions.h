@@ -27,6 +27,7 @@ class QMenu;
 class WaveAppView;
 class WaveDrawing;
 class WaveTransfers;
+class WaveTransforms;
 class WaveWindows;
 
 class WaveActions : public numora::CommandActions {
@@ -72,6 +73,7 @@ public:
         WaveAppView* app;
         WaveWindows* windows;
         WaveDrawing* drawing;
+        WaveTransforms* transforms;
         WaveTransfers* transfers;
     };
 

@@ -9,6 +9,7 @@
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -59,7 +60,8 @@ void WaveAppView::refreshNamedViews(const std::string& names, const std::vector<
             else
                 failed(v, why);
         }
-    refreshFamilies(named, evaluated, [&failed](WaveEditView* v, const std::string& why) { failed(v, why); });
+    transforms_->refreshFamilies(named, evaluated,
+                                 [&failed](WaveEditView* v, const std::string& why) { failed(v, why); });
     refreshSuppressed_ = false;
     if (failures.empty()) return;
     std::string text = failures.size() == 1 ? "This expression could not be evaluated; its window keeps"

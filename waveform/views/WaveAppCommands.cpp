@@ -30,6 +30,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
@@ -369,7 +370,8 @@ bool WaveAppView::setupWaveforms() {
     {
         Hold hold(this);
         DspStartupDialog::run(
-            this, *setup, [this](int) { applyAmplitude(0); }, [this](int mode) { return resizeWaveformViews(&mode); });
+            this, *setup, [this](int) { transforms_->applyAmplitude(0); },
+            [this](int mode) { return transforms_->resizeWaveformViews(&mode); });
     }
     model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
     if (setup->amplitude() != amplitude) {
@@ -413,8 +415,8 @@ bool WaveAppView::loadSetup() {
         showMessage("Error Loading File", "Could not open desktop file, try again");
         return true;
     }
-    if (setup->numDataPts() != points) resizeWaveformViews(nullptr);
-    if (setup->frequency() != frequency || setup->amplitude() != amplitude) applyAmplitude(0);
+    if (setup->numDataPts() != points) transforms_->resizeWaveformViews(nullptr);
+    if (setup->frequency() != frequency || setup->amplitude() != amplitude) transforms_->applyAmplitude(0);
     return true;
 }
 

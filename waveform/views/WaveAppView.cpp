@@ -35,6 +35,7 @@
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -151,6 +152,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     connect(statusView_, &StatusView::rightButtonReleased, this, &WaveAppView::onRightButton);
     windows_->setBottomViews(clipView_, zoomView_, statusView_);
     drawing_ = new WaveDrawing(model_, statusView_, this);
+    transforms_ = new WaveTransforms(model_, *windows_, this);
     drawing_->setStatusCaption("NORMAL");
 
     debugView_ = new numora::OutputWindow;
@@ -162,8 +164,9 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     host_->registerEditorCallbacks();
 
     transfers_ = new WaveTransfers(model_, *this, this);
-    actions_ = new WaveActions(this, {this, windows_, drawing_, transfers_});
+    actions_ = new WaveActions(this, {this, windows_, drawing_, transforms_, transfers_});
     drawing_->setActions(actions_);
+    transforms_->setActions(actions_);
     connectWork();
 
     Setup* setup = model_.settings();
@@ -184,6 +187,8 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 
 void WaveAppView::connectWork() {
     connect(windows_, &WaveWindows::viewMade, this, &WaveAppView::connectView);
+    connect(transforms_, &WaveTransforms::statesChanged, this, &WaveAppView::updateCommands);
+    connect(transforms_, &WaveTransforms::expressionApplies, this, &WaveAppView::enableExpression);
     connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
     connect(host_, &WaveEngineHost::statusLineText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });

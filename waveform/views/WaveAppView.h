@@ -16,11 +16,14 @@
 // reads back, through signals. An engine error in a command the user gave is shown to
 // the user.
 //
-// The I/O commands are an object of their own (WaveTransfers), which works for the window
-// through a narrow interface (WaveCommandSite). The window's own commands live in files
-// of their own: WaveAppCommands.cpp (File, Waveforms, Library, Options, Window and Help),
-// WaveTransforms.cpp (D&SP), WaveAppCallbacks.cpp (recomputed variables and the status
-// line) and WaveAppWindows.cpp (the waveform windows and the editing modes).
+// Its parts are objects of their own that know nothing of it: the document's waveform
+// windows (WaveWindows), the edit and draw commands with the editing modes (WaveDrawing),
+// the D&SP commands (WaveTransforms), the I/O commands (WaveTransfers, through the narrow
+// interface WaveCommandSite) and the actions (WaveActions); the window builds them and
+// connects their signals. Its own commands live in WaveAppCommands.cpp (File, Waveforms,
+// Library, Options, Window and Help), what it follows of the engine host and of recomputed
+// variables in WaveAppCallbacks.cpp, and what it follows of each waveform window in
+// WaveAppWindows.cpp.
 
 #include <QPointer>
 #include <cstdio>
@@ -50,6 +53,7 @@ class WaveEditView;
 class WaveEngineHost;
 class WaveModel;
 class WaveTransfers;
+class WaveTransforms;
 class WaveWindows;
 class WaveDrawing;
 class Waveform;
@@ -148,19 +152,8 @@ public:
     // waveform (Waveforms > View...).
     std::vector<std::string> engineRowVectors();
 
-    // D&SP: the transform windows of the active waveform.
-    bool showTimeView();
-    bool showRealImagViews(bool real);
-    bool showAmplitudePhaseViews(bool amplitude);
-    // The tool bar's time button: pressed (a time window is active) it shows the
-    // amplitude, else the time window.
-    bool showTimeOrAmplitude();
-    // failure, when given, receives the engine's error instead of an error box.
-    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
-                         std::string* failure = nullptr);
-    void refreshTransforms();
-    void applyAmplitude(int);
-    bool resizeWaveformViews(const int* mode);
+    // The D&SP commands.
+    WaveTransforms* transforms() const { return transforms_; }
 
     // The engine host: the engine, its callbacks, the diary, input requests and pauses.
     WaveEngineHost* engineHost() const { return host_; }
@@ -224,12 +217,6 @@ private:
     // Connects a new waveform window to what the main window follows of it.
     void connectView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
-    WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
-    // After Open: the transform pairs of the named windows, computed again from what the
-    // engine now holds; failed(view, engine's text) for each that fails.
-    void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
-                         const std::function<void(WaveEditView*, const std::string&)>& failed);
-    bool showPair(bool realPair, bool first);
 
     WaveModel& model_;
     QalixProgram* engineHandle_ = nullptr;
@@ -248,6 +235,7 @@ private:
     WaveTransfers* transfers_ = nullptr;
     WaveWindows* windows_ = nullptr;
     WaveDrawing* drawing_ = nullptr;
+    WaveTransforms* transforms_ = nullptr;
     QPointer<AbortBar> progressBar_;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/ViewSet.h"
@@ -124,7 +125,7 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
 TEST_F(WaveRig, TransformsNeedAnActiveWindowAndAShortEnoughName) {
     trigger("realPartCommand");  // greyed: nothing happens
     EXPECT_TRUE(boxes.empty());
-    app->showRealImagViews(true);
+    app->transforms()->showRealImagViews(true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
     boxes.clear();
