@@ -13,7 +13,7 @@
 
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
@@ -54,15 +54,15 @@ private:
 
 }  // namespace
 
-Debugger::Debugger(EngineSession* session, const Windows& windows, ProgramCommands* files, QObject* parent)
+Debugger::Debugger(IdeEngineHost* session, const Windows& windows, ProgramCommands* files, QObject* parent)
     : QObject(parent), session_(session), w_(windows), files_(files), animateTimer_(new QTimer(this)) {
     animateTimer_->setSingleShot(true);
     connect(animateTimer_, &QTimer::timeout, this, [this] { debug_.animationPause = false; });
-    connect(session_, &EngineSession::runStarted, this, &Debugger::onRunStarted);
-    connect(session_, &EngineSession::runEnded, this, &Debugger::onRunEnded);
-    connect(session_, &EngineSession::keyboardSessionChanged, this, &Debugger::onKeyboardSession);
-    connect(session_, &EngineSession::debugLine, this, &Debugger::onDebugLine);
-    connect(session_, &EngineSession::phaseNotice, this, &Debugger::onPhase);
+    connect(session_, &IdeEngineHost::runStarted, this, &Debugger::onRunStarted);
+    connect(session_, &IdeEngineHost::runEnded, this, &Debugger::onRunEnded);
+    connect(session_, &IdeEngineHost::keyboardSessionChanged, this, &Debugger::onKeyboardSession);
+    connect(session_, &IdeEngineHost::debugLine, this, &Debugger::onDebugLine);
+    connect(session_, &IdeEngineHost::phaseNotice, this, &Debugger::onPhase);
     connect(w_.program, &ProgramWindow::setBreakpointRequested, this, &Debugger::setBreakpoint);
     connect(w_.program, &ProgramWindow::resetBreakpointRequested, this, &Debugger::resetBreakpoint);
     connect(w_.breakpoints, &BPWindow::showLineRequested, this, [this](const std::string& file, int line) {
@@ -458,6 +458,20 @@ int Debugger::runProgramText() {
 void Debugger::runProgram() { run(true); }
 
 void Debugger::runInteractive() { run(false); }
+
+void Debugger::runOrAbort() {
+    if (session_->running())
+        abortProgram();
+    else
+        runProgram();
+}
+
+void Debugger::breakOrContinue() {
+    if (session_->running() && (debug_.hold || debug_.keyboardSession))
+        continueProgram();
+    else
+        breakProgram();
+}
 
 void Debugger::run(bool fromProgram) {
     QMdiSubWindow* active = activeChild();

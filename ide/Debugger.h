@@ -27,7 +27,7 @@ class QWidget;
 namespace numora {
 
 class BPWindow;
-class EngineSession;
+class IdeEngineHost;
 class InteractiveWindow;
 class ProgramCommands;
 class ProgramWindow;
@@ -48,7 +48,7 @@ public:
         QMdiArea* area;
     };
 
-    Debugger(EngineSession* session, const Windows& windows, ProgramCommands* files, QObject* parent = nullptr);
+    Debugger(IdeEngineHost* session, const Windows& windows, ProgramCommands* files, QObject* parent = nullptr);
 
     const DebuggerState& state() const { return debug_; }
     const NumoStack& callFrames() const { return frames_; }
@@ -84,6 +84,10 @@ public slots:
     void breakProgram();
     void continueProgram();
     void abortProgram();
+    // The tool bar's Run button: aborts a running program, else runs; its Break button:
+    // continues a held program, else breaks.
+    void runOrAbort();
+    void breakOrContinue();
     void setBreakpoint();
     void resetBreakpoint();
     void toggleBreakpoints();
@@ -143,7 +147,7 @@ private:
     // Sets the Program window's run range as a break position does.
     void takeBreakRange();
 
-    EngineSession* session_;
+    IdeEngineHost* session_;
     Windows w_;
     ProgramCommands* files_;
     DebuggerState debug_;

@@ -10,14 +10,14 @@
 
 #include "common/desktop/InputDialog.h"
 #include "common/desktop/OutputWindow.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "platform/views/VMessageBox.h"
 
 namespace numora {
 
-EditCommands::EditCommands(EngineSession* session, ProgramWindow* program, OutputWindow* output,
+EditCommands::EditCommands(IdeEngineHost* session, ProgramWindow* program, OutputWindow* output,
                            InteractiveWindow* interactive, QObject* parent)
     : QObject(parent),
       session_(session),

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace numora {
 
-class EngineSession;
+class IdeEngineHost;
 class InteractiveWindow;
 class OutputWindow;
 class ProgramWindow;
@@ -28,7 +28,7 @@ public:
     // Kinds of the child windows, as they report taking the focus.
     enum Kind { None = 0, Program = 1, Output = 2, Interactive = 3, Stack = 4, Breakpoints = 5, Variables = 6 };
 
-    EditCommands(EngineSession* session, ProgramWindow* program, OutputWindow* output, InteractiveWindow* interactive,
+    EditCommands(IdeEngineHost* session, ProgramWindow* program, OutputWindow* output, InteractiveWindow* interactive,
                  QObject* parent = nullptr);
 
     QWidget* activeWindow() const { return active_; }
@@ -69,7 +69,7 @@ private:
     // A search of the active text window, while no program runs.
     void search(bool (TextEditorWindow::*how)());
 
-    EngineSession* session_;
+    IdeEngineHost* session_;
     ProgramWindow* program_;
     OutputWindow* output_;
     InteractiveWindow* interactive_;

@@ -1,7 +1,6 @@
 #include "ide/IdeActions.h"
 
 #include <QAction>
-#include <QKeyCombination>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -9,140 +8,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
-#include <QToolButton>
 
-#include "common/desktop/MenuRows.h"
+#include "common/desktop/OutputWindow.h"
 #include "common/desktop/ToolPictures.h"
+#include "ide/Debugger.h"
+#include "ide/EditCommands.h"
+#include "ide/InteractiveWindow.h"
+#include "ide/ProgramCommands.h"
+#include "ide/ProgramWindow.h"
+#include "ide/QalixView.h"
 
 namespace numora {
 
 namespace {
-
-using C = IdeActions::Command;
-
-// One item of a menu table: a separator has no command.
-using Row = MenuRow<C>;
-constexpr QKeyCombination noKey = noMenuKey;
-
-const Row fileRows[] = {
-    {C::New, "&New", "New program", noKey, false},
-    {C::Open, "&Open...", "Open existing program file", noKey, false},
-    {C::Save, "&Save", "Save current file", noKey, false},
-    {C::SaveAs, "Save &As...", "Save current file under different name", noKey, false},
-    {C::OpenLibrary, "Open &Library...", "Open library File", noKey, false},
-    {C::SaveLibraryAs, "Sa&ve Library As...", "Save library file", noKey, false},
-    {C::Exit, "E&xit", "Exit/terminate program", noKey, false},
-};
-
-const Row editRows[] = {
-    {C::Clear, "&Clear", "Clear selection", noKey, false},
-    {C::SelectAll, "&Select All", "Select all text", noKey, false},
-    {C::Undo, "&Undo", "Undo last change", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::Cut, "Cu&t\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, false},
-    {C::Copy, "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, false},
-    {C::Paste, "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, false},
-    // The editors handle Del themselves; the label only names the key.
-    {C::Delete, "&Delete\tDel", "Delete selection", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::Find, "&Find...", "Find text", noKey, false},
-    {C::FindNext, "Find &Next", "Find next", noKey, false},
-    {C::ReplaceAll, "&Replace All...", "Replace All text", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::GotoLine, "&Goto Line...", "Goto program line", noKey, false},
-};
-
-const Row programRows[] = {
-    {C::Run, "Run\tF2", "Run the program", Qt::Key_F2, false},
-    {C::Reset, "Reset\tF10", "Reset program", Qt::Key_F10, false},
-    {C::Abort, "Abort\tF6", "Abort/terminate program", Qt::Key_F6, false},
-    {C::None, "", "", noKey, false},
-    {C::Compile, "Compile", "Compile m-file", noKey, false},
-};
-
-const Row debugRows[] = {
-    {C::Animate, "Animate\tF3", "Animate program execution", Qt::Key_F3, false},
-    {C::StepOver, "Step over\tF8", "Step over function call", Qt::Key_F8, false},
-    {C::TraceInto, "Trace into\tF7", "Trace into function call", Qt::Key_F7, false},
-    {C::Break, "Break\tF5", "Break/hold program execution", Qt::Key_F5, false},
-    {C::Continue, "Continue\tF9", "Continue excuting program on hold", Qt::Key_F9, false},
-    {C::None, "", "", noKey, false},
-    {C::SetBreakpoint, "Set Breakpoint\t^B", "Set Breakpoint", Qt::CTRL | Qt::Key_B, false},
-    {C::ResetBreakpoint, "Reset Breakpoint\t^N", "Reset Breakpoint", Qt::CTRL | Qt::Key_N, false},
-    {C::BreakpointsEnabled, "Breakpoints Enabled\t^E", "Breakpoints Enabled", Qt::CTRL | Qt::Key_E, true},
-};
-
-// The Format submenu goes in at position 1.
-const Row optionsRows[] = {
-    {C::Path, "&Path...", "Set search path for m-files", noKey, false},
-    {C::Debugger, "&Debugger", "Enable/Disable debugger", noKey, true},
-    {C::None, "", "", noKey, false},
-    {C::LoadSetup, "&Load setup", "Load breakpoints and windows positions", noKey, false},
-    {C::SaveSetup, "&Save setup", "Save breakpoints and windows positions", noKey, false},
-};
-
-const Row formatRows[] = {
-    {C::FormatNumora, "Numora...", "Customize Numora format", noKey, true},
-    {C::FormatShort, "Short", "Short format", noKey, true},
-    {C::FormatShortE, "Short E", "Short exponential format", noKey, true},
-    {C::FormatLong, "Long", "Long format", noKey, true},
-    {C::FormatLongE, "Long E", "Long exponential format", noKey, true},
-    {C::FormatHex, "Hex", "Hex format", noKey, true},
-    {C::FormatPlusMinus, "+", "+/- format", noKey, true},
-    {C::FormatBank, "Bank", "Bank format", noKey, true},
-    {C::None, "", "", noKey, false},
-    {C::FormatCompact, "Compact", "Compact format", noKey, true},
-    {C::FormatLoose, "Loose", "Loose format", noKey, true},
-};
-
-const Row windowRows[] = {
-    {C::Cascade, "&Cascade", "Cascade", noKey, false},
-    {C::Tile, "&Tile", "Tile", noKey, false},
-    {C::Arrange, "&Arrange", "Arrange", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::ShowProgram, "&Program", "Program", noKey, false},
-    {C::ShowImmediate, "&Immediate", "Immediate", noKey, false},
-    {C::ShowOutput, "&Output", "Output", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::ShowStack, "&Stack", "Stack", noKey, false},
-    {C::ShowBreakpoints, "&Breakpoints", "Breakpoints", noKey, false},
-    {C::ShowVariables, "&Variables", "Variables", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::StatusBar, "Status", "Status", noKey, true},
-    {C::ToolBar, "Tool bar", "Tools", noKey, true},
-};
-
-const Row helpRows[] = {
-    {C::Help, "&Help", "Help", noKey, false},
-    {C::None, "", "", noKey, false},
-    {C::About, "&About", "About", noKey, false},
-    {C::Memory, "&Memory...", "Memory", noKey, false},
-};
-
-// The tool bar's own actions: the label is the button's tip.
-const Row toolRows[] = {
-    {C::ToolCut, "Cut", "Cut", noKey, false},
-    {C::ToolCopy, "Copy", "Copy", noKey, false},
-    {C::ToolPaste, "Paste", "Paste", noKey, false},
-    {C::ToolRun, "Run the program", "Run the program", noKey, true},
-    {C::ToolBreak, "Break/hold program execution", "Break/hold program execution", noKey, true},
-};
-
-// The tool bar's slots: a picture's name, whether the button is a two-state
-// button (pressed as the program says), and its command (none: a hidden
-// spacer that only leaves a gap).
-struct Slot {
-    const char* picture;
-    bool twoState;
-    C command;
-};
-
-const Slot toolSlotRows[] = {
-    {"SpacerButton", false, C::None},     {"OpenButton", false, C::Open},     {"SaveButton", false, C::Save},
-    {"SpacerButton", false, C::None},     {"CutButton", false, C::ToolCut},   {"CopyButton", false, C::ToolCopy},
-    {"PasteButton", false, C::ToolPaste}, {"SpacerButton", false, C::None},   {"RunButton", true, C::ToolRun},
-    {"BreakButton", true, C::ToolBreak},  {"StepButton", false, C::StepOver}, {"TraceButton", false, C::TraceInto},
-};
 
 // The IDE's own buttons' pictures, drawn here rather than kept as image files; the buttons
 // both programs have come from ToolPictures.
@@ -177,179 +55,246 @@ QIcon toolPicture(const std::string& name) {
 
 }  // namespace
 
-IdeActions::IdeActions(QMainWindow* frame) : QObject(frame), frame_(frame) {
-    struct Menu {
-        Popup popup;
-        const char* title;
-        const Row* rows;
-        size_t count;
-    } menus[] = {
-        {FileMenu, "&File", fileRows, std::size(fileRows)},
-        {EditMenu, "&Edit", editRows, std::size(editRows)},
-        {ProgramMenu, "&Program", programRows, std::size(programRows)},
-        {DebugMenu, "&Debug", debugRows, std::size(debugRows)},
-        {OptionsMenu, "&Options", optionsRows, std::size(optionsRows)},
-        {FormatMenu, "Format...", formatRows, std::size(formatRows)},
-        {WindowMenu, "&Window", windowRows, std::size(windowRows)},
-        {HelpMenu, "&Help", helpRows, std::size(helpRows)},
-    };
-    for (const Menu& m : menus) {
-        auto* menu = new QMenu(QString::fromLatin1(m.title), frame);
-        popups_[m.popup] = menu;
-        const Popup which = m.popup;
-        connect(menu, &QMenu::aboutToShow, this, [this, which] { emit popupOpening(which); });
-        addMenuRows(menu, m.rows, m.count, C::None,
-                    [this](const Row& r) { return make(r.command, r.label, r.status, r.checkable); });
-    }
-    QMenu* options = popups_[OptionsMenu];
-    options->insertMenu(options->actions().at(1), popups_[FormatMenu]);
-    for (Popup p : {FileMenu, EditMenu, ProgramMenu, DebugMenu, OptionsMenu, WindowMenu, HelpMenu})
-        frame->menuBar()->addMenu(popups_[p]);
-    for (const Row& r : toolRows) make(r.command, r.label, r.status, r.checkable);
-    // The main view's key: it belongs to the frame, not to a menu.
-    QAction* stop = make(C::Stop, "Stop", "Stop the running program", false);
-    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    frame->addAction(stop);
-    buildToolBar(frame);
-}
+IdeActions::IdeActions(QMainWindow* frame, const Work& work) : CommandActions(frame), frame_(frame) {
+    QalixView* v = work.view;
+    ProgramCommands* f = work.files;
+    EditCommands* e = work.edit;
+    Debugger* d = work.debugger;
+    const Row separator;
+    const QKeyCombination ctrlB = Qt::CTRL | Qt::Key_B, ctrlN = Qt::CTRL | Qt::Key_N, ctrlE = Qt::CTRL | Qt::Key_E;
 
-QAction* IdeActions::make(Command c, const char* label, const char* status, bool checkable) {
-    auto* a = new QAction(QString::fromLatin1(label), this);
-    a->setStatusTip(QString::fromLatin1(status));
-    a->setCheckable(checkable);
-    // The tool bar's pictures stay out of the menus.
-    a->setIconVisibleInMenu(false);
-    connect(a, &QAction::triggered, this, [this, c] { dispatch(c); });
-    actions_[size_t(c)] = a;
-    return a;
-}
+    addMenu(FileMenu, "&File",
+            {
+                {"New", "&New", "New program", noKey, false, runs(f, &ProgramCommands::newProgram)},
+                {"Open", "&Open...", "Open existing program file", noKey, false,
+                 runs(f, &ProgramCommands::openFile, false)},
+                {"Save", "&Save", "Save current file", noKey, false, runs(f, &ProgramCommands::saveFile)},
+                {"SaveAs", "Save &As...", "Save current file under different name", noKey, false,
+                 runs(f, &ProgramCommands::saveFileAs, false)},
+                {"OpenLibrary", "Open &Library...", "Open library File", noKey, false,
+                 runs(f, &ProgramCommands::openFile, true)},
+                {"SaveLibraryAs", "Sa&ve Library As...", "Save library file", noKey, false,
+                 runs(f, &ProgramCommands::saveFileAs, true)},
+                {"Exit", "E&xit", "Exit/terminate program", noKey, false, runs(v, &QalixView::exitApp)},
+            });
+    addMenu(EditMenu, "&Edit",
+            {
+                {"Clear", "&Clear", "Clear selection", noKey, false, runs(e, &EditCommands::clearSelection)},
+                {"SelectAll", "&Select All", "Select all text", noKey, false, runs(e, &EditCommands::selectAll)},
+                {"Undo", "&Undo", "Undo last change", noKey, false, runs(e, &EditCommands::undo)},
+                separator,
+                {"Cut", "Cu&t\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, false,
+                 runs(e, &EditCommands::cut)},
+                {"Copy", "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, false,
+                 runs(e, &EditCommands::copy)},
+                {"Paste", "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, false,
+                 runs(e, &EditCommands::paste)},
+                // The editors handle Del themselves; the label only names the key.
+                {"Delete", "&Delete\tDel", "Delete selection", noKey, false, runs(e, &EditCommands::deleteSelection)},
+                separator,
+                {"Find", "&Find...", "Find text", noKey, false, runs(e, &EditCommands::find)},
+                {"FindNext", "Find &Next", "Find next", noKey, false, runs(e, &EditCommands::findNext)},
+                {"ReplaceAll", "&Replace All...", "Replace All text", noKey, false, runs(e, &EditCommands::replaceAll)},
+                separator,
+                {"GotoLine", "&Goto Line...", "Goto program line", noKey, false, runs(e, &EditCommands::gotoLine)},
+            });
+    addMenu(ProgramMenu, "&Program",
+            {
+                {"Run", "Run\tF2", "Run the program", Qt::Key_F2, false, runs(d, &Debugger::runProgram)},
+                {"Reset", "Reset\tF10", "Reset program", Qt::Key_F10, false, runs(f, &ProgramCommands::resetProgram)},
+                {"Abort", "Abort\tF6", "Abort/terminate program", Qt::Key_F6, false, runs(d, &Debugger::abortProgram)},
+                separator,
+                {"Compile", "Compile", "Compile m-file", noKey, false, runs(f, &ProgramCommands::compileProgram)},
+            });
+    // In the bar only while the debugger is on (showDebugMenu).
+    addMenu(
+        DebugMenu, "&Debug",
+        {
+            {"Animate", "Animate\tF3", "Animate program execution", Qt::Key_F3, false, runs(d, &Debugger::animate)},
+            {"StepOver", "Step over\tF8", "Step over function call", Qt::Key_F8, false, runs(d, &Debugger::stepOver)},
+            {"TraceInto", "Trace into\tF7", "Trace into function call", Qt::Key_F7, false,
+             runs(d, &Debugger::traceInto)},
+            {"Break", "Break\tF5", "Break/hold program execution", Qt::Key_F5, false, runs(d, &Debugger::breakProgram)},
+            {"Continue", "Continue\tF9", "Continue excuting program on hold", Qt::Key_F9, false,
+             runs(d, &Debugger::continueProgram)},
+            separator,
+            {"SetBreakpoint", "Set Breakpoint\t^B", "Set Breakpoint", ctrlB, false, runs(d, &Debugger::setBreakpoint)},
+            {"ResetBreakpoint", "Reset Breakpoint\t^N", "Reset Breakpoint", ctrlN, false,
+             runs(d, &Debugger::resetBreakpoint)},
+            {"BreakpointsEnabled", "Breakpoints Enabled\t^E", "Breakpoints Enabled", ctrlE, true,
+             runs(d, &Debugger::toggleBreakpoints)},
+        },
+        false);
+    // An item's position in Format is the display mode or the compact/loose code it sets.
+    QMenu* format = addMenu(
+        FormatMenu, "Format...",
+        {
+            {"FormatNumora", "Numora...", "Customize Numora format", noKey, true,
+             runs(f, &ProgramCommands::setFormat, 0)},
+            {"FormatShort", "Short", "Short format", noKey, true, runs(f, &ProgramCommands::setFormat, 1)},
+            {"FormatShortE", "Short E", "Short exponential format", noKey, true,
+             runs(f, &ProgramCommands::setFormat, 2)},
+            {"FormatLong", "Long", "Long format", noKey, true, runs(f, &ProgramCommands::setFormat, 3)},
+            {"FormatLongE", "Long E", "Long exponential format", noKey, true, runs(f, &ProgramCommands::setFormat, 4)},
+            {"FormatHex", "Hex", "Hex format", noKey, true, runs(f, &ProgramCommands::setFormat, 5)},
+            {"FormatPlusMinus", "+", "+/- format", noKey, true, runs(f, &ProgramCommands::setFormat, 6)},
+            {"FormatBank", "Bank", "Bank format", noKey, true, runs(f, &ProgramCommands::setFormat, 7)},
+            separator,
+            {"FormatCompact", "Compact", "Compact format", noKey, true, runs(f, &ProgramCommands::setFormat, 9)},
+            {"FormatLoose", "Loose", "Loose format", noKey, true, runs(f, &ProgramCommands::setFormat, 10)},
+        },
+        false);
+    QMenu* options = addMenu(
+        OptionsMenu, "&Options",
+        {
+            {"Path", "&Path...", "Set search path for m-files", noKey, false, runs(f, &ProgramCommands::setSearchPath)},
+            {"Debugger", "&Debugger", "Enable/Disable debugger", noKey, true, runs(d, &Debugger::toggleDebugger)},
+            separator,
+            {"LoadSetup", "&Load setup", "Load breakpoints and windows positions", noKey, false,
+             runs(v, &QalixView::loadSetup, true)},
+            {"SaveSetup", "&Save setup", "Save breakpoints and windows positions", noKey, false,
+             runs(v, &QalixView::saveSetup)},
+        });
+    // The Format submenu goes in at position 1.
+    options->insertMenu(options->actions().at(1), format);
+    QWidget* program = v->program();
+    QWidget* interactive = v->interactive();
+    QWidget* output = v->output();
+    addMenu(
+        WindowMenu, "&Window",
+        {
+            {"Cascade", "&Cascade", "Cascade", noKey, false, runs(v, &QalixView::cascade)},
+            {"Tile", "&Tile", "Tile", noKey, false, runs(v, &QalixView::tile)},
+            {"Arrange", "&Arrange", "Arrange", noKey, false, runs(v, &QalixView::arrange)},
+            separator,
+            {"ShowProgram", "&Program", "Program", noKey, false, runs(v, &QalixView::showAndRaise, program)},
+            {"ShowImmediate", "&Immediate", "Immediate", noKey, false, runs(v, &QalixView::showAndRaise, interactive)},
+            {"ShowOutput", "&Output", "Output", noKey, false, runs(v, &QalixView::showAndRaise, output)},
+            separator,
+            {"ShowStack", "&Stack", "Stack", noKey, false, runs(d, &Debugger::showStackWindow)},
+            {"ShowBreakpoints", "&Breakpoints", "Breakpoints", noKey, false, runs(d, &Debugger::showBreakpointsWindow)},
+            {"ShowVariables", "&Variables", "Variables", noKey, false, runs(d, &Debugger::showVariablesWindow)},
+            separator,
+            {"StatusBar", "Status", "Status", noKey, true, runs(v, &QalixView::toggleStatusBar)},
+            {"ToolBar", "Tool bar", "Tools", noKey, true, runs(v, &QalixView::toggleToolBar)},
+        });
+    addMenu(HelpMenu, "&Help",
+            {
+                {"Help", "&Help", "Help", noKey, false, runs(v, &QalixView::showHelp)},
+                separator,
+                {"About", "&About", "About", noKey, false, runs(v, &QalixView::about)},
+                {"Memory", "&Memory...", "Memory", noKey, false, runs(v, &QalixView::showMemory)},
+            });
+    // The tool bar's own actions: the label is the button's tip. Its Cut, Copy and Paste
+    // follow the run alone; Run aborts a running program, Break continues a held one.
+    for (const Row& r : {
+             Row{"ToolCut", "Cut", "Cut", noKey, false, runs(e, &EditCommands::cut)},
+             Row{"ToolCopy", "Copy", "Copy", noKey, false, runs(e, &EditCommands::copy)},
+             Row{"ToolPaste", "Paste", "Paste", noKey, false, runs(e, &EditCommands::paste)},
+             Row{"ToolRun", "Run the program", "Run the program", noKey, true, runs(d, &Debugger::runOrAbort)},
+             Row{"ToolBreak", "Break/hold program execution", "Break/hold program execution", noKey, true,
+                 runs(d, &Debugger::breakOrContinue)},
+         })
+        add(r);
+    // The main view's key: it belongs to the frame, not to a menu. Ctrl+Y ends a run
+    // waiting for a further typed line and stops a running program.
+    frame->addAction(
+        add({"Stop", "Stop", "Stop the running program", Qt::CTRL | Qt::Key_Y, false, runs(v, &QalixView::stop)}));
 
-void IdeActions::dispatch(Command c) {
-    emit triggered(c);
-    if (!held_) emit execute(c);
-    emit executed(c);
-}
-
-void IdeActions::buildToolBar(QMainWindow* frame) {
-    toolBar_ = frame->addToolBar(QStringLiteral("Tools"));
-    toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(16, 16));
-    toolBar_->setFixedHeight(26);
-    for (int slot = 0; slot < int(std::size(toolSlotRows)); ++slot) {
-        const Slot& s = toolSlotRows[slot];
-        auto* b = new QToolButton(toolBar_);
-        b->setObjectName(QString::fromLatin1(s.picture));
-        b->setAutoRaise(true);
-        if (s.command == C::None) {
-            // A spacer only leaves a gap.
-            b->setToolTip(QStringLiteral("Spacer"));
-            toolBar_->addWidget(b)->setVisible(false);
-            toolBar_->addSeparator();
-        } else {
-            QAction* a = action(s.command);
-            a->setIcon(toolPicture(s.picture));
-            a->setToolTip(a->statusTip());
-            b->setDefaultAction(a);
-            toolBar_->addWidget(b);
-        }
-        tools_[slot] = b;
-    }
-}
-
-QToolButton* IdeActions::toolButton(int slot) const { return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr; }
-
-QList<QAction*> IdeActions::keyed() const {
-    QList<QAction*> all;
-    for (QAction* a : actions_)
-        if (a != nullptr && !a->shortcut().isEmpty()) all << a;
-    return all;
-}
-
-void IdeActions::set(Command c, bool enabled) {
-    QAction* a = action(c);
-    if (a->isEnabled() != enabled) a->setEnabled(enabled);
-}
-
-void IdeActions::check(Command c, bool checked) {
-    QAction* a = action(c);
-    if (a->isChecked() != checked) a->setChecked(checked);
+    // A spacer only leaves a gap.
+    addToolBar(
+        {
+            {"SpacerButton", nullptr},
+            {"OpenButton", "Open"},
+            {"SaveButton", "Save"},
+            {"SpacerButton", nullptr},
+            {"CutButton", "ToolCut"},
+            {"CopyButton", "ToolCopy"},
+            {"PasteButton", "ToolPaste"},
+            {"SpacerButton", nullptr},
+            {"RunButton", "ToolRun"},
+            {"BreakButton", "ToolBreak"},
+            {"StepButton", "StepOver"},
+            {"TraceButton", "TraceInto"},
+        },
+        toolPicture);
 }
 
 void IdeActions::apply(const State& s) {
     const bool run = s.running;
     const bool free = run && !s.held;
-    for (C c : {C::New, C::Open, C::Save, C::SaveAs, C::OpenLibrary, C::SaveLibraryAs, C::Exit}) set(c, !run);
+    for (const char* c : {"New", "Open", "Save", "SaveAs", "OpenLibrary", "SaveLibraryAs", "Exit"}) set(c, !run);
 
-    set(C::Run, !run && s.text);
-    set(C::Compile, !run && s.text);
-    set(C::Reset, !run);
-    set(C::Abort, run);
+    set("Run", !run && s.text);
+    set("Compile", !run && s.text);
+    set("Reset", !run);
+    set("Abort", run);
 
     // Step over and Trace into are also the tool bar's, which follows the
     // debugger; the rest of the Debug menu is set only while it is in the bar.
     const bool step = s.debuggerOn && !free && s.text;
-    set(C::StepOver, step);
-    set(C::TraceInto, step);
+    set("StepOver", step);
+    set("TraceInto", step);
     if (s.debuggerOn) {
-        set(C::Animate, !free);
-        set(C::Break, free);
-        set(C::Continue, s.held && s.text);
-        set(C::SetBreakpoint, s.caretLine > 0 && !s.atBreakpoint);
-        set(C::ResetBreakpoint, s.caretLine > 0 && s.atBreakpoint);
-        check(C::BreakpointsEnabled, s.breakpointsEnabled);
+        set("Animate", !free);
+        set("Break", free);
+        set("Continue", s.held && s.text);
+        set("SetBreakpoint", s.caretLine > 0 && !s.atBreakpoint);
+        set("ResetBreakpoint", s.caretLine > 0 && s.atBreakpoint);
+        check("BreakpointsEnabled", s.breakpointsEnabled);
     }
 
-    set(C::Path, !run);
-    set(C::Debugger, !run);
-    popups_[FormatMenu]->menuAction()->setEnabled(!run);
-    check(C::Debugger, s.debuggerOn);
+    set("Path", !run);
+    set("Debugger", !run);
+    popup(FormatMenu)->menuAction()->setEnabled(!run);
+    check("Debugger", s.debuggerOn);
 
-    const C modes[] = {C::FormatNumora, C::FormatShort, C::FormatShortE,    C::FormatLong,
-                       C::FormatLongE,  C::FormatHex,   C::FormatPlusMinus, C::FormatBank};
+    const char* const modes[] = {"FormatNumora", "FormatShort", "FormatShortE",    "FormatLong",
+                                 "FormatLongE",  "FormatHex",   "FormatPlusMinus", "FormatBank"};
     for (int i = 0; i < int(std::size(modes)); ++i) check(modes[i], i == s.displayMode);
-    check(C::FormatCompact, s.compact);
-    check(C::FormatLoose, !s.compact);
+    check("FormatCompact", s.compact);
+    check("FormatLoose", !s.compact);
 
-    for (C c : {C::ShowStack, C::ShowBreakpoints, C::ShowVariables}) set(c, s.debuggerOn);
-    check(C::StatusBar, s.statusBar);
-    check(C::ToolBar, s.toolBar);
+    for (const char* c : {"ShowStack", "ShowBreakpoints", "ShowVariables"}) set(c, s.debuggerOn);
+    check("StatusBar", s.statusBar);
+    check("ToolBar", s.toolBar);
 
-    for (C c : {C::ToolCut, C::ToolCopy, C::ToolPaste}) set(c, !run);
-    QAction* r = action(C::ToolRun);
-    check(C::ToolRun, run);
+    for (const char* c : {"ToolCut", "ToolCopy", "ToolPaste"}) set(c, !run);
+    QAction* r = action("ToolRun");
+    check("ToolRun", run);
     const QString runTip = run ? QStringLiteral("Abort execution") : QStringLiteral("Run the program");
     if (r->toolTip() != runTip) {
         r->setToolTip(runTip);
         r->setStatusTip(runTip);
     }
-    QAction* b = action(C::ToolBreak);
-    check(C::ToolBreak, s.held);
+    QAction* b = action("ToolBreak");
+    check("ToolBreak", s.held);
     const QString breakTip =
         s.held ? QStringLiteral("Continue execution") : QStringLiteral("Break/hold program execution");
     if (b->toolTip() != breakTip) {
         b->setToolTip(breakTip);
         b->setStatusTip(breakTip);
     }
-    set(C::ToolBreak, s.held || (s.debuggerOn && free));
+    set("ToolBreak", s.held || (s.debuggerOn && free));
 
-    set(C::Stop, !s.stopIsInput);
+    set("Stop", !s.stopIsInput);
     showDebugMenu(s.debuggerOn);
 }
 
 void IdeActions::applyEdit(bool running, bool canEdit, bool canCopy, bool canPaste) {
-    set(C::Clear, !running);
-    set(C::SelectAll, !running);
-    for (C c : {C::Undo, C::Cut, C::Delete, C::ReplaceAll}) set(c, canEdit && !running);
-    set(C::Copy, canCopy);
-    set(C::Paste, canPaste && !running);
+    set("Clear", !running);
+    set("SelectAll", !running);
+    for (const char* c : {"Undo", "Cut", "Delete", "ReplaceAll"}) set(c, canEdit && !running);
+    set("Copy", canCopy);
+    set("Paste", canPaste && !running);
 }
 
 void IdeActions::showDebugMenu(bool on) {
-    QMenu* debug = popups_[DebugMenu];
+    QMenu* debug = popup(DebugMenu);
     QMenuBar* bar = frame_->menuBar();
     const bool inBar = bar->actions().contains(debug->menuAction());
     if (on && !inBar)
-        bar->insertAction(popups_[OptionsMenu]->menuAction(), debug->menuAction());
+        bar->insertAction(popup(OptionsMenu)->menuAction(), debug->menuAction());
     else if (!on && inBar)
         bar->removeAction(debug->menuAction());
 }

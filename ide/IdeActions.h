@@ -1,11 +1,10 @@
 #pragma once
 // IdeActions - the IDE's commands as Qt actions, in the manner of Qt's MDI
-// example: one QAction per command, holding its label, status text, key
-// (a QKeySequence, active while the frame is the active window), enabled
-// state and check mark, and shared by the command's menu item, tool button
-// and key; since Qt fires neither an item nor a key of a disabled action, a
-// disabled command's key does nothing by construction. The menu bar, its
-// Format submenu and the tool bar are built here from tables.
+// example: the menu bar, its Format submenu, the tool bar and the frame's
+// Ctrl+Y, built from tables whose rows each name the member they run (the
+// work of the engine session, the debugger, the file and Program commands,
+// the Edit commands and the main view's Window and Help commands); the
+// action machinery is CommandActions, shared with the waveform editor.
 //
 // States change only through the actions, by the rules here (apply, from a
 // snapshot of the run state the main view takes whenever it may have
@@ -14,110 +13,33 @@
 // alone, and its Run and Break buttons swap commands (Run and Abort, Break and
 // Continue) and stay pressed while a program runs or is held; those five
 // buttons carry actions of their own.
-//
-// Every action reports itself through triggered(); the main view runs the
-// command (execute) and brings the states up to date afterwards (executed).
-// A test may hold the commands: they are still reported, and nothing runs.
 
-#include <QObject>
-#include <QString>
+#include "common/desktop/CommandActions.h"
 
-#include <array>
-
-class QAction;
 class QMainWindow;
 class QMenu;
-class QToolBar;
-class QToolButton;
 
 namespace numora {
 
-class IdeActions : public QObject {
+class Debugger;
+class EditCommands;
+class ProgramCommands;
+class QalixView;
+
+class IdeActions : public CommandActions {
     Q_OBJECT
 
 public:
-    enum class Command {
-        None,
-        // File
-        New,
-        Open,
-        Save,
-        SaveAs,
-        OpenLibrary,
-        SaveLibraryAs,
-        Exit,
-        // Edit
-        Clear,
-        SelectAll,
-        Undo,
-        Cut,
-        Copy,
-        Paste,
-        Delete,
-        Find,
-        FindNext,
-        ReplaceAll,
-        GotoLine,
-        // Program
-        Run,
-        Reset,
-        Abort,
-        Compile,
-        // Debug
-        Animate,
-        StepOver,
-        TraceInto,
-        Break,
-        Continue,
-        SetBreakpoint,
-        ResetBreakpoint,
-        BreakpointsEnabled,
-        // Options
-        Path,
-        Debugger,
-        LoadSetup,
-        SaveSetup,
-        // Format: an item's position is the display mode or the compact/loose code it sets
-        FormatNumora,
-        FormatShort,
-        FormatShortE,
-        FormatLong,
-        FormatLongE,
-        FormatHex,
-        FormatPlusMinus,
-        FormatBank,
-        FormatCompact,
-        FormatLoose,
-        // Window
-        Cascade,
-        Tile,
-        Arrange,
-        ShowProgram,
-        ShowImmediate,
-        ShowOutput,
-        ShowStack,
-        ShowBreakpoints,
-        ShowVariables,
-        StatusBar,
-        ToolBar,
-        // Help
-        Help,
-        About,
-        Memory,
-        // The tool bar's own: Cut, Copy and Paste while no program runs; Run or
-        // Abort; Break or Continue
-        ToolCut,
-        ToolCopy,
-        ToolPaste,
-        ToolRun,
-        ToolBreak,
-        // Ctrl+Y: stops a running program from any of the IDE's windows
-        Stop,
-        Count
-    };
-    Q_ENUM(Command)
     enum Popup { FileMenu, EditMenu, ProgramMenu, DebugMenu, OptionsMenu, FormatMenu, WindowMenu, HelpMenu, Popups };
     Q_ENUM(Popup)
+
+    // The objects whose members the commands run.
+    struct Work {
+        QalixView* view;
+        ProgramCommands* files;
+        EditCommands* edit;
+        Debugger* debugger;
+    };
 
     // What the states follow, as the main view sees it at the moment.
     struct State {
@@ -137,15 +59,9 @@ public:
     static constexpr int toolSlots = 16;
 
     // Builds the actions, the menus in frame's menu bar and the tool bar.
-    explicit IdeActions(QMainWindow* frame);
+    IdeActions(QMainWindow* frame, const Work& work);
 
-    QAction* action(Command c) const { return actions_[size_t(c)]; }
-    QMenu* popup(Popup p) const { return popups_[p]; }
-    QToolBar* toolBar() const { return toolBar_; }
-    // The button of a tool-bar slot; null for the empty slots 12 to 15.
-    QToolButton* toolButton(int slot) const;
-    // Every action that has a key.
-    QList<QAction*> keyed() const;
+    QMenu* popup(Popup p) const { return CommandActions::popup(p); }
 
     // The states of every action but the Edit items'.
     void apply(const State& s);
@@ -156,31 +72,8 @@ public:
     // The Debug menu goes into the bar as its fourth menu, or out of it.
     void showDebugMenu(bool on);
 
-    void setHeld(bool held) { held_ = held; }
-    bool held() const { return held_; }
-
-signals:
-    // An action was triggered (its item, button or key), held or not.
-    void triggered(IdeActions::Command c);
-    // The command is to run now; afterwards the states are brought up to date.
-    void execute(IdeActions::Command c);
-    void executed(IdeActions::Command c);
-    // A popup is about to open: its states are set first.
-    void popupOpening(IdeActions::Popup p);
-
 private:
-    QAction* make(Command c, const char* label, const char* status, bool checkable);
-    void dispatch(Command c);
-    void buildToolBar(QMainWindow* frame);
-    void set(Command c, bool enabled);
-    void check(Command c, bool checked);
-
     QMainWindow* frame_;
-    std::array<QAction*, size_t(Command::Count)> actions_{};
-    QMenu* popups_[Popups] = {};
-    QToolBar* toolBar_ = nullptr;
-    QToolButton* tools_[toolSlots] = {};
-    bool held_ = false;
 };
 
 }  // namespace numora

@@ -11,7 +11,7 @@
 
 #include "common/desktop/InputDialog.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/ProgramWindow.h"
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VMessageBox.h"
@@ -47,7 +47,7 @@ size_t nameStart(const std::string& path) {
 
 }  // namespace
 
-ProgramCommands::ProgramCommands(EngineSession* session, ProgramWindow* program, EditCommands* edit, QObject* parent)
+ProgramCommands::ProgramCommands(IdeEngineHost* session, ProgramWindow* program, EditCommands* edit, QObject* parent)
     : QObject(parent), session_(session), program_(program), edit_(edit) {}
 
 bool ProgramCommands::running() const { return session_->running(); }

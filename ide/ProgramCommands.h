@@ -19,7 +19,7 @@ class QWidget;
 namespace numora {
 
 class EditCommands;
-class EngineSession;
+class IdeEngineHost;
 class ProgramWindow;
 
 class ProgramCommands : public QObject {
@@ -31,7 +31,7 @@ public:
     // The search path text and the command text hold this many characters.
     static constexpr size_t commandChars = 512;
 
-    ProgramCommands(EngineSession* session, ProgramWindow* program, EditCommands* edit, QObject* parent = nullptr);
+    ProgramCommands(IdeEngineHost* session, ProgramWindow* program, EditCommands* edit, QObject* parent = nullptr);
 
     // The Program window's file commands by path; each answers the window's
     // file result, or -1 when refused because a run is in progress.
@@ -72,7 +72,7 @@ private:
     QWidget* window() const;
     bool running() const;
 
-    EngineSession* session_;
+    IdeEngineHost* session_;
     ProgramWindow* program_;
     EditCommands* edit_;
     // What Path last showed and the command Path or Compile built (512 usable each).

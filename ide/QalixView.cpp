@@ -17,7 +17,7 @@
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/Numorahelp.h"
 #include "ide/ProgramCommands.h"
@@ -94,7 +94,7 @@ void QalixView::createWindows() {
 }
 
 void QalixView::createWork() {
-    session_ = new EngineSession(interactive_, output_, this, this);
+    session_ = new IdeEngineHost(interactive_, output_, this, this);
     session_->setDialogPlace(programFrame_);
     // Made after the session: its first table reads the display settings.
     variables_ = new VarWindow(session_);
@@ -108,22 +108,22 @@ void QalixView::createWork() {
     files_ = new ProgramCommands(session_, program_, edit_, this);
     debugger_ =
         new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, mdiArea()}, files_, this);
-    actions_ = new IdeActions(this);
+    actions_ = new IdeActions(this, {this, files_, edit_, debugger_});
     program_->setBreakpointList(breakpoints_);
 }
 
 void QalixView::connectWork() {
     // The run's bracket: the windows follow the run state.
-    connect(session_, &EngineSession::runStarted, program_, [this] { program_->setRunning(true); });
-    connect(session_, &EngineSession::runStarted, this, [this] {
+    connect(session_, &IdeEngineHost::runStarted, program_, [this] { program_->setRunning(true); });
+    connect(session_, &IdeEngineHost::runStarted, this, [this] {
         updateActions();
         updateEditActions();
     });
-    connect(session_, &EngineSession::runEnded, program_, [this] { program_->setRunning(false); });
-    connect(session_, &EngineSession::runEnded, this, &QalixView::onRunEnded);
-    connect(session_, &EngineSession::statusText, this, [this](const QString& t) { setStatusText(t); });
-    connect(session_, &EngineSession::displayChanged, this, &QalixView::updateActions);
-    connect(session_, &EngineSession::keyboardSessionChanged, this, [this](bool open) {
+    connect(session_, &IdeEngineHost::runEnded, program_, [this] { program_->setRunning(false); });
+    connect(session_, &IdeEngineHost::runEnded, this, &QalixView::onRunEnded);
+    connect(session_, &IdeEngineHost::statusText, this, [this](const QString& t) { setStatusText(t); });
+    connect(session_, &IdeEngineHost::displayChanged, this, &QalixView::updateActions);
+    connect(session_, &IdeEngineHost::keyboardSessionChanged, this, [this](bool open) {
         if (open) interactiveFrame_->show();
     });
 
@@ -152,209 +152,20 @@ void QalixView::connectWork() {
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
     });
-    connect(interactive_, &InteractiveWindow::runRequested, session_, &EngineSession::runInteractive);
+    connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
     // Ctrl+Y is typed input where the Interactive window serves keyboard mode.
     connect(qApp, &QApplication::focusChanged, this, &QalixView::updateActions);
 
-    // The actions run their commands and bring the states up to date after each.
-    connect(actions_, &IdeActions::execute, this, &QalixView::execute);
+    // The actions run their members; the states are brought up to date after each.
     connect(actions_, &IdeActions::executed, this, &QalixView::updateActions);
-    connect(actions_, &IdeActions::popupOpening, this, &QalixView::updatePopup);
+    connect(actions_, &IdeActions::popupOpening, this, [this](int p) { updatePopup(IdeActions::Popup(p)); });
 }
 
 QalixProgram* QalixView::engine() const { return session_->engine(); }
 
 bool QalixView::running() const { return session_->running(); }
-
-void QalixView::execute(IdeActions::Command c) {
-    using C = IdeActions::Command;
-    switch (c) {
-    case C::New:
-        files_->newProgram();
-        break;
-    case C::Open:
-        files_->openFile(false);
-        break;
-    case C::Save:
-        files_->saveFile();
-        break;
-    case C::SaveAs:
-        files_->saveFileAs(false);
-        break;
-    case C::OpenLibrary:
-        files_->openFile(true);
-        break;
-    case C::SaveLibraryAs:
-        files_->saveFileAs(true);
-        break;
-    case C::Exit:
-        exitApp();
-        break;
-    case C::Clear:
-        edit_->clearSelection();
-        break;
-    case C::SelectAll:
-        edit_->selectAll();
-        break;
-    case C::Undo:
-        edit_->undo();
-        break;
-    case C::Cut:
-    case C::ToolCut:
-        edit_->cut();
-        break;
-    case C::Copy:
-    case C::ToolCopy:
-        edit_->copy();
-        break;
-    case C::Paste:
-    case C::ToolPaste:
-        edit_->paste();
-        break;
-    case C::Delete:
-        edit_->deleteSelection();
-        break;
-    case C::Find:
-        edit_->find();
-        break;
-    case C::FindNext:
-        edit_->findNext();
-        break;
-    case C::ReplaceAll:
-        edit_->replaceAll();
-        break;
-    case C::GotoLine:
-        edit_->gotoLine();
-        break;
-    case C::Run:
-        debugger_->runProgram();
-        break;
-    case C::Reset:
-        files_->resetProgram();
-        break;
-    case C::Abort:
-        debugger_->abortProgram();
-        break;
-    case C::Compile:
-        files_->compileProgram();
-        break;
-    case C::Animate:
-        debugger_->animate();
-        break;
-    case C::StepOver:
-        debugger_->stepOver();
-        break;
-    case C::TraceInto:
-        debugger_->traceInto();
-        break;
-    case C::Break:
-        debugger_->breakProgram();
-        break;
-    case C::Continue:
-        debugger_->continueProgram();
-        break;
-    case C::SetBreakpoint:
-        debugger_->setBreakpoint();
-        break;
-    case C::ResetBreakpoint:
-        debugger_->resetBreakpoint();
-        break;
-    case C::BreakpointsEnabled:
-        debugger_->toggleBreakpoints();
-        break;
-    case C::Path:
-        files_->setSearchPath();
-        break;
-    case C::Debugger:
-        debugger_->toggleDebugger();
-        break;
-    case C::LoadSetup:
-        loadSetup(true);
-        break;
-    case C::SaveSetup:
-        saveSetup();
-        break;
-    case C::FormatNumora:
-    case C::FormatShort:
-    case C::FormatShortE:
-    case C::FormatLong:
-    case C::FormatLongE:
-    case C::FormatHex:
-    case C::FormatPlusMinus:
-    case C::FormatBank:
-        files_->setFormat(int(c) - int(C::FormatNumora));
-        break;
-    case C::FormatCompact:
-        files_->setFormat(9);
-        break;
-    case C::FormatLoose:
-        files_->setFormat(10);
-        break;
-    case C::Cascade:
-        cascade();
-        break;
-    case C::Tile:
-        tile();
-        break;
-    case C::Arrange:
-        arrange();
-        break;
-    case C::ShowProgram:
-        showAndRaise(program_);
-        break;
-    case C::ShowImmediate:
-        showAndRaise(interactive_);
-        break;
-    case C::ShowOutput:
-        showAndRaise(output_);
-        break;
-    case C::ShowStack:
-        debugger_->showStackWindow();
-        break;
-    case C::ShowBreakpoints:
-        debugger_->showBreakpointsWindow();
-        break;
-    case C::ShowVariables:
-        debugger_->showVariablesWindow();
-        break;
-    case C::StatusBar:
-        toggleStatusBar();
-        break;
-    case C::ToolBar:
-        toggleToolBar();
-        break;
-    case C::Help:
-        showHelp();
-        break;
-    case C::About:
-        about();
-        break;
-    case C::Memory:
-        showMemory();
-        break;
-    // While a program runs the Run button aborts it; while it is held the Break button continues it.
-    case C::ToolRun:
-        if (running())
-            debugger_->abortProgram();
-        else
-            debugger_->runProgram();
-        break;
-    case C::ToolBreak:
-        if (running() && (debugger_->state().hold || debugger_->state().keyboardSession))
-            debugger_->continueProgram();
-        else
-            debugger_->breakProgram();
-        break;
-    case C::Stop:
-        stop();
-        break;
-    case C::None:
-    case C::Count:
-        break;
-    }
-}
 
 // ---- states ----
 
@@ -391,7 +202,7 @@ void QalixView::updatePopup(IdeActions::Popup p) {
     // As the popup opens the active window tells its capabilities again; Undo
     // then follows whether it can undo.
     edit_->restoreFocus();
-    actions_->action(IdeActions::Command::Undo)->setEnabled(edit_->canUndo());
+    actions_->action("Undo")->setEnabled(edit_->canUndo());
 }
 
 // ---- the run's end, closing and start-up ----

@@ -6,7 +6,7 @@
 // the commands: the engine session, the debugger, the program's file
 // commands, the Edit commands over the active window, and the actions of the
 // menus, tool bar and keys. The view builds them, connects their signals to
-// the slots that follow them, runs a command when its action is triggered
+// the slots that follow them (each action runs the member its row names)
 // and keeps the actions' states up to date with the run state. It also holds
 // the commands of the Window and Help menus, the layout file and the close
 // guard: the frame does not close while a program runs, and asks to save a
@@ -31,7 +31,7 @@ namespace numora {
 class BPWindow;
 class Debugger;
 class EditCommands;
-class EngineSession;
+class IdeEngineHost;
 class InteractiveWindow;
 class OutputWindow;
 class ProgramCommands;
@@ -59,7 +59,7 @@ public:
     QMdiSubWindow* breakpointsFrame() const { return breakpointsFrame_; }
     QMdiSubWindow* variablesFrame() const { return variablesFrame_; }
 
-    EngineSession* session() const { return session_; }
+    IdeEngineHost* session() const { return session_; }
     Debugger* debugger() const { return debugger_; }
     ProgramCommands* files() const { return files_; }
     EditCommands* edit() const { return edit_; }
@@ -101,6 +101,8 @@ public slots:
     void showAbout(int milliseconds);
     // Shows text on the status line while the status line is shown.
     void showStatus(const QString& text);
+    // Ctrl+Y: a run waiting for a further typed line ends, and a running program stops.
+    void stop();
 
 protected:
     // Keys of the frame's actions come before a window's own use of them
@@ -112,14 +114,10 @@ private:
     void createWindows();
     void createWork();
     void connectWork();
-    // Runs the command an action was triggered for.
-    void execute(IdeActions::Command c);
     // A popup is about to open: its items' states first.
     void updatePopup(IdeActions::Popup p);
     void updateEditActions();
     void onRunEnded(int code);
-    // Ctrl+Y: a run waiting for a further typed line ends, and a running program stops.
-    void stop();
     // The close guard: refuses while a program runs; otherwise asks to save a
     // changed program (Cancel, or a save that did not happen, keeps the IDE
     // open) and closes the engine.
@@ -137,7 +135,7 @@ private:
     QMdiSubWindow* breakpointsFrame_ = nullptr;
     QMdiSubWindow* variablesFrame_ = nullptr;
 
-    EngineSession* session_ = nullptr;
+    IdeEngineHost* session_ = nullptr;
     EditCommands* edit_ = nullptr;
     ProgramCommands* files_ = nullptr;
     Debugger* debugger_ = nullptr;

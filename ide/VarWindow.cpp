@@ -19,7 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/VarCellDelegate.h"
 #include "platform/views/VBeep.h"
 #include "platform/system/Collation.h"
@@ -126,7 +126,7 @@ QalixValueRecord zeroRecord() {
 
 }  // namespace
 
-VarWindow::VarWindow(EngineSession* session, QWidget* parent)
+VarWindow::VarWindow(IdeEngineHost* session, QWidget* parent)
     : QWidget(parent),
       session_(session),
       sash_(new QSplitter(Qt::Horizontal, this)),

@@ -24,7 +24,7 @@ class QTableView;
 
 namespace numora {
 
-class EngineSession;
+class IdeEngineHost;
 
 class VarWindow : public QWidget {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     static constexpr int nameChars = 50;
 
     // The engine's variables and the number display come from session.
-    explicit VarWindow(EngineSession* session, QWidget* parent = nullptr);
+    explicit VarWindow(IdeEngineHost* session, QWidget* parent = nullptr);
     ~VarWindow() override;
 
     // Refills the names list, keeping the selected name selected.
@@ -85,7 +85,7 @@ private:
     void cellSelected(int row, int column);
     void setInfoLine();
 
-    EngineSession* session_;
+    IdeEngineHost* session_;
     // Number display when no session is given.
     ResultFormatter fallback_;
     QSplitter* sash_;

@@ -19,8 +19,12 @@ QalixSession::EngineStarter starter = nullptr;
 
 class QalixSession::Call {
 public:
-    explicit Call(QalixSession& s) : s_(s) { ++s_.depth_; }
+    explicit Call(QalixSession& s) : s_(s) {
+        ++s_.depth_;
+        if (s_.callHook) s_.callHook(true);
+    }
     ~Call() {
+        if (s_.callHook) s_.callHook(false);
         if (--s_.depth_ == 0 && s_.idleHook) s_.idleHook();
     }
     Call(const Call&) = delete;
@@ -59,6 +63,14 @@ std::string QalixSession::defaultProgramFiles() { return NUMORA_WAVEFORM_PROGRAM
 
 QalixSession::QalixSession(const std::string& programFiles) {
     (starter ? starter : &InitQalix)(&handle_);
+    start(programFiles);
+}
+
+QalixSession::QalixSession(QalixProgram* engine, const std::string& programFiles) : handle_(engine), owned_(false) {
+    start(programFiles);
+}
+
+void QalixSession::start(const std::string& programFiles) {
     if (!handle_) return;
     if (!programFiles.empty() && programFiles.find('\'') == std::string::npos) {
         // The search path is a language variable; the folder is quoted as a text.
@@ -70,7 +82,11 @@ QalixSession::QalixSession(const std::string& programFiles) {
 }
 
 QalixSession::~QalixSession() {
-    if (handle_) CloseQalix(handle_);
+    if (handle_ && owned_) CloseQalix(handle_);
+}
+
+void QalixSession::detach() {
+    if (!owned_) handle_ = nullptr;
 }
 
 const char* QalixSession::fail(const char* text) {

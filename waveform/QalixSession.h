@@ -36,6 +36,8 @@ public:
 
     // programFiles: the folder put on the search path ("" for none).
     explicit QalixSession(const std::string& programFiles = defaultProgramFiles());
+    // Over an engine a desktop program's engine host made and closes (null: none).
+    QalixSession(QalixProgram* engine, const std::string& programFiles);
     ~QalixSession();
     QalixSession(const QalixSession&) = delete;
     QalixSession& operator=(const QalixSession&) = delete;
@@ -44,6 +46,9 @@ public:
     static std::string defaultProgramFiles();
 
     QalixProgram* handle() const { return handle_; }
+    // Lets go of an engine the session did not make, before its host closes it; every
+    // call afterwards answers as without an engine.
+    void detach();
 
     // Defines the engine variable "t" = start + (0 : frequency/points : frequency);
     // answers the status of the run.
@@ -83,6 +88,9 @@ public:
     std::function<void()> commandStateHook;
     // Called when the outermost engine call has returned.
     std::function<void()> idleHook;
+    // Called as every engine call begins (true) and returns (false), so the host that
+    // made the engine counts it.
+    std::function<void(bool begins)> callHook;
 
 private:
     const char* fail(const char* text);
@@ -90,7 +98,10 @@ private:
     // Counts one engine call for its lifetime.
     class Call;
 
+    void start(const std::string& programFiles);
+
     QalixProgram* handle_ = nullptr;
+    bool owned_ = true;
     int depth_ = 0;
     bool abortable_ = false;
     std::int32_t lastStatus_ = 0;

@@ -29,6 +29,17 @@ void WaveModel::connectEngine(const std::string& programFiles, const std::string
     Setup::setProgramSettings(setup_.get());
 }
 
+void WaveModel::connectEngine(QalixProgram* engine, const std::string& programFiles, const std::string& cataloguePath) {
+    setup_.reset();
+    engine_ = std::make_unique<QalixSession>(engine, programFiles);
+    setup_ = std::make_unique<Setup>(engine_.get(), cataloguePath);
+    Setup::setProgramSettings(setup_.get());
+}
+
+void WaveModel::detachEngine() {
+    if (engine_) engine_->detach();
+}
+
 bool WaveModel::readSetup(const std::string& path) { return setup_ && setup_->load(path); }
 
 bool WaveModel::writeSetup(const std::string& path) { return setup_ && setup_->save(path); }

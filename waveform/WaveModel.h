@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "numeng1.h"
 #include "waveform/WaveformList.h"
 
 class QalixSession;
@@ -57,6 +58,10 @@ public:
 
     // Creates the engine session and the settings bound to it (the program-wide ones).
     void connectEngine(const std::string& programFiles, const std::string& cataloguePath = "");
+    // The same over an engine a desktop program's engine host made and closes; the
+    // session lets go of it (detachEngine) before the host closes it.
+    void connectEngine(QalixProgram* engine, const std::string& programFiles, const std::string& cataloguePath);
+    void detachEngine();
     QalixSession* engine() const { return engine_.get(); }
     Setup* settings() const { return setup_.get(); }
     bool readSetup(const std::string& path);

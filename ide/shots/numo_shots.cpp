@@ -28,7 +28,7 @@
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"

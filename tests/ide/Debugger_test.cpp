@@ -29,7 +29,7 @@
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"

@@ -14,7 +14,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/Numorahelp.h"
 #include "ide/ProgramCommands.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/desktop/OutputWindow.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "tests/ide/IdeFixture.h"
 #include "tests/ide/MatrixLayout.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "tests/ide/IdeFixture.h"

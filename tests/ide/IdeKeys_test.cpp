@@ -17,7 +17,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/ProgramWindow.h"
 #include "ide/StackWindow.h"
 #include "ide/VarWindow.h"

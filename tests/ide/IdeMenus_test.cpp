@@ -11,17 +11,19 @@
 #include <QToolButton>
 
 #include <functional>
+#include <string>
 
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
 #include "tests/ide/IdeFixture.h"
 
 using numora::IdeActions;
-using C = IdeActions::Command;
+// Commands by name: the object name of their actions.
+using C = std::string;
 using P = IdeActions::Popup;
 
 namespace {
@@ -47,7 +49,7 @@ protected:
     // The commands a signal spy recorded.
     static std::vector<C> commands(const QSignalSpy& spy) {
         std::vector<C> out;
-        for (const QList<QVariant>& args : spy) out.push_back(args.at(0).value<C>());
+        for (const QList<QVariant>& args : spy) out.push_back(args.at(0).toString().toStdString());
         return out;
     }
 };
@@ -64,75 +66,75 @@ struct Row {
 constexpr QKeyCombination none(Qt::Key_unknown);
 
 const Row rows[] = {
-    {P::FileMenu, 0, "&New", "New program", none, C::New},
-    {P::FileMenu, 1, "&Open...", "Open existing program file", none, C::Open},
-    {P::FileMenu, 2, "&Save", "Save current file", none, C::Save},
-    {P::FileMenu, 3, "Save &As...", "Save current file under different name", none, C::SaveAs},
-    {P::FileMenu, 4, "Open &Library...", "Open library File", none, C::OpenLibrary},
-    {P::FileMenu, 5, "Sa&ve Library As...", "Save library file", none, C::SaveLibraryAs},
-    {P::FileMenu, 6, "E&xit", "Exit/terminate program", none, C::Exit},
-    {P::EditMenu, 0, "&Clear", "Clear selection", none, C::Clear},
-    {P::EditMenu, 1, "&Select All", "Select all text", none, C::SelectAll},
-    {P::EditMenu, 2, "&Undo", "Undo last change", none, C::Undo},
-    {P::EditMenu, 3, nullptr, "", none, C::None},
-    {P::EditMenu, 4, "Cu&t\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, C::Cut},
-    {P::EditMenu, 5, "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, C::Copy},
-    {P::EditMenu, 6, "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, C::Paste},
-    {P::EditMenu, 7, "&Delete\tDel", "Delete selection", none, C::Delete},
-    {P::EditMenu, 8, nullptr, "", none, C::None},
-    {P::EditMenu, 9, "&Find...", "Find text", none, C::Find},
-    {P::EditMenu, 10, "Find &Next", "Find next", none, C::FindNext},
-    {P::EditMenu, 11, "&Replace All...", "Replace All text", none, C::ReplaceAll},
-    {P::EditMenu, 12, nullptr, "", none, C::None},
-    {P::EditMenu, 13, "&Goto Line...", "Goto program line", none, C::GotoLine},
-    {P::ProgramMenu, 0, "Run\tF2", "Run the program", Qt::Key_F2, C::Run},
-    {P::ProgramMenu, 1, "Reset\tF10", "Reset program", Qt::Key_F10, C::Reset},
-    {P::ProgramMenu, 2, "Abort\tF6", "Abort/terminate program", Qt::Key_F6, C::Abort},
-    {P::ProgramMenu, 3, nullptr, "", none, C::None},
-    {P::ProgramMenu, 4, "Compile", "Compile m-file", none, C::Compile},
-    {P::DebugMenu, 0, "Animate\tF3", "Animate program execution", Qt::Key_F3, C::Animate},
-    {P::DebugMenu, 1, "Step over\tF8", "Step over function call", Qt::Key_F8, C::StepOver},
-    {P::DebugMenu, 2, "Trace into\tF7", "Trace into function call", Qt::Key_F7, C::TraceInto},
-    {P::DebugMenu, 3, "Break\tF5", "Break/hold program execution", Qt::Key_F5, C::Break},
-    {P::DebugMenu, 4, "Continue\tF9", "Continue excuting program on hold", Qt::Key_F9, C::Continue},
-    {P::DebugMenu, 5, nullptr, "", none, C::None},
-    {P::DebugMenu, 6, "Set Breakpoint\t^B", "Set Breakpoint", Qt::CTRL | Qt::Key_B, C::SetBreakpoint},
-    {P::DebugMenu, 7, "Reset Breakpoint\t^N", "Reset Breakpoint", Qt::CTRL | Qt::Key_N, C::ResetBreakpoint},
-    {P::DebugMenu, 8, "Breakpoints Enabled\t^E", "Breakpoints Enabled", Qt::CTRL | Qt::Key_E, C::BreakpointsEnabled},
-    {P::OptionsMenu, 0, "&Path...", "Set search path for m-files", none, C::Path},
-    {P::OptionsMenu, 2, "&Debugger", "Enable/Disable debugger", none, C::Debugger},
-    {P::OptionsMenu, 3, nullptr, "", none, C::None},
-    {P::OptionsMenu, 4, "&Load setup", "Load breakpoints and windows positions", none, C::LoadSetup},
-    {P::OptionsMenu, 5, "&Save setup", "Save breakpoints and windows positions", none, C::SaveSetup},
-    {P::FormatMenu, 0, "Numora...", "Customize Numora format", none, C::FormatNumora},
-    {P::FormatMenu, 1, "Short", "Short format", none, C::FormatShort},
-    {P::FormatMenu, 2, "Short E", "Short exponential format", none, C::FormatShortE},
-    {P::FormatMenu, 3, "Long", "Long format", none, C::FormatLong},
-    {P::FormatMenu, 4, "Long E", "Long exponential format", none, C::FormatLongE},
-    {P::FormatMenu, 5, "Hex", "Hex format", none, C::FormatHex},
-    {P::FormatMenu, 6, "+", "+/- format", none, C::FormatPlusMinus},
-    {P::FormatMenu, 7, "Bank", "Bank format", none, C::FormatBank},
-    {P::FormatMenu, 8, nullptr, "", none, C::None},
-    {P::FormatMenu, 9, "Compact", "Compact format", none, C::FormatCompact},
-    {P::FormatMenu, 10, "Loose", "Loose format", none, C::FormatLoose},
-    {P::WindowMenu, 0, "&Cascade", "Cascade", none, C::Cascade},
-    {P::WindowMenu, 1, "&Tile", "Tile", none, C::Tile},
-    {P::WindowMenu, 2, "&Arrange", "Arrange", none, C::Arrange},
-    {P::WindowMenu, 3, nullptr, "", none, C::None},
-    {P::WindowMenu, 4, "&Program", "Program", none, C::ShowProgram},
-    {P::WindowMenu, 5, "&Immediate", "Immediate", none, C::ShowImmediate},
-    {P::WindowMenu, 6, "&Output", "Output", none, C::ShowOutput},
-    {P::WindowMenu, 7, nullptr, "", none, C::None},
-    {P::WindowMenu, 8, "&Stack", "Stack", none, C::ShowStack},
-    {P::WindowMenu, 9, "&Breakpoints", "Breakpoints", none, C::ShowBreakpoints},
-    {P::WindowMenu, 10, "&Variables", "Variables", none, C::ShowVariables},
-    {P::WindowMenu, 11, nullptr, "", none, C::None},
-    {P::WindowMenu, 12, "Status", "Status", none, C::StatusBar},
-    {P::WindowMenu, 13, "Tool bar", "Tools", none, C::ToolBar},
-    {P::HelpMenu, 0, "&Help", "Help", none, C::Help},
-    {P::HelpMenu, 1, nullptr, "", none, C::None},
-    {P::HelpMenu, 2, "&About", "About", none, C::About},
-    {P::HelpMenu, 3, "&Memory...", "Memory", none, C::Memory},
+    {P::FileMenu, 0, "&New", "New program", none, "New"},
+    {P::FileMenu, 1, "&Open...", "Open existing program file", none, "Open"},
+    {P::FileMenu, 2, "&Save", "Save current file", none, "Save"},
+    {P::FileMenu, 3, "Save &As...", "Save current file under different name", none, "SaveAs"},
+    {P::FileMenu, 4, "Open &Library...", "Open library File", none, "OpenLibrary"},
+    {P::FileMenu, 5, "Sa&ve Library As...", "Save library file", none, "SaveLibraryAs"},
+    {P::FileMenu, 6, "E&xit", "Exit/terminate program", none, "Exit"},
+    {P::EditMenu, 0, "&Clear", "Clear selection", none, "Clear"},
+    {P::EditMenu, 1, "&Select All", "Select all text", none, "SelectAll"},
+    {P::EditMenu, 2, "&Undo", "Undo last change", none, "Undo"},
+    {P::EditMenu, 3, nullptr, "", none, C()},
+    {P::EditMenu, 4, "Cu&t\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, "Cut"},
+    {P::EditMenu, 5, "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, "Copy"},
+    {P::EditMenu, 6, "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, "Paste"},
+    {P::EditMenu, 7, "&Delete\tDel", "Delete selection", none, "Delete"},
+    {P::EditMenu, 8, nullptr, "", none, C()},
+    {P::EditMenu, 9, "&Find...", "Find text", none, "Find"},
+    {P::EditMenu, 10, "Find &Next", "Find next", none, "FindNext"},
+    {P::EditMenu, 11, "&Replace All...", "Replace All text", none, "ReplaceAll"},
+    {P::EditMenu, 12, nullptr, "", none, C()},
+    {P::EditMenu, 13, "&Goto Line...", "Goto program line", none, "GotoLine"},
+    {P::ProgramMenu, 0, "Run\tF2", "Run the program", Qt::Key_F2, "Run"},
+    {P::ProgramMenu, 1, "Reset\tF10", "Reset program", Qt::Key_F10, "Reset"},
+    {P::ProgramMenu, 2, "Abort\tF6", "Abort/terminate program", Qt::Key_F6, "Abort"},
+    {P::ProgramMenu, 3, nullptr, "", none, C()},
+    {P::ProgramMenu, 4, "Compile", "Compile m-file", none, "Compile"},
+    {P::DebugMenu, 0, "Animate\tF3", "Animate program execution", Qt::Key_F3, "Animate"},
+    {P::DebugMenu, 1, "Step over\tF8", "Step over function call", Qt::Key_F8, "StepOver"},
+    {P::DebugMenu, 2, "Trace into\tF7", "Trace into function call", Qt::Key_F7, "TraceInto"},
+    {P::DebugMenu, 3, "Break\tF5", "Break/hold program execution", Qt::Key_F5, "Break"},
+    {P::DebugMenu, 4, "Continue\tF9", "Continue excuting program on hold", Qt::Key_F9, "Continue"},
+    {P::DebugMenu, 5, nullptr, "", none, C()},
+    {P::DebugMenu, 6, "Set Breakpoint\t^B", "Set Breakpoint", Qt::CTRL | Qt::Key_B, "SetBreakpoint"},
+    {P::DebugMenu, 7, "Reset Breakpoint\t^N", "Reset Breakpoint", Qt::CTRL | Qt::Key_N, "ResetBreakpoint"},
+    {P::DebugMenu, 8, "Breakpoints Enabled\t^E", "Breakpoints Enabled", Qt::CTRL | Qt::Key_E, "BreakpointsEnabled"},
+    {P::OptionsMenu, 0, "&Path...", "Set search path for m-files", none, "Path"},
+    {P::OptionsMenu, 2, "&Debugger", "Enable/Disable debugger", none, "Debugger"},
+    {P::OptionsMenu, 3, nullptr, "", none, C()},
+    {P::OptionsMenu, 4, "&Load setup", "Load breakpoints and windows positions", none, "LoadSetup"},
+    {P::OptionsMenu, 5, "&Save setup", "Save breakpoints and windows positions", none, "SaveSetup"},
+    {P::FormatMenu, 0, "Numora...", "Customize Numora format", none, "FormatNumora"},
+    {P::FormatMenu, 1, "Short", "Short format", none, "FormatShort"},
+    {P::FormatMenu, 2, "Short E", "Short exponential format", none, "FormatShortE"},
+    {P::FormatMenu, 3, "Long", "Long format", none, "FormatLong"},
+    {P::FormatMenu, 4, "Long E", "Long exponential format", none, "FormatLongE"},
+    {P::FormatMenu, 5, "Hex", "Hex format", none, "FormatHex"},
+    {P::FormatMenu, 6, "+", "+/- format", none, "FormatPlusMinus"},
+    {P::FormatMenu, 7, "Bank", "Bank format", none, "FormatBank"},
+    {P::FormatMenu, 8, nullptr, "", none, C()},
+    {P::FormatMenu, 9, "Compact", "Compact format", none, "FormatCompact"},
+    {P::FormatMenu, 10, "Loose", "Loose format", none, "FormatLoose"},
+    {P::WindowMenu, 0, "&Cascade", "Cascade", none, "Cascade"},
+    {P::WindowMenu, 1, "&Tile", "Tile", none, "Tile"},
+    {P::WindowMenu, 2, "&Arrange", "Arrange", none, "Arrange"},
+    {P::WindowMenu, 3, nullptr, "", none, C()},
+    {P::WindowMenu, 4, "&Program", "Program", none, "ShowProgram"},
+    {P::WindowMenu, 5, "&Immediate", "Immediate", none, "ShowImmediate"},
+    {P::WindowMenu, 6, "&Output", "Output", none, "ShowOutput"},
+    {P::WindowMenu, 7, nullptr, "", none, C()},
+    {P::WindowMenu, 8, "&Stack", "Stack", none, "ShowStack"},
+    {P::WindowMenu, 9, "&Breakpoints", "Breakpoints", none, "ShowBreakpoints"},
+    {P::WindowMenu, 10, "&Variables", "Variables", none, "ShowVariables"},
+    {P::WindowMenu, 11, nullptr, "", none, C()},
+    {P::WindowMenu, 12, "Status", "Status", none, "StatusBar"},
+    {P::WindowMenu, 13, "Tool bar", "Tools", none, "ToolBar"},
+    {P::HelpMenu, 0, "&Help", "Help", none, "Help"},
+    {P::HelpMenu, 1, nullptr, "", none, C()},
+    {P::HelpMenu, 2, "&About", "About", none, "About"},
+    {P::HelpMenu, 3, "&Memory...", "Memory", none, "Memory"},
 };
 
 }  // namespace
@@ -173,8 +175,7 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
         fired.clear();
         QTest::keyClick(r.position % 2 == 0 ? static_cast<QWidget*>(view.interactive()) : view.program(), r.key.key(),
                         r.key.keyboardModifiers());
-        if (r.command == C::Abort || r.command == C::Break || r.command == C::Continue ||
-            r.command == C::ResetBreakpoint) {
+        if (r.command == "Abort" || r.command == "Break" || r.command == "Continue" || r.command == "ResetBreakpoint") {
             // Disabled while nothing runs (or, Reset Breakpoint, where no
             // breakpoint is): the key does nothing.
             EXPECT_TRUE(fired.empty());
@@ -183,10 +184,10 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
         EXPECT_EQ(commands(fired), std::vector<C>{r.command});
     }
     // Items without a key in the table have none.
-    EXPECT_TRUE(view.actions()->action(C::GotoLine)->shortcut().isEmpty());
-    EXPECT_TRUE(view.actions()->action(C::Delete)->shortcut().isEmpty());
+    EXPECT_TRUE(view.actions()->action("GotoLine")->shortcut().isEmpty());
+    EXPECT_TRUE(view.actions()->action("Delete")->shortcut().isEmpty());
     // Ctrl+Y is the frame's own key, in no menu.
-    EXPECT_EQ(view.actions()->action(C::Stop)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(view.actions()->action("Stop")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
     // A status text goes to the status line as its item is highlighted.
     // (as an open popup does, through the bar it was opened from)
     item(P::FileMenu, 3)->showStatusText(view.menuBar());
@@ -197,7 +198,7 @@ TEST_F(IdeMenus, EveryItemHasItsLabelStatusKeyAndCommand) {
 // and the key goes on to the window, which has no use for it.
 TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
     QSignalSpy fired(view.actions(), &IdeActions::triggered);
-    QSignalSpy runs(view.session(), &numora::EngineSession::runStarted);
+    QSignalSpy runs(view.session(), &numora::IdeEngineHost::runStarted);
     const struct Case {
         const char* name;
         std::function<void()> setUp;
@@ -205,15 +206,15 @@ TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
         QKeyCombination key;
         C command;
     } cases[] = {
-        {"Run with an empty program", [this] { view.program()->setText(""); }, view.interactive(), Qt::Key_F2, C::Run},
-        {"Abort while nothing runs", [] {}, view.program(), Qt::Key_F6, C::Abort},
+        {"Run with an empty program", [this] { view.program()->setText(""); }, view.interactive(), Qt::Key_F2, "Run"},
+        {"Abort while nothing runs", [] {}, view.program(), Qt::Key_F6, "Abort"},
         {"Continue while nothing is held", [this] { view.program()->setText("x = 1;\n"); }, view.interactive(),
-         Qt::Key_F9, C::Continue},
-        {"Reset Breakpoint where none is", [] {}, view.program(), Qt::CTRL | Qt::Key_N, C::ResetBreakpoint},
+         Qt::Key_F9, "Continue"},
+        {"Reset Breakpoint where none is", [] {}, view.program(), Qt::CTRL | Qt::Key_N, "ResetBreakpoint"},
         {"Cut in the Output window", [this] { view.edit()->setActiveWindow(view.output(), 2, false, true, false); },
-         view.output(), Qt::CTRL | Qt::Key_X, C::Cut},
+         view.output(), Qt::CTRL | Qt::Key_X, "Cut"},
         {"Step over with the debugger off", [this] { view.debugger()->toggleDebugger(); }, view.program(), Qt::Key_F8,
-         C::StepOver},
+         "StepOver"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +232,7 @@ TEST_F(IdeMenus, ADisabledCommandsKeyDoesNothing) {
     fired.clear();
     QTest::keyClick(view.interactive(), Qt::Key_F2);
     QTest::keyClick(view.program(), Qt::Key_F8);
-    EXPECT_EQ(commands(fired), (std::vector<C>{C::Run, C::StepOver}));
+    EXPECT_EQ(commands(fired), (std::vector<C>{"Run", "StepOver"}));
 }
 
 TEST_F(IdeMenus, DebugMenuIsInTheBarOnlyWhileTheDebuggerIsOn) {
@@ -347,20 +348,20 @@ TEST_F(IdeMenus, ToolBarHasTwelveButtonsWithTheirTipsAndCommands) {
         const char* name;
         bool twoState;
         const char* tip;
-        C command;  // None: a hidden spacer
+        C command;  // empty: a hidden spacer
     } cases[] = {
-        {"SpacerButton", false, "Spacer", C::None},
-        {"OpenButton", false, "Open existing program file", C::Open},
-        {"SaveButton", false, "Save current file", C::Save},
-        {"SpacerButton", false, "Spacer", C::None},
-        {"CutButton", false, "Cut", C::ToolCut},
-        {"CopyButton", false, "Copy", C::ToolCopy},
-        {"PasteButton", false, "Paste", C::ToolPaste},
-        {"SpacerButton", false, "Spacer", C::None},
-        {"RunButton", true, "Run the program", C::ToolRun},
-        {"BreakButton", true, "Break/hold program execution", C::ToolBreak},
-        {"StepButton", false, "Step over function call", C::StepOver},
-        {"TraceButton", false, "Trace into function call", C::TraceInto},
+        {"SpacerButton", false, "Spacer", C()},
+        {"OpenButton", false, "Open existing program file", "Open"},
+        {"SaveButton", false, "Save current file", "Save"},
+        {"SpacerButton", false, "Spacer", C()},
+        {"CutButton", false, "Cut", "ToolCut"},
+        {"CopyButton", false, "Copy", "ToolCopy"},
+        {"PasteButton", false, "Paste", "ToolPaste"},
+        {"SpacerButton", false, "Spacer", C()},
+        {"RunButton", true, "Run the program", "ToolRun"},
+        {"BreakButton", true, "Break/hold program execution", "ToolBreak"},
+        {"StepButton", false, "Step over function call", "StepOver"},
+        {"TraceButton", false, "Trace into function call", "TraceInto"},
     };
     holdCommands();
     QSignalSpy fired(view.actions(), &IdeActions::triggered);
@@ -375,7 +376,7 @@ TEST_F(IdeMenus, ToolBarHasTwelveButtonsWithTheirTipsAndCommands) {
         EXPECT_EQ(b->objectName().toStdString(), c.name);
         EXPECT_EQ(b->isCheckable(), c.twoState) << slot;
         EXPECT_EQ(b->toolTip().toStdString(), c.tip);
-        if (c.command == C::None) {
+        if (c.command.empty()) {
             EXPECT_TRUE(b->isHidden() || !b->isVisibleTo(view.actions()->toolBar())) << slot;
             continue;
         }

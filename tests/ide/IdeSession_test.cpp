@@ -25,7 +25,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "engine/core/ErrorMessages.h"
 #include "ide/Debugger.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"

@@ -24,7 +24,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"

@@ -23,7 +23,7 @@
 #include "support/qt/QtTestApplication.h"
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/OutputWindow.h"
-#include "ide/EngineSession.h"
+#include "ide/IdeEngineHost.h"
 #include "ide/QalixView.h"
 #include "ide/VarWindow.h"
 #include "platform/views/VMessageBox.h"

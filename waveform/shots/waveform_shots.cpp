@@ -41,6 +41,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace {
@@ -127,18 +128,18 @@ int main(int argc, char** argv) {
         WaveEditView* views[2] = {};
         for (int k = 0; k < 2; ++k) {
             reply = waves[k].name;
-            view.action(WaveActions::createCommand)->trigger();
-            views[k] = view.findViewByName(waves[k].name);
+            view.action("createCommand")->trigger();
+            views[k] = view.windows()->findViewByName(waves[k].name);
             if (views[k] == nullptr) return 1;
             // The new window takes the focus through the window system.
             settle(200);
             reply = waves[k].expression;
-            view.action(WaveActions::expressionCommand)->trigger();
+            view.action("expressionCommand")->trigger();
         }
-        view.action(WaveActions::tileCommand)->trigger();
+        view.action("tileCommand")->trigger();
         settle(200);
         // A selection dragged across the first waveform, which the status window reads out.
-        view.activateView(views[0]);
+        view.windows()->activateView(views[0]);
         settle(100);
         QWidget* port = views[0]->viewport();
         const QSize s = port->size();
@@ -159,17 +160,17 @@ int main(int argc, char** argv) {
         if (!view.grab().save(QString::fromStdString(cut))) ++failures;
         // The first waveform's amplitude in its window's place, from the tool bar's time
         // button; the output window shows what the engine printed.
-        view.activateView(views[0]);
+        view.windows()->activateView(views[0]);
         settle(100);
         view.actions()->toolButton(19)->click();
         settle(200);
         reply = "peak = max(carrier_A)";
-        view.action(WaveActions::scriptCommand)->trigger();
-        view.action(WaveActions::debugWindowCommand)->trigger();
+        view.action("scriptCommand")->trigger();
+        view.action("debugWindowCommand")->trigger();
         settle(300);
         const std::string transform = dir + "/waveform-transform.png";
         if (!view.grab().save(QString::fromStdString(transform))) ++failures;
-        view.action(WaveActions::debugWindowCommand)->trigger();
+        view.action("debugWindowCommand")->trigger();
         settle(100);
         const std::string editMenu = dir + "/waveform-menu-edit.png";
         const std::string dspMenu = dir + "/waveform-menu-dsp.png";
@@ -183,9 +184,9 @@ int main(int argc, char** argv) {
             if (!d.grab().save(QString::fromStdString(setupShot))) ++failures;
             d.reject();
         });
-        view.action(WaveActions::setupWaveformsCommand)->trigger();
-        for (const auto& [command, name] : {std::pair{WaveActions::setupDownloadCommand, "download"},
-                                            std::pair{WaveActions::setupUploadCommand, "upload"}}) {
+        view.action("setupWaveformsCommand")->trigger();
+        for (const auto& [command, name] :
+             {std::pair{"setupDownloadCommand", "download"}, std::pair{"setupUploadCommand", "upload"}}) {
             const std::string shot = dir + "/waveform-setup-" + name + ".png";
             TransferSetupDialog::setHook([&](TransferSetupDialog& d) {
                 d.show();
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
             d.modeButton(0)->click();
             d.okButton()->click();
         });
-        view.action(WaveActions::setupWaveformsCommand)->trigger();
+        view.action("setupWaveformsCommand")->trigger();
         StatusView* status = view.statusView();
         status->setCursorX(-2147483647, -8.88888e-288);
         status->setCursorValue(-2.71781e-111);

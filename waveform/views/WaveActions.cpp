@@ -1,157 +1,28 @@
 #include "waveform/views/WaveActions.h"
 
-#include "common/desktop/MenuRows.h"
 #include "common/desktop/ToolPictures.h"
+#include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
+#include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveTransforms.h"
+#include "waveform/views/WaveWindows.h"
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QKeyCombination>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStatusBar>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
-using C = WaveActions::Command;
-
-// One item of a menu table; a separator has no label. Only the first command to claim a
-// key is given it.
-using Row = numora::MenuRow<C>;
-constexpr QKeyCombination noKey = numora::noMenuKey;
-constexpr C separator = C::commandCount;
-
-const Row fileRows[] = {
-    {C::newCommand, "&New", "New waveform file", noKey, false},
-    {C::openCommand, "&Open...", "Open existing waveform file", noKey, false},
-    {C::saveCommand, "&Save", "Save all waveforms", noKey, false},
-    {C::saveAsCommand, "Save &As...", "Save all waveforms under different name", noKey, false},
-    {separator, "", "", noKey, false},
-    {C::loadCommand, "&Load...", "Load additional waveforms (*.mat or *.wav files)", noKey, false},
-    {C::scriptCommand, "&Command...", "Execute script command", noKey, false},
-    {separator, "", "", noKey, false},
-    {C::exitCommand, "E&xit", "Exit/terminate program", noKey, false},
-};
-
-const Row editRows[] = {
-    {C::undoCommand, "&Undo\tCtrl+Z", "Undo last change", Qt::CTRL | Qt::Key_Z, false},
-    {C::redoCommand, "&Redo\tCtrl+A", "Redo last undo", Qt::CTRL | Qt::Key_A, false},
-    {separator, "", "", noKey, false},
-    {C::cutCommand, "&Cut\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, false},
-    {C::copyCommand, "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, false},
-    {C::pasteCommand, "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, false},
-    {C::deleteCommand, "&Delete\tDel", "Delete selection", QKeyCombination(Qt::Key_Delete), false},
-    {separator, "", "", noKey, false},
-    // Ctrl+A is Redo's: the label only names it.
-    {C::selectAllCommand, "&Select All\tCtrl+A", "Select all waveform points", noKey, false},
-};
-
-const Row drawRows[] = {
-    {C::freehandCommand, "&Freehand", "Freehand drawing - right mouse to terminate", noKey, true},
-    {C::lineCommand, "&Line", "Line drawing - right mouse to terminate", noKey, true},
-    {C::curveCommand, "&Curve Fitting", "Cubic spline (smooth) drawing - right mouse to terminate", noKey, true},
-};
-
-const Row waveformsRows[] = {
-    {C::createCommand, "&Create\tCtrl+N", "Create new waveform", Qt::CTRL | Qt::Key_N, false},
-    {C::deleteWaveformCommand, "&Delete Waveform\tCtrl+D", "Delete active waveform", Qt::CTRL | Qt::Key_D, false},
-    {separator, "", "", noKey, false},
-    {C::viewCommand, "&View...", "Select waveform to view", noKey, false},
-    {C::expressionCommand, "&Expression...\tCtrl+E", "Enter/Edit waveform expression", Qt::CTRL | Qt::Key_E, false},
-    {separator, "", "", noKey, false},
-    // Ctrl+Z is Undo's: the label only names it.
-    {C::zoomInCommand, "Zoom &In\tCtrl+Z", "Zoom in", noKey, true},
-    {C::zoomOutCommand, "Zoom &Out\tCtrl+O", "Zoom out", Qt::CTRL | Qt::Key_O, false},
-};
-
-const Row dspRows[] = {
-    {C::timeCommand, "&Time", "Show waveform in the time domain", noKey, false},
-    {separator, "", "", noKey, false},
-    {C::realPartCommand, "Frequency\tReal Part", "Show waveform real part in the frequency/transform domain", noKey,
-     false},
-    {C::imaginaryPartCommand, "\tImaginary Part", "Show waveform imaginary part in the frequency/transform domain",
-     noKey, false},
-    {C::amplitudeCommand, "\tAmplitude", "Show waveform amplitude in the frequency/transform domain", noKey, false},
-    {C::phaseCommand, "\tPhase", "Show waveform phase in the frequency/transform domain", noKey, false},
-};
-
-const Row libraryRows[] = {
-    {C::librarySelectCommand, "&Select...", "Select waveform segment out of the library file", noKey, false},
-    {C::libraryAddCommand, "&Add...", "Add the clipboard content to the library file", noKey, false},
-    {C::libraryDeleteCommand, "&Delete...", "Delete waveform segment from the library file", noKey, false},
-};
-
-const Row ioRows[] = {
-    {C::uploadCommand, "Exec &Upload", "Upload active waveform", noKey, false},
-    {C::downloadCommand, "Exec &Download", "Download active waveform", noKey, false},
-};
-
-const Row optionsRows[] = {
-    {C::setupWaveformsCommand, "Setup Waveforms...", "Misc setup dialog", noKey, false},
-    {C::setupUploadCommand, "Setup Upload...", "Select upload instrument", noKey, false},
-    {C::setupDownloadCommand, "Setup Download...", "Select download instrument", noKey, false},
-    {C::loadSetupCommand, "Load Setup", "Load setup", noKey, false},
-    {C::saveSetupCommand, "Save Setup", "Save setup", noKey, false},
-};
-
-const Row windowRows[] = {
-    {C::cascadeCommand, "&Cascade", "Arrange the windows as overlapping tiles", noKey, false},
-    {C::tileCommand, "&Tile", "Arrange the windows as nonoverlapping tiles", noKey, false},
-    {separator, "", "", noKey, false},
-    {C::statusWindowCommand, "&Status Window", "Show status window", noKey, true},
-    {C::clipboardWindowCommand, "&Clipboard Window", "Show clipboard window", noKey, true},
-    {C::zoomWindowCommand, "&Zoom Window", "Show zoom window", noKey, true},
-    {C::debugWindowCommand, "&Debug Window", "Show debug/output window", noKey, true},
-    {separator, "", "", noKey, false},
-    {C::statusLineCommand, "Status line", "Show/Hide Status Line", noKey, true},
-    {C::toolBarCommand, "Tool bar", "Show/Hide Tools", noKey, true},
-};
-
-const Row helpRows[] = {
-    {C::aboutCommand, "&About...", "Display program information and copyright", noKey, false},
-    {C::memoryCommand, "&Memory", "Display system memory", noKey, false},
-};
-
-// The tool bar's own actions: the label is the button's tip.
-const Row toolRows[] = {
-    {C::toolSaveCommand, "Save all waveforms", "Save all waveforms", noKey, false},
-    {C::dspToolCommand, "Show waveform amplitude in the frequency/transform domain",
-     "Show waveform amplitude in the frequency/transform domain", noKey, true},
-    {C::stopCommand, "Abort program execution", "Abort program execution", noKey, true},
-};
-
-// The tool bar's slots: the picture's name, whether the button is a two-state button
-// (pressed as the program says), and its command (a spacer has none; only the one before
-// the transfers is shown, as a gap).
-struct Slot {
-    const char* picture;
-    bool twoState;
-    C command;
-    bool shown;
-};
-
-const Slot toolSlotRows[WaveActions::toolSlots] = {
-    {"SpacerButton", false, separator, false},       {"OpenButton", false, C::openCommand, true},
-    {"SaveButton", false, C::toolSaveCommand, true}, {"SpacerButton", false, separator, false},
-    {"UndoButton", false, C::undoCommand, true},     {"RedoButton", false, C::redoCommand, true},
-    {"SpacerButton", false, separator, false},       {"CutButton", false, C::cutCommand, true},
-    {"CopyButton", false, C::copyCommand, true},     {"PasteButton", false, C::pasteCommand, true},
-    {"SpacerButton", false, separator, false},       {"DrawFreeHand", true, C::freehandCommand, true},
-    {"DrawLine", true, C::lineCommand, true},        {"DrawCubic", true, C::curveCommand, true},
-    {"SpacerButton", false, separator, false},       {"NewWaveForm", false, C::createCommand, true},
-    {"ZoomIn", true, C::zoomInCommand, true},        {"ZoomOut", true, C::zoomOutCommand, true},
-    {"SpacerButton", false, separator, false},       {"DSPTime", true, C::dspToolCommand, true},
-    {"SpacerButton", false, separator, true},        {"DownLoad", false, C::downloadCommand, true},
-    {"UpLoad", false, C::uploadCommand, true},       {"StopButton", true, C::stopCommand, true},
-};
+// The commands that decide about the editing modes themselves.
+const char* const modeCommands[] = {"freehandCommand", "lineCommand",          "curveCommand",
+                                    "zoomInCommand",   "librarySelectCommand", "stopCommand"};
 
 // The buttons' pictures, drawn here rather than kept as image files; those the desktop
 // programs share come from ToolPictures.
@@ -237,44 +108,177 @@ QIcon toolPicture(const std::string& name) {
 
 }  // namespace
 
-WaveActions::WaveActions(QMainWindow* frame) : QObject(frame) {
-    struct Menu {
-        Popup popup;
-        const char* title;
-        const Row* rows;
-        std::size_t count;
-    } menus[] = {
-        {fileMenu, "&File", fileRows, std::size(fileRows)},
-        {editMenu, "&Edit", editRows, std::size(editRows)},
-        {drawMenu, "&Draw", drawRows, std::size(drawRows)},
-        {waveformsMenu, "&Waveforms", waveformsRows, std::size(waveformsRows)},
-        {dspMenu, "D&SP", dspRows, std::size(dspRows)},
-        {libraryMenu, "&Library", libraryRows, std::size(libraryRows)},
-        {ioMenu, "&I/O", ioRows, std::size(ioRows)},
-        {optionsMenu, "&Options", optionsRows, std::size(optionsRows)},
-        {windowMenu, "&Window", windowRows, std::size(windowRows)},
-        {helpMenu, "&Help", helpRows, std::size(helpRows)},
-    };
-    for (const Menu& m : menus) {
-        auto* menu = new QMenu(QString::fromLatin1(m.title), frame);
-        popups_[m.popup] = menu;
-        const Popup which = m.popup;
-        connect(menu, &QMenu::aboutToShow, this, [this, which] { emit popupOpening(which); });
-        numora::addMenuRows(menu, m.rows, m.count, separator, [this, frame](const Row& r) {
-            QAction* a = make(r.command, r.label, r.status, r.checkable);
-            // The keys work from every window of the frame.
-            frame->addAction(a);
-            return a;
+WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(frame) {
+    WaveAppView* app = work.app;
+    WaveWindows* windows = work.windows;
+    WaveDrawing* draw = work.drawing;
+    using D = WaveDrawing;
+    WaveTransfers* io = work.transfers;
+    WaveTransforms* dsp = work.transforms;
+    using T = WaveTransforms;
+    using V = WaveAppView;
+    using E = WaveEditView;
+    const Row separator;
+
+    // Only the first command to claim a key is given it.
+    addMenu(fileMenu, "&File",
+            {
+                {"newCommand", "&New", "New waveform file", noKey, false, runs(app, &V::newDocument)},
+                {"openCommand", "&Open...", "Open existing waveform file", noKey, false, runs(app, &V::openDocument)},
+                {"saveCommand", "&Save", "Save all waveforms", noKey, false, runs(app, &V::saveDocument)},
+                {"saveAsCommand", "Save &As...", "Save all waveforms under different name", noKey, false,
+                 runs(app, &V::saveDocumentAs)},
+                separator,
+                {"loadCommand", "&Load...", "Load additional waveforms (*.mat or *.wav files)", noKey, false,
+                 runs(app, &V::loadFile)},
+                {"scriptCommand", "&Command...", "Execute script command", noKey, false, runs(app, &V::commandText)},
+                separator,
+                // The close waits while a command runs.
+                {"exitCommand", "E&xit", "Exit/terminate program", noKey, false, runs(app, &QWidget::close)},
+            });
+    addMenu(editMenu, "&Edit",
+            {
+                {"undoCommand", "&Undo\tCtrl+Z", "Undo last change", Qt::CTRL | Qt::Key_Z, false,
+                 runs(draw, &D::editCommand, &E::undo)},
+                {"redoCommand", "&Redo\tCtrl+A", "Redo last undo", Qt::CTRL | Qt::Key_A, false,
+                 runs(draw, &D::editCommand, &E::redo)},
+                separator,
+                {"cutCommand", "&Cut\tCtrl+X", "Cut selection to clipboard", Qt::CTRL | Qt::Key_X, false,
+                 runs(draw, &D::editCommand, &E::cut)},
+                {"copyCommand", "C&opy\tCtrl+C", "Copy selection to clipboard", Qt::CTRL | Qt::Key_C, false,
+                 runs(draw, &D::editCommand, &E::copy)},
+                {"pasteCommand", "&Paste\tCtrl+V", "Paste from clipboard", Qt::CTRL | Qt::Key_V, false,
+                 runs(draw, &D::editCommand, &E::paste)},
+                {"deleteCommand", "&Delete\tDel", "Delete selection", QKeyCombination(Qt::Key_Delete), false,
+                 runs(draw, &D::editCommand, &E::deleteSelection)},
+                separator,
+                // Ctrl+A is Redo's: the label only names it.
+                {"selectAllCommand", "&Select All\tCtrl+A", "Select all waveform points", noKey, false,
+                 runs(draw, &D::editCommand, &E::selectAll)},
+            });
+    addMenu(drawMenu, "&Draw",
+            {
+                {"freehandCommand", "&Freehand", "Freehand drawing - right mouse to terminate", noKey, true,
+                 runs(draw, &D::drawCommand, 0)},
+                {"lineCommand", "&Line", "Line drawing - right mouse to terminate", noKey, true,
+                 runs(draw, &D::drawCommand, 1)},
+                {"curveCommand", "&Curve Fitting", "Cubic spline (smooth) drawing - right mouse to terminate", noKey,
+                 true, runs(draw, &D::drawCommand, 2)},
+            });
+    addMenu(
+        waveformsMenu, "&Waveforms",
+        {
+            {"createCommand", "&Create\tCtrl+N", "Create new waveform", Qt::CTRL | Qt::Key_N, false,
+             runs(app, &V::askNewWaveform)},
+            {"deleteWaveformCommand", "&Delete Waveform\tCtrl+D", "Delete active waveform", Qt::CTRL | Qt::Key_D, false,
+             runs(app, &V::deleteWaveform)},
+            separator,
+            {"viewCommand", "&View...", "Select waveform to view", noKey, false, runs(app, &V::viewVariable)},
+            {"expressionCommand", "&Expression...\tCtrl+E", "Enter/Edit waveform expression", Qt::CTRL | Qt::Key_E,
+             false, runs(draw, &D::editExpression)},
+            separator,
+            // Ctrl+Z is Undo's: the label only names it.
+            {"zoomInCommand", "Zoom &In\tCtrl+Z", "Zoom in", noKey, true, runs(draw, &D::zoomInMode)},
+            {"zoomOutCommand", "Zoom &Out\tCtrl+O", "Zoom out", Qt::CTRL | Qt::Key_O, false, runs(draw, &D::zoomOut)},
         });
-        frame->menuBar()->addMenu(menu);
-    }
-    for (const Row& r : toolRows) make(r.command, r.label, r.status, r.checkable);
+    addMenu(dspMenu, "D&SP",
+            {
+                {"timeCommand", "&Time", "Show waveform in the time domain", noKey, false, runs(dsp, &T::showTimeView)},
+                separator,
+                {"realPartCommand", "Frequency\tReal Part", "Show waveform real part in the frequency/transform domain",
+                 noKey, false, runs(dsp, &T::showRealImagViews, true)},
+                {"imaginaryPartCommand", "\tImaginary Part",
+                 "Show waveform imaginary part in the frequency/transform domain", noKey, false,
+                 runs(dsp, &T::showRealImagViews, false)},
+                {"amplitudeCommand", "\tAmplitude", "Show waveform amplitude in the frequency/transform domain", noKey,
+                 false, runs(dsp, &T::showAmplitudePhaseViews, true)},
+                {"phaseCommand", "\tPhase", "Show waveform phase in the frequency/transform domain", noKey, false,
+                 runs(dsp, &T::showAmplitudePhaseViews, false)},
+            });
+    addMenu(libraryMenu, "&Library",
+            {
+                {"librarySelectCommand", "&Select...", "Select waveform segment out of the library file", noKey, false,
+                 runs(app, &V::librarySelect)},
+                {"libraryAddCommand", "&Add...", "Add the clipboard content to the library file", noKey, false,
+                 runs(app, &V::libraryAdd)},
+                {"libraryDeleteCommand", "&Delete...", "Delete waveform segment from the library file", noKey, false,
+                 runs(app, &V::libraryDelete)},
+            });
+    addMenu(ioMenu, "&I/O",
+            {
+                {"uploadCommand", "Exec &Upload", "Upload active waveform", noKey, false,
+                 runs(io, &WaveTransfers::execUpload)},
+                {"downloadCommand", "Exec &Download", "Download active waveform", noKey, false,
+                 runs(io, &WaveTransfers::execDownload)},
+            });
+    addMenu(optionsMenu, "&Options",
+            {
+                {"setupWaveformsCommand", "Setup Waveforms...", "Misc setup dialog", noKey, false,
+                 runs(app, &V::setupWaveforms)},
+                {"setupUploadCommand", "Setup Upload...", "Select upload instrument", noKey, false,
+                 runs(app, &V::setupUpload)},
+                {"setupDownloadCommand", "Setup Download...", "Select download instrument", noKey, false,
+                 runs(app, &V::setupDownload)},
+                {"loadSetupCommand", "Load Setup", "Load setup", noKey, false, runs(app, &V::loadSetup)},
+                {"saveSetupCommand", "Save Setup", "Save setup", noKey, false, runs(app, &V::saveSetup)},
+            });
+    addMenu(
+        windowMenu, "&Window",
+        {
+            {"cascadeCommand", "&Cascade", "Arrange the windows as overlapping tiles", noKey, false,
+             runs(windows, &WaveWindows::cascade)},
+            {"tileCommand", "&Tile", "Arrange the windows as nonoverlapping tiles", noKey, false,
+             runs(windows, &WaveWindows::tile)},
+            separator,
+            {"statusWindowCommand", "&Status Window", "Show status window", noKey, true,
+             runs(app, &V::toggleStatusWindow)},
+            {"clipboardWindowCommand", "&Clipboard Window", "Show clipboard window", noKey, true,
+             runs(app, &V::toggleClipboardWindow)},
+            {"zoomWindowCommand", "&Zoom Window", "Show zoom window", noKey, true, runs(app, &V::toggleZoomWindow)},
+            {"debugWindowCommand", "&Debug Window", "Show debug/output window", noKey, true,
+             runs(app, &V::toggleDebugWindow)},
+            separator,
+            {"statusLineCommand", "Status line", "Show/Hide Status Line", noKey, true, runs(app, &V::toggleStatusLine)},
+            {"toolBarCommand", "Tool bar", "Show/Hide Tools", noKey, true, runs(app, &V::toggleToolBar)},
+        });
+    addMenu(helpMenu, "&Help",
+            {
+                {"aboutCommand", "&About...", "Display program information and copyright", noKey, false,
+                 runs(app, &V::about)},
+                {"memoryCommand", "&Memory", "Display system memory", noKey, false, runs(app, &V::memory)},
+            });
+    // The keys work from every window of the frame.
+    for (QAction* action : all()) frame->addAction(action);
+
+    // The tool bar's own actions: the label is the button's tip.
+    for (const Row& r : {
+             Row{"toolSaveCommand", "Save all waveforms", "Save all waveforms", noKey, false,
+                 runs(app, &V::saveDocument)},
+             Row{"dspToolCommand", "Show waveform amplitude in the frequency/transform domain",
+                 "Show waveform amplitude in the frequency/transform domain", noKey, true,
+                 runs(dsp, &T::showTimeOrAmplitude)},
+             Row{"stopCommand", "Abort program execution", "Abort program execution", noKey, true, runs(app, &V::stop)},
+         })
+        add(r);
     // The Window menu's marks: the bottom windows, the status line and the tool bar show.
-    for (C c : {C::statusWindowCommand, C::clipboardWindowCommand, C::zoomWindowCommand, C::statusLineCommand,
-                C::toolBarCommand})
-        action(c)->setChecked(true);
-    action(C::undoCommand)->setEnabled(false);
-    buildToolBar(frame);
+    for (const char* mark :
+         {"statusWindowCommand", "clipboardWindowCommand", "zoomWindowCommand", "statusLineCommand", "toolBarCommand"})
+        action(mark)->setChecked(true);
+    action("undoCommand")->setEnabled(false);
+
+    // A spacer only leaves a gap; only the one before the transfers shows.
+    addToolBar(
+        {
+            {"SpacerButton", nullptr},        {"OpenButton", "openCommand"}, {"SaveButton", "toolSaveCommand"},
+            {"SpacerButton", nullptr},        {"UndoButton", "undoCommand"}, {"RedoButton", "redoCommand"},
+            {"SpacerButton", nullptr},        {"CutButton", "cutCommand"},   {"CopyButton", "copyCommand"},
+            {"PasteButton", "pasteCommand"},  {"SpacerButton", nullptr},     {"DrawFreeHand", "freehandCommand"},
+            {"DrawLine", "lineCommand"},      {"DrawCubic", "curveCommand"}, {"SpacerButton", nullptr},
+            {"NewWaveForm", "createCommand"}, {"ZoomIn", "zoomInCommand"},   {"ZoomOut", "zoomOutCommand"},
+            {"SpacerButton", nullptr},        {"DSPTime", "dspToolCommand"}, {"SpacerButton", nullptr, true},
+            {"DownLoad", "downloadCommand"},  {"UpLoad", "uploadCommand"},   {"StopButton", "stopCommand"},
+        },
+        toolPicture);
 
     // The status line: the message, then three panes as wide as 14 pixels a character of
     // "100%", "Mode" and "Zoom"; they start empty.
@@ -288,124 +292,66 @@ WaveActions::WaveActions(QMainWindow* frame) : QObject(frame) {
     }
 }
 
-QAction* WaveActions::make(Command c, const char* label, const char* status, bool checkable) {
-    auto* a = new QAction(QString::fromLatin1(label), this);
-    a->setObjectName(QString::fromLatin1(QMetaEnum::fromType<Command>().valueToKey(c)));
-    a->setStatusTip(QString::fromLatin1(status));
-    a->setToolTip(QString::fromLatin1(status));
-    a->setCheckable(checkable);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setIconVisibleInMenu(false);
-    help_[std::size_t(c)] = QString::fromLatin1(status);
-    connect(a, &QAction::triggered, this, [this, a, c](bool checked) {
-        // The mark is the command's to set: Qt's own toggle is taken back first.
-        if (a->isCheckable()) a->setChecked(!checked);
-        emit triggered(c);
-    });
-    actions_[std::size_t(c)] = a;
-    return a;
-}
-
-void WaveActions::buildToolBar(QMainWindow* frame) {
-    toolBar_ = frame->addToolBar(QStringLiteral("Tools"));
-    toolBar_->setObjectName(QStringLiteral("Tools"));
-    toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(16, 16));
-    toolBar_->setFixedHeight(26);
-    for (int slot = 0; slot < toolSlots; ++slot) {
-        const Slot& s = toolSlotRows[slot];
-        auto* b = new QToolButton(toolBar_);
-        b->setObjectName(QString::fromLatin1(s.picture));
-        b->setAutoRaise(true);
-        if (s.command == separator) {
-            // A spacer only leaves a gap.
-            b->setToolTip(QStringLiteral("Spacer"));
-            b->setEnabled(false);
-            toolBar_->addWidget(b)->setVisible(s.shown);
-            if (!s.shown) toolBar_->addSeparator();
-        } else {
-            QAction* a = action(s.command);
-            a->setIcon(toolPicture(s.picture));
-            b->setDefaultAction(a);
-            toolBar_->addWidget(b);
-        }
-        tools_[slot] = b;
-    }
-}
-
-QToolButton* WaveActions::toolButton(int slot) const { return slot >= 0 && slot < toolSlots ? tools_[slot] : nullptr; }
-
-void WaveActions::set(Command c, bool enabled) {
-    QAction* a = action(c);
-    if (a->isEnabled() != enabled) a->setEnabled(enabled);
-}
-
-void WaveActions::check(Command c, bool checked) {
-    QAction* a = action(c);
-    if (a->isChecked() != checked) a->setChecked(checked);
-}
-
-void WaveActions::setTip(Command c, const QString& tip) {
-    QAction* a = action(c);
-    if (a->statusTip() != tip) a->setStatusTip(tip);
-    if (a->toolTip() != tip) a->setToolTip(tip);
+bool WaveActions::keepsMode(const QString& command) {
+    for (const char* name : modeCommands)
+        if (command == QLatin1String(name)) return true;
+    return false;
 }
 
 void WaveActions::setUndoTexts(const QString& undoLabel, const QString& redoLabel) {
-    setTip(C::undoCommand, QStringLiteral("Undo %1").arg(undoLabel));
-    setTip(C::redoCommand, QStringLiteral("Redo %1").arg(redoLabel));
+    setTip("undoCommand", QStringLiteral("Undo %1").arg(undoLabel));
+    setTip("redoCommand", QStringLiteral("Redo %1").arg(redoLabel));
 }
 
 void WaveActions::apply(const State& s) {
     const bool free = !s.running;
     const bool a = s.active, w = s.waveform, n = s.shown;
-    auto rule = [&](Command c, bool enabled) { set(c, free && enabled); };
+    auto rule = [&](const char* c, bool enabled) { set(c, free && enabled); };
 
-    for (C c : {C::newCommand, C::openCommand, C::saveCommand, C::saveAsCommand, C::loadCommand, C::scriptCommand})
+    for (const char* c : {"newCommand", "openCommand", "saveCommand", "saveAsCommand", "loadCommand", "scriptCommand"})
         rule(c, true);
-    set(C::exitCommand, true);
+    set("exitCommand", true);
 
-    rule(C::undoCommand, s.canUndo);
-    rule(C::redoCommand, s.canRedo);
-    for (C c : {C::cutCommand, C::copyCommand, C::deleteCommand, C::selectAllCommand}) rule(c, a && w && n);
-    rule(C::pasteCommand, a && s.clipboard);
+    rule("undoCommand", s.canUndo);
+    rule("redoCommand", s.canRedo);
+    for (const char* c : {"cutCommand", "copyCommand", "deleteCommand", "selectAllCommand"}) rule(c, a && w && n);
+    rule("pasteCommand", a && s.clipboard);
 
     // The menu asks for an active window, the buttons for its waveform: one with the other.
-    for (C c : {C::freehandCommand, C::lineCommand, C::curveCommand}) rule(c, a && w && n);
+    for (const char* c : {"freehandCommand", "lineCommand", "curveCommand"}) rule(c, a && w && n);
 
-    rule(C::createCommand, true);
-    rule(C::viewCommand, true);
-    rule(C::deleteWaveformCommand, a && n);
-    rule(C::expressionCommand, a && n && s.expression);
-    rule(C::zoomInCommand, a && n);
-    rule(C::zoomOutCommand, a && s.zoomedIn);
+    rule("createCommand", true);
+    rule("viewCommand", true);
+    rule("deleteWaveformCommand", a && n);
+    rule("expressionCommand", a && n && s.expression);
+    rule("zoomInCommand", a && n);
+    rule("zoomOutCommand", a && s.zoomedIn);
 
-    rule(C::timeCommand, a && n);
+    rule("timeCommand", a && n);
     const bool transforms = a && n && w && s.transformable;
-    for (C c : {C::realPartCommand, C::imaginaryPartCommand, C::amplitudeCommand, C::phaseCommand}) {
+    for (const char* c : {"realPartCommand", "imaginaryPartCommand", "amplitudeCommand", "phaseCommand"}) {
         rule(c, transforms);
-        setTip(c, transforms ? help_[std::size_t(c)] : QString::fromLatin1(notPowerOfTwo));
+        setTip(c, transforms ? rowStatus(c) : QString::fromLatin1(notPowerOfTwo));
     }
 
-    rule(C::librarySelectCommand, a && n);
-    rule(C::libraryAddCommand, true);
-    rule(C::libraryDeleteCommand, true);
-    rule(C::uploadCommand, a && n);
-    rule(C::downloadCommand, a && n);
-    for (C c : {C::setupWaveformsCommand, C::setupUploadCommand, C::setupDownloadCommand, C::loadSetupCommand,
-                C::saveSetupCommand})
+    rule("librarySelectCommand", a && n);
+    rule("libraryAddCommand", true);
+    rule("libraryDeleteCommand", true);
+    rule("uploadCommand", a && n);
+    rule("downloadCommand", a && n);
+    for (const char* c : {"setupWaveformsCommand", "setupUploadCommand", "setupDownloadCommand", "loadSetupCommand",
+                          "saveSetupCommand"})
         rule(c, true);
 
     // Arranging and showing windows, the help and Exit stay while a command runs.
-    set(C::cascadeCommand, n);
-    set(C::tileCommand, n);
+    set("cascadeCommand", n);
+    set("tileCommand", n);
 
-    rule(C::toolSaveCommand, w && n);
-    rule(C::dspToolCommand, s.transformable);
+    rule("toolSaveCommand", w && n);
+    rule("dspToolCommand", s.transformable);
     // Pressed in a time window, where it shows the amplitude; else it goes back to time.
-    check(C::dspToolCommand, s.timeView);
-    setTip(C::dspToolCommand,
-           s.timeView ? help_[std::size_t(C::amplitudeCommand)] : help_[std::size_t(C::timeCommand)]);
-    set(C::stopCommand, s.abortable);
-    check(C::stopCommand, s.abortable);
+    check("dspToolCommand", s.timeView);
+    setTip("dspToolCommand", s.timeView ? rowStatus("amplitudeCommand") : rowStatus("timeCommand"));
+    set("stopCommand", s.abortable);
+    check("stopCommand", s.abortable);
 }

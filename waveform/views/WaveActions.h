@@ -4,11 +4,13 @@
 // key, enabled state and check mark, and shared by the command's menu item, tool button
 // and key; Qt fires neither the item nor the key of a disabled action, so a greyed
 // command's key does nothing. The menu bar, the tool bar and the status line's panes are
-// built here from tables.
+// built here from tables whose rows each name the member they run; the action machinery
+// is CommandActions, shared with the IDE.
 //
 // Keys go to the first command that claims them: Ctrl+Z undoes and Ctrl+A redoes, while
 // Select All and Zoom In only name those keys in their labels. Check marks are the
-// program's: choosing a checkable command runs it, and the command sets the mark.
+// program's: choosing a checkable command runs it, and the command sets the mark. Every
+// command but the editing modes' own and Stop first ends the current editing mode.
 //
 // States change only through apply, from a snapshot of what the rules follow (the active
 // waveform window, the running command, the clipboard ...) that the main window takes
@@ -17,88 +19,21 @@
 // between the time and the amplitude view, and Stop is its own; those carry actions of
 // their own.
 
-#include <QObject>
-#include <QString>
+#include "common/desktop/CommandActions.h"
 
-#include <array>
-
-class QAction;
 class QLabel;
 class QMainWindow;
 class QMenu;
-class QToolBar;
-class QToolButton;
+class WaveAppView;
+class WaveDrawing;
+class WaveTransfers;
+class WaveTransforms;
+class WaveWindows;
 
-class WaveActions : public QObject {
+class WaveActions : public numora::CommandActions {
     Q_OBJECT
 
 public:
-    enum Command {
-        // File
-        newCommand,
-        openCommand,
-        saveCommand,
-        saveAsCommand,
-        loadCommand,
-        scriptCommand,
-        exitCommand,
-        // Edit
-        undoCommand,
-        redoCommand,
-        cutCommand,
-        copyCommand,
-        pasteCommand,
-        deleteCommand,
-        selectAllCommand,
-        // Draw
-        freehandCommand,
-        lineCommand,
-        curveCommand,
-        // Waveforms
-        createCommand,
-        deleteWaveformCommand,
-        viewCommand,
-        expressionCommand,
-        zoomInCommand,
-        zoomOutCommand,
-        // D&SP
-        timeCommand,
-        realPartCommand,
-        imaginaryPartCommand,
-        amplitudeCommand,
-        phaseCommand,
-        // Library
-        librarySelectCommand,
-        libraryAddCommand,
-        libraryDeleteCommand,
-        // I/O
-        uploadCommand,
-        downloadCommand,
-        // Options
-        setupWaveformsCommand,
-        setupUploadCommand,
-        setupDownloadCommand,
-        loadSetupCommand,
-        saveSetupCommand,
-        // Window
-        cascadeCommand,
-        tileCommand,
-        statusWindowCommand,
-        clipboardWindowCommand,
-        zoomWindowCommand,
-        debugWindowCommand,
-        statusLineCommand,
-        toolBarCommand,
-        // Help
-        aboutCommand,
-        memoryCommand,
-        // The tool bar's own: Save, the time / amplitude button, Stop
-        toolSaveCommand,
-        dspToolCommand,
-        stopCommand,
-        commandCount
-    };
-    Q_ENUM(Command)
     enum Popup {
         fileMenu,
         editMenu,
@@ -133,38 +68,29 @@ public:
     // The help text of a transform item that does not apply.
     static constexpr const char* notPowerOfTwo = "Not available - waveform size is not power of 2";
 
-    // Builds the actions, the menus in frame's menu bar, the tool bar and the panes.
-    explicit WaveActions(QMainWindow* frame);
+    // The objects whose members the commands run.
+    struct Work {
+        WaveAppView* app;
+        WaveWindows* windows;
+        WaveDrawing* drawing;
+        WaveTransforms* transforms;
+        WaveTransfers* transfers;
+    };
 
-    QAction* action(Command c) const { return actions_[std::size_t(c)]; }
-    QMenu* popup(Popup p) const { return popups_[p]; }
-    QToolBar* toolBar() const { return toolBar_; }
-    // The button of a tool-bar slot (spacers included).
-    QToolButton* toolButton(int slot) const;
+    // Builds the actions, the menus in frame's menu bar, the tool bar and the panes.
+    WaveActions(QMainWindow* frame, const Work& work);
+
+    QMenu* popup(Popup p) const { return CommandActions::popup(p); }
     // The three panes beside the status line's message.
     QLabel* pane(int i) const { return i >= 0 && i < 3 ? panes_[i] : nullptr; }
+    // The commands that decide about the editing modes themselves (the modes' own and
+    // Stop): the others end the current mode first.
+    static bool keepsMode(const QString& command);
 
     void apply(const State& s);
     // The help text (and the tool tip) of Undo and Redo name the change they take back.
     void setUndoTexts(const QString& undoLabel, const QString& redoLabel);
 
-signals:
-    // An action was triggered (its item, button or key).
-    void triggered(WaveActions::Command c);
-    // A popup is about to open: its states are set first.
-    void popupOpening(WaveActions::Popup p);
-
 private:
-    QAction* make(Command c, const char* label, const char* status, bool checkable);
-    void buildToolBar(QMainWindow* frame);
-    void set(Command c, bool enabled);
-    void check(Command c, bool checked);
-    void setTip(Command c, const QString& tip);
-
-    std::array<QAction*, std::size_t(commandCount)> actions_{};
-    std::array<QString, std::size_t(commandCount)> help_{};
-    QMenu* popups_[popupCount] = {};
-    QToolBar* toolBar_ = nullptr;
-    QToolButton* tools_[toolSlots] = {};
     QLabel* panes_[3] = {};
 };

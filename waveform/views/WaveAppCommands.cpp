@@ -1,7 +1,7 @@
-// The main window's commands: the switch that runs each action's command, and the File,
-// Waveforms, Library, Options, Window and Help commands. Every command first ends the
-// current editing mode (the mode commands themselves excepted) and the states of all
-// commands are brought up to date after it. Texts that go to the engine are built by
+// The main window's File, Waveforms, Library, Options, Window and Help commands. Every
+// command first ends the current editing mode (the mode commands themselves excepted) and
+// the states of all commands are brought up to date after it (WaveActions' rows and the
+// window's connections). Texts that go to the engine are built by
 // CommandText, which quotes what it inserts and refuses what cannot be passed.
 #include <QAction>
 #include <QMdiArea>
@@ -30,12 +30,13 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveTransforms.h"
+#include "waveform/views/WaveDrawing.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
-
-using A = WaveActions;
 
 const char* const fileDialogTitle = "Select A Waveform File:";
 const char* const documentFilter = "*.wfm";
@@ -43,188 +44,19 @@ const char* const documentExtension = ".wfm";
 
 }  // namespace
 
-void WaveAppView::execute(Command c) {
-    switch (c) {
-    // The mode commands decide about the modes themselves; Stop leaves them alone.
-    case A::freehandCommand:
-    case A::lineCommand:
-    case A::curveCommand:
-    case A::zoomInCommand:
-    case A::librarySelectCommand:
-    case A::stopCommand:
-        break;
-    default:
-        leaveMode(0);
-    }
-    switch (c) {
-    case A::newCommand:
-        newDocument();
-        break;
-    case A::openCommand:
-        openDocument();
-        break;
-    case A::saveCommand:
-    case A::toolSaveCommand:
-        saveDocument();
-        break;
-    case A::saveAsCommand:
-        saveDocumentAs();
-        break;
-    case A::loadCommand:
-        loadFile();
-        break;
-    case A::scriptCommand:
-        commandText();
-        break;
-    // The close waits while a command runs (allowClose).
-    case A::exitCommand:
-        close();
-        break;
-    case A::undoCommand:
-        editCommand(&WaveEditView::undo);
-        break;
-    case A::redoCommand:
-        editCommand(&WaveEditView::redo);
-        break;
-    case A::cutCommand:
-        editCommand(&WaveEditView::cut);
-        break;
-    case A::copyCommand:
-        editCommand(&WaveEditView::copy);
-        break;
-    case A::pasteCommand:
-        editCommand(&WaveEditView::paste);
-        break;
-    case A::deleteCommand:
-        editCommand(&WaveEditView::deleteSelection);
-        break;
-    case A::selectAllCommand:
-        editCommand(&WaveEditView::selectAll);
-        break;
-    case A::freehandCommand:
-        drawCommand(0);
-        break;
-    case A::lineCommand:
-        drawCommand(1);
-        break;
-    case A::curveCommand:
-        drawCommand(2);
-        break;
-    case A::createCommand:
-        askNewWaveform();
-        break;
-    case A::deleteWaveformCommand:
-        deleteWaveform();
-        break;
-    case A::viewCommand:
-        viewVariable();
-        break;
-    case A::expressionCommand:
-        if (WaveEditView* v = WaveEditView::activeView())
-            v->editEquation();
-        else
-            showError(selectWaveformText);
-        break;
-    case A::zoomInCommand:
-        zoomInMode();
-        break;
-    case A::zoomOutCommand:
-        if (WaveEditView* v = WaveEditView::activeView())
-            v->zoomOut();
-        else
-            showError(selectWaveformText);
-        break;
-    case A::timeCommand:
-        showTimeView();
-        break;
-    case A::realPartCommand:
-        showRealImagViews(true);
-        break;
-    case A::imaginaryPartCommand:
-        showRealImagViews(false);
-        break;
-    case A::amplitudeCommand:
-        showAmplitudePhaseViews(true);
-        break;
-    case A::phaseCommand:
-        showAmplitudePhaseViews(false);
-        break;
-    // Pressed (a time window is active) it shows the amplitude; else the time window.
-    case A::dspToolCommand:
-        if (action(A::dspToolCommand)->isChecked())
-            showAmplitudePhaseViews(true);
-        else
-            showTimeView();
-        break;
-    case A::librarySelectCommand:
-        librarySelect();
-        break;
-    case A::libraryAddCommand:
-        libraryAdd();
-        break;
-    case A::libraryDeleteCommand:
-        libraryDelete();
-        break;
-    case A::uploadCommand:
-        execUpload();
-        break;
-    case A::downloadCommand:
-        execDownload();
-        break;
-    case A::setupWaveformsCommand:
-        setupWaveforms();
-        break;
-    case A::setupUploadCommand:
-        setupUpload();
-        break;
-    case A::setupDownloadCommand:
-        setupDownload();
-        break;
-    case A::loadSetupCommand:
-        loadSetup();
-        break;
-    case A::saveSetupCommand:
-        saveSetup();
-        break;
-    case A::cascadeCommand:
-        cascade();
-        break;
-    case A::tileCommand:
-        tile();
-        break;
-    case A::statusWindowCommand:
-    case A::clipboardWindowCommand:
-    case A::zoomWindowCommand:
-    case A::debugWindowCommand:
-    case A::statusLineCommand:
-    case A::toolBarCommand:
-        toggleWindow(c);
-        break;
-    case A::aboutCommand:
-        about();
-        break;
-    case A::memoryCommand:
-        memory();
-        break;
-    case A::stopCommand:
-        stop();
-        break;
-    case A::commandCount:
-        break;
-    }
-    updateCommands();
-}
-
-void WaveAppView::editCommand(void (WaveEditView::*command)()) {
-    if (WaveEditView* v = WaveEditView::activeView()) (v->*command)();
-}
-
 void WaveAppView::setTitle(const std::string& path) {
     setWindowTitle(QString::fromLatin1((std::string(productName) + (path.empty() ? "" : ":  " + path)).c_str()));
 }
 
 std::string WaveAppView::documentPath(const std::string& chosen) {
     return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, documentExtension);
+}
+
+std::string WaveAppView::runUserCommand(const std::string& text, bool* stopped) {
+    stopRequested_ = false;
+    const char* error = model_.engine()->evaluate(text, nullptr, false, true);
+    if (stopped != nullptr) *stopped = stopRequested_;
+    return error != nullptr ? error : "";
 }
 
 void WaveAppView::showEngineError(const char* text) {
@@ -252,8 +84,8 @@ bool WaveAppView::newDocument() {
         statusView_->hideCursorReadouts();
         statusView_->hideSelectionReadouts();
     }
-    clearDocument();
-    resetCascade();
+    windows_->clearDocument();
+    windows_->resetCascade();
     activateWindow();
     return true;
 }
@@ -286,11 +118,11 @@ bool WaveAppView::openDocument() {
     }
     newDocument();
     model_.adoptWfm(document, path);
-    resetCascade();
+    windows_->resetCascade();
     std::vector<Waveform*> waveforms;
     for (int i = 0; i < model_.waveformCount(); ++i) waveforms.push_back(model_.waveforms().at(i));
-    const std::vector<const Waveform*> unsourced = openWindows(waveforms);
-    activateTopView();
+    const std::vector<const Waveform*> unsourced = windows_->openWindows(waveforms);
+    windows_->activateTopView();
     setTitle(path);
     if (statusView_) statusView_->applyMode();
     if (Setup* setup = model_.settings()) model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
@@ -345,9 +177,8 @@ bool WaveAppView::loadFile() {
         return true;
     }
     BusyScope busy;
-    stopRequested_ = false;
     // The variables are not opened as windows; Waveforms > View... offers them.
-    showEngineError(model_.engine()->evaluate(*command, nullptr, false, true));
+    showEngineError(runUserCommand(*command, nullptr).c_str());
     return true;
 }
 
@@ -358,8 +189,7 @@ bool WaveAppView::commandText() {
         text = numora::InputDialog::ask("Enter command", "", this, 40, 40, {});
     }
     if (!text || text->empty()) return true;
-    stopRequested_ = false;
-    showEngineError(model_.engine()->evaluate(*text, nullptr, false, true));
+    showEngineError(runUserCommand(*text, nullptr).c_str());
     return true;
 }
 
@@ -368,11 +198,11 @@ bool WaveAppView::commandText() {
 bool WaveAppView::deleteWaveform() {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
-    if (WaveEditView* next = neighbourView(active)) {
-        activateView(next);
+    if (WaveEditView* next = windows_->neighbourView(active)) {
+        windows_->activateView(next);
     } else {
         if (zoomView_) zoomView_->detach();
         if (statusView_) {
@@ -380,13 +210,13 @@ bool WaveAppView::deleteWaveform() {
             statusView_->hideSelectionReadouts();
         }
         WaveEditView::setActiveView(nullptr);
-        resetCascade();
+        windows_->resetCascade();
     }
     ViewSet* set = active->viewSet();
     std::vector<Waveform*> waveforms;
     for (int slot = 0; slot < ViewSet::slotCount; ++slot)
         if (WaveEditView* v = set->view(slot)) waveforms.push_back(v->waveform());
-    removeViewSet(set);
+    windows_->removeViewSet(set);
     for (Waveform* w : waveforms)
         if (const std::int32_t code = model_.deleteWaveform(w)) showErrorCode(code);
     return true;
@@ -405,7 +235,7 @@ std::vector<std::string> WaveAppView::engineRowVectors() {
     }
     // A transform window, closed or behind its time window, is offered too: its name is
     // no waveform name the user could give, and the engine may not hold it.
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_->viewSets())
         for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform()) {
                 const std::string& name = v->waveform()->name();
@@ -426,11 +256,11 @@ bool WaveAppView::viewVariable() {
         choice = numora::VListDialog::choose(this, "Select a waveform", names);
     }
     if (!choice || *choice < 0 || std::size_t(*choice) >= names.size()) {
-        activateCurrent();
+        windows_->activateCurrent();
         return true;
     }
     const std::string& name = names[std::size_t(*choice)];
-    WaveEditView* view = findViewByName(name);
+    WaveEditView* view = windows_->findViewByName(name);
     if (view != nullptr) {
         // A transform window never shown yet waits left of the area: it takes the place of
         // its time window.
@@ -439,11 +269,11 @@ bool WaveAppView::viewVariable() {
         WaveEditView* time = set != nullptr ? set->view(ViewSet::time) : nullptr;
         if (frame != nullptr && frame->geometry().right() < 0 && time != nullptr && time != view && time->frame())
             frame->setGeometry(time->frame()->geometry());
-        activateView(view);
+        windows_->activateView(view);
     } else
-        view = createWaveform(name, true);
+        view = windows_->createWaveform(name, true);
     if (view == nullptr) {
-        activateCurrent();
+        windows_->activateCurrent();
         return true;
     }
     WaveEditView::setActiveView(view);
@@ -469,7 +299,7 @@ std::optional<int> WaveAppView::chooseLibraryEntry() {
 }
 
 bool WaveAppView::librarySelect() {
-    leaveMode(3);
+    drawing_->leaveMode(3);
     const std::optional<int> choice = chooseLibraryEntry();
     if (!choice) return true;
     std::int32_t code;
@@ -480,7 +310,7 @@ bool WaveAppView::librarySelect() {
     if (code != WaveOk)
         showErrorCode(code);
     else
-        setInsertMode(true);
+        drawing_->setInsertMode(true);
     return true;
 }
 
@@ -527,7 +357,7 @@ bool WaveAppView::libraryDelete() {
     }
     if (code != WaveOk) showErrorCode(code);
     // Placing a waveform that left the library ends.
-    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr) setInsertMode(false);
+    if (model_.isInsertMode() && model_.libraryWaveform() == nullptr) drawing_->setInsertMode(false);
     return true;
 }
 
@@ -540,7 +370,8 @@ bool WaveAppView::setupWaveforms() {
     {
         Hold hold(this);
         DspStartupDialog::run(
-            this, *setup, [this](int) { applyAmplitude(0); }, [this](int mode) { return resizeWaveformViews(&mode); });
+            this, *setup, [this](int) { transforms_->applyAmplitude(0); },
+            [this](int mode) { return transforms_->resizeWaveformViews(&mode); });
     }
     model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
     if (setup->amplitude() != amplitude) {
@@ -584,8 +415,8 @@ bool WaveAppView::loadSetup() {
         showMessage("Error Loading File", "Could not open desktop file, try again");
         return true;
     }
-    if (setup->numDataPts() != points) resizeWaveformViews(nullptr);
-    if (setup->frequency() != frequency || setup->amplitude() != amplitude) applyAmplitude(0);
+    if (setup->numDataPts() != points) transforms_->resizeWaveformViews(nullptr);
+    if (setup->frequency() != frequency || setup->amplitude() != amplitude) transforms_->applyAmplitude(0);
     return true;
 }
 
@@ -604,36 +435,25 @@ bool WaveAppView::saveSetup() {
 
 // ---- Window and Help -----------------------------------------------------------------
 
-bool WaveAppView::toggleWindow(Command c) {
-    QWidget* target = nullptr;
-    switch (c) {
-    case A::statusWindowCommand:
-        target = bottomFrame(statusView_);
-        break;
-    case A::clipboardWindowCommand:
-        target = bottomFrame(clipView_);
-        break;
-    case A::zoomWindowCommand:
-        target = bottomFrame(zoomView_);
-        break;
-    case A::debugWindowCommand:
-        target = bottomFrame(debugView_);
-        break;
-    case A::statusLineCommand:
-        target = statusBar();
-        break;
-    case A::toolBarCommand:
-        target = actions_->toolBar();
-        break;
-    default:
-        break;
-    }
+bool WaveAppView::toggleStatusWindow() { return toggleShown(bottomFrame(statusView_), "statusWindowCommand"); }
+
+bool WaveAppView::toggleClipboardWindow() { return toggleShown(bottomFrame(clipView_), "clipboardWindowCommand"); }
+
+bool WaveAppView::toggleZoomWindow() { return toggleShown(bottomFrame(zoomView_), "zoomWindowCommand"); }
+
+bool WaveAppView::toggleDebugWindow() { return toggleShown(bottomFrame(debugView_), "debugWindowCommand"); }
+
+bool WaveAppView::toggleStatusLine() { return toggleShown(statusBar(), "statusLineCommand"); }
+
+bool WaveAppView::toggleToolBar() { return toggleShown(actions_->toolBar(), "toolBarCommand"); }
+
+bool WaveAppView::toggleShown(QWidget* target, const char* mark) {
     if (target == nullptr) return true;
     // Shown when its mark is off, hidden when it is on.
-    const bool show = !action(c)->isChecked();
+    const bool show = !action(mark)->isChecked();
     target->setVisible(show);
     if (show) target->raise();
-    action(c)->setChecked(show);
+    action(mark)->setChecked(show);
     return true;
 }
 

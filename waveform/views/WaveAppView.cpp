@@ -1,8 +1,8 @@
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDrawing.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,7 +21,6 @@
 #include "platform/views/VDeferredStartup.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VClipboard.h"
-#include "platform/views/VNotifier.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
 #include "waveform/WaveModel.h"
@@ -34,6 +33,10 @@
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveEngineHost.h"
+#include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveTransforms.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveZoomView.h"
 
 namespace {
@@ -79,11 +82,11 @@ void waitCursor(bool waiting) {
 }  // namespace
 
 WaveAppView::Hold::Hold(WaveAppView* view) : view_(view) {
-    if (view_) ++view_->holds_;
+    if (view_) view_->windows_->nestedLoop(true);
 }
 
 WaveAppView::Hold::~Hold() {
-    if (view_ && --view_->holds_ == 0) view_->scheduleDeferred();
+    if (view_) view_->windows_->nestedLoop(false);
 }
 
 WaveAppView::Places WaveAppView::Places::standard() {
@@ -103,7 +106,11 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     statusLineHeight_ = characterHeight + 12;
     previousBoxHook_ = numora::setMessageBoxHook(&showBox, this);
     setBusyCursorHook(&waitCursor);
-    model_.connectEngine(places_.programFiles, places_.cataloguePath);
+    host_ = new WaveEngineHost(this, nullptr, this);
+    windows_ = new WaveWindows(model_, mdiArea(), this);
+    windows_->setEngineHost(host_);
+    host_->makeEngine();
+    model_.connectEngine(host_->engine(), places_.programFiles, places_.cataloguePath);
     model_.setLibraryDirectory(places_.libraryFolder);
     QalixSession* session = model_.engine();
     if (session == nullptr || session->handle() == nullptr) {
@@ -115,9 +122,18 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     currentAppView = this;
     startup_ = new numora::VDeferredStartup([this] { runStartup(0); }, this);
     startup_->post();
-    session->statusHook = [this](const std::string& text) { onPhase(text.c_str(), 8); };
+    session->statusHook = [this](const std::string& text) {
+        host_->onPhase(text.c_str(), WaveEngineHost::statusPhase);
+    };
+    // The session's engine calls are the host's busy state.
+    session->callHook = [this](bool begins) {
+        if (begins)
+            host_->callBegins();
+        else
+            host_->callEnds();
+    };
     session->idleHook = [this] {
-        scheduleDeferred();
+        windows_->scheduleDeferred();
         updateCommands();
     };
     session->commandStateHook = [this] { updateCommands(); };
@@ -134,21 +150,23 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     connect(clipView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(zoomView_, &WaveView::rightButtonReleased, this, &WaveAppView::onRightButton);
     connect(statusView_, &StatusView::rightButtonReleased, this, &WaveAppView::onRightButton);
-    setStatusCaption("NORMAL");
+    windows_->setBottomViews(clipView_, zoomView_, statusView_);
+    drawing_ = new WaveDrawing(model_, statusView_, this);
+    transforms_ = new WaveTransforms(model_, *windows_, this);
+    drawing_->setStatusCaption("NORMAL");
 
     debugView_ = new numora::OutputWindow;
     QMdiSubWindow* debugFrame = addChild(debugView_, QStringLiteral("Debug"), 0.0, 0.6, 1.0, 0.4);
     debugFrame->setAttribute(Qt::WA_DeleteOnClose, false);
     debugFrame->hide();
 
-    registerCallbacks(true);
-    // The yield before each statement keeps the windows alive while a command runs. The
-    // editor has no debugger: without step mode the engine sends no compile phases and
-    // line notices per statement, which would replace the "Wait..." of a running command.
-    QalixSetOption(engineHandle_, QalixDebugNotify, 1, nullptr);
-    QalixSetOption(engineHandle_, QalixStepMode, 0, nullptr);
+    host_->setOutput(debugView_);
+    host_->registerEditorCallbacks();
 
-    actions_ = new WaveActions(this);
+    transfers_ = new WaveTransfers(model_, *this, this);
+    actions_ = new WaveActions(this, {this, windows_, drawing_, transforms_, transfers_});
+    drawing_->setActions(actions_);
+    transforms_->setActions(actions_);
     connectWork();
 
     Setup* setup = model_.settings();
@@ -160,7 +178,7 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 
     mdiArea()->viewport()->installEventFilter(this);
     setCloseGuard([this] { return allowClose(); });
-    resetCascade();
+    windows_->resetCascade();
     show();
     startupBoxShown_ = false;
     startupFlag_ = true;
@@ -168,18 +186,31 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
 }
 
 void WaveAppView::connectWork() {
-    connect(actions_, &WaveActions::triggered, this, &WaveAppView::execute);
-    connect(actions_, &WaveActions::popupOpening, this, &WaveAppView::updateMenuItems);
+    connect(windows_, &WaveWindows::viewMade, this, &WaveAppView::connectView);
+    connect(transforms_, &WaveTransforms::statesChanged, this, &WaveAppView::updateCommands);
+    connect(transforms_, &WaveTransforms::expressionApplies, this, &WaveAppView::enableExpression);
+    connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
+    connect(host_, &WaveEngineHost::statusLineText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(host_, &WaveEngineHost::variableRecomputed, this, &WaveAppView::onEngineVariableChanged);
+    // The host's boxes and dialogs run nested loops: windows stay meanwhile.
+    connect(host_, &WaveEngineHost::boxOpened, windows_, [this] { windows_->nestedLoop(true); });
+    connect(host_, &WaveEngineHost::boxClosed, windows_, [this] { windows_->nestedLoop(false); });
+    // A command first ends the current editing mode, unless it decides about the modes
+    // itself; after it every command's state is brought up to date.
+    connect(actions_, &WaveActions::running, this, [this](const QString& command) {
+        if (!WaveActions::keepsMode(command)) drawing_->leaveMode(0);
+    });
+    connect(actions_, &WaveActions::executed, this, &WaveAppView::updateCommands);
+    connect(actions_, &WaveActions::popupOpening, this,
+            [this](int popup) { updateMenuItems(WaveActions::Popup(popup)); });
     // Closing a bottom window hides it; its mark follows.
-    connect(zoomView_, &WaveZoomView::hidden, this,
-            [this] { action(WaveActions::zoomWindowCommand)->setChecked(false); });
-    connect(statusView_, &StatusView::hidden, this,
-            [this] { action(WaveActions::statusWindowCommand)->setChecked(false); });
+    connect(zoomView_, &WaveZoomView::hidden, this, [this] { action("zoomWindowCommand")->setChecked(false); });
+    connect(statusView_, &StatusView::hidden, this, [this] { action("statusWindowCommand")->setChecked(false); });
     // Paste follows what the desktop's clipboard holds.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &WaveAppView::updateCommands);
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
-        if (QMdiSubWindow* f = bottomFrame(debugView_))
-            action(WaveActions::debugWindowCommand)->setChecked(!f->isHidden());
+        if (QMdiSubWindow* f = bottomFrame(debugView_)) action("debugWindowCommand")->setChecked(!f->isHidden());
         updateCommands();
     });
 }
@@ -194,9 +225,13 @@ WaveAppView::~WaveAppView() {
         session->statusHook = nullptr;
         session->idleHook = nullptr;
         session->commandStateHook = nullptr;
+        session->callHook = nullptr;
     }
-    if (engineHandle_ != nullptr) registerCallbacks(false);
-    closeDiary();
+    QObject::disconnect(host_, nullptr, this, nullptr);
+    host_->unregisterCallbacks();
+    // The model's session lets go of the engine before the host closes it.
+    model_.detachEngine();
+    host_->closeEngine();
     setBusyCursorHook(nullptr);
     numora::setMessageBoxHook(previousBoxHook_);
     if (currentAppView == this) currentAppView = nullptr;
@@ -235,32 +270,23 @@ int WaveAppView::runStartup(int) {
     model_.engine()->evaluate("startup");
     enableRelations_ =
         textToInt32(numora::ProfileFile::readString(places_.settingsFile, "Setup", "EnableRelations", "1"));
+    for (const auto& set : windows_->viewSets())
+        for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot)) v->setRelationsEnabled(relationsEnabled());
     updateCommands();
     return 1;
 }
 
-// ---- Engine callbacks ----------------------------------------------------------------
-
-int WaveAppView::onYield(int, void*) {
-    // A pass of the event loop costs far more than a statement: at most one every 2 ms.
-    static QElapsedTimer since;
-    if (since.isValid() && since.elapsed() < 2) return 0;
-    numora::VNotifier::yield();
-    since.restart();
-    return 0;
-}
-
 // ---- Closing and deferred work -------------------------------------------------------
 
-bool WaveAppView::engineBusy() const { return model_.engine() != nullptr && model_.engine()->busy(); }
-
-bool WaveAppView::inUse() const { return engineBusy() || holds_ > 0; }
+bool WaveAppView::engineBusy() const { return host_ != nullptr && host_->busy(); }
 
 bool WaveAppView::allowClose() {
-    if (inUse()) {
+    if (windows_->inUse()) {
         // The run still uses the windows: the close follows when it has returned, and
         // the run is asked to stop.
-        closePending_ = true;
+        windows_->closeWhenFree();
+        host_->setClosing(true);
         if (engineBusy()) QalixAbort(engineHandle_);
         return false;
     }
@@ -268,110 +294,20 @@ bool WaveAppView::allowClose() {
     return true;
 }
 
-void WaveAppView::scheduleDeferred() {
-    const bool pending =
-        closePending_ || !setsToRemove_.empty() || !viewsToRemove_.empty() || model_.retiredCount() > 0;
-    if (deferredPosted_ || !pending) return;
-    deferredPosted_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { runDeferred(); }, Qt::QueuedConnection);
-}
-
-void WaveAppView::runDeferred() {
-    deferredPosted_ = false;
-    // Still in use: the next outermost return (or the end of the nested loop) posts again.
-    if (inUse()) return;
-    const std::vector<QPointer<WaveEditView>> views = std::move(viewsToRemove_);
-    viewsToRemove_.clear();
-    for (const QPointer<WaveEditView>& v : views)
-        if (v) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
-        }
-    std::vector<std::unique_ptr<ViewSet>> sets = std::move(setsToRemove_);
-    setsToRemove_.clear();
-    for (std::unique_ptr<ViewSet>& set : sets) deleteViewSet(set.get());
-    model_.releaseRetired();
-    if (closePending_) {
-        closePending_ = false;
-        close();
-    }
-}
-
 void WaveAppView::onMainWindowClosed() {
-    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
-    for (std::unique_ptr<ViewSet>& set : setsToRemove_) deleteViewSet(set.get());
-    setsToRemove_.clear();
-    for (const QPointer<WaveEditView>& v : viewsToRemove_)
-        if (v) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v.data()));
-        }
-    viewsToRemove_.clear();
+    windows_->closeAll();
     for (QWidget* w :
          {static_cast<QWidget*>(clipView_), static_cast<QWidget*>(zoomView_), static_cast<QWidget*>(statusView_)})
         if (QMdiSubWindow* f = bottomFrame(w)) delete f;
     delete progressBar_;
-    drawingTool_.reset();
-    closeDiary();
+    if (drawing_ != nullptr) drawing_->dropTool();
+    // Told once: the destructor lets go of the windows again, but the window closed before.
+    if (closedTold_) return;
+    closedTold_ = true;
     emit closed();
 }
 
-namespace {
-
-void hideFrame(WaveEditView* v) {
-    if (v == nullptr) return;
-    if (WaveEditView::activeView() == v) WaveEditView::setActiveView(nullptr);
-    if (QWidget* f = v->frame()) f->hide();
-}
-
-}  // namespace
-
-void WaveAppView::removeViewSet(ViewSet* set) {
-    auto it = std::find_if(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; });
-    if (it == viewSets_.end()) return;
-    std::unique_ptr<ViewSet> owned = std::move(*it);
-    viewSets_.erase(it);
-    for (int slot = 0; slot < ViewSet::slotCount; ++slot) hideFrame(owned->view(slot));
-    setsToRemove_.push_back(std::move(owned));
-    scheduleDeferred();
-}
-
-void WaveAppView::dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList) {
-    if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) return;
-    for (int slot : slotList) {
-        WaveEditView* v = set->view(slot);
-        if (v == nullptr || slot == ViewSet::time) continue;
-        Waveform* w = v->waveform();
-        set->setView(slot, nullptr);
-        hideFrame(v);
-        viewsToRemove_.push_back(v);
-        if (model_.isReferenced(w) && w != model_.clipWaveform() && w != model_.zoomWaveform())
-            model_.deleteWaveform(w);
-    }
-    scheduleDeferred();
-}
-
-void WaveAppView::clearDocument() {
-    while (!viewSets_.empty()) removeViewSet(viewSets_.back().get());
-    WaveEditView::setActiveView(nullptr);
-    model_.clear();
-    scheduleDeferred();
-}
-
-void WaveAppView::deleteViewSet(ViewSet* set) {
-    for (int slot = 0; slot < ViewSet::slotCount; ++slot)
-        if (WaveEditView* v = set->view(slot)) {
-            QWidget* f = v->frame();
-            delete (f != nullptr ? f : static_cast<QWidget*>(v));
-        }
-}
-
 // ---- Bottom windows, status, progress ------------------------------------------------
-
-void WaveAppView::setStatusCaption(const std::string& text) {
-    if (statusView_) statusView_->setModeCaption(text);
-}
 
 bool WaveAppView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize) onResized();
@@ -392,10 +328,10 @@ void WaveAppView::changeEvent(QEvent* event) {
     VMdiFrame::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         (QApplication::focusWidget() == nullptr || QApplication::focusWidget() == this))
-        activateCurrent();
+        windows_->activateCurrent();
 }
 
-void WaveAppView::onRightButton(QPoint) { leaveMode(0); }
+void WaveAppView::onRightButton(QPoint) { drawing_->leaveMode(0); }
 
 void WaveAppView::progress(int n) {
     if (n == -1) {
@@ -440,7 +376,7 @@ WaveActions::State WaveAppView::commandState() const {
     WaveEditView* v = WaveEditView::activeView();
     s.active = v != nullptr;
     s.waveform = v != nullptr && v->holdsWaveform();
-    s.shown = !collectVisibleViews(true).empty();
+    s.shown = !windows_->collectVisibleViews(true).empty();
     const Waveform* w = s.waveform ? v->waveform() : nullptr;
     s.timeView = w == nullptr || w->kind == Waveform::TimeSignal;
     s.transformable = w != nullptr && (w->kind != Waveform::TimeSignal || w->isPowerOfTwo());

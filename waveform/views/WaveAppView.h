@@ -8,18 +8,22 @@
 // call may still use is deleted meanwhile: closing the window and removing waveform windows
 // wait until the outermost engine call has returned.
 //
-// Each command is one QAction (WaveActions) that menus, tool bar and keys share; the
-// window runs it (execute) and brings every command's state up to date afterwards. The
-// views tell the window of their changes through signals. The engine's callbacks come to
-// the window too: what the engine prints goes to the debug/output window (and the diary),
-// its input requests and pauses to the desktop's boxes, its phases to the status line,
-// and a recomputed variable to the window that shows it. An engine error in a command the
-// user gave is shown to the user.
+// Each command is one QAction (WaveActions) that menus, tool bar and keys share; it runs
+// a member named in its row, and the window brings every command's state up to date
+// afterwards. The views tell the window of their changes through signals. The engine
+// host (WaveEngineHost) makes the engine and answers its callbacks; it tells the window
+// of the status line's text and of a recomputed variable, which the window that shows it
+// reads back, through signals. An engine error in a command the user gave is shown to
+// the user.
 //
-// The commands live in files of their own: WaveAppCommands.cpp (File, Waveforms,
-// Library, Options, Window and Help), WaveTransforms.cpp (D&SP), WaveTransfers.cpp (I/O),
-// WaveAppCallbacks.cpp (the engine's callbacks) and WaveAppWindows.cpp (the waveform
-// windows and the editing modes).
+// Its parts are objects of their own that know nothing of it: the document's waveform
+// windows (WaveWindows), the edit and draw commands with the editing modes (WaveDrawing),
+// the D&SP commands (WaveTransforms), the I/O commands (WaveTransfers, through the narrow
+// interface WaveCommandSite) and the actions (WaveActions); the window builds them and
+// connects their signals. Its own commands live in WaveAppCommands.cpp (File, Waveforms,
+// Library, Options, Window and Help), what it follows of the engine host and of recomputed
+// variables in WaveAppCallbacks.cpp, and what it follows of each waveform window in
+// WaveAppWindows.cpp.
 
 #include <QPointer>
 #include <cstdio>
@@ -34,10 +38,10 @@
 #include "numeng1.h"
 #include "platform/system/MessageBox.h"
 #include "platform/views/VMdiFrame.h"
-#include "waveform/CascadePosition.h"
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveCommandSite.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -46,19 +50,23 @@ class QAction;
 class QMdiSubWindow;
 class ViewSet;
 class WaveEditView;
+class WaveEngineHost;
 class WaveModel;
+class WaveTransfers;
+class WaveTransforms;
+class WaveWindows;
+class WaveDrawing;
 class Waveform;
 
 namespace numora {
 class VDeferredStartup;
 }  // namespace numora
 
-class WaveAppView : public numora::VMdiFrame {
+class WaveAppView : public numora::VMdiFrame, public WaveCommandSite {
     Q_OBJECT
 
 public:
     static constexpr const char* productName = "Tracewright";
-    static constexpr int windowWidth = 500, windowHeight = 200;
 
     // Where the program finds and keeps its files.
     struct Places {
@@ -68,10 +76,6 @@ public:
         std::string libraryFolder;  // waveform.wlb ("" for the current directory)
         static Places standard();
     };
-
-    using Command = WaveActions::Command;
-    // Texts of the window and its boxes.
-    static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
     WaveAppView(WaveModel& model, int characterHeight, const Places& places = Places::standard());
     ~WaveAppView() override;
@@ -109,10 +113,8 @@ public:
     StatusView* statusView() const { return statusView_; }
     numora::OutputWindow* debugView() const { return debugView_; }
     QMdiSubWindow* bottomFrame(QWidget* view) const;
-    QAction* action(Command c) const { return actions_->action(c); }
+    QAction* action(const char* command) const { return actions_->action(command); }
     WaveActions* actions() const { return actions_; }
-    // Runs a command as its item, button or key does, then brings the states up to date.
-    void execute(Command c);
     // Brings every command's state up to date (after every command and around every
     // engine command).
     void updateCommands();
@@ -125,6 +127,7 @@ public:
     bool saveDocumentAs();
     bool loadFile();
     bool commandText();
+    bool askNewWaveform();
     bool deleteWaveform();
     bool viewVariable();
     bool librarySelect();
@@ -135,7 +138,13 @@ public:
     bool setupDownload();
     bool loadSetup();
     bool saveSetup();
-    bool toggleWindow(Command c);
+    // Each shows its window or bar when its mark is off, and hides it when it is on.
+    bool toggleStatusWindow();
+    bool toggleClipboardWindow();
+    bool toggleZoomWindow();
+    bool toggleDebugWindow();
+    bool toggleStatusLine();
+    bool toggleToolBar();
     bool about();
     bool memory();
     bool stop();
@@ -143,87 +152,34 @@ public:
     // waveform (Waveforms > View...).
     std::vector<std::string> engineRowVectors();
 
-    // D&SP: the transform windows of the active waveform.
-    bool showTimeView();
-    bool showRealImagViews(bool real);
-    bool showAmplitudePhaseViews(bool amplitude);
-    // failure, when given, receives the engine's error instead of an error box.
-    bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
-                         std::string* failure = nullptr);
-    void refreshTransforms();
-    void applyAmplitude(int);
-    bool resizeWaveformViews(const int* mode);
+    // The D&SP commands.
+    WaveTransforms* transforms() const { return transforms_; }
 
-    // I/O: the active waveform to and from an instrument.
-    bool execDownload();
-    bool execUpload();
-    bool downloadWaveform(WaveEditView* view);
-    bool uploadWaveform(WaveEditView* view);
-
-    // The engine's callbacks (registered at construction).
-    int onInput(char* buffer);
-    int onPrintValue(int code, const QalixValueRecord* record, const char* text);
-    int onPause(int seconds, int code, const char* caption, const char* text);
-    int onEngineVariableChanged(const char* text, const QalixValueRecord* record);
-    int onDiary(const char* text);
-    int onDebugLine(const char* file, int line);
-    int onPhase(const char* name, int phase);
+    // The engine host: the engine, its callbacks, the diary, input requests and pauses.
+    WaveEngineHost* engineHost() const { return host_; }
+    // The engine recomputed the variable of that name: the window that shows it reads
+    // its waveform back.
+    void onEngineVariableChanged(const std::string& name);
     // The windows of the names (separated by ',') evaluate their equations again, each as
     // what it is: a time waveform its equation, a transform window its pair from its time
     // waveform or from the other pair. The unsourced waveforms (transform windows opened
     // without their time waveform) are left as they are. What fails keeps its samples and
     // is named in one message.
     void refreshNamedViews(const std::string& names, const std::vector<const Waveform*>& unsourced = {});
-    bool diaryOn() const { return diaryOn_; }
-    const std::string& diaryName() const { return diaryName_; }
     // The status line's message.
     QString statusText() const;
-    // Shows the engine's error text of a command the user gave: in the status line when
-    // the user stopped it, else in an error box.
-    void showEngineError(const char* text);
+    // A command text the user gave, and its error (WaveCommandSite).
+    std::string runUserCommand(const std::string& text, bool* stopped) override;
+    void showEngineError(const char* text) override;
+    // The I/O commands.
+    WaveTransfers* transfers() const { return transfers_; }
 
-    // Waveform windows.
-    WaveEditView* openEditWindow(Waveform* waveform, bool activate);
-    // A transform waveform goes into the set of its time waveform (named as its own name
-    // without the suffix); the ones without it open as time windows and are answered.
-    std::vector<const Waveform*> openWindows(const std::vector<Waveform*>& waveforms);
-    WaveEditView* findViewByName(const std::string& name) const;
-    std::vector<WaveEditView*> collectVisibleViews(bool includeMinimised) const;
-    WaveEditView* neighbourView(WaveEditView* view) const;
-    void activateTopView();
-    void activateCurrent();
-    void activateView(WaveEditView* view);
-    void placeNext();
-    void resetCascade() { cascade_.reset(); }
-    const CascadePosition& cascadePosition() const { return cascade_; }
-    const std::vector<std::unique_ptr<ViewSet>>& viewSets() const { return viewSets_; }
-    // Makes a waveform of that name with its window (fetch: its samples from the engine
-    // variable of the name); null after a refusal, which is shown.
-    WaveEditView* createWaveform(const std::string& name, bool fetch);
-
-    // Removing windows: the windows leave their set (and the set the list) at once and
-    // are hidden; they are deleted when no engine call and no nested loop of the program
-    // is on the stack, so code that still holds them finds them (doing nothing).
-    void removeViewSet(ViewSet* set);
-    // The family views of set in the given slots go with their waveforms.
-    void dropFamilyViews(ViewSet* set, std::initializer_list<int> slotList);
-    // The document's waveforms go (retired until nothing uses them) with their windows.
-    void clearDocument();
+    // The document's waveform windows.
+    WaveWindows* windows() const { return windows_; }
     bool engineBusy() const;
-    // An engine call or a nested loop of the program is on the stack.
-    bool inUse() const;
 
-    // Modes.
-    void leaveMode(int kept);
-    void selectTool();
-    void setInsertMode(bool on);
-    bool drawCommand(int tool);
-    bool zoomInMode();
-    bool cascade();
-    bool tile();
-    GraphicObj* currentTool() const { return drawingTool_.get(); }
-    int currentToolNumber() const { return currentTool_; }
-    void setStatusCaption(const std::string& text);
+    // The edit and draw commands and the editing modes.
+    WaveDrawing* drawing() const { return drawing_; }
 
     // The progress window: -1 opens it, -2 closes it, other values are percentages.
     void progress(int n);
@@ -246,48 +202,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static int onYield(int zero, void* view);
-    void registerCallbacks(bool on);
     void connectWork();
-    void editCommand(void (WaveEditView::*command)());
     void setTitle(const std::string& path);
     // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
     static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
-    bool transfer(bool download);
-    // Runs a transfer call of function over bus (none: refused with problem); answers the
-    // engine's error text, empty after success, or nothing when the call did not run. When
-    // the instrument library is not loaded (for a GPIB or VXI bus), or the function does
-    // not exist, the answer says that instead.
-    std::optional<std::string> runTransferCall(const std::optional<std::string>& call, const std::string& problem,
-                                               const char* what, const std::string& function, std::int32_t bus);
-    // Whether the engine knows name as a variable, a built-in or a program file.
-    bool engineKnows(const std::string& name);
-    // Why the engine's instrument devices cannot open ("" when they can).
-    std::string instrumentLibraryProblem();
     // The library entry the user picks from the list (nothing after a refusal or Cancel).
     std::optional<int> chooseLibraryEntry();
-    bool openDiary();
-    void closeDiary();
-    void writeDiary(const std::string& text);
     bool allowClose();
     void onMainWindowClosed();
     void onResized();
     void onRightButton(QPoint position);
-    void runDeferred();
-    void scheduleDeferred();
-    void deleteViewSet(ViewSet* set);
-    // Connects a new waveform window as every waveform window is.
-    void attachView(WaveEditView* view);
-    bool askNewWaveform();
-    WaveEditView* makeFamilyView(ViewSet* set, int slot, WaveEditView* time);
-    // A hidden window of waveform in slot of set.
-    WaveEditView* openFamilyView(ViewSet* set, int slot, Waveform* waveform);
-    // After Open: the transform pairs of the named windows, computed again from what the
-    // engine now holds; failed(view, engine's text) for each that fails.
-    void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
-                         const std::function<void(WaveEditView*, const std::string&)>& failed);
-    bool showPair(bool realPair, bool first);
+
+    // Connects a new waveform window to what the main window follows of it.
+    void connectView(WaveEditView* view);
+    bool toggleShown(QWidget* target, const char* mark);
 
     WaveModel& model_;
     QalixProgram* engineHandle_ = nullptr;
@@ -296,10 +225,6 @@ private:
     QPointer<WaveZoomView> zoomView_;
     QPointer<StatusView> statusView_;
     QPointer<numora::OutputWindow> debugView_;
-    std::vector<std::unique_ptr<ViewSet>> viewSets_;
-    CascadePosition cascade_;
-    int currentTool_ = -3;
-    std::unique_ptr<GraphicObj> drawingTool_;
     bool canUndo_ = false, canRedo_ = false, expressionEnabled_ = true;
     bool startupBoxShown_ = false;
     bool startupFlag_ = false;
@@ -307,21 +232,17 @@ private:
     int statusLineHeight_ = 0;
     numora::VDeferredStartup* startup_ = nullptr;
     WaveActions* actions_ = nullptr;
+    WaveTransfers* transfers_ = nullptr;
+    WaveWindows* windows_ = nullptr;
+    WaveDrawing* drawing_ = nullptr;
+    WaveTransforms* transforms_ = nullptr;
     QPointer<AbortBar> progressBar_;
-    // Work that waits for the outermost engine call to return.
-    bool closePending_ = false;
-    std::vector<std::unique_ptr<ViewSet>> setsToRemove_;
-    std::vector<QPointer<WaveEditView>> viewsToRemove_;
-    bool deferredPosted_ = false;
-    int holds_ = 0;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;
-    // The engine callbacks' state.
+    WaveEngineHost* host_ = nullptr;
+    // Recomputed variables are not read back while the named windows evaluate again.
     bool refreshSuppressed_ = false;
-    bool diaryOn_ = false;
-    std::string diaryName_ = "numora.dry";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> diaryFile_{nullptr, &std::fclose};
-    std::string debugFileName_;
     // The user asked the running command to stop (its error goes to the status line).
     bool stopRequested_ = false;
+    bool closedTold_ = false;
 };

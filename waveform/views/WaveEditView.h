@@ -9,19 +9,21 @@
 //
 // The active view, the view that has the focus and the one that lost it last are shared by
 // all editing views and forget a view that is destroyed. Views never delete each other:
-// a family view that goes stale is removed by the application view, which waits while an
-// engine call is on the stack.
+// a family view that goes stale is removed by whoever holds the view sets, which the view
+// tells through a signal (it waits while an engine call is on the stack). The view is told
+// the current drawing tool through a slot, and knows nothing of the main window.
 
 #include <QPointer>
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "waveform/views/WaveView.h"
 
 class GraphicObj;
 class StatusView;
 class ViewSet;
-class WaveAppView;
 class WaveClipView;
 class WaveZoomView;
 
@@ -32,9 +34,11 @@ public:
     // The private clipboard format of an archived sample list.
     static constexpr const char* clipboardFormat = "application/x-numora-datapointlist";
     static constexpr int margin = 5;
+    // The text of a command that needs an active waveform window and finds none.
+    static constexpr const char* selectWaveformText = "Select a waveform and try again";
 
     WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* clip, WaveZoomView* zoom, StatusView* status,
-                 WaveAppView* app, QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
     ~WaveEditView() override;
 
     static WaveEditView* activeView();
@@ -60,6 +64,8 @@ public:
     bool upToDate() const { return upToDate_; }
     void setUpToDate(bool on) { upToDate_ = on; }
     bool isActive() const { return active_; }
+    // The expression entry offers the relation form (":=", auto update).
+    void setRelationsEnabled(bool on) { relationsEnabled_ = on; }
 
     // The cursor: moves to (trace index, y), wrapping at the edges; resetSelection makes
     // the selection empty there; keepHidden: the crosshair is hidden already.
@@ -100,9 +106,22 @@ public:
     // Hands the samples to the engine, showing its error.
     void publishSamples();
 
+public slots:
+    // The drawing tool the Draw commands chose (null: freehand or none); its owner tells
+    // every view again before it lets go of it.
+    void setCurrentTool(GraphicObj* tool) { tool_ = tool; }
+
 signals:
     // Told on focus: whether this is a time waveform (Expression applies to those only).
     void domainChanged(bool timeWaveform);
+    // The family views of the set in these slots are stale: they are to go with their
+    // waveforms.
+    void familyStale(ViewSet* set, const std::vector<int>& slotList);
+    // A command of the view shows its progress (copy and paste of long texts).
+    void progressText(const std::string& text);
+    // A dialog of the view runs a nested loop (true) and has returned (false): nothing it
+    // may still use is deleted meanwhile.
+    void nestedLoop(bool open);
     // Something the commands' states follow changed (zoomed in or out, the clipboard).
     void statesChanged();
 
@@ -141,12 +160,13 @@ private:
     void samplesEdited(const char* label);
     void setDrawingShape(bool over);
     void drawPlacePreview();
-    GraphicObj* tool() const;
+    GraphicObj* tool() const { return tool_; }
 
     QPointer<WaveClipView> clip_;
     QPointer<WaveZoomView> zoom_;
     QPointer<StatusView> status_;
-    WaveAppView* app_;
+    GraphicObj* tool_ = nullptr;
+    bool relationsEnabled_ = false;
     QColor cursorColour_;
     std::unique_ptr<LinePort> toolPort_;
     QPoint drawStart_;

@@ -8,6 +8,8 @@
 // as the three optional texts the set-up's preamble and postamble (which the dialogs take
 // from the selected trace and let the user edit) and the trace's engine name, the text
 // the catalogue gives to pass to the transfer function.
+#include "waveform/views/WaveTransfers.h"
+
 #include <algorithm>
 
 #include "waveform/BusyScope.h"
@@ -19,7 +21,7 @@
 #include "waveform/WaveErrors.h"
 #include "waveform/WaveModel.h"
 #include "waveform/WaveUtilities.h"
-#include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveCommandSite.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace {
@@ -44,9 +46,9 @@ CommandText::Transfer transferOf(VDevice& endpoint, const std::string& waveform)
 
 }  // namespace
 
-std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std::string>& call,
-                                                        const std::string& problem, const char* what,
-                                                        const std::string& function, std::int32_t bus) {
+std::optional<std::string> WaveTransfers::runTransferCall(const std::optional<std::string>& call,
+                                                          const std::string& problem, const char* what,
+                                                          const std::string& function, std::int32_t bus) {
     if (!call) {
         showError(problem);
         return std::nullopt;
@@ -56,10 +58,9 @@ std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std:
                   " command is too long for the engine's line: shorten the set-up's addresses and texts");
         return std::nullopt;
     }
-    stopRequested_ = false;
-    const char* e = model_.engine()->evaluate(*call, nullptr, false, true);
-    const std::string error = e != nullptr ? e : "";
-    if (stopRequested_) return error;
+    bool stopped = false;
+    const std::string error = site_.runUserCommand(*call, &stopped);
+    if (stopped) return error;
     // The engine's devices keep a missing instrument library as a device status, which an
     // instrument function may print or not, and a call of an unknown function fails as a
     // syntax error: the user is told which is missing.
@@ -75,7 +76,7 @@ std::optional<std::string> WaveAppView::runTransferCall(const std::optional<std:
     return error;
 }
 
-std::string WaveAppView::instrumentLibraryProblem() {
+std::string WaveTransfers::instrumentLibraryProblem() {
     QalixSession* engine = model_.engine();
     if (engine == nullptr) return "";
     // An instrument device opened on no address: without the library the open fails and
@@ -96,7 +97,7 @@ std::string WaveAppView::instrumentLibraryProblem() {
     return text;
 }
 
-bool WaveAppView::engineKnows(const std::string& name) {
+bool WaveTransfers::engineKnows(const std::string& name) {
     QalixSession* engine = model_.engine();
     if (engine == nullptr || !isIdentifierName(name)) return true;
     const char* const answer = "tracewright_exist";
@@ -108,16 +109,18 @@ bool WaveAppView::engineKnows(const std::string& name) {
     return !read || value == nullptr || value->count() < 1 || value->data()[0] != 0;
 }
 
-bool WaveAppView::execDownload() { return transfer(true); }
+bool WaveTransfers::execDownload() { return transfer(true); }
 
-bool WaveAppView::execUpload() { return transfer(false); }
+bool WaveTransfers::execUpload() { return transfer(false); }
 
-bool WaveAppView::transfer(bool download) {
+WaveTransfers::WaveTransfers(WaveModel& model, WaveCommandSite& site, QObject* parent)
+    : QObject(parent), model_(model), site_(site) {}
+
+bool WaveTransfers::transfer(bool download) {
     BusyScope busy;
-    leaveMode(0);
     WaveEditView* view = WaveEditView::activeView();
     if (view == nullptr || !view->holdsWaveform()) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     if (download)
@@ -127,7 +130,7 @@ bool WaveAppView::transfer(bool download) {
     return true;
 }
 
-bool WaveAppView::downloadWaveform(WaveEditView* view) {
+bool WaveTransfers::downloadWaveform(WaveEditView* view) {
     Setup* setup = model_.settings();
     if (setup == nullptr || !view->holdsWaveform()) return false;
     const std::string published = view->publishToEngine();
@@ -154,11 +157,11 @@ bool WaveAppView::downloadWaveform(WaveEditView* view) {
     const std::optional<std::string> error =
         runTransferCall(CommandText::downloadCall(t, problem), problem, "download", t.function, setup->DownloadBus);
     if (!error) return false;
-    showEngineError(error->c_str());
+    site_.showEngineError(error->c_str());
     return error->empty();
 }
 
-bool WaveAppView::uploadWaveform(WaveEditView* view) {
+bool WaveTransfers::uploadWaveform(WaveEditView* view) {
     Setup* setup = model_.settings();
     if (setup == nullptr || !view->holdsWaveform() || !transferBus(setup->UploadBus)) return false;
     VDevice& endpoint = setup->uploadDevice();
@@ -177,6 +180,6 @@ bool WaveAppView::uploadWaveform(WaveEditView* view) {
     // Whatever the call did, the window shows what the variable now holds.
     view->fetchFromEngine();
     view->followZoom();
-    showEngineError(error->c_str());
+    site_.showEngineError(error->c_str());
     return error->empty();
 }

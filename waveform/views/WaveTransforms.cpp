@@ -6,6 +6,9 @@
 // A companion is named after its time waveform with "_R", "_I", "_A" or "_P"; names are
 // at most 32 characters, so a time waveform whose name is longer than 30 has none (its
 // companions would otherwise take its own name).
+#include "waveform/views/WaveTransforms.h"
+
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
@@ -19,7 +22,8 @@
 #include "waveform/WaveModel.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/ViewSet.h"
-#include "waveform/views/WaveAppView.h"
+#include "common/desktop/CommandActions.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveEditView.h"
 
 namespace {
@@ -63,7 +67,10 @@ std::string pairToPair(bool realPair, const std::string& a, const std::string& b
 
 }  // namespace
 
-WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* time) {
+WaveTransforms::WaveTransforms(WaveModel& model, WaveWindows& windows, QObject* parent)
+    : QObject(parent), model_(model), windows_(windows) {}
+
+WaveEditView* WaveTransforms::makeFamilyView(ViewSet* set, int slot, WaveEditView* time) {
     Waveform* tw = time->waveform();
     Waveform* w = model_.newWaveform();
     if (w == nullptr) return nullptr;
@@ -71,22 +78,11 @@ WaveEditView* WaveAppView::makeFamilyView(ViewSet* set, int slot, WaveEditView* 
     w->resetSamples();
     w->setName(tw->name() + suffixes[slot]);
     w->autoScale = tw->autoScale;
-    return openFamilyView(set, slot, w);
+    return windows_.openFamilyView(set, slot, w);
 }
 
-WaveEditView* WaveAppView::openFamilyView(ViewSet* set, int slot, Waveform* waveform) {
-    auto* view = new WaveEditView(model_, waveform, clipView_, zoomView_, statusView_, this);
-    attachView(view);
-    // Not a window of the list: it is shown in its time window's place when chosen.
-    view->frame()->setGeometry(-windowWidth - 1, cascade_.y(), windowWidth, windowHeight);
-    view->frame()->hide();
-    set->setView(slot, view);
-    view->setViewSet(set);
-    return view;
-}
-
-bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
-                                  std::string* failure) {
+bool WaveTransforms::refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
+                                     std::string* failure) {
     if (first == nullptr || second == nullptr || !first->holdsWaveform() || !second->holdsWaveform()) return false;
     first->setIndexRange(0, std::max(count - 1, 0), false);
     first->waveform()->setExpression(text);
@@ -108,8 +104,9 @@ bool WaveAppView::refreshPairView(WaveEditView* first, WaveEditView* second, con
     return true;
 }
 
-void WaveAppView::refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
-                                  const std::function<void(WaveEditView*, const std::string&)>& failed) {
+void WaveTransforms::refreshFamilies(const std::vector<WaveEditView*>& named,
+                                     const std::vector<WaveEditView*>& evaluated,
+                                     const std::function<void(WaveEditView*, const std::string&)>& failed) {
     std::vector<ViewSet*> sets;
     for (WaveEditView* v : named)
         if (v->holdsWaveform() && v->waveform()->kind != Waveform::TimeSignal && v->viewSet() != nullptr &&
@@ -159,10 +156,10 @@ void WaveAppView::refreshFamilies(const std::vector<WaveEditView*>& named, const
             }
 }
 
-bool WaveAppView::showPair(bool realPair, bool first) {
+bool WaveTransforms::showPair(bool realPair, bool first) {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     ViewSet* set = active->viewSet();
@@ -204,7 +201,7 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     if (!realPair && v2 != nullptr && v2->holdsWaveform()) v2->setValueRange(-180.0, 180.0, true);
     if (!ok) {
         // The engine printed its error; the pair goes with its waveforms.
-        dropFamilyViews(set, {s1, s2});
+        windows_.dropFamilyViews(set, {s1, s2});
         return true;
     }
     WaveEditView* wanted = first ? v1 : v2;
@@ -212,21 +209,26 @@ bool WaveAppView::showPair(bool realPair, bool first) {
     if (QMdiSubWindow* from = active->frame()) wanted->frame()->setGeometry(from->geometry());
     wanted->frame()->show();
     wanted->frame()->raise();
-    activateView(wanted);
+    windows_.activateView(wanted);
     if (active != wanted) active->frame()->hide();
     if (other != wanted) other->frame()->hide();
-    enableExpression(false);
+    emit expressionApplies(false);
     return true;
 }
 
-bool WaveAppView::showRealImagViews(bool real) { return showPair(true, real); }
+bool WaveTransforms::showRealImagViews(bool real) { return showPair(true, real); }
 
-bool WaveAppView::showAmplitudePhaseViews(bool amplitude) { return showPair(false, amplitude); }
+bool WaveTransforms::showAmplitudePhaseViews(bool amplitude) { return showPair(false, amplitude); }
 
-bool WaveAppView::showTimeView() {
+bool WaveTransforms::showTimeOrAmplitude() {
+    if (actions_ != nullptr && actions_->action("dspToolCommand")->isChecked()) return showAmplitudePhaseViews(true);
+    return showTimeView();
+}
+
+bool WaveTransforms::showTimeView() {
     WaveEditView* active = WaveEditView::activeView();
     if (active == nullptr || !active->holdsWaveform() || active->viewSet() == nullptr) {
-        showError(selectWaveformText);
+        showError(WaveEditView::selectWaveformText);
         return true;
     }
     if (active->waveform()->kind == Waveform::TimeSignal) return true;
@@ -237,18 +239,20 @@ bool WaveAppView::showTimeView() {
     if (QMdiSubWindow* from = active->frame()) time->frame()->setGeometry(from->geometry());
     time->frame()->show();
     time->frame()->raise();
-    activateView(time);
+    windows_.activateView(time);
     active->frame()->hide();
-    enableExpression(true);
+    emit expressionApplies(true);
     return true;
 }
 
-void WaveAppView::refreshTransforms() {
+void WaveTransforms::refreshTransforms() {
     // Sets may leave the list while an engine call yields: the list is taken first.
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_) sets.push_back(set.get());
+    for (const auto& set : windows_.viewSets()) sets.push_back(set.get());
     for (ViewSet* set : sets) {
-        if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) continue;
+        if (std::none_of(windows_.viewSets().begin(), windows_.viewSets().end(),
+                         [set](const auto& s) { return s.get() == set; }))
+            continue;
         WaveEditView* time = set->view(ViewSet::time);
         if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation()) continue;
         // The equation may read the time vector t, which the new settings changed.
@@ -263,22 +267,22 @@ void WaveAppView::refreshTransforms() {
     }
 }
 
-void WaveAppView::applyAmplitude(int) {
+void WaveTransforms::applyAmplitude(int) {
     BusyScope busy;
     refreshTransforms();
     const double amplitude = model_.settings() != nullptr ? model_.settings()->amplitude() : 1.0;
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_.viewSets())
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot)) v->setAmplitudeScale(amplitude);
     model_.setAllFlags(true);
     if (WaveEditView* v = WaveEditView::activeView()) v->redraw();
-    updateCommands();
+    emit statesChanged();
 }
 
-bool WaveAppView::resizeWaveformViews(const int* mode) {
+bool WaveTransforms::resizeWaveformViews(const int* mode) {
     const std::int32_t count = model_.settings() != nullptr ? model_.settings()->numDataPts() : 2048;
     std::int64_t growth = 0;
-    for (const auto& set : viewSets_)
+    for (const auto& set : windows_.viewSets())
         if (WaveEditView* t = set->view(ViewSet::time))
             if (t->holdsWaveform()) growth += count - t->waveform()->sampleCount();
     // enoughMemory adds the 131072 bytes itself; a shrinking block needs no more than them.
@@ -292,7 +296,7 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         remembered->viewSet() != nullptr)
         remembered = remembered->viewSet()->view(ViewSet::time);
     std::vector<ViewSet*> sets;
-    for (const auto& set : viewSets_) sets.push_back(set.get());
+    for (const auto& set : windows_.viewSets()) sets.push_back(set.get());
     for (ViewSet* set : sets) {
         WaveEditView* t = set->view(ViewSet::time);
         if (t == nullptr) continue;
@@ -309,8 +313,8 @@ bool WaveAppView::resizeWaveformViews(const int* mode) {
         t->redraw();
         if (QMdiSubWindow* f = t->frame()) f->show();
     }
-    enableExpression(true);
-    if (remembered != nullptr) activateView(remembered);
-    updateCommands();
+    emit expressionApplies(true);
+    if (remembered != nullptr) windows_.activateView(remembered);
+    emit statesChanged();
     return true;
 }

@@ -14,15 +14,12 @@
 #include "waveform/views/WaveActions.h"
 #include "waveform/DataPointList.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveZoomView.h"
 
 using namespace wavetest;
 
-namespace {
-
-using A = WaveActions;
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(WaveRig, PrintedValuesGoToTheOutputWindow) {
     ASSERT_TRUE(app->bottomFrame(app->debugView())->isHidden());
@@ -40,20 +37,20 @@ TEST_F(WaveRig, PrintedValuesGoToTheOutputWindow) {
     // refused with a box and leaves it off.
     const fs::path diary = dir / "session.dry";
     runCommand("diary " + diary.string());
-    EXPECT_TRUE(app->diaryOn());
+    EXPECT_TRUE(app->engineHost()->diaryOn());
     runCommand("k = 42");
     runCommand("diary off");
     runCommand("k = 43");
-    EXPECT_FALSE(app->diaryOn());
+    EXPECT_FALSE(app->engineHost()->diaryOn());
     EXPECT_EQ(fileBytes(diary), "k = 42\r\nk =\r\n      42\r\n\r\n");
     runCommand("diary");
-    EXPECT_TRUE(app->diaryOn());
+    EXPECT_TRUE(app->engineHost()->diaryOn());
     runCommand("diary");
-    EXPECT_FALSE(app->diaryOn());
+    EXPECT_FALSE(app->engineHost()->diaryOn());
     runCommand("diary " + (dir / "no-such-folder" / "d.dry").string());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error Writing Diary|Could not open diary file");
-    EXPECT_FALSE(app->diaryOn());
+    EXPECT_FALSE(app->engineHost()->diaryOn());
 }
 
 TEST_F(WaveRig, InputRequestsAreAnsweredByTheBoxes) {
@@ -106,12 +103,12 @@ TEST_F(WaveRig, PhasesAndDebugLinesSetTheStatusLine) {
                   {"filter", 4, "Compiling filter ..."}, {nullptr, 4, "Compiling filter ..."},
                   {nullptr, 3, "Compiling filter ..."},  {"Wait...", 8, "Wait..."}};
     for (const auto& p : phases) {
-        app->onPhase(p.name, p.phase);
+        app->engineHost()->onPhase(p.name, p.phase);
         EXPECT_EQ(app->statusText().toStdString(), p.shown) << p.phase;
     }
-    app->onDebugLine("/m/f.m", 12);
+    app->engineHost()->onDebugLine("/m/f.m", 12);
     EXPECT_EQ(app->statusText().toStdString(), "/m/f.m(12)");
-    app->onDebugLine(nullptr, 3);
+    app->engineHost()->onDebugLine(nullptr, 3);
     EXPECT_EQ(app->statusText().toStdString(), "/m/f.m(3)");
     // While a command runs the status line says so; a finished one clears it.
     QString during;

@@ -241,7 +241,7 @@ TEST_F(WaveRig, DialogLabelsShowWhole) {
         expectTextsWhole(&d);
         d.reject();
     };
-    trigger(WaveActions::setupWaveformsCommand);
+    trigger("setupWaveformsCommand");
     EXPECT_TRUE(seen);
     // With no catalogue nothing is chosen: the File... button does not lie over the label.
     seen = false;
@@ -251,7 +251,7 @@ TEST_F(WaveRig, DialogLabelsShowWhole) {
         expectTextsWhole(&d);
         d.reject();
     };
-    trigger(WaveActions::setupDownloadCommand);
+    trigger("setupDownloadCommand");
     EXPECT_TRUE(seen);
     writeFile(dir / "waveform.cfg",
               "[DownloadList]\nGeneric, GFCV, Manufacturer of the instrument:, Instrument model:, Channel:\n"
@@ -260,7 +260,7 @@ TEST_F(WaveRig, DialogLabelsShowWhole) {
     app.reset();
     model.reset();
     start();
-    for (const auto command : {WaveActions::setupDownloadCommand, WaveActions::setupUploadCommand}) {
+    for (const auto command : {"setupDownloadCommand", "setupUploadCommand"}) {
         seen = false;
         setupDriver = [&](TransferSetupDialog& d) {
             seen = true;

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "platform/views/VFileDialog.h"
 #include "waveform/Setup.h"
@@ -35,8 +36,6 @@
 using namespace wavetest;
 
 namespace {
-
-using A = WaveActions;
 
 // Each waveform of the document by name: its samples.
 std::map<std::string, std::vector<double>> documentSamples(const WaveModel& m) {
@@ -73,9 +72,9 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     enterExpression(sine, "0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
     WaveEditView* drawn = openWaveform("drawn");
     ASSERT_NE(drawn, nullptr);
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     drag(drawn, QPoint(50, 100), QPoint(400, 420));
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     drag(drawn, QPoint(500, 100), QPoint(600, 300));
     key(drawn, Qt::Key_X, Qt::ControlModifier);
     // One of an odd size, from the engine, with values no short text holds.
@@ -87,7 +86,7 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
 
     // Save with no file yet asks for one; a name without an extension gets ".wfm".
     fileReply = (dir / "pair").string();
-    trigger(A::saveCommand);
+    trigger("saveCommand");
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_EQ(fileDialogs[0], "save|Select A Waveform File:|*.wfm");
     const fs::path file = dir / "pair.wfm";
@@ -95,26 +94,26 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     EXPECT_EQ(model->fileName(), file.string());
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
     // Save again writes the same file without asking.
-    trigger(A::saveCommand);
+    trigger("saveCommand");
     EXPECT_EQ(fileDialogs.size(), 1u);
 
-    trigger(A::newCommand);
+    trigger("newCommand");
     EXPECT_EQ(model->waveformCount(), 0);
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
     EXPECT_EQ(WaveEditView::activeView(), nullptr);
     qttest::pumpUntil([&] { return model->retiredCount() == 0; });
 
     fileReply = (dir / "pair").string();
-    trigger(A::openCommand);
+    trigger("openCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     const auto opened = documentSamples(*model);
     ASSERT_EQ(opened.size(), saved.size());
     for (const auto& [name, samples] : saved) EXPECT_TRUE(sameBits(opened.at(name), samples)) << name;
-    EXPECT_EQ(app->viewSets().size(), 3u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 3u);
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright:  " + file.string());
     // The equation came back and was evaluated again (the view list names it).
-    WaveEditView* again = app->findViewByName("sine");
+    WaveEditView* again = app->windows()->findViewByName("sine");
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->waveform()->hasEquation());
     EXPECT_EQ(again->frame()->windowTitle().toStdString(), "sine = 0.7 * sin(2 * pi * (0:2047) / 100) + 1e-17");
@@ -122,8 +121,8 @@ TEST_F(WaveRig, DocumentSavedClosedAndOpenedGivesEveryWaveformBack) {
     EXPECT_TRUE(sameBits(engineValues("drawn"), saved.at("drawn")));
     EXPECT_TRUE(sameBits(engineValues("odd"), saved.at("odd")));
     // The last window opened is the active one and the zoom window follows it.
-    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("odd"));
-    EXPECT_EQ(app->zoomView()->followed(), app->findViewByName("odd"));
+    EXPECT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("odd"));
+    EXPECT_EQ(app->zoomView()->followed(), app->windows()->findViewByName("odd"));
 }
 
 // A file that cannot be read leaves the open document, its windows and the settings.
@@ -132,7 +131,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     ASSERT_NE(view, nullptr);
     enterExpression(view, "cos((0:2047) / 300)");
     fileReply = (dir / "good").string();
-    trigger(A::saveAsCommand);
+    trigger("saveAsCommand");
     const std::string good = fileBytes(dir / "good.wfm");
     ASSERT_GT(good.size(), 200u);
     std::string wrongVersion = good;
@@ -158,12 +157,12 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     for (const auto& c : cases) {
         boxes.clear();
         fileReply = c.name;
-        trigger(A::openCommand);
+        trigger("openCommand");
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0], c.box) << c.name;
         ASSERT_EQ(model->waveformCount(), 1) << c.name;
         EXPECT_EQ(model->waveforms().at(0), before);
-        EXPECT_EQ(app->findViewByName("keep"), view);
+        EXPECT_EQ(app->windows()->findViewByName("keep"), view);
         EXPECT_TRUE(sameBits(samplesOf(view), samples));
         EXPECT_EQ(app->windowTitle().toStdString(), title);
         EXPECT_EQ(model->fileName(), (dir / "good.wfm").string());
@@ -172,7 +171,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
     // Cancelling the dialog changes nothing either.
     boxes.clear();
     fileReply.reset();
-    trigger(A::openCommand);
+    trigger("openCommand");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(model->waveformCount(), 1);
 }
@@ -180,7 +179,7 @@ TEST_F(WaveRig, FailedOpenLeavesTheDocumentAsItWas) {
 TEST_F(WaveRig, FailedSaveSaysSo) {
     ASSERT_NE(openWaveform("wave"), nullptr);
     fileReply = (dir / "no-such-folder" / "doc.wfm").string();
-    trigger(A::saveAsCommand);
+    trigger("saveAsCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error Saving File|Could not write " + *fileReply + ": the waveforms were not saved");
     EXPECT_EQ(app->windowTitle().toStdString(), "Tracewright");
@@ -198,7 +197,7 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
         app->newDocument();
         done = true;
         EXPECT_EQ(model->waveformCount(), 0);
-        EXPECT_TRUE(app->viewSets().empty());
+        EXPECT_TRUE(app->windows()->viewSets().empty());
         EXPECT_TRUE(runner);
         EXPECT_TRUE(runner->frame()->isHidden());
         EXPECT_GT(model->retiredCount(), 0);
@@ -219,37 +218,37 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
     EXPECT_EQ(WaveEditView::activeView(), a);
     EXPECT_FALSE(model->findWaveform("b"));
     EXPECT_FALSE(engineHas("b"));
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
     key(a, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(WaveEditView::activeView(), nullptr);
     EXPECT_EQ(app->zoomView()->followed(), nullptr);
     EXPECT_EQ(model->waveformCount(), 0);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
-    EXPECT_FALSE(app->action(A::deleteWaveformCommand)->isEnabled());
+    EXPECT_FALSE(app->action("deleteWaveformCommand")->isEnabled());
 }
 
 TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
     runCommand("r = 1:5; c = (1:5)'; s = 'text'; z = [1+2i 3]; k = 7; e = []; a_R = 1:4; m = [1 2; 3 4];");
     ASSERT_TRUE(boxes.empty()) << boxes[0];
     listReply.reset();
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     ASSERT_EQ(listTitles.size(), 1u);
     EXPECT_EQ(listTitles[0], "Select a waveform");
     std::vector<std::string> offered = listEntries;
     offered.erase(std::remove(offered.begin(), offered.end(), "startup_check"), offered.end());
     EXPECT_EQ(offered, std::vector<std::string>{"r"});
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     // Choosing it opens a window of its samples.
     const auto at = std::find(listEntries.begin(), listEntries.end(), "r");
     listReply = int(at - listEntries.begin());
-    trigger(A::viewCommand);
-    WaveEditView* r = app->findViewByName("r");
+    trigger("viewCommand");
+    WaveEditView* r = app->windows()->findViewByName("r");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(WaveEditView::activeView(), r);
     EXPECT_EQ(samplesOf(r), (std::vector<double>{1, 2, 3, 4, 5}));
     // Chosen again, the open window comes to the front.
-    trigger(A::viewCommand);
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    trigger("viewCommand");
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
 }
 
 // Command... runs typed text; an engine error in it reaches the user in a box.
@@ -265,7 +264,7 @@ TEST_F(WaveRig, CommandErrorsReachTheUser) {
     // Load of a file that is not there: the engine's error, shown.
     boxes.clear();
     fileReply = (dir / "absent.mat").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("absent.mat"), std::string::npos) << boxes[0];
 }
@@ -303,19 +302,19 @@ TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {
     ASSERT_EQ(left.size(), 300u);
 
     fileReply = wav.string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_EQ(fileDialogs.back(),
               "open|Select A Waveform File:|Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)");
     EXPECT_TRUE(sameBits(engineValues("w2tone"), left));
     EXPECT_TRUE(sameBits(engineValues("w2tone_2"), right));
     // The loaded variables are offered by View... and open as waveforms.
-    trigger(A::viewCommand);
+    trigger("viewCommand");
     const auto at = std::find(listEntries.begin(), listEntries.end(), "w2tone_2");
     ASSERT_NE(at, listEntries.end());
     listReply = int(at - listEntries.begin());
-    trigger(A::viewCommand);
-    WaveEditView* view = app->findViewByName("w2tone_2");
+    trigger("viewCommand");
+    WaveEditView* view = app->windows()->findViewByName("w2tone_2");
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(sameBits(samplesOf(view), right));
 }
@@ -331,17 +330,17 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     ASSERT_NE(w2, nullptr);
     enterExpression(w2, "a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)");
     ASSERT_EQ(samplesOf(w2).size(), 1024u);
-    trigger(A::amplitudeCommand);
-    ASSERT_NE(app->findViewByName("w2_A"), nullptr);
-    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_A"));
-    trigger(A::realPartCommand);
-    ASSERT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
-    ASSERT_EQ(app->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
+    trigger("amplitudeCommand");
+    ASSERT_NE(app->windows()->findViewByName("w2_A"), nullptr);
+    ASSERT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_A"));
+    trigger("realPartCommand");
+    ASSERT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_R"));
+    ASSERT_EQ(app->windows()->findViewByName("w2_R")->waveform()->expression(), "wnorm(ptr([w2_A w2_P]))");
     WaveEditView* drawn = openWaveform("drawn");
     ASSERT_NE(drawn, nullptr);
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     drag(drawn, QPoint(50, 100), QPoint(400, 420));
-    trigger(A::freehandCommand);
+    trigger("freehandCommand");
     ASSERT_TRUE(boxes.empty()) << boxes[0];
 
     const auto saved = documentSamples(*model);
@@ -351,19 +350,19 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     for (int i = 0; i < model->waveformCount(); ++i)
         kinds[model->waveforms().at(i)->name()] = model->waveforms().at(i)->kind;
     fileReply = (dir / "family").string();
-    trigger(A::saveAsCommand);
+    trigger("saveAsCommand");
     ASSERT_TRUE(fs::exists(dir / "family.wfm"));
 
     const auto expectAsSaved = [&](const char* when) {
         const auto opened = documentSamples(*model);
         ASSERT_EQ(opened.size(), saved.size()) << when;
-        WaveEditView* time = app->findViewByName("w2");
+        WaveEditView* time = app->windows()->findViewByName("w2");
         ASSERT_NE(time, nullptr) << when;
         ViewSet* set = time->viewSet();
         ASSERT_NE(set, nullptr) << when;
         for (const auto& [name, samples] : saved) {
             EXPECT_TRUE(sameBits(opened.at(name), samples)) << when << " " << name;
-            WaveEditView* v = app->findViewByName(name);
+            WaveEditView* v = app->windows()->findViewByName(name);
             ASSERT_NE(v, nullptr) << when << " " << name;
             EXPECT_EQ(v->waveform()->kind, kinds.at(name)) << when << " " << name;
             if (name.rfind("w2", 0) == 0) {
@@ -372,21 +371,21 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
             }
         }
         // Two windows in the list (w2 and drawn); the transform windows wait behind w2.
-        EXPECT_EQ(app->viewSets().size(), 2u) << when;
-        EXPECT_TRUE(app->findViewByName("w2_A")->frame()->isHidden()) << when;
-        EXPECT_EQ(app->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
+        EXPECT_EQ(app->windows()->viewSets().size(), 2u) << when;
+        EXPECT_TRUE(app->windows()->findViewByName("w2_A")->frame()->isHidden()) << when;
+        EXPECT_EQ(app->windows()->findViewByName("w2_P")->waveform()->screenLimits().upper, 180.0) << when;
     };
 
     // Opened again in the same session: every expression's variables are unchanged.
-    trigger(A::newCommand);
+    trigger("newCommand");
     fileReply = (dir / "family").string();
-    trigger(A::openCommand);
+    trigger("openCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     expectAsSaved("same session");
     // The D&SP commands work on the reopened windows: Real Part shows the saved one.
-    app->activateView(app->findViewByName("w2"));
-    trigger(A::realPartCommand);
-    EXPECT_EQ(WaveEditView::activeView(), app->findViewByName("w2_R"));
+    app->windows()->activateView(app->windows()->findViewByName("w2"));
+    trigger("realPartCommand");
+    EXPECT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_R"));
 
     // After a restart the engine has no a: w2 keeps its samples, the transforms are
     // computed from them, and one message names the expression.
@@ -396,7 +395,7 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     start();
     ASSERT_FALSE(engineHas("a"));
     fileReply = (dir / "family").string();
-    trigger(A::openCommand);
+    trigger("openCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("w2 = a*cos(2*pi*(0:1023)/64) + 0.25*sin(2*pi*(0:1023)/50)"), std::string::npos)
         << boxes[0];
@@ -471,18 +470,18 @@ TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
         std::function<void()> run;
         std::function<bool()> done;
     } cases[] = {
-        {"Save As", (dir / "doc1").string(), [&] { trigger(A::saveAsCommand); },
+        {"Save As", (dir / "doc1").string(), [&] { trigger("saveAsCommand"); },
          [&] { return fs::exists(dir / "doc1.wfm") && model->fileName() == (dir / "doc1.wfm").string(); }},
         {"Open", (dir / "doc1").string(),
          [&] {
-             trigger(A::newCommand);
-             trigger(A::openCommand);
+             trigger("newCommand");
+             trigger("openCommand");
          },
          [&] {
-             WaveEditView* v = app->findViewByName("keep");
+             WaveEditView* v = app->windows()->findViewByName("keep");
              return v != nullptr && sameBits(samplesOf(v), samples);
          }},
-        {"Load", (dir / "tone").string(), [&] { trigger(A::loadCommand); },
+        {"Load", (dir / "tone").string(), [&] { trigger("loadCommand"); },
          [&] { return engineValues("tone").size() == 8u; }},
         {"Setup Download: File...", (dir / "out").string(),
          [&] {
@@ -495,7 +494,7 @@ TEST_F(WaveRig, FileDialogsAppendTheirExtensionToANameTypedWithoutOne) {
                  address = d.addressLine()->text().toStdString();
                  d.reject();
              };
-             trigger(A::setupDownloadCommand);
+             trigger("setupDownloadCommand");
          },
          [&] { return address == (dir / "out.arb").string(); }},
     };

@@ -13,6 +13,7 @@
 #include "waveform/WaveformStack.h"
 #include "waveform/views/CubicSpline.h"
 #include "waveform/views/StatusView.h"
+#include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -33,10 +34,10 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     WaveEditView* view = openWaveform("wave");
     ASSERT_NE(view, nullptr);
     const Waveform* w = view->waveform();
-    app->action(WaveActions::lineCommand)->trigger();
+    app->action("lineCommand")->trigger();
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - LINE");
-    EXPECT_TRUE(app->action(WaveActions::lineCommand)->isChecked());
-    ASSERT_NE(app->currentTool(), nullptr);
+    EXPECT_TRUE(app->action("lineCommand")->isChecked());
+    ASSERT_NE(app->drawing()->currentTool(), nullptr);
 
     const ControlPoint a = controlAt(w, 100, 100), b = controlAt(w, 300, 400);
     click(view, QPoint(100, 100));
@@ -51,7 +52,7 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     EXPECT_EQ(engineValues("wave"), std::vector<double>(2048, 0.0));
     click(view, QPoint(0, 0), Qt::RightButton);
     EXPECT_EQ(engineValues("wave"), expected);
-    EXPECT_TRUE(app->action(WaveActions::lineCommand)->isChecked());  // the first right click ends the line only
+    EXPECT_TRUE(app->action("lineCommand")->isChecked());  // the first right click ends the line only
 
     // The same x twice: a beep (code 9999), the first point kept.
     click(view, QPoint(500, 100));
@@ -62,14 +63,14 @@ TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     // The second right click ends drawing.
     click(view, QPoint(0, 0), Qt::RightButton);
     click(view, QPoint(0, 0), Qt::RightButton);
-    EXPECT_FALSE(app->action(WaveActions::lineCommand)->isChecked());
+    EXPECT_FALSE(app->action("lineCommand")->isChecked());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
-    EXPECT_EQ(app->currentTool(), nullptr);
+    EXPECT_EQ(app->drawing()->currentTool(), nullptr);
     EXPECT_FALSE(model->isDrawMode());
     // Choosing Line twice turns drawing on and off again.
-    app->action(WaveActions::lineCommand)->trigger();
+    app->action("lineCommand")->trigger();
     EXPECT_TRUE(model->isDrawMode());
-    app->action(WaveActions::lineCommand)->trigger();
+    app->action("lineCommand")->trigger();
     EXPECT_FALSE(model->isDrawMode());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
 }
@@ -79,7 +80,7 @@ TEST_F(WaveRig, CurveToolWritesTheSplineThroughTheLastThreeClicks) {
     ASSERT_NE(view, nullptr);
     enterExpression(view, "0.1 * cos(2 * pi * (0:2047) / 2048)");
     const Waveform* w = view->waveform();
-    app->action(WaveActions::curveCommand)->trigger();
+    app->action("curveCommand")->trigger();
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - CURVE FITTING");
 
     // The interpolation's own table, on a copy of the samples, for the same clicks.
@@ -106,13 +107,13 @@ TEST_F(WaveRig, CurveToolWritesTheSplineThroughTheLastThreeClicks) {
     // Escape ends the curve like a right click; the engine then holds it.
     key(view, Qt::Key_Escape);
     EXPECT_EQ(engineValues("wave"), samplesOf(view));
-    EXPECT_TRUE(static_cast<CubicSpline*>(app->currentTool())->waiting());
+    EXPECT_TRUE(static_cast<CubicSpline*>(app->drawing()->currentTool())->waiting());
 }
 
 TEST_F(WaveRig, FreehandStrokeBecomesSamples) {
     WaveEditView* view = openWaveform("wave");
     ASSERT_NE(view, nullptr);
-    app->action(WaveActions::freehandCommand)->trigger();
+    app->action("freehandCommand")->trigger();
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - FREEHAND");
     EXPECT_TRUE(model->isDrawMode());
     drag(view, QPoint(100, 100), QPoint(200, 100));
@@ -184,11 +185,11 @@ TEST_F(WaveRig, ExclusiveOrFiguresLeaveNoTrace) {
     EXPECT_EQ(zoom->image(), marked);
 
     // The line tool's rubber band follows the mouse from the last point.
-    app->action(WaveActions::lineCommand)->trigger();
+    app->action("lineCommand")->trigger();
     click(view, QPoint(100, 250));
     const QImage afterClick = view->image().copy();
     moveTo(view, QPoint(300, 50));
-    auto* tool = static_cast<CubicSpline*>(app->currentTool());
+    auto* tool = static_cast<CubicSpline*>(app->drawing()->currentTool());
     ASSERT_TRUE(tool->rubberBandShown());
     const QImage band = view->image().copy();
     EXPECT_NE(band, afterClick);
@@ -209,7 +210,7 @@ TEST_F(WaveRig, LibraryWaveformIsPlacedUnderTheDraggedRectangle) {
 
     WaveEditView* view = openWaveform("wave");
     ASSERT_NE(view, nullptr);
-    app->setInsertMode(true);
+    app->drawing()->setInsertMode(true);
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - bump");
     press(view, QPoint(200, 400));
     moveTo(view, QPoint(300, 300));

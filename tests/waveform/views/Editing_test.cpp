@@ -152,7 +152,7 @@ TEST_F(WaveRig, StatusWindowReadsOutCursorAndSelection) {
     EXPECT_TRUE(view->highlightShown());
 
     // Select All: the whole waveform.
-    app->action(WaveActions::selectAllCommand)->trigger();
+    app->action("selectAllCommand")->trigger();
     EXPECT_EQ(status->selectionLength()->readout(), "dt(2048) = ");
     EXPECT_EQ(status->selectionDifference()->readout(), "dV = 2.\tV");
 }

@@ -13,12 +13,11 @@
 #include "waveform/views/OutputSetupDialog.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveWindows.h"
 
 using namespace wavetest;
 
 namespace {
-
-using A = WaveActions;
 
 // What a run of a hostile text would leave: a file made by a '!' command in the current
 // directory, or a variable set by a statement of its own.
@@ -88,7 +87,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
 
         boxes.clear();
         fileReply = (folder / "tone.wav").string();
-        trigger(A::loadCommand);
+        trigger("loadCommand");
         if (c.waveCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
             EXPECT_EQ(engineValues("tone"), tone) << c.what;
@@ -99,7 +98,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
         }
         boxes.clear();
         fileReply = (folder / "data.mat").string();
-        trigger(A::loadCommand);
+        trigger("loadCommand");
         if (c.matCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
             EXPECT_EQ(engineValues("q"), (std::vector<double>{1, 2, 3, 4, 5})) << c.what;
@@ -110,11 +109,11 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
         // Documents are written and read by the program itself: any name is carried.
         boxes.clear();
         fileReply = (folder / "doc.wfm").string();
-        trigger(A::saveAsCommand);
+        trigger("saveAsCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_TRUE(fs::exists(folder / "doc.wfm")) << c.what;
-        trigger(A::newCommand);
-        trigger(A::openCommand);
+        trigger("newCommand");
+        trigger("openCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_EQ(model->fileName(), (folder / "doc.wfm").string()) << c.what;
         EXPECT_TRUE(model->findWaveform("kept")) << c.what;
@@ -123,7 +122,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
     // A file name that no command line can carry is refused before the engine sees it.
     boxes.clear();
     fileReply = (dir / "line\nbreak.wav").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               "Error|The file name holds a line break or another control character and cannot be passed "
@@ -131,7 +130,7 @@ TEST_F(HostileRig, FileNamesAreRefusedOrCarriedExactly) {
     // A WAVE file whose name makes no variable name.
     boxes.clear();
     fileReply = (dir / "my tone.wav").string();
-    trigger(A::loadCommand);
+    trigger("loadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("does not make a variable name"), std::string::npos) << boxes[0];
 }
@@ -141,13 +140,13 @@ TEST_F(HostileRig, WaveformNamesAreIdentifiersOnly) {
     for (const HostileCase& c : hostileCases()) {
         boxes.clear();
         nameReply = c.text;
-        trigger(A::createCommand);
+        trigger("createCommand");
         if (c.waveformName.empty()) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
             EXPECT_EQ(boxes[0], "Error|Invalid Waveform Name, try again") << c.what;
         } else {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
-            EXPECT_NE(app->findViewByName(c.waveformName), nullptr) << c.what;
+            EXPECT_NE(app->windows()->findViewByName(c.waveformName), nullptr) << c.what;
             EXPECT_TRUE(engineHas(c.waveformName)) << c.what;
         }
         expectNothingRan(c);
@@ -165,9 +164,9 @@ TEST_F(HostileRig, TraceTextsReachTheInstrumentExactly) {
             d.traceBox()->setEditText(QString::fromLatin1(c.text.c_str(), int(c.text.size())));
             d.okButton()->click();
         };
-        trigger(A::setupDownloadCommand);
+        trigger("setupDownloadCommand");
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
         EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"),
                   "VXI|LOOP::INSTR|" + c.text.substr(0, 63) + "|PRE A|POST B|chan one|Point To Point|wave")
@@ -186,7 +185,7 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
         startWith(c.text);
         ASSERT_NE(openWaveform("wave"), nullptr) << c.what;
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         const std::string args = messageOf(loopback.takeMessages(), "ARGS");
         if (c.catalogueCarried) {
             EXPECT_TRUE(boxes.empty()) << c.what << ": " << boxes[0];
@@ -208,7 +207,7 @@ TEST_F(HostileRig, CatalogueTextsAreRefusedOrCarriedExactly) {
         startWith("chan one", "\"" + function + "\"");
         ASSERT_NE(openWaveform("wave"), nullptr);
         boxes.clear();
-        trigger(A::downloadCommand);
+        trigger("downloadCommand");
         ASSERT_EQ(boxes.size(), 1u) << function;
         EXPECT_EQ(boxes[0], "Error|The instrument catalogue names the function '" + function +
                                 "', which is not a function name: a letter, then letters, digits or _");
@@ -238,7 +237,7 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
     int n = 0;
     for (const std::string& equation : equations) {
         SCOPED_TRACE(equation);
-        trigger(A::newCommand);
+        trigger("newCommand");
         WaveEditView* view = openWaveform("h");
         ASSERT_NE(view, nullptr);
         const std::vector<double> samples = samplesOf(view);
@@ -247,13 +246,13 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
         view->showEquation(true);
         const std::string file = (dir / ("damaged" + std::to_string(++n))).string();
         fileReply = file;
-        trigger(A::saveAsCommand);
+        trigger("saveAsCommand");
         ASSERT_TRUE(fs::exists(file + ".wfm"));
-        trigger(A::newCommand);
+        trigger("newCommand");
         boxes.clear();
         fileReply = file;
-        trigger(A::openCommand);
-        WaveEditView* opened = app->findViewByName("h");
+        trigger("openCommand");
+        WaveEditView* opened = app->windows()->findViewByName("h");
         ASSERT_NE(opened, nullptr);
         EXPECT_TRUE(sameBits(samplesOf(opened), samples));
         ASSERT_EQ(boxes.size(), 1u);

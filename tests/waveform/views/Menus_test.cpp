@@ -6,13 +6,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaEnum>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/WaveUtilities.h"
 #include "waveform/views/WaveActions.h"
@@ -24,7 +26,8 @@ namespace {
 
 using A = WaveActions;
 
-std::string commandName(A::Command c) { return QMetaEnum::fromType<A::Command>().valueToKey(c); }
+// Commands by name: the object name of their actions.
+std::string commandName(const QAction* a) { return a->objectName().toStdString(); }
 
 // The items of a popup: labels in order ("" for a separator).
 std::vector<std::string> labelsOf(const QMenu* menu) {
@@ -37,64 +40,63 @@ std::vector<std::string> labelsOf(const QMenu* menu) {
 // selection copied; the selection cut; a waveform of 100 samples active; a command
 // running.
 struct Rule {
-    A::Command command;
+    const char* command;
     const char* enabled;
 };
 
 const Rule rules[] = {
-    {A::newCommand, "TTTTTF"},
-    {A::openCommand, "TTTTTF"},
-    {A::saveCommand, "TTTTTF"},
-    {A::saveAsCommand, "TTTTTF"},
-    {A::loadCommand, "TTTTTF"},
-    {A::scriptCommand, "TTTTTF"},
-    {A::exitCommand, "TTTTTT"},
-    {A::undoCommand, "FFFTFF"},
-    {A::redoCommand, "FFFFFF"},
-    {A::cutCommand, "FTTTTF"},
-    {A::copyCommand, "FTTTTF"},
-    {A::pasteCommand, "FFTTTF"},
-    {A::deleteCommand, "FTTTTF"},
-    {A::selectAllCommand, "FTTTTF"},
-    {A::freehandCommand, "FTTTTF"},
-    {A::lineCommand, "FTTTTF"},
-    {A::curveCommand, "FTTTTF"},
-    {A::createCommand, "TTTTTF"},
-    {A::deleteWaveformCommand, "FTTTTF"},
-    {A::viewCommand, "TTTTTF"},
-    {A::expressionCommand, "FTTTTF"},
-    {A::zoomInCommand, "FTTTTF"},
-    {A::zoomOutCommand, "FFFFFF"},
-    {A::timeCommand, "FTTTTF"},
-    {A::realPartCommand, "FTTTFF"},
-    {A::imaginaryPartCommand, "FTTTFF"},
-    {A::amplitudeCommand, "FTTTFF"},
-    {A::phaseCommand, "FTTTFF"},
-    {A::librarySelectCommand, "FTTTTF"},
-    {A::libraryAddCommand, "TTTTTF"},
-    {A::libraryDeleteCommand, "TTTTTF"},
-    {A::uploadCommand, "FTTTTF"},
-    {A::downloadCommand, "FTTTTF"},
-    {A::setupWaveformsCommand, "TTTTTF"},
-    {A::setupUploadCommand, "TTTTTF"},
-    {A::setupDownloadCommand, "TTTTTF"},
-    {A::loadSetupCommand, "TTTTTF"},
-    {A::saveSetupCommand, "TTTTTF"},
-    {A::cascadeCommand, "FTTTTT"},
-    {A::tileCommand, "FTTTTT"},
-    {A::statusWindowCommand, "TTTTTT"},
-    {A::clipboardWindowCommand, "TTTTTT"},
-    {A::zoomWindowCommand, "TTTTTT"},
-    {A::debugWindowCommand, "TTTTTT"},
-    {A::statusLineCommand, "TTTTTT"},
-    {A::toolBarCommand, "TTTTTT"},
-    {A::aboutCommand, "TTTTTT"},
-    {A::memoryCommand, "TTTTTT"},
-    {A::toolSaveCommand, "FTTTTF"},
-    {A::dspToolCommand, "FTTTFF"},
-    {A::stopCommand, "FFFFFT"},
+    {"newCommand", "TTTTTF"},
+    {"openCommand", "TTTTTF"},
+    {"saveCommand", "TTTTTF"},
+    {"saveAsCommand", "TTTTTF"},
+    {"loadCommand", "TTTTTF"},
+    {"scriptCommand", "TTTTTF"},
+    {"exitCommand", "TTTTTT"},
+    {"undoCommand", "FFFTFF"},
+    {"redoCommand", "FFFFFF"},
+    {"cutCommand", "FTTTTF"},
+    {"copyCommand", "FTTTTF"},
+    {"pasteCommand", "FFTTTF"},
+    {"deleteCommand", "FTTTTF"},
+    {"selectAllCommand", "FTTTTF"},
+    {"freehandCommand", "FTTTTF"},
+    {"lineCommand", "FTTTTF"},
+    {"curveCommand", "FTTTTF"},
+    {"createCommand", "TTTTTF"},
+    {"deleteWaveformCommand", "FTTTTF"},
+    {"viewCommand", "TTTTTF"},
+    {"expressionCommand", "FTTTTF"},
+    {"zoomInCommand", "FTTTTF"},
+    {"zoomOutCommand", "FFFFFF"},
+    {"timeCommand", "FTTTTF"},
+    {"realPartCommand", "FTTTFF"},
+    {"imaginaryPartCommand", "FTTTFF"},
+    {"amplitudeCommand", "FTTTFF"},
+    {"phaseCommand", "FTTTFF"},
+    {"librarySelectCommand", "FTTTTF"},
+    {"libraryAddCommand", "TTTTTF"},
+    {"libraryDeleteCommand", "TTTTTF"},
+    {"uploadCommand", "FTTTTF"},
+    {"downloadCommand", "FTTTTF"},
+    {"setupWaveformsCommand", "TTTTTF"},
+    {"setupUploadCommand", "TTTTTF"},
+    {"setupDownloadCommand", "TTTTTF"},
+    {"loadSetupCommand", "TTTTTF"},
+    {"saveSetupCommand", "TTTTTF"},
+    {"cascadeCommand", "FTTTTT"},
+    {"tileCommand", "FTTTTT"},
+    {"statusWindowCommand", "TTTTTT"},
+    {"clipboardWindowCommand", "TTTTTT"},
+    {"zoomWindowCommand", "TTTTTT"},
+    {"debugWindowCommand", "TTTTTT"},
+    {"statusLineCommand", "TTTTTT"},
+    {"toolBarCommand", "TTTTTT"},
+    {"aboutCommand", "TTTTTT"},
+    {"memoryCommand", "TTTTTT"},
+    {"toolSaveCommand", "FTTTTF"},
+    {"dspToolCommand", "FTTTFF"},
+    {"stopCommand", "FFFFFT"},
 };
-static_assert(std::size(rules) == A::commandCount, "a rule for every command");
 
 }  // namespace
 
@@ -129,37 +131,36 @@ TEST_F(WaveRig, MenusHoldEveryItemWithItsLabelAndKey) {
 
     // Keys: the first command to claim one has it; Select All and Zoom In only name theirs.
     const struct {
-        A::Command command;
+        const char* command;
         QKeySequence key;
     } keys[] = {
-        {A::undoCommand, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-        {A::redoCommand, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {A::cutCommand, QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {A::copyCommand, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {A::pasteCommand, QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {A::deleteCommand, QKeySequence(Qt::Key_Delete)},
-        {A::createCommand, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {A::deleteWaveformCommand, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {A::expressionCommand, QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {A::zoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {A::selectAllCommand, QKeySequence()},
-        {A::zoomInCommand, QKeySequence()},
+        {"undoCommand", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"redoCommand", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"cutCommand", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"copyCommand", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"pasteCommand", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"deleteCommand", QKeySequence(Qt::Key_Delete)},
+        {"createCommand", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"deleteWaveformCommand", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"expressionCommand", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"zoomOutCommand", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"selectAllCommand", QKeySequence()},
+        {"zoomInCommand", QKeySequence()},
     };
-    for (const auto& k : keys) EXPECT_EQ(app->action(k.command)->shortcut(), k.key) << commandName(k.command);
-    for (int c = 0; c < A::commandCount; ++c) {
-        const QKeySequence key = app->action(A::Command(c))->shortcut();
+    for (const auto& k : keys) EXPECT_EQ(app->action(k.command)->shortcut(), k.key) << k.command;
+    for (const QAction* c : app->actions()->all()) {
+        const QKeySequence key = c->shortcut();
         if (key.isEmpty()) continue;
         int holders = 0;
-        for (int d = 0; d < A::commandCount; ++d) holders += app->action(A::Command(d))->shortcut() == key ? 1 : 0;
+        for (const QAction* d : app->actions()->all()) holders += d->shortcut() == key ? 1 : 0;
         EXPECT_EQ(holders, 1) << key.toString().toStdString();
     }
-    EXPECT_EQ(app->action(A::freehandCommand)->statusTip().toStdString(),
-              "Freehand drawing - right mouse to terminate");
-    EXPECT_EQ(app->action(A::libraryAddCommand)->statusTip().toStdString(),
+    EXPECT_EQ(app->action("freehandCommand")->statusTip().toStdString(), "Freehand drawing - right mouse to terminate");
+    EXPECT_EQ(app->action("libraryAddCommand")->statusTip().toStdString(),
               "Add the clipboard content to the library file");
-    EXPECT_TRUE(app->action(A::statusWindowCommand)->isChecked());
-    EXPECT_FALSE(app->action(A::debugWindowCommand)->isChecked());
-    EXPECT_TRUE(app->action(A::toolBarCommand)->isChecked());
+    EXPECT_TRUE(app->action("statusWindowCommand")->isChecked());
+    EXPECT_FALSE(app->action("debugWindowCommand")->isChecked());
+    EXPECT_TRUE(app->action("toolBarCommand")->isChecked());
 }
 
 TEST_F(WaveRig, ToolBarAndStatusPanes) {
@@ -168,18 +169,18 @@ TEST_F(WaveRig, ToolBarAndStatusPanes) {
                                     "SpacerButton", "DrawFreeHand", "DrawLine",   "DrawCubic",    "SpacerButton",
                                     "NewWaveForm",  "ZoomIn",       "ZoomOut",    "SpacerButton", "DSPTime",
                                     "SpacerButton", "DownLoad",     "UpLoad",     "StopButton"};
-    const A::Command commands[] = {A::commandCount,  A::openCommand,     A::toolSaveCommand, A::commandCount,
-                                   A::undoCommand,   A::redoCommand,     A::commandCount,    A::cutCommand,
-                                   A::copyCommand,   A::pasteCommand,    A::commandCount,    A::freehandCommand,
-                                   A::lineCommand,   A::curveCommand,    A::commandCount,    A::createCommand,
-                                   A::zoomInCommand, A::zoomOutCommand,  A::commandCount,    A::dspToolCommand,
-                                   A::commandCount,  A::downloadCommand, A::uploadCommand,   A::stopCommand};
+    // nullptr: a spacer.
+    const char* const commands[] = {
+        nullptr,       "openCommand",    "toolSaveCommand", nullptr,           "undoCommand",   "redoCommand",
+        nullptr,       "cutCommand",     "copyCommand",     "pasteCommand",    nullptr,         "freehandCommand",
+        "lineCommand", "curveCommand",   nullptr,           "createCommand",   "zoomInCommand", "zoomOutCommand",
+        nullptr,       "dspToolCommand", nullptr,           "downloadCommand", "uploadCommand", "stopCommand"};
     EXPECT_EQ(app->actions()->toolBar()->height(), 26);
     for (int slot = 0; slot < A::toolSlots; ++slot) {
         QToolButton* b = app->actions()->toolButton(slot);
         ASSERT_NE(b, nullptr) << slot;
         EXPECT_EQ(b->objectName().toStdString(), pictures[slot]) << slot;
-        if (commands[slot] == A::commandCount) {
+        if (commands[slot] == nullptr) {
             EXPECT_EQ(b->defaultAction(), nullptr) << slot;
             EXPECT_EQ(b->toolTip().toStdString(), "Spacer");
             // Only the gap before the transfers shows.
@@ -188,20 +189,27 @@ TEST_F(WaveRig, ToolBarAndStatusPanes) {
             EXPECT_EQ(b->defaultAction(), app->action(commands[slot])) << slot;
         }
     }
-    EXPECT_EQ(app->action(A::stopCommand)->toolTip().toStdString(), "Abort program execution");
-    EXPECT_EQ(app->action(A::downloadCommand)->toolTip().toStdString(), "Download active waveform");
+    EXPECT_EQ(app->action("stopCommand")->toolTip().toStdString(), "Abort program execution");
+    EXPECT_EQ(app->action("downloadCommand")->toolTip().toStdString(), "Download active waveform");
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(app->actions()->pane(i), nullptr);
         EXPECT_EQ(app->actions()->pane(i)->width(), 56);
         EXPECT_TRUE(app->actions()->pane(i)->text().isEmpty());
     }
     // The status line shows an item's help text while it is highlighted.
-    app->action(A::viewCommand)->showStatusText(app.get());
+    app->action("viewCommand")->showStatusText(app.get());
     EXPECT_EQ(app->statusText().toStdString(), "Select waveform to view");
 }
 
 // One table over the states: each column is one state, each row one command.
 TEST_F(WaveRig, EveryCommandIsEnabledAsItsRuleSays) {
+    // A rule for every command.
+    for (const QAction* a : app->actions()->all())
+        EXPECT_EQ(std::count_if(std::begin(rules), std::end(rules),
+                                [&](const Rule& r) { return commandName(a) == r.command; }),
+                  1)
+            << commandName(a);
+    EXPECT_EQ(std::size(rules), std::size_t(app->actions()->all().size()));
     std::vector<std::string> seen(std::size(rules));
     auto snapshot = [&] {
         for (std::size_t i = 0; i < std::size(rules); ++i)
@@ -225,7 +233,7 @@ TEST_F(WaveRig, EveryCommandIsEnabledAsItsRuleSays) {
     WaveEditView* shortView = viewVariable("short");
     ASSERT_NE(shortView, nullptr);
     ASSERT_EQ(shortView->waveform()->sampleCount(), 100);
-    EXPECT_EQ(app->action(A::realPartCommand)->statusTip().toStdString(), A::notPowerOfTwo);
+    EXPECT_EQ(app->action("realPartCommand")->statusTip().toStdString(), A::notPowerOfTwo);
     snapshot();
     // A command running: stopped from the tool bar while the states are taken.
     bool taken = false;
@@ -233,23 +241,22 @@ TEST_F(WaveRig, EveryCommandIsEnabledAsItsRuleSays) {
         if (!app->engineBusy()) return qttest::post(whileRunning);
         snapshot();
         taken = true;
-        EXPECT_TRUE(app->action(A::stopCommand)->isChecked());
+        EXPECT_TRUE(app->action("stopCommand")->isChecked());
         app->actions()->toolButton(23)->click();
     };
     qttest::post(whileRunning);
     runCommand("slow(3000000)");
     ASSERT_TRUE(taken);
-    for (std::size_t i = 0; i < std::size(rules); ++i)
-        EXPECT_EQ(seen[i], rules[i].enabled) << commandName(rules[i].command);
+    for (std::size_t i = 0; i < std::size(rules); ++i) EXPECT_EQ(seen[i], rules[i].enabled) << rules[i].command;
     // Stopped by the user: the status line says so, no box.
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
-    EXPECT_TRUE(app->action(A::newCommand)->isEnabled());
-    EXPECT_FALSE(app->action(A::stopCommand)->isChecked());
+    EXPECT_TRUE(app->action("newCommand")->isEnabled());
+    EXPECT_FALSE(app->action("stopCommand")->isChecked());
     // The transforms that apply carry their own help text again.
-    app->activateView(view);
+    app->windows()->activateView(view);
     app->updateCommands();
-    EXPECT_EQ(app->action(A::realPartCommand)->statusTip().toStdString(),
+    EXPECT_EQ(app->action("realPartCommand")->statusTip().toStdString(),
               "Show waveform real part in the frequency/transform domain");
 }
 
@@ -268,20 +275,20 @@ TEST_F(WaveRig, KeysFollowTheirCommands) {
     view->waveform()->selection(first, last, y1, y2);
     EXPECT_EQ(first, last);
     // A greyed command's key does nothing.
-    EXPECT_FALSE(app->action(A::redoCommand)->isEnabled());
+    EXPECT_FALSE(app->action("redoCommand")->isEnabled());
     key(view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(samplesOf(view), cut);
     // Ctrl+E opens the expression entry; Ctrl+O zooms out.
     expressionPrompts.clear();
     key(view, Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(expressionPrompts.size(), 1u);
-    trigger(A::zoomInCommand);
+    trigger("zoomInCommand");
     drag(view, QPoint(100, 100), QPoint(300, 300));
     ASSERT_TRUE(view->waveform()->zoomed());
-    EXPECT_TRUE(app->action(A::zoomOutCommand)->isEnabled());
+    EXPECT_TRUE(app->action("zoomOutCommand")->isEnabled());
     key(view, Qt::Key_O, Qt::ControlModifier);
     EXPECT_FALSE(view->waveform()->zoomed());
-    EXPECT_FALSE(app->action(A::zoomOutCommand)->isEnabled());
+    EXPECT_FALSE(app->action("zoomOutCommand")->isEnabled());
 }
 
 TEST_F(WaveRig, APopupOpenedWhileBusyIsGreyed) {
@@ -292,7 +299,7 @@ TEST_F(WaveRig, APopupOpenedWhileBusyIsGreyed) {
     for (QAction* a : file->actions()) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     endBusy();
     emit file->aboutToShow();
-    EXPECT_TRUE(app->action(A::openCommand)->isEnabled());
+    EXPECT_TRUE(app->action("openCommand")->isEnabled());
 }
 
 // The time button shows the amplitude from a time window and goes back from a transform.
@@ -308,28 +315,28 @@ TEST_F(WaveRig, TimeButtonSwapsBetweenTimeAndAmplitude) {
     EXPECT_EQ(amplitude->waveform()->kind, Waveform::Amplitude);
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(button->toolTip().toStdString(), "Show waveform in the time domain");
-    EXPECT_FALSE(app->action(A::expressionCommand)->isEnabled());
+    EXPECT_FALSE(app->action("expressionCommand")->isEnabled());
     button->click();
     EXPECT_EQ(WaveEditView::activeView(), view);
     EXPECT_TRUE(button->isChecked());
-    EXPECT_TRUE(app->action(A::expressionCommand)->isEnabled());
+    EXPECT_TRUE(app->action("expressionCommand")->isEnabled());
 }
 
 TEST_F(WaveRig, WindowMenuShowsAndHidesTheBars) {
-    trigger(A::toolBarCommand);
+    trigger("toolBarCommand");
     EXPECT_TRUE(app->actions()->toolBar()->isHidden());
-    EXPECT_FALSE(app->action(A::toolBarCommand)->isChecked());
-    trigger(A::statusLineCommand);
+    EXPECT_FALSE(app->action("toolBarCommand")->isChecked());
+    trigger("statusLineCommand");
     EXPECT_TRUE(app->statusBar()->isHidden());
-    trigger(A::debugWindowCommand);
+    trigger("debugWindowCommand");
     EXPECT_FALSE(app->bottomFrame(app->debugView())->isHidden());
-    EXPECT_TRUE(app->action(A::debugWindowCommand)->isChecked());
-    trigger(A::toolBarCommand);
-    trigger(A::statusLineCommand);
+    EXPECT_TRUE(app->action("debugWindowCommand")->isChecked());
+    trigger("toolBarCommand");
+    trigger("statusLineCommand");
     EXPECT_FALSE(app->actions()->toolBar()->isHidden());
     EXPECT_FALSE(app->statusBar()->isHidden());
     // The memory box names what is free.
-    trigger(A::memoryCommand);
+    trigger("memoryCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Tracewright|Free Memory : ", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("bytes\r\nFree Resources : "), std::string::npos);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "platform/system/ProfileFile.h"
 #include "waveform/Setup.h"
 #include "waveform/views/DspStartupDialog.h"
@@ -17,28 +18,24 @@
 
 using namespace wavetest;
 
-namespace {
-
-using A = WaveActions;
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(WaveRig, LibraryAddInsertAndDelete) {
     // Nothing to pick yet; nothing in the clipboard to add.
-    trigger(A::librarySelectCommand);  // greyed without a window
+    trigger("librarySelectCommand");  // greyed without a window
     WaveEditView* source = openWaveform("source");
     ASSERT_NE(source, nullptr);
-    trigger(A::librarySelectCommand);
+    trigger("librarySelectCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error searching library|Waveform library is empty");
     boxes.clear();
     nameReply = "piece";
-    trigger(A::libraryAddCommand);
+    trigger("libraryAddCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error Adding Waveform to Library|There's nothing in the clipboard to add!");
     boxes.clear();
     nameReply = "   ";
-    trigger(A::libraryAddCommand);
+    trigger("libraryAddCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|Invalid Waveform Name, try again");
     boxes.clear();
@@ -48,14 +45,14 @@ TEST_F(WaveRig, LibraryAddInsertAndDelete) {
     drag(source, QPoint(100, 50), QPoint(600, 450));
     key(source, Qt::Key_C, Qt::ControlModifier);
     nameReply = "  piece";
-    trigger(A::libraryAddCommand);
+    trigger("libraryAddCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     ASSERT_TRUE(fs::exists(dir / WaveModel::libraryFileName));
     const std::string file = fileBytes(dir / WaveModel::libraryFileName);
     // The same name again: asked first, and No keeps the entry.
     yesReply = false;
     nameReply = "PIECE";
-    trigger(A::libraryAddCommand);
+    trigger("libraryAddCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Tracewright|Name already exists in library, over-write?");
     EXPECT_EQ(fileBytes(dir / WaveModel::libraryFileName), file);
@@ -66,7 +63,7 @@ TEST_F(WaveRig, LibraryAddInsertAndDelete) {
     WaveEditView* target = openWaveform("target");
     ASSERT_NE(target, nullptr);
     listReply = 0;
-    trigger(A::librarySelectCommand);
+    trigger("librarySelectCommand");
     EXPECT_EQ(listTitles.back(), "Select a Waveform");
     EXPECT_EQ(listEntries, std::vector<std::string>{"piece"});
     ASSERT_TRUE(model->isInsertMode());
@@ -83,14 +80,14 @@ TEST_F(WaveRig, LibraryAddInsertAndDelete) {
 
     // Delete... takes it out of the file.
     listReply = 0;
-    trigger(A::libraryDeleteCommand);
+    trigger("libraryDeleteCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     int count = -1;
     WaveModel reader;
     reader.setLibraryDirectory(dir.string());
     reader.libraryNames(count);
     EXPECT_EQ(count, 0);
-    trigger(A::libraryDeleteCommand);
+    trigger("libraryDeleteCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error searching library|Waveform library is empty");
 }
@@ -106,7 +103,7 @@ TEST_F(WaveRig, NewBlockSizeStretchesEveryWindow) {
         d.sizeBox()->setEditText(QStringLiteral("256"));
         d.okButton()->click();
     };
-    trigger(A::setupWaveformsCommand);
+    trigger("setupWaveformsCommand");
     EXPECT_EQ(model->settings()->numDataPts(), 256);
     const std::vector<double> s = samplesOf(view);
     ASSERT_EQ(s.size(), 256u);
@@ -119,19 +116,19 @@ TEST_F(WaveRig, NewBlockSizeStretchesEveryWindow) {
 TEST_F(WaveRig, SetupIsSavedAndLoadedAgain) {
     ASSERT_NE(openWaveform("wave"), nullptr);
     model->settings()->setAmplitude(2.5);
-    trigger(A::saveSetupCommand);
+    trigger("saveSetupCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Tracewright|Are you sure you want to change the desktop file?");
     EXPECT_EQ(numora::ProfileFile::readString(settingsFile().string(), "Setup", "Amplitude", ""), "2.5");
     model->settings()->setAmplitude(4);
     boxes.clear();
     yesReply = false;
-    trigger(A::loadSetupCommand);
+    trigger("loadSetupCommand");
     EXPECT_EQ(model->settings()->amplitude(), 4.0);
     yesReply = true;
-    trigger(A::loadSetupCommand);
+    trigger("loadSetupCommand");
     EXPECT_EQ(boxes.back(), "Tracewright|Are you sure you want to change the current desktop?");
     EXPECT_EQ(model->settings()->amplitude(), 2.5);
     // Every window takes the block amplitude.
-    EXPECT_EQ(app->findViewByName("wave")->waveform()->amplitudeScale(), 2.5);
+    EXPECT_EQ(app->windows()->findViewByName("wave")->waveform()->amplitudeScale(), 2.5);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "WaveRig.h"
+#include "common/desktop/EngineHost.h"
 #include "common/desktop/OutputWindow.h"
 #include "platform/system/ProfileLocation.h"
 #include "platform/views/VMessageBox.h"
@@ -90,11 +91,11 @@ TEST_F(WaveRig, MainWindowAndItsBottomWindows) {
     EXPECT_FALSE(zoom->isVisible());
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(clip->isVisible());
-    EXPECT_FALSE(app->action(WaveActions::zoomWindowCommand)->isChecked());
-    EXPECT_FALSE(app->action(WaveActions::statusWindowCommand)->isChecked());
-    app->action(WaveActions::zoomWindowCommand)->trigger();
+    EXPECT_FALSE(app->action("zoomWindowCommand")->isChecked());
+    EXPECT_FALSE(app->action("statusWindowCommand")->isChecked());
+    app->action("zoomWindowCommand")->trigger();
     EXPECT_TRUE(zoom->isVisible());
-    EXPECT_TRUE(app->action(WaveActions::zoomWindowCommand)->isChecked());
+    EXPECT_TRUE(app->action("zoomWindowCommand")->isChecked());
 
     // The window keeps the bottom windows at the bottom when it is resized.
     app->resize(900, 700);
@@ -144,9 +145,9 @@ TEST_F(StartupRig, SettingsWithinRangeAreTaken) {
 
 // Without an engine the program says so and ends with a non-zero status, calling nothing.
 TEST_F(StartupRig, EngineThatDoesNotStartEndsTheProgram) {
-    QalixSession::setEngineStarter(&noEngine);
+    numora::EngineHost::setStarter(&noEngine);
     const int status = WaveProgram::run();
-    QalixSession::setEngineStarter(nullptr);
+    numora::EngineHost::setStarter(nullptr);
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Tracewright|The engine could not be started; Tracewright ends.");

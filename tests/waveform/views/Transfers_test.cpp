@@ -13,6 +13,7 @@
 #include "waveform/VDevice.h"
 #include "waveform/views/InputSetupDialog.h"
 #include "waveform/views/OutputSetupDialog.h"
+#include "waveform/views/WaveTransfers.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -20,8 +21,6 @@
 using namespace wavetest;
 
 namespace {
-
-using A = WaveActions;
 
 std::vector<std::string> itemsOf(const QComboBox* box) {
     std::vector<std::string> items;
@@ -59,7 +58,7 @@ TEST_F(TransferRig, DownloadAndUploadThroughTheLoopbackInstrument) {
         text += buf;
     }
     loopback.setMemory(text);
-    trigger(A::uploadCommand);
+    trigger("uploadCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_TRUE(sameBits(samplesOf(back), held));
     EXPECT_TRUE(sameBits(engineValues("back"), held));
@@ -72,14 +71,14 @@ TEST_F(TransferRig, DownloadAndUploadThroughTheLoopbackInstrument) {
 // The transfers need an active window, a bus they go to and an instrument.
 TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
     startWith();
-    app->execDownload();
+    app->transfers()->execDownload();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
     boxes.clear();
     ASSERT_NE(openWaveform("wave"), nullptr);
     // Another bus: nothing is sent and nothing is said.
     model->settings()->DownloadBus = 1;
-    trigger(A::downloadCommand);
+    trigger("downloadCommand");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(messageOf(loopback.takeMessages(), "ARGS"), "<none>");
     // An engine error of the call reaches the user.
@@ -88,7 +87,7 @@ TEST_F(TransferRig, TransfersRefuseWhatTheyCannotDo) {
     writeFile(dir / "loop_dl.m",
               "function loop_dl(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15)\n"
               "error_here = undefined_in_script + 1;\n");
-    trigger(A::downloadCommand);
+    trigger("downloadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("undefined_in_script"), std::string::npos) << boxes[0];
 }
@@ -153,7 +152,7 @@ TEST_F(TransferRig, DownloadDialogOffersWhatTheCatalogueNames) {
         EXPECT_TRUE(boxes.empty()) << boxes[0];
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
     };
-    trigger(A::setupDownloadCommand);
+    trigger("setupDownloadCommand");
     ASSERT_EQ(runs, 1);
     ::Setup& s = *model->settings();
     EXPECT_EQ(s.DownloadBus, 4);
@@ -186,7 +185,7 @@ TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
         d.traceBox()->setEditText(QStringLiteral("my trace"));
         d.okButton()->click();
     };
-    trigger(A::setupUploadCommand);
+    trigger("setupUploadCommand");
     EXPECT_EQ(s.UploadBus, 2);
     EXPECT_EQ(s.UploadBoardAddr, "VXI");
     EXPECT_EQ(s.UploadDeviceAddr, "LOOP::INSTR");
@@ -201,7 +200,7 @@ TEST_F(TransferRig, UploadDialogOpensOnTheSourceOfTheSettings) {
 TEST_F(TransferRig, MissingFunctionOrLibraryIsNamed) {
     startWith("chan one", "no_such_dl");
     ASSERT_NE(openWaveform("wave"), nullptr);
-    trigger(A::downloadCommand);
+    trigger("downloadCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(
         boxes[0].find("The function no_such_dl that the instrument catalogue names for the download was not found"),
@@ -216,7 +215,7 @@ TEST_F(TransferRig, MissingFunctionOrLibraryIsNamed) {
     boxes.clear();
     startWith();
     ASSERT_NE(openWaveform("wave"), nullptr);
-    for (const auto command : {A::downloadCommand, A::uploadCommand}) {
+    for (const auto command : {"downloadCommand", "uploadCommand"}) {
         boxes.clear();
         trigger(command);
         ASSERT_EQ(boxes.size(), 1u);

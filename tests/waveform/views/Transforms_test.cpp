@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveTransforms.h"
+#include "waveform/views/WaveWindows.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
@@ -16,8 +18,6 @@
 using namespace wavetest;
 
 namespace {
-
-using A = WaveActions;
 
 // The discrete Fourier transform of x: real parts, then imaginary parts.
 std::vector<double> spectrum(const std::vector<double>& x) {
@@ -57,7 +57,7 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
     ASSERT_EQ(source.size(), 128u);
     const QRect place = time->frame()->geometry();
 
-    trigger(A::realPartCommand);
+    trigger("realPartCommand");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     ViewSet* set = time->viewSet();
     WaveEditView* re = set->view(ViewSet::realPart);
@@ -70,24 +70,24 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
     EXPECT_FALSE(re->frame()->isHidden());
     EXPECT_TRUE(time->frame()->isHidden());
     EXPECT_TRUE(im->frame()->isHidden());
-    EXPECT_FALSE(app->action(A::expressionCommand)->isEnabled());
+    EXPECT_FALSE(app->action("expressionCommand")->isEnabled());
     const std::vector<double> want = spectrum(source);
     expectNear(samplesOf(re), std::vector<double>(want.begin(), want.begin() + 128), 1e-9);
     expectNear(samplesOf(im), std::vector<double>(want.begin() + 128, want.end()), 1e-9);
     // The windows of one waveform are one set: no new window in the list, no new place.
-    EXPECT_EQ(app->viewSets().size(), 1u);
+    EXPECT_EQ(app->windows()->viewSets().size(), 1u);
 
     // Real Part again: nothing happens; Imaginary Part switches in the same place.
-    trigger(A::realPartCommand);
+    trigger("realPartCommand");
     EXPECT_EQ(WaveEditView::activeView(), re);
-    trigger(A::imaginaryPartCommand);
+    trigger("imaginaryPartCommand");
     EXPECT_EQ(WaveEditView::activeView(), im);
     EXPECT_EQ(im->frame()->geometry(), place);
     EXPECT_TRUE(re->frame()->isHidden());
 
     // Amplitude and phase from the real and imaginary parts; the phase window shows
     // -180 ... 180 degrees.
-    trigger(A::phaseCommand);
+    trigger("phaseCommand");
     WaveEditView* amplitude = set->view(ViewSet::amplitude);
     WaveEditView* phase = set->view(ViewSet::phase);
     ASSERT_TRUE(amplitude && phase);
@@ -100,11 +100,11 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
         ASSERT_NEAR(samplesOf(amplitude)[std::size_t(k)], std::hypot(r, i), 1e-9) << k;
     }
     // Back to time: the same samples, the time window in the same place.
-    trigger(A::timeCommand);
+    trigger("timeCommand");
     EXPECT_EQ(WaveEditView::activeView(), time);
     EXPECT_FALSE(time->frame()->isHidden());
     EXPECT_EQ(time->frame()->geometry(), place);
-    EXPECT_TRUE(app->action(A::expressionCommand)->isEnabled());
+    EXPECT_TRUE(app->action("expressionCommand")->isEnabled());
     EXPECT_TRUE(sameBits(samplesOf(time), source));
 
     // The source changes: its companions go, and the transform made anew follows it.
@@ -113,7 +113,7 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
     EXPECT_EQ(set->view(ViewSet::realPart), nullptr);
     qttest::pumpUntil([&] { return !oldRe; });
     const std::vector<double> changed = samplesOf(time);
-    trigger(A::realPartCommand);
+    trigger("realPartCommand");
     re = set->view(ViewSet::realPart);
     ASSERT_NE(re, nullptr);
     const std::vector<double> want2 = spectrum(changed);
@@ -123,16 +123,16 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
 }
 
 TEST_F(WaveRig, TransformsNeedAnActiveWindowAndAShortEnoughName) {
-    trigger(A::realPartCommand);  // greyed: nothing happens
+    trigger("realPartCommand");  // greyed: nothing happens
     EXPECT_TRUE(boxes.empty());
-    app->showRealImagViews(true);
+    app->transforms()->showRealImagViews(true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|Select a waveform and try again");
     boxes.clear();
     // A name of 31 characters would give its companions its own name cut short.
     WaveEditView* view = openWaveform(std::string(31, 'n'));
     ASSERT_NE(view, nullptr);
-    trigger(A::amplitudeCommand);
+    trigger("amplitudeCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error|The waveform's name is too long for its transform windows: at most 30 characters");
     EXPECT_EQ(view->viewSet()->view(ViewSet::amplitude), nullptr);
@@ -144,7 +144,7 @@ TEST_F(WaveRig, AFailedTransformLeavesNoPair) {
     WaveEditView* view = openWaveform("sig");
     ASSERT_NE(view, nullptr);
     writeFile(dir / "wfft.m", "function y = wfft(x)\ny = no_such_function(x);\n");
-    trigger(A::realPartCommand);
+    trigger("realPartCommand");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("no_such_function"), std::string::npos) << boxes[0];
     EXPECT_EQ(view->viewSet()->view(ViewSet::realPart), nullptr);
@@ -160,11 +160,11 @@ TEST_F(WaveRig, ClosedTransformWindowsAreShownAgainThroughView) {
     WaveEditView* time = openWaveform("sig");
     ASSERT_NE(time, nullptr);
     enterExpression(time, "sin(2 * pi * (0:127) / 16)");
-    trigger(A::realPartCommand);
-    trigger(A::amplitudeCommand);
+    trigger("realPartCommand");
+    trigger("amplitudeCommand");
     for (const char* name : {"sig_R", "sig_I", "sig_A", "sig_P"}) {
         SCOPED_TRACE(name);
-        WaveEditView* v = app->findViewByName(name);
+        WaveEditView* v = app->windows()->findViewByName(name);
         ASSERT_NE(v, nullptr);
         v->frame()->close();
         pump();

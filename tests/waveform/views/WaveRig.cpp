@@ -1,4 +1,5 @@
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -222,10 +223,10 @@ WaveEditView* WaveRig::openWaveform(const std::string& name) {
     nameReply = name;
     key(app.get(), Qt::Key_N, Qt::ControlModifier);
     nameReply.reset();
-    WaveEditView* view = app->findViewByName(name);
+    WaveEditView* view = app->windows()->findViewByName(name);
     if (view == nullptr) return nullptr;
     setClientSize(view, clientWidth, clientHeight);
-    app->activateView(view);
+    app->windows()->activateView(view);
     pump();
     return view;
 }
@@ -289,23 +290,23 @@ bool WaveRig::engineHas(const std::string& name) const {
 
 void WaveRig::pump() { QCoreApplication::processEvents(); }
 
-void WaveRig::trigger(WaveActions::Command c) { app->action(c)->trigger(); }
+void WaveRig::trigger(const char* command) { app->action(command)->trigger(); }
 
 void WaveRig::runCommand(const std::string& text) {
     commandReply = text;
-    trigger(WaveActions::scriptCommand);
+    trigger("scriptCommand");
     commandReply.reset();
 }
 
 WaveEditView* WaveRig::viewVariable(const std::string& name) {
     listReply.reset();
-    trigger(WaveActions::viewCommand);
+    trigger("viewCommand");
     const auto at = std::find(listEntries.begin(), listEntries.end(), name);
     if (at == listEntries.end()) return nullptr;
     listReply = int(at - listEntries.begin());
-    trigger(WaveActions::viewCommand);
+    trigger("viewCommand");
     listReply.reset();
-    return app->findViewByName(name);
+    return app->windows()->findViewByName(name);
 }
 
 std::string WaveRig::outputText() const { return app->debugView()->text(); }

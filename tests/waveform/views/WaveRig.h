@@ -78,7 +78,7 @@ protected:
     // Runs the events that are waiting.
     static void pump();
     // Runs a command as its menu item does (nothing when it is greyed).
-    void trigger(WaveActions::Command c);
+    void trigger(const char* command);
     // Runs the engine command text through Command....
     void runCommand(const std::string& text);
     // Opens the engine variable of that name through Waveforms > View....

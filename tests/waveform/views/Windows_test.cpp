@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "WaveRig.h"
+#include "waveform/views/WaveWindows.h"
 #include "common/desktop/InputDialog.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/DataPointList.h"
@@ -37,7 +38,7 @@ TEST_F(WaveRig, ZoomWindowFollowsTheSelection) {
     std::int32_t first, last;
     double top, bottom;
     view->waveform()->selectionSamples(first, last, top, bottom);
-    app->action(WaveActions::zoomInCommand)->trigger();
+    app->action("zoomInCommand")->trigger();
     EXPECT_TRUE(model->isZoomMode());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - ZOOM");
     const Waveform::ViewRange v = view->waveform()->viewRange();
@@ -94,7 +95,7 @@ TEST_F(WaveRig, ZoomWindowFollowsTheSelection) {
     EXPECT_EQ(zoom->followed(), other);
     EXPECT_EQ(zoom->waveform()->samples(), other->waveform()->samples());
     EXPECT_STREQ(view->undoHistory()->undoLabel(), "Equation");
-    app->activateView(view);
+    app->windows()->activateView(view);
     pump();
     EXPECT_EQ(zoom->followed(), view);
     // Coming back, the history starts again from the focus: nothing to undo.
@@ -107,29 +108,29 @@ TEST_F(WaveRig, NewWindowsCascadeAndTile) {
     for (const char* name : {"a", "b", "c"}) {
         nameReply = name;
         key(app.get(), Qt::Key_N, Qt::ControlModifier);
-        views.push_back(app->findViewByName(name));
+        views.push_back(app->windows()->findViewByName(name));
         ASSERT_NE(views.back(), nullptr);
     }
     EXPECT_EQ(views[0]->frame()->pos(), QPoint(0, 0));
     EXPECT_EQ(views[1]->frame()->pos(), QPoint(19, 19));
     EXPECT_EQ(views[2]->frame()->pos(), QPoint(38, 38));
     EXPECT_EQ(views[2]->frame()->size(), QSize(500, 200));
-    EXPECT_EQ(app->cascadePosition().y(), 57);
+    EXPECT_EQ(app->windows()->cascadePosition().y(), 57);
 
     // Three windows tile as two columns of two and one, above the bottom windows.
-    app->action(WaveActions::tileCommand)->trigger();
+    app->action("tileCommand")->trigger();
     const QSize area = app->mdiArea()->viewport()->size();
     const int w = area.width() / 2, h = area.height() - int(area.height() * 0.25);
     EXPECT_EQ(views[0]->frame()->geometry(), QRect(0, 0, w, h / 2));
     EXPECT_EQ(views[1]->frame()->geometry(), QRect(0, h / 2, w, h / 2));
     EXPECT_EQ(views[2]->frame()->geometry(), QRect(w, 0, w, h));
-    app->action(WaveActions::cascadeCommand)->trigger();
+    app->action("cascadeCommand")->trigger();
     EXPECT_EQ(views[1]->frame()->geometry(), QRect(19, 19, 500, 200));
 
     // Names: cut at a blank; taken, empty or not usable as an engine name: refused.
     nameReply = "new wave";
     key(app.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_NE(app->findViewByName("new"), nullptr);
+    EXPECT_NE(app->windows()->findViewByName("new"), nullptr);
     for (const char* refused : {"a", "t", "1abc", "x_R", "   ", "a;b=1"}) {
         boxes.clear();
         nameReply = refused;
@@ -168,7 +169,7 @@ TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
     EXPECT_FALSE(closed);
     qttest::pumpUntil([&] { return closed; });
     EXPECT_FALSE(view);
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     EXPECT_FALSE(app->isVisible());
 }
 
@@ -181,7 +182,7 @@ TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
     bool removedDuringRun = false;
     std::function<void()> removeWhenRunning = [&] {
         if (!app->engineBusy()) return qttest::post(removeWhenRunning);
-        app->removeViewSet(set);
+        app->windows()->removeViewSet(set);
         removedDuringRun = true;
         // Events go on running inside the run: the window stays meanwhile.
         QCoreApplication::processEvents();
@@ -193,14 +194,14 @@ TEST_F(WaveRig, WindowsGoOnlyWhenNothingUsesThem) {
     EXPECT_TRUE(removedDuringRun);
     EXPECT_TRUE(view);  // still on the stack of the command that ran
     qttest::pumpUntil([&] { return !view; });
-    EXPECT_TRUE(app->viewSets().empty());
+    EXPECT_TRUE(app->windows()->viewSets().empty());
     EXPECT_TRUE(model->findWaveform("wave"));  // the document keeps the waveform
 
     QPointer<WaveEditView> second = openWaveform("second");
     ASSERT_TRUE(second);
     {
         WaveAppView::Hold box(app.get());
-        app->removeViewSet(second->viewSet());
+        app->windows()->removeViewSet(second->viewSet());
         pump();
         EXPECT_TRUE(second);
     }
@@ -233,7 +234,7 @@ TEST_F(WaveRig, CreateGivesTheNewWindowTheFocusWhateverTheActivationOrder) {
         return std::string("w2");
     });
     key(app.get(), Qt::Key_N, Qt::ControlModifier);
-    WaveEditView* w2 = app->findViewByName("w2");
+    WaveEditView* w2 = app->windows()->findViewByName("w2");
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
     pump();
