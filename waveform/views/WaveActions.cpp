@@ -2,6 +2,7 @@
 
 #include "common/desktop/ToolPictures.h"
 #include "waveform/views/WaveAppView.h"
+#include "waveform/views/WaveDocument.h"
 #include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveTransfers.h"
@@ -110,6 +111,8 @@ QIcon toolPicture(const std::string& name) {
 
 WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(frame) {
     WaveAppView* app = work.app;
+    WaveDocument* doc = work.document;
+    using F = WaveDocument;
     WaveWindows* windows = work.windows;
     WaveDrawing* draw = work.drawing;
     using D = WaveDrawing;
@@ -123,15 +126,15 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     // Only the first command to claim a key is given it.
     addMenu(fileMenu, "&File",
             {
-                {"newCommand", "&New", "New waveform file", noKey, false, runs(app, &V::newDocument)},
-                {"openCommand", "&Open...", "Open existing waveform file", noKey, false, runs(app, &V::openDocument)},
-                {"saveCommand", "&Save", "Save all waveforms", noKey, false, runs(app, &V::saveDocument)},
+                {"newCommand", "&New", "New waveform file", noKey, false, runs(doc, &F::newDocument)},
+                {"openCommand", "&Open...", "Open existing waveform file", noKey, false, runs(doc, &F::openDocument)},
+                {"saveCommand", "&Save", "Save all waveforms", noKey, false, runs(doc, &F::saveDocument)},
                 {"saveAsCommand", "Save &As...", "Save all waveforms under different name", noKey, false,
-                 runs(app, &V::saveDocumentAs)},
+                 runs(doc, &F::saveDocumentAs)},
                 separator,
                 {"loadCommand", "&Load...", "Load additional waveforms (*.mat or *.wav files)", noKey, false,
-                 runs(app, &V::loadFile)},
-                {"scriptCommand", "&Command...", "Execute script command", noKey, false, runs(app, &V::commandText)},
+                 runs(doc, &F::loadFile)},
+                {"scriptCommand", "&Command...", "Execute script command", noKey, false, runs(doc, &F::commandText)},
                 separator,
                 // The close waits while a command runs.
                 {"exitCommand", "E&xit", "Exit/terminate program", noKey, false, runs(app, &QWidget::close)},
@@ -169,11 +172,11 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
         waveformsMenu, "&Waveforms",
         {
             {"createCommand", "&Create\tCtrl+N", "Create new waveform", Qt::CTRL | Qt::Key_N, false,
-             runs(app, &V::askNewWaveform)},
+             runs(doc, &F::askNewWaveform)},
             {"deleteWaveformCommand", "&Delete Waveform\tCtrl+D", "Delete active waveform", Qt::CTRL | Qt::Key_D, false,
-             runs(app, &V::deleteWaveform)},
+             runs(doc, &F::deleteWaveform)},
             separator,
-            {"viewCommand", "&View...", "Select waveform to view", noKey, false, runs(app, &V::viewVariable)},
+            {"viewCommand", "&View...", "Select waveform to view", noKey, false, runs(doc, &F::viewVariable)},
             {"expressionCommand", "&Expression...\tCtrl+E", "Enter/Edit waveform expression", Qt::CTRL | Qt::Key_E,
              false, runs(draw, &D::editExpression)},
             separator,
@@ -198,11 +201,11 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     addMenu(libraryMenu, "&Library",
             {
                 {"librarySelectCommand", "&Select...", "Select waveform segment out of the library file", noKey, false,
-                 runs(app, &V::librarySelect)},
+                 runs(doc, &F::librarySelect)},
                 {"libraryAddCommand", "&Add...", "Add the clipboard content to the library file", noKey, false,
-                 runs(app, &V::libraryAdd)},
+                 runs(doc, &F::libraryAdd)},
                 {"libraryDeleteCommand", "&Delete...", "Delete waveform segment from the library file", noKey, false,
-                 runs(app, &V::libraryDelete)},
+                 runs(doc, &F::libraryDelete)},
             });
     addMenu(ioMenu, "&I/O",
             {
@@ -253,7 +256,7 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     // The tool bar's own actions: the label is the button's tip.
     for (const Row& r : {
              Row{"toolSaveCommand", "Save all waveforms", "Save all waveforms", noKey, false,
-                 runs(app, &V::saveDocument)},
+                 runs(doc, &F::saveDocument)},
              Row{"dspToolCommand", "Show waveform amplitude in the frequency/transform domain",
                  "Show waveform amplitude in the frequency/transform domain", noKey, true,
                  runs(dsp, &T::showTimeOrAmplitude)},

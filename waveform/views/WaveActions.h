@@ -25,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class WaveAppView;
+class WaveDocument;
 class WaveDrawing;
 class WaveTransfers;
 class WaveTransforms;
@@ -71,6 +72,7 @@ public:
     // The objects whose members the commands run.
     struct Work {
         WaveAppView* app;
+        WaveDocument* document;
         WaveWindows* windows;
         WaveDrawing* drawing;
         WaveTransforms* transforms;

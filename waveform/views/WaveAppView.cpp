@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -32,6 +33,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveClipView.h"
+#include "waveform/views/WaveDocument.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveTransfers.h"
@@ -80,14 +82,6 @@ void waitCursor(bool waiting) {
 }
 
 }  // namespace
-
-WaveAppView::Hold::Hold(WaveAppView* view) : view_(view) {
-    if (view_) view_->windows_->nestedLoop(true);
-}
-
-WaveAppView::Hold::~Hold() {
-    if (view_) view_->windows_->nestedLoop(false);
-}
 
 WaveAppView::Places WaveAppView::Places::standard() {
     return {QalixSession::defaultProgramFiles(), Setup::defaultSettingsPath(), "", ""};
@@ -164,7 +158,9 @@ WaveAppView::WaveAppView(WaveModel& model, int characterHeight, const Places& pl
     host_->registerEditorCallbacks();
 
     transfers_ = new WaveTransfers(model_, *this, this);
-    actions_ = new WaveActions(this, {this, windows_, drawing_, transforms_, transfers_});
+    document_ = new WaveDocument(model_, *windows_, *drawing_, *transforms_, *this, this, productName);
+    document_->setBottomViews(zoomView_, statusView_);
+    actions_ = new WaveActions(this, {this, document_, windows_, drawing_, transforms_, transfers_});
     drawing_->setActions(actions_);
     transforms_->setActions(actions_);
     connectWork();
@@ -192,7 +188,8 @@ void WaveAppView::connectWork() {
     connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
     connect(host_, &WaveEngineHost::statusLineText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(host_, &WaveEngineHost::variableRecomputed, this, &WaveAppView::onEngineVariableChanged);
+    connect(host_, &WaveEngineHost::variableRecomputed, document_, &WaveDocument::onEngineVariableChanged);
+    connect(document_, &WaveDocument::titleChanged, this, &QWidget::setWindowTitle);
     // The host's boxes and dialogs run nested loops: windows stay meanwhile.
     connect(host_, &WaveEngineHost::boxOpened, windows_, [this] { windows_->nestedLoop(true); });
     connect(host_, &WaveEngineHost::boxClosed, windows_, [this] { windows_->nestedLoop(false); });
@@ -391,6 +388,8 @@ WaveActions::State WaveAppView::commandState() const {
     s.expression = expressionEnabled_;
     return s;
 }
+
+QString WaveAppView::statusText() const { return statusBar()->currentMessage(); }
 
 void WaveAppView::updateCommands() {
     if (actions_ != nullptr) actions_->apply(commandState());

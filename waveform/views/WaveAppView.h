@@ -12,25 +12,24 @@
 // a member named in its row, and the window brings every command's state up to date
 // afterwards. The views tell the window of their changes through signals. The engine
 // host (WaveEngineHost) makes the engine and answers its callbacks; it tells the window
-// of the status line's text and of a recomputed variable, which the window that shows it
-// reads back, through signals. An engine error in a command the user gave is shown to
-// the user.
+// of the status line's text, and the document of a recomputed variable, which the window
+// that shows it reads back, through signals. An engine error in a command the user gave
+// is shown to the user.
 //
-// Its parts are objects of their own that know nothing of it: the document's waveform
-// windows (WaveWindows), the edit and draw commands with the editing modes (WaveDrawing),
-// the D&SP commands (WaveTransforms), the I/O commands (WaveTransfers, through the narrow
-// interface WaveCommandSite) and the actions (WaveActions); the window builds them and
-// connects their signals. Its own commands live in WaveAppCommands.cpp (File, Waveforms,
-// Library, Options, Window and Help), what it follows of the engine host and of recomputed
-// variables in WaveAppCallbacks.cpp, and what it follows of each waveform window in
-// WaveAppWindows.cpp.
+// Its parts are objects of their own that know nothing of it: the document's commands
+// (WaveDocument: File, Waveforms and Library, through the narrow interface
+// WaveCommandSite), the document's waveform windows (WaveWindows), the edit and draw
+// commands with the editing modes (WaveDrawing), the D&SP commands (WaveTransforms), the
+// I/O commands (WaveTransfers, through WaveCommandSite too) and the actions
+// (WaveActions); the window builds them and connects their signals. Its own commands live
+// in WaveAppCommands.cpp (Options, Window and Help, and the commands the user gave as the
+// parts run them), and what it follows of each waveform window in WaveAppWindows.cpp.
 
 #include <QPointer>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,20 +42,20 @@
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveCommandSite.h"
 #include "waveform/views/WaveClipView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveZoomView.h"
 
 class GraphicObj;
 class QAction;
 class QMdiSubWindow;
 class ViewSet;
+class WaveDocument;
 class WaveEditView;
 class WaveEngineHost;
 class WaveModel;
 class WaveTransfers;
 class WaveTransforms;
-class WaveWindows;
 class WaveDrawing;
-class Waveform;
 
 namespace numora {
 class VDeferredStartup;
@@ -82,15 +81,9 @@ public:
 
     // Held while the program runs a nested loop of its own (a message box, a dialog):
     // windows are not deleted meanwhile, as the code that opened it is still on the stack.
-    class Hold {
+    class Hold : public WaveWindows::Hold {
     public:
-        explicit Hold(WaveAppView* view);
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-    private:
-        QPointer<WaveAppView> view_;
+        explicit Hold(WaveAppView* view) : WaveWindows::Hold(view != nullptr ? view->windows_ : nullptr) {}
     };
 
     // The one application view while it lives.
@@ -120,19 +113,7 @@ public:
     void updateCommands();
     WaveActions::State commandState() const;
 
-    // The File, Waveforms, Library, Options, Window and Help commands.
-    bool newDocument();
-    bool openDocument();
-    bool saveDocument();
-    bool saveDocumentAs();
-    bool loadFile();
-    bool commandText();
-    bool askNewWaveform();
-    bool deleteWaveform();
-    bool viewVariable();
-    bool librarySelect();
-    bool libraryAdd();
-    bool libraryDelete();
+    // The Options, Window and Help commands.
     bool setupWaveforms();
     bool setupUpload();
     bool setupDownload();
@@ -148,24 +129,15 @@ public:
     bool about();
     bool memory();
     bool stop();
-    // The names the engine holds as real rows of two or more samples that may name a
-    // waveform (Waveforms > View...).
-    std::vector<std::string> engineRowVectors();
+
+    // The document's commands: File, Waveforms and Library.
+    WaveDocument* document() const { return document_; }
 
     // The D&SP commands.
     WaveTransforms* transforms() const { return transforms_; }
 
     // The engine host: the engine, its callbacks, the diary, input requests and pauses.
     WaveEngineHost* engineHost() const { return host_; }
-    // The engine recomputed the variable of that name: the window that shows it reads
-    // its waveform back.
-    void onEngineVariableChanged(const std::string& name);
-    // The windows of the names (separated by ',') evaluate their equations again, each as
-    // what it is: a time waveform its equation, a transform window its pair from its time
-    // waveform or from the other pair. The unsourced waveforms (transform windows opened
-    // without their time waveform) are left as they are. What fails keeps its samples and
-    // is named in one message.
-    void refreshNamedViews(const std::string& names, const std::vector<const Waveform*>& unsourced = {});
     // The status line's message.
     QString statusText() const;
     // A command text the user gave, and its error (WaveCommandSite).
@@ -203,12 +175,6 @@ protected:
 
 private:
     void connectWork();
-    void setTitle(const std::string& path);
-    // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
-    static std::string documentPath(const std::string& chosen);
-    bool writeDocument(const std::string& path);
-    // The library entry the user picks from the list (nothing after a refusal or Cancel).
-    std::optional<int> chooseLibraryEntry();
     bool allowClose();
     void onMainWindowClosed();
     void onResized();
@@ -236,12 +202,11 @@ private:
     WaveWindows* windows_ = nullptr;
     WaveDrawing* drawing_ = nullptr;
     WaveTransforms* transforms_ = nullptr;
+    WaveDocument* document_ = nullptr;
     QPointer<AbortBar> progressBar_;
     numora::MessageBoxSlot previousBoxHook_;
     int resizing_ = 0;
     WaveEngineHost* host_ = nullptr;
-    // Recomputed variables are not read back while the named windows evaluate again.
-    bool refreshSuppressed_ = false;
     // The user asked the running command to stop (its error goes to the status line).
     bool stopRequested_ = false;
     bool closedTold_ = false;

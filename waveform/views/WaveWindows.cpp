@@ -54,6 +54,14 @@ void WaveWindows::attach(WaveEditView* view) {
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+WaveWindows::Hold::Hold(WaveWindows* windows) : windows_(windows) {
+    if (windows_) windows_->nestedLoop(true);
+}
+
+WaveWindows::Hold::~Hold() {
+    if (windows_) windows_->nestedLoop(false);
+}
+
 bool WaveWindows::inUse() const { return (host_ != nullptr && host_->busy()) || holds_ > 0; }
 
 void WaveWindows::nestedLoop(bool open) {

@@ -42,6 +42,19 @@ public:
     WaveWindows(WaveModel& model, QMdiArea* area, QObject* parent = nullptr);
     ~WaveWindows() override;
 
+    // Held while the program runs a nested loop of its own (a message box, a dialog):
+    // windows are not deleted meanwhile, as the code that opened it is still on the stack.
+    class Hold {
+    public:
+        explicit Hold(WaveWindows* windows);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<WaveWindows> windows_;
+    };
+
     // The bottom windows new waveform windows report to, and which the placement leaves room for.
     void setBottomViews(WaveClipView* clip, WaveZoomView* zoom, StatusView* status);
     // The engine calls on the stack hold deletions back.

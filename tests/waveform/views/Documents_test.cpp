@@ -30,6 +30,7 @@
 #include "waveform/views/TransferSetupDialog.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveDocument.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
@@ -194,7 +195,7 @@ TEST_F(WaveRig, NewAndDeleteDuringARunWaitForTheRun) {
     bool done = false;
     std::function<void()> duringRun = [&] {
         if (!app->engineBusy()) return qttest::post(duringRun);
-        app->newDocument();
+        app->document()->newDocument();
         done = true;
         EXPECT_EQ(model->waveformCount(), 0);
         EXPECT_TRUE(app->windows()->viewSets().empty());
