@@ -225,6 +225,7 @@ WaveAppView::~WaveAppView() {
         session->callHook = nullptr;
     }
     QObject::disconnect(host_, nullptr, this, nullptr);
+    if (document_ != nullptr) QObject::disconnect(host_, nullptr, document_, nullptr);
     host_->unregisterCallbacks();
     // The model's session lets go of the engine before the host closes it.
     model_.detachEngine();
