@@ -260,14 +260,9 @@ TEST_F(WaveRig, DialogLabelsShowWhole) {
     app.reset();
     model.reset();
     start();
+    // The same driver as above, now over the catalogue's labels.
     for (const auto command : {"setupDownloadCommand", "setupUploadCommand"}) {
         seen = false;
-        setupDriver = [&](TransferSetupDialog& d) {
-            seen = true;
-            d.show();
-            expectTextsWhole(&d);
-            d.reject();
-        };
         trigger(command);
         EXPECT_TRUE(seen);
     }
