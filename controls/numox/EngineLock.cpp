@@ -49,8 +49,7 @@ void EngineLock::reacquire(int depth) {
     if (depth > 0) acquire(depth);
 }
 
-void EngineLock::letWaitersIn() {
-    if (waiting_.load() == 0) return;
+void EngineLock::handOver() {
     // The waiters hold earlier tickets than the one reacquire takes: they go first.
     reacquire(releaseAll());
 }

@@ -32,8 +32,11 @@ public:
     void reacquire(int depth);
     // Called by the holder at a point where the engine may be used by others: lets the
     // threads waiting for the lock in first, then takes it back as deep. Costs one
-    // atomic load when nobody waits.
-    void letWaitersIn();
+    // atomic load when nobody waits; inline, as the holder calls it at every yield. A
+    // waiter missed by one load is let in at the next yield.
+    void letWaitersIn() {
+        if (waiting_.load(std::memory_order_relaxed) != 0) handOver();
+    }
 
     class Hold {
     public:
@@ -48,6 +51,7 @@ public:
 
 private:
     void acquire(int depth);
+    void handOver();
     void passOn();
 
     std::mutex mutex_;

@@ -196,12 +196,11 @@ void displayValue(QalixProgram& engine, const QalixValueRecord* record, const ch
     const int cols = record->cols > 0 ? record->cols : 0;
     const double* d = record->data;
     // The host runs at the yields below and may replace the variable shown (a control's
-    // container between two passes of a run): a value long enough to yield is shown from
-    // a copy of its own.
+    // container between two passes of a run): the value is shown from a copy of its own,
+    // which costs little beside formatting it.
     std::vector<double> kept;
-    const int64_t numbers = int64_t(rows) * cols * (record->type == QalixTypeComplex ? 2 : 1);
-    if (d != nullptr && (rows > rowsPerChunk || numbers >= elementsPerYield)) {
-        kept.assign(d, d + numbers);
+    if (d != nullptr) {
+        kept.assign(d, d + int64_t(rows) * cols * (record->type == QalixTypeComplex ? 2 : 1));
         d = kept.data();
     }
     // Before every eighth row the host may run; an abort there ends the display

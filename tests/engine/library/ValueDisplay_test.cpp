@@ -360,6 +360,18 @@ TEST_F(ValueDisplayTest, AVariableReplacedWhileItIsShownIsShownWhole) {
     for (int k = 1; k <= 30; ++k) shown += std::string(k < 10 ? 8 : 6, ' ') + std::to_string(k) + "\r\n";
     EXPECT_NE(host.printedText().find(shown), std::string::npos) << host.printedText();
     EXPECT_EQ(host.elementsOf(host.record("v")), std::vector<double>{99});
+
+    // A short row first yields while it is written, after it has been measured whole.
+    r.yields = 1;  // past the replacing yield: shown as it is
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("v = 1:3000\n"), 0);
+    const std::string whole = host.printedText();
+    r.yields = 0;
+    host.clearRecords();
+    ASSERT_EQ(host.evaluate("v = 1:3000\n"), 0);
+    EXPECT_GE(r.yields, 1);
+    EXPECT_EQ(host.printedText(), whole);
+    EXPECT_EQ(host.elementsOf(host.record("v")), std::vector<double>{99});
 }
 
 // A long row yields to the host after every few thousand elements, while it
