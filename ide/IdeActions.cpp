@@ -260,21 +260,10 @@ void IdeActions::apply(const State& s) {
     check("ToolBar", s.toolBar);
 
     for (const char* c : {"ToolCut", "ToolCopy", "ToolPaste"}) set(c, !run);
-    QAction* r = action("ToolRun");
     check("ToolRun", run);
-    const QString runTip = run ? QStringLiteral("Abort execution") : QStringLiteral("Run the program");
-    if (r->toolTip() != runTip) {
-        r->setToolTip(runTip);
-        r->setStatusTip(runTip);
-    }
-    QAction* b = action("ToolBreak");
+    setTip("ToolRun", run ? QStringLiteral("Abort execution") : QStringLiteral("Run the program"));
     check("ToolBreak", s.held);
-    const QString breakTip =
-        s.held ? QStringLiteral("Continue execution") : QStringLiteral("Break/hold program execution");
-    if (b->toolTip() != breakTip) {
-        b->setToolTip(breakTip);
-        b->setStatusTip(breakTip);
-    }
+    setTip("ToolBreak", s.held ? QStringLiteral("Continue execution") : QStringLiteral("Break/hold program execution"));
     set("ToolBreak", s.held || (s.debuggerOn && free));
 
     set("Stop", !s.stopIsInput);

@@ -138,45 +138,46 @@ void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
         return true;
     };
     auto at = [&](int r, int c) { return size_t(c) * size_t(rows) + size_t(r); };
+    // A column prints whole numbers when none of its values shows a fraction, and is as wide
+    // as its widest value as printed: a whole-number column prints 1e6 as "1000000".
+    struct Column {
+        bool integral = true;
+        int width = 0;
+    };
+    auto measure = [&](int c, const auto& value) {
+        Column col;
+        for (int r = 0; r < rows; ++r)
+            if (formatNumber(value(r, c)).find('.') != std::string::npos) col.integral = false;
+        for (int r = 0; r < rows; ++r)
+            col.width = std::max(col.width, int(elementText(value(r, c), col.integral).size()));
+        return col;
+    };
     if ((rec->type == QalixTypeReal || rec->type == QalixTypeComplex) && d == nullptr && rows * cols > 0) {
         out += "Result is undefined\r\n";
     } else if (rec->type == QalixTypeReal) {
-        std::vector<bool> integral(size_t(cols), true);
-        std::vector<int> width(size_t(cols), 0);
-        for (int c = 0; c < cols; ++c) {
-            for (int r = 0; r < rows; ++r)
-                if (formatNumber(d[at(r, c)]).find('.') != std::string::npos) integral[size_t(c)] = false;
-            // Measured on what is printed: a whole-number column prints 1e6 as "1000000".
-            for (int r = 0; r < rows; ++r)
-                width[size_t(c)] =
-                    std::max(width[size_t(c)], int(elementText(d[at(r, c)], integral[size_t(c)]).size()));
-        }
+        auto value = [&](int r, int c) { return d[at(r, c)]; };
+        std::vector<Column> column(static_cast<size_t>(cols));
+        for (int c = 0; c < cols; ++c) column[size_t(c)] = measure(c, value);
         for (int r = 0; r < rows && !stopped; ++r) {
             if (!rowBoundary(r)) {
                 stopped = true;
                 break;
             }
             out += "  ";
-            for (int c = 0; c < cols; ++c) out += formatAligned(d[at(r, c)], integral[size_t(c)], width[size_t(c)] + 2);
+            for (int c = 0; c < cols; ++c) {
+                const Column& col = column[size_t(c)];
+                out += formatAligned(value(r, c), col.integral, col.width + 2);
+            }
             out += "\r\n";
         }
     } else if (rec->type == QalixTypeComplex) {
-        std::vector<bool> reIntegral(size_t(cols), true), imIntegral(size_t(cols), true);
-        std::vector<int> reWidth(size_t(cols), 0), imWidth(size_t(cols), 0);
         auto re = [&](int r, int c) { return d[2 * at(r, c)]; };
         // The imaginary part is printed without its sign, which goes between the parts.
         auto im = [&](int r, int c) { return std::fabs(d[2 * at(r, c) + 1]); };
+        std::vector<Column> reColumn(static_cast<size_t>(cols)), imColumn(static_cast<size_t>(cols));
         for (int c = 0; c < cols; ++c) {
-            for (int r = 0; r < rows; ++r) {
-                if (formatNumber(re(r, c)).find('.') != std::string::npos) reIntegral[size_t(c)] = false;
-                if (formatNumber(im(r, c)).find('.') != std::string::npos) imIntegral[size_t(c)] = false;
-            }
-            for (int r = 0; r < rows; ++r) {
-                reWidth[size_t(c)] =
-                    std::max(reWidth[size_t(c)], int(elementText(re(r, c), reIntegral[size_t(c)]).size()));
-                imWidth[size_t(c)] =
-                    std::max(imWidth[size_t(c)], int(elementText(im(r, c), imIntegral[size_t(c)]).size()));
-            }
+            reColumn[size_t(c)] = measure(c, re);
+            imColumn[size_t(c)] = measure(c, im);
         }
         for (int r = 0; r < rows; ++r) {
             if (!rowBoundary(r)) {
@@ -185,9 +186,10 @@ void ResultFormatter::show(const QalixValueRecord* rec, const char* text,
             }
             out += "  ";
             for (int c = 0; c < cols; ++c) {
-                out += formatAligned(re(r, c), reIntegral[size_t(c)], reWidth[size_t(c)] + 2);
+                const Column &reCol = reColumn[size_t(c)], &imCol = imColumn[size_t(c)];
+                out += formatAligned(re(r, c), reCol.integral, reCol.width + 2);
                 out += d[2 * at(r, c) + 1] < 0 ? "-" : "+";
-                out += formatAligned(im(r, c), imIntegral[size_t(c)], imWidth[size_t(c)]) + "j";
+                out += formatAligned(im(r, c), imCol.integral, imCol.width) + "j";
             }
             out += "\r\n";
         }

@@ -217,6 +217,14 @@ Result EngineHost::guarded(void* host, int kind, Result fallback, Answer answer)
     return fallback;
 }
 
+template <class Answer>
+void EngineHost::guarded(void* host, int kind, Answer answer) {
+    guarded<int>(host, kind, 0, [&](EngineHost* h) {
+        answer(h);
+        return 0;
+    });
+}
+
 // The entries the engine calls: plain functions whose context is the host.
 void* EngineHost::entryOf(int kind) {
     switch (kind) {
@@ -236,82 +244,57 @@ void* EngineHost::entryOf(int kind) {
     }
     case QalixPrint: {
         QalixPrintFn f = [](int code, QalixValueRecord* record, const char* text, void* host) {
-            return guarded<int>(host, QalixPrint, 0, [&](EngineHost* h) {
-                h->onPrint(code, record, text);
-                return 0;
-            });
+            guarded(host, QalixPrint, [&](EngineHost* h) { h->onPrint(code, record, text); });
+            return 0;
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixPause: {
         QalixPauseFn f = [](int seconds, void* host, int code, const char* caption, const char* text) {
-            guarded<int>(host, QalixPause, 0, [&](EngineHost* h) {
-                h->pause(seconds, code, caption, text);
-                return 0;
-            });
+            guarded(host, QalixPause, [&](EngineHost* h) { h->pause(seconds, code, caption, text); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixYield: {
         QalixYieldFn f = [](int, void* host) {
-            return guarded<int>(host, QalixYield, 0, [](EngineHost* h) {
-                h->yield();
-                return 0;
-            });
+            guarded(host, QalixYield, [](EngineHost* h) { h->yield(); });
+            return 0;
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixVariableChanged: {
         QalixVariableChangedFn f = [](const char* caption, QalixValueRecord* record, void* host) {
-            guarded<int>(host, QalixVariableChanged, 0, [&](EngineHost* h) {
-                h->onVariableChanged(caption, record);
-                return 0;
-            });
+            guarded(host, QalixVariableChanged, [&](EngineHost* h) { h->onVariableChanged(caption, record); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixText: {
         QalixTextFn f = [](const char* text, void* host) {
-            guarded<int>(host, QalixText, 0, [&](EngineHost* h) {
-                h->onText(text);
-                return 0;
-            });
+            guarded(host, QalixText, [&](EngineHost* h) { h->onText(text); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixDiary: {
         QalixDiaryFn f = [](const char* text, void* host) {
-            guarded<int>(host, QalixDiary, 0, [&](EngineHost* h) {
-                h->onDiary(text);
-                return 0;
-            });
+            guarded(host, QalixDiary, [&](EngineHost* h) { h->onDiary(text); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixHostCommand: {
         QalixHostCommandFn f = [](int code, void* host, int, int, int) {
-            guarded<int>(host, QalixHostCommand, 0, [&](EngineHost* h) {
-                h->onHostCommand(code);
-                return 0;
-            });
+            guarded(host, QalixHostCommand, [&](EngineHost* h) { h->onHostCommand(code); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixDebugLine: {
         QalixDebugLineFn f = [](const char* file, int line, void* host) {
-            guarded<int>(host, QalixDebugLine, 0, [&](EngineHost* h) {
-                h->onDebugLine(file, line);
-                return 0;
-            });
+            guarded(host, QalixDebugLine, [&](EngineHost* h) { h->onDebugLine(file, line); });
         };
         return reinterpret_cast<void*>(f);
     }
     case QalixPhaseNotice: {
         QalixPhaseFn f = [](const char* name, int phase, void* host) {
-            guarded<int>(host, QalixPhaseNotice, 0, [&](EngineHost* h) {
-                h->onPhase(name, phase);
-                return 0;
-            });
+            guarded(host, QalixPhaseNotice, [&](EngineHost* h) { h->onPhase(name, phase); });
         };
         return reinterpret_cast<void*>(f);
     }

@@ -130,6 +130,9 @@ protected:
 private:
     template <class Result, class Answer>
     static Result guarded(void* host, int kind, Result fallback, Answer answer);
+    // The same for an answer that hands the engine nothing back.
+    template <class Answer>
+    static void guarded(void* host, int kind, Answer answer);
     void reportFailure(int kind, const char* what);
     bool openDiary();
     static void* entryOf(int kind);
