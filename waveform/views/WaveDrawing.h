@@ -58,6 +58,8 @@ signals:
     void currentToolChanged(GraphicObj* tool);
 
 private:
+    // command on the active waveform window; without one a box asks for a window first.
+    bool askActiveView(void (WaveEditView::*command)());
     void selectTool();
     void setDrawingTool(std::unique_ptr<GraphicObj> tool);
 
