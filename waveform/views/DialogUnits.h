@@ -23,9 +23,6 @@ public:
     // times the font's own, so a runaway text cannot make the dialog leave the screen).
     void fit();
 
-    double unitX() const { return unitX_; }
-    double unitY() const { return unitY_; }
-
 private:
     struct Placement {
         QPointer<QWidget> widget;

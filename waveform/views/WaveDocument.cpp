@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "common/desktop/InputDialog.h"
-#include "platform/system/PathText.h"
 #include "platform/views/VFileDialog.h"
 #include "platform/views/VListDialog.h"
 #include "platform/views/VMessageBox.h"
@@ -57,10 +56,6 @@ void WaveDocument::setTitle(const std::string& path) {
     emit titleChanged(QString::fromLatin1((std::string(productName_) + (path.empty() ? "" : ":  " + path)).c_str()));
 }
 
-std::string WaveDocument::documentPath(const std::string& chosen) {
-    return chosen.empty() ? chosen : numora::withDefaultExtension(chosen, documentExtension);
-}
-
 void WaveDocument::forgetActiveWaveform() {
     if (zoomView_) zoomView_->detach();
     if (statusView_) {
@@ -89,8 +84,9 @@ bool WaveDocument::openDocument() {
         WaveWindows::Hold hold(&windows_);
         chosen = numora::VFileDialog::openFile(window_, fileDialogTitle, documentFilter, "", documentExtension);
     }
+    // The file dialog has given a name without an extension the default one.
     if (!chosen) return true;
-    const std::string path = documentPath(*chosen);
+    const std::string& path = *chosen;
     BusyScope busy;
     // The new document is read whole first: a file that cannot be read leaves the open
     // work as it was.
@@ -146,7 +142,7 @@ bool WaveDocument::saveDocumentAs() {
                                                documentExtension);
     }
     if (!chosen || chosen->empty()) return false;
-    return writeDocument(documentPath(*chosen));
+    return writeDocument(*chosen);
 }
 
 bool WaveDocument::loadFile() {
@@ -157,7 +153,7 @@ bool WaveDocument::loadFile() {
             window_, fileDialogTitle, "Wave files (*.wav);;Numora files (*.mat);;Ascii files (*.*)", "", ".wav");
     }
     if (!chosen || chosen->empty()) return true;
-    const std::string path = numora::withDefaultExtension(*chosen, ".wav");
+    const std::string& path = *chosen;
     std::string problem;
     const std::optional<std::string> command = CommandText::loadCommand(path, problem);
     if (!command) {

@@ -78,8 +78,6 @@ signals:
 
 private:
     void setTitle(const std::string& path);
-    // A .wfm name for a file dialog's answer (".wfm" added to a name without a '.').
-    static std::string documentPath(const std::string& chosen);
     bool writeDocument(const std::string& path);
     // The zoom window and the status window's readouts forget the active waveform.
     void forgetActiveWaveform();

@@ -27,17 +27,13 @@ void WaveDrawing::setStatusCaption(const std::string& text) {
     if (status_) status_->setModeCaption(text);
 }
 
-bool WaveDrawing::editExpression() {
-    if (WaveEditView* v = WaveEditView::activeView())
-        v->editEquation();
-    else
-        showError(WaveEditView::selectWaveformText);
-    return true;
-}
+bool WaveDrawing::editExpression() { return askActiveView(&WaveEditView::editEquation); }
 
-bool WaveDrawing::zoomOut() {
+bool WaveDrawing::zoomOut() { return askActiveView(&WaveEditView::zoomOut); }
+
+bool WaveDrawing::askActiveView(void (WaveEditView::*command)()) {
     if (WaveEditView* v = WaveEditView::activeView())
-        v->zoomOut();
+        (v->*command)();
     else
         showError(WaveEditView::selectWaveformText);
     return true;

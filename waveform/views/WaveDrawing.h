@@ -36,7 +36,6 @@ public:
     void leaveMode(int kept);
     void setInsertMode(bool on);
     GraphicObj* currentTool() const { return drawingTool_.get(); }
-    int currentToolNumber() const { return currentTool_; }
     // The mode's name in the status window.
     void setStatusCaption(const std::string& text);
     // The drawing tool goes (the main window closes).
@@ -59,6 +58,8 @@ signals:
     void currentToolChanged(GraphicObj* tool);
 
 private:
+    // command on the active waveform window; without one a box asks for a window first.
+    bool askActiveView(void (WaveEditView::*command)());
     void selectTool();
     void setDrawingTool(std::unique_ptr<GraphicObj> tool);
 
