@@ -306,14 +306,16 @@ void* EngineHost::entryOf(int kind) {
 void EngineHost::registerCallbacks(std::initializer_list<int> kinds) {
     if (engine_ == nullptr) return;
     for (int kind : kinds)
-        if (void* f = entryOf(kind)) QalixSetCallBack(engine_, kind, this, f);
+        if (void* f = entryOf(kind)) {
+            QalixSetCallBack(engine_, kind, this, f);
+            registered_.push_back(kind);
+        }
 }
 
 void EngineHost::unregisterCallbacks() {
     if (engine_ == nullptr) return;
-    for (int kind : {QalixInputRequest, QalixKeyboardLine, QalixPrint, QalixPause, QalixYield, QalixVariableChanged,
-                     QalixText, QalixDiary, QalixHostCommand, QalixDebugLine, QalixPhaseNotice})
-        QalixSetCallBack(engine_, kind, nullptr, nullptr);
+    for (int kind : registered_) QalixSetCallBack(engine_, kind, nullptr, nullptr);
+    registered_.clear();
 }
 
 }  // namespace numora

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "common/NumoFile.h"
 #include "numeng1.h"
@@ -63,7 +64,7 @@ public:
     QWidget* window() const { return window_; }
 
     // Registers the entries of these kinds, in this order (each program answers its own);
-    // unregisterCallbacks takes every one back.
+    // unregisterCallbacks takes back the ones registered.
     void registerCallbacks(std::initializer_list<int> kinds);
     void unregisterCallbacks();
 
@@ -138,6 +139,7 @@ private:
     static void* entryOf(int kind);
 
     QalixProgram* engine_ = nullptr;
+    std::vector<int> registered_;
     QWidget* window_;
     Boxes boxes_;
     int depth_ = 0;
