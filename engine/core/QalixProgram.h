@@ -72,7 +72,9 @@ public:
     static constexpr int callbackSlots = 14;
     static constexpr int detailBytes = 1025;
     static constexpr int nameBytes = 51;
-    static constexpr int lineTextBytes = 513;
+    // The longest line a parser accepts with the CR LF it is given, and its NUL: a
+    // statement of the full 511 characters keeps its line end when echoed.
+    static constexpr int lineTextBytes = 516;
 
     // An engine with the given opcode table and built-in module (EngineParts.h).
     explicit QalixProgram(const EngineParts& parts);

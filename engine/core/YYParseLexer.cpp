@@ -81,7 +81,8 @@ const char* YYParse::acceptLine() {
     }
     line_[n] = 0;
     if (showsCurrentLine() && engine_ != nullptr) {
-        // The line buffer holds two bytes more than the shown text (room for CR LF): cut to fit.
+        static_assert(sizeof(QalixProgram::currentLineText) >= lineBufferBytes,
+                      "the shown line holds every accepted line");
         const size_t shown = std::min(n, sizeof engine_->currentLineText - 1);
         std::memcpy(engine_->currentLineText, line_, shown);
         engine_->currentLineText[shown] = 0;

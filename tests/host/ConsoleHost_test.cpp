@@ -86,11 +86,28 @@ TEST_F(ConsoleHost, RunsTextAndFilesLineByLine) {
     EXPECT_NE(o.err.find("Undefined"), std::string::npos) << o.err;
 }
 
+// The engine's own display heads a value with the statement's echo on a line of its
+// own, up to the longest statement a line holds.
+TEST_F(ConsoleHost, TheEchoOfTheLongestStatementEndsItsLine) {
+    for (size_t length : {10u, 510u, 511u}) {
+        SCOPED_TRACE(length);
+        const std::string head = "v = 1", tail = "+2";
+        const std::string statement = head + std::string(length - head.size() - tail.size(), ' ') + tail;
+        Outcome o = run({"--engine-print", write("long.m", statement + "\n").string()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out.substr(0, statement.size() + 5), statement + "\nv =\n") << o.out;
+    }
+}
+
 // Character codes that no character can be show as blanks.
 TEST_F(ConsoleHost, StringsWithCodesNoCharacterCanBe) {
     Outcome o = run({"-e", "x = 'abcde'; x(2) = 1/0; x(3) = 0/0; x(4) = -1/0; x(5) = 1e300; x"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "x =\n  a    \n");
+    // Numbers that are not finite are written as the engine writes them.
+    o = run({"-e", "n = [0/0, 1/0, -1/0, 2]\nz = 2 - (1/0)*i"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "n =\n  NaN Inf -Inf 2\nz =\n  NaN-Infi\n");
 }
 
 // Input that cannot be a program ends with a message and status 1: endless

@@ -13,6 +13,7 @@
 // itself and sends text.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,6 +84,16 @@ int characterOf(double code) {
     return int(code) & 0xFF;
 }
 
+// A number as %.15g writes it, the non-finite ones as the engine writes them.
+void printNumber(double x, bool withSign) {
+    if (std::isnan(x))
+        std::printf(withSign ? "+NaN" : "NaN");
+    else if (std::isinf(x))
+        std::printf(x < 0 ? "-Inf" : withSign ? "+Inf" : "Inf");
+    else
+        std::printf(withSign ? "%+.15g" : "%.15g", x);
+}
+
 void printRecord(const QalixValueRecord* rec) {
     if (rec->name[0] != 0) std::printf("%s =\n", rec->name);
     const double* d = rec->data;
@@ -93,10 +104,14 @@ void printRecord(const QalixValueRecord* rec) {
             std::printf(" ");
             for (int c = 0; c < rec->cols; ++c) {
                 size_t k = size_t(c) * size_t(rec->rows) + size_t(r);
-                if (rec->type == QalixTypeReal)
-                    std::printf(" %.15g", d[k]);
-                else
-                    std::printf(" %.15g%+.15gi", d[2 * k], d[2 * k + 1]);
+                std::printf(" ");
+                if (rec->type == QalixTypeReal) {
+                    printNumber(d[k], false);
+                } else {
+                    printNumber(d[2 * k], false);
+                    printNumber(d[2 * k + 1], true);
+                    std::printf("i");
+                }
             }
             std::printf("\n");
         }

@@ -138,12 +138,16 @@ TEST_F(IdeSession, TypedLineLongerThanAnEngineLineIsRefusedWhole) {
         SCOPED_TRACE(c.length);
         boxes.clear();
         type("a = 0; b = 0;");
-        const std::string head = "a = 7; ", tail = "b = 9;";
-        type((head + std::string(c.length - head.size() - tail.size(), ' ') + tail).c_str());
+        // b's value is shown, headed by the echo of the whole statement on a line of its own.
+        const std::string head = "a = 7; ", tail = "b = 9";
+        const std::string statement = head + std::string(c.length - head.size() - tail.size(), ' ') + tail;
+        type(statement.c_str());
         EXPECT_EQ(valueOf("a"), c.runs ? 7 : 0);
         EXPECT_EQ(valueOf("b"), c.runs ? 9 : 0);
         if (c.runs) {
             EXPECT_TRUE(boxes.empty()) << boxes.front();
+            const std::string shown = view.output()->text(), echo = statement + "\nb =\n    9\n\n";
+            EXPECT_TRUE(shown.ends_with(echo)) << shown.substr(shown.size() - std::min(shown.size(), echo.size()));
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].find("Line too long"), std::string::npos) << boxes[0];

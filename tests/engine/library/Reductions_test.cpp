@@ -223,7 +223,19 @@ TEST_F(ReductionsTest, NaNSortsLastAndMaxMinPassOverIt) {
     EXPECT_TRUE(matches(valueOf(host, "kc"), {R, 1, 1, {1}}));
     EXPECT_TRUE(matches(valueOf(host, "d"), {C, 1, 1, {N, 1}})) << describe(valueOf(host, "d"));
     EXPECT_TRUE(matches(valueOf(host, "kd"), {R, 1, 1, {1}}));
-    EXPECT_TRUE(matches(valueOf(host, "f"), {C, 1, 3, {1, 0, 0, 3, 1, 0}})) << describe(valueOf(host, "f"));
+    // Element by element the choice is the second operand unless the first has the
+    // strictly smaller (larger) modulus, and a NaN modulus compares false. A 1 x 1
+    // operand comes first; a real one is asked of the complex one, and 0i is real.
+    EXPECT_TRUE(matches(valueOf(host, "f"), {R, 1, 3, {1, N, 1}})) << describe(valueOf(host, "f"));
+    ASSERT_EQ(host.setReal("n", 1, 1, {N}), 0);
+    checkTable(host, {
+                         {"min([3i, 1], [n+0i, 2])", {R, 1, 2, {N, 1}}},
+                         {"max(n+1i, 2i)", {C, 1, 1, {N, 1}}},
+                         {"min(n+1i, 3i)", {C, 1, 1, {N, 1}}},
+                         {"max(2i, n+1i)", {C, 1, 1, {0, 2}}},
+                         {"max(n+0i, 2i)", {C, 1, 1, {0, 2}}},
+                         {"max([n+1i, 4], [1, 3i])", {R, 1, 2, {1, 4}}},
+                     });
 }
 
 TEST_F(ReductionsTest, AnyAndAll) {
