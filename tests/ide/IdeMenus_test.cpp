@@ -475,7 +475,7 @@ TEST_F(IdeMenus, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
     const struct Tip {
         const char* name;
         std::function<void()> show, end;
-        QString shown;
+        std::string shown;
     } tips[] = {
         {"menu item", [this] { item(P::FileMenu, 3)->showStatusText(view.menuBar()); },
          [this] {
@@ -483,7 +483,7 @@ TEST_F(IdeMenus, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
              QStatusTipEvent none{QString()};
              QApplication::sendEvent(view.menuBar(), &none);
          },
-         QStringLiteral("Save current file under different name")},
+         "Save current file under different name"},
         {"tool button",
          [open] {
              QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
@@ -493,23 +493,23 @@ TEST_F(IdeMenus, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
              QEvent leave(QEvent::Leave);
              QApplication::sendEvent(open, &leave);
          },
-         open->statusTip()},
+         open->statusTip().toStdString()},
     };
-    std::vector<QString> seen;
+    std::vector<std::string> seen;
     numora::InputDialog::setHook([&](const std::string&, const std::string&) {
         // The run waits here for its answer.
         for (const Tip& t : tips) {
-            seen.push_back(view.statusBar()->currentMessage());
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
             t.show();
-            seen.push_back(view.statusBar()->currentMessage());
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
             t.end();
-            seen.push_back(view.statusBar()->currentMessage());
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
         }
         return std::optional<std::string>("1");
     });
-    const QString running = QStringLiteral("Numora - Executing ...");
+    const std::string running = "Numora - Executing ...";
     ASSERT_EQ(view.session()->runScript("v = input('value? ');"), 0);
-    EXPECT_EQ(seen, (std::vector<QString>{running, tips[0].shown, running, running, tips[1].shown, running}));
+    EXPECT_EQ(seen, (std::vector<std::string>{running, tips[0].shown, running, running, tips[1].shown, running}));
     EXPECT_EQ(valueOf("v"), 1);
     // Idle, a tip's end gives "Ready" back.
     tips[0].show();

@@ -178,7 +178,7 @@ TEST_F(WaveRig, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
     const struct Tip {
         const char* name;
         std::function<void()> show, end;
-        QString shown;
+        std::string shown;
     } tips[] = {
         {"menu item", [&] { exitItem->showStatusText(app->menuBar()); },
          [&] {
@@ -186,7 +186,7 @@ TEST_F(WaveRig, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
              QStatusTipEvent none{QString()};
              QApplication::sendEvent(app->menuBar(), &none);
          },
-         exitItem->statusTip()},
+         exitItem->statusTip().toStdString()},
         {"tool button",
          [&] {
              QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
@@ -196,24 +196,24 @@ TEST_F(WaveRig, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
              QEvent leave(QEvent::Leave);
              QApplication::sendEvent(button, &leave);
          },
-         button->statusTip()},
+         button->statusTip().toStdString()},
     };
-    std::vector<QString> seen;
+    std::vector<std::string> seen;
     numora::InputDialog::setHook([&](const std::string& prompt, const std::string&) -> std::optional<std::string> {
         if (prompt == "Enter command") return std::string("v = input('value? ');");
         // The command waits here for its answer.
         for (const Tip& t : tips) {
-            seen.push_back(app->statusText());
+            seen.push_back(app->statusText().toStdString());
             t.show();
-            seen.push_back(app->statusText());
+            seen.push_back(app->statusText().toStdString());
             t.end();
-            seen.push_back(app->statusText());
+            seen.push_back(app->statusText().toStdString());
         }
         return std::string("1");
     });
     trigger("scriptCommand");
-    const QString wait = QStringLiteral("Wait...");
-    EXPECT_EQ(seen, (std::vector<QString>{wait, tips[0].shown, wait, wait, tips[1].shown, wait}));
+    const std::string wait = "Wait...";
+    EXPECT_EQ(seen, (std::vector<std::string>{wait, tips[0].shown, wait, wait, tips[1].shown, wait}));
     EXPECT_EQ(engineValues("v"), std::vector<double>{1});
     // The finished command cleared the line; a tip's end leaves it clear.
     tips[1].show();
