@@ -88,9 +88,11 @@ void BPWindow::refreshList() {
 }
 
 void BPWindow::selectionChanged() {
-    QListWidgetItem* item = list_->currentItem();
-    if (item == nullptr) return;
-    const std::string text = latin1(item->text());
+    // Only an entry the user selected is offered: a click on the empty part of the list
+    // clears the selection and leaves the last current entry behind.
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) return;
+    const std::string text = latin1(selected.front()->text());
     char question[4200];
     std::snprintf(question, sizeof question, "Remove breakpoint in %s ?", text.c_str());
     if (!VMessageBox::askYesNo(this, "Numora", question)) return;

@@ -15,8 +15,9 @@ IdeEngineHost::IdeEngineHost(InteractiveWindow* interactive, OutputWindow* outpu
       output_(output) {
     if (!makeEngine()) return;
     // The IDE formats values itself, so it keeps the diary of what it shows.
-    registerCallbacks({QalixPrint, QalixYield, QalixHostCommand, QalixText, QalixKeyboardLine, QalixInputRequest,
-                       QalixPause, QalixDebugLine, QalixPhaseNotice, QalixDiary});
+    // The Interactive window's lines are the text every evaluation reads.
+    registerCallbacks({QalixSourceLine, QalixPrint, QalixYield, QalixHostCommand, QalixText, QalixKeyboardLine,
+                       QalixInputRequest, QalixPause, QalixDebugLine, QalixPhaseNotice, QalixDiary});
     // The yield before each statement is what lets Abort reach a running loop.
     QalixSetOption(engine(), QalixDebugNotify, 1, nullptr);
 }
@@ -48,8 +49,6 @@ int IdeEngineHost::runInteractive() {
     {
         Call call(*this);
         beginBusy();
-        QalixSetCallBack(engine(), QalixSourceLine, interactive_,
-                         reinterpret_cast<void*>(&InteractiveWindow::lineReader));
         QalixValueRecord last{};
         int result = 0;
         code = QalixEvaluate(engine(), &last, &result);
@@ -64,7 +63,6 @@ int IdeEngineHost::runScript(const std::string& text, int firstLine) {
     {
         Call call(*this);
         beginBusy();
-        QalixSetCallBack(engine(), QalixSourceLine, nullptr, nullptr);
         code = QalixScript(engine(), text.c_str(), firstLine, 1);
     }
     endBusy(code);
@@ -98,6 +96,8 @@ void IdeEngineHost::showResult(const QalixValueRecord* rec, const char* text) {
             return !outputAbort_;
         });
 }
+
+int IdeEngineHost::onSourceLine(char* buffer) { return interactive_->readLine(buffer); }
 
 void IdeEngineHost::onPrint(int, const QalixValueRecord* record, const char* text) { showResult(record, text); }
 

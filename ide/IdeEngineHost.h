@@ -79,6 +79,7 @@ signals:
     void phaseNotice(const char* name, int phase);
 
 protected:
+    int onSourceLine(char* buffer) override;
     void onPrint(int code, const QalixValueRecord* record, const char* text) override;
     void onText(const char* text) override;
     int onKeyboardLine(char* buffer) override;

@@ -50,10 +50,6 @@ void InteractiveWindow::enterPressed() {
         emit runRequested();
 }
 
-int InteractiveWindow::lineReader(char* buf, void* window) {
-    return static_cast<InteractiveWindow*>(window)->readLine(buf);
-}
-
 int InteractiveWindow::readLine(char* buf) {
     if (buf == nullptr) return 0;
     if (!pending_.empty()) {

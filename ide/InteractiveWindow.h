@@ -21,8 +21,7 @@ public:
 
     explicit InteractiveWindow(QWidget* parent = nullptr);
 
-    // The engine's source-line reader for this window (context: the window).
-    static int lineReader(char* buf, void* window);
+    // The engine's source-line reader (through the host's callback boundary).
     // Copies the next line (with its line feed, at most 511 characters) into
     // a 512-byte buffer; waits for the user when there is none yet. A line
     // whose text is longer than 511 characters answers its whole length, so

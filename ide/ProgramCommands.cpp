@@ -100,7 +100,7 @@ bool ProgramCommands::chooseProgramFile(bool library, bool save, std::string& pa
     if (!dir.empty()) std::filesystem::current_path(dir, ec);
     const std::optional<std::string> chosen =
         save ? VFileDialog::saveFile(window(), "Select A Numora Program:", pattern, pattern)
-             : VFileDialog::openFile(window(), "Select A Numora Program:", pattern, pattern);
+             : VFileDialog::openFile(window(), "Select A Numora Program:", pattern, pattern, pattern.substr(1));
     if (!before.empty()) std::filesystem::current_path(before, ec);
     if (!chosen) return false;
     if (chosen->empty() || chosen->size() > pathChars) {

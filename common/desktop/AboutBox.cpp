@@ -50,6 +50,13 @@ void AboutBox::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void AboutBox::reject() {
+    if (waiting_)
+        waiting_ = false;
+    else
+        QDialog::reject();
+}
+
 void AboutBox::showModal(const std::string& title, const std::string& message, QWidget* parent, int milliseconds) {
     if (modalHook()) {
         modalHook()(title, message, milliseconds);

@@ -42,6 +42,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc ends the waiting form's loop as OK does (the dialog's own rejection would only hide it).
+    void reject() override;
 
 private:
     AboutBox(const std::string& title, const std::string& message, QWidget* parent, bool waiting);

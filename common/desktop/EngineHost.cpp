@@ -81,6 +81,11 @@ void EngineHost::callEnds() {
 
 // ---- the program's answers, by default the empty ones ----
 
+int EngineHost::onSourceLine(char* buffer) {
+    if (buffer != nullptr) buffer[0] = '\0';
+    return 0;
+}
+
 void EngineHost::onPrint(int, const QalixValueRecord*, const char*) {}
 
 void EngineHost::onText(const char*) {}
@@ -228,6 +233,17 @@ void EngineHost::guarded(void* host, int kind, Answer answer) {
 // The entries the engine calls: plain functions whose context is the host.
 void* EngineHost::entryOf(int kind) {
     switch (kind) {
+    case QalixSourceLine: {
+        QalixSourceLineFn f = [](char* buffer, void* host) {
+            // A failed answer ends the text: nothing half-written is read as a line.
+            const int n =
+                guarded<int>(host, QalixSourceLine, -1, [&](EngineHost* h) { return h->onSourceLine(buffer); });
+            if (n >= 0) return n;
+            if (buffer != nullptr) buffer[0] = '\0';
+            return 0;
+        };
+        return reinterpret_cast<void*>(f);
+    }
     case QalixInputRequest: {
         QalixInputRequestFn f = [](char* buffer, void* host) {
             if (guarded<int>(host, QalixInputRequest, -1, [&](EngineHost* h) { return h->answerInput(buffer); }) < 0 &&

@@ -4,8 +4,9 @@
 // engine, registers the callbacks a program answers, keeps the diary, answers input
 // requests and pauses with the desktop's boxes and dialogs, spaces the yields that run
 // the event loop, and counts the engine calls on the stack (the busy state). A program
-// derives from it and answers the callbacks its own Parts give it (output, host
-// commands, keyboard mode, phases, debug lines, changed variables) by overriding them.
+// derives from it and answers the callbacks its own Parts give it (the evaluated text,
+// output, host commands, keyboard mode, phases, debug lines, changed variables) by
+// overriding them.
 //
 // Every callback entry is a boundary: the engine's C frames lie between it and the engine
 // call, so nothing may unwind through it. An exception thrown while a callback is answered
@@ -106,6 +107,10 @@ signals:
 
 protected:
     // The program's answers; each default does nothing and answers the empty answer.
+    // The text an evaluation reads: buffer null asks for the number of the line that
+    // follows; otherwise the line goes into buffer, answering its length (below 1 ends
+    // the text).
+    virtual int onSourceLine(char* buffer);
     virtual void onPrint(int code, const QalixValueRecord* record, const char* text);
     virtual void onText(const char* text);
     virtual int onKeyboardLine(char* buffer);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/views/VNotifier.h"
@@ -42,6 +43,11 @@ void InputDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+void InputDialog::reject() {
+    accepted_ = false;
+    waiting_ = false;
+}
+
 std::optional<std::string> InputDialog::ask(const std::string& prompt, const std::string& initial, QWidget* parent,
                                             int x, int y, const std::function<bool()>& stop) {
     if (hook()) return hook()(prompt, initial);
@@ -62,7 +68,11 @@ std::optional<std::string> InputDialog::ask(const std::string& prompt, const std
     d.edit_->setFocus();
     d.waiting_ = true;
     d.accepted_ = false;
-    VNotifier::waitUntil([&] { return !d.waiting_ || (stop && stop()); });
+    // The window the question belongs to may close meanwhile (Exit): the question goes with it.
+    const bool owned = parent != nullptr && parent->window()->isVisible();
+    const QPointer<QWidget> owner = owned ? parent->window() : nullptr;
+    const auto ownerGone = [&] { return owned && (owner.isNull() || !owner->isVisible()); };
+    VNotifier::waitUntil([&] { return !d.waiting_ || ownerGone() || (stop && stop()); });
     d.hide();
     if (!d.accepted_) return std::nullopt;
     return d.edit_->text().toLatin1().toStdString();

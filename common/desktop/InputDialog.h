@@ -2,7 +2,9 @@
 // InputDialog - the desktop programs' one-question dialog: a prompt, one edit
 // line and OK. It answers the engine's input requests, so it waits in its own
 // event loop while the engine run that asked stays suspended in its callback;
-// the windows keep working, and an abort of the run ends the wait. The
+// the windows keep working, and an abort of the run ends the wait. Esc and
+// the close box end it with no answer, and so does the closing of the window
+// the dialog belongs to, so a program that is left never keeps waiting. The
 // dialog goes through a replaceable hook so that tests can answer it.
 
 #include <QDialog>
@@ -28,8 +30,8 @@ public:
     static int heightFor(int promptChars) { return 5 * (3 * (promptChars / 15) + 12); }
 
     // Asks the question at (x, y); the edit line starts with initial. Answers
-    // the edit line's text on OK, nothing when closed without OK or when
-    // stop() turned true first.
+    // the edit line's text on OK, nothing on Esc, on close, when the parent's
+    // window closes or when stop() turned true first.
     static std::optional<std::string> ask(const std::string& prompt, const std::string& initial, QWidget* parent, int x,
                                           int y, const std::function<bool()>& stop);
     // Replaces the dialog; an empty hook restores it.
@@ -51,6 +53,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc: the wait ends with no answer (the dialog's own rejection would only hide it).
+    void reject() override;
 
 private:
     InputDialog(const std::string& prompt, QWidget* parent);

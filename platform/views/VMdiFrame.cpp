@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ VMdiFrame::VMdiFrame(const QString& title) : area_(new QMdiArea(this)) {
     setWindowTitle(title);
     area_->setProperty("windowClass", QStringLiteral("MDIClient"));
     setCentralWidget(area_);
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    setStatusText(QStringLiteral("Ready"));
 }
 
 QMdiSubWindow* VMdiFrame::addChild(QWidget* child, const QString& title, double x, double y, double w, double h) {
@@ -102,7 +103,19 @@ void VMdiFrame::cascadeChildren() {
     }
 }
 
-void VMdiFrame::setStatusText(const QString& text) { statusBar()->showMessage(text); }
+void VMdiFrame::setStatusText(const QString& text) {
+    statusText_ = text;
+    statusBar()->showMessage(text);
+}
+
+bool VMdiFrame::event(QEvent* event) {
+    if (event->type() != QEvent::StatusTip) return QMainWindow::event(event);
+    // Qt's own handling shows the empty tip of a left item as an empty line, which
+    // would lose the text of a command still running.
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    statusBar()->showMessage(tip.isEmpty() ? statusText_ : tip);
+    return true;
+}
 
 void VMdiFrame::closeEvent(QCloseEvent* event) {
     if (guard_ && !guard_()) {

@@ -28,6 +28,9 @@ public:
     // Lays the open children over each other, each a title bar further right
     // and down, and each at least two thirds of the client area in size.
     void cascadeChildren();
+    // The program's own status text (a running command's, "Ready"): a menu item's or
+    // tool button's tip shows over it while it is pointed at, and it comes back when the
+    // tip ends.
     void setStatusText(const QString& text);
     // Answers true when the close may go ahead; unset: always.
     void setCloseGuard(std::function<bool()> guard) { guard_ = std::move(guard); }
@@ -36,6 +39,7 @@ public:
     bool popupOpening(QMenu* popup) { return popup_ ? popup_(popup) : false; }
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Children added before the frame had its size are placed when it first shows.
     void showEvent(QShowEvent* event) override;
@@ -49,6 +53,7 @@ private:
     std::function<bool()> guard_;
     std::function<bool(QMenu*)> popup_;
     bool placed_ = false;
+    QString statusText_;
 };
 
 }  // namespace numora

@@ -16,9 +16,10 @@ namespace {
 
 int throwingKind = -1;
 int thrown = 0;
+bool throwOnce = false;
 
 void throwAtEntry(int kind) {
-    if (kind != throwingKind) return;
+    if (kind != throwingKind || (throwOnce && thrown > 0)) return;
     ++thrown;
     throw std::runtime_error("thrown inside the callback");
 }
@@ -48,8 +49,10 @@ TEST_F(CallbackBoundary, AnExceptionInEveryKindOfCallbackIsReportedAndTheEngineG
     const struct Case {
         int kind;
         const char* name;
-        const char* text;  // makes the engine call that kind, then sets after
+        const char* text;    // makes the engine call that kind, then sets after
+        bool typed = false;  // typed into the Interactive window, whose first answer fails
     } cases[] = {
+        {QalixSourceLine, "source line", "after = 1", true},
         {QalixPrint, "print", "x = 1\nafter = 1;"},
         {QalixText, "help text", "help sin\nafter = 1;"},
         {QalixDiary, "diary", "diary off\nafter = 1;"},
@@ -69,8 +72,13 @@ TEST_F(CallbackBoundary, AnExceptionInEveryKindOfCallbackIsReportedAndTheEngineG
         debugText.clear();
         thrown = 0;
         throwingKind = c.kind;
-        view.session()->runScript(c.text);
+        throwOnce = c.typed;
+        if (c.typed)
+            type(c.text);
+        else
+            view.session()->runScript(c.text);
         throwingKind = -1;
+        throwOnce = false;
         EXPECT_GT(thrown, 0);
         // Reported to the user, as an error, and to the debug output.
         ASSERT_FALSE(boxes.empty());

@@ -1,6 +1,7 @@
 // The desktop dialogs shown for real on the offscreen platform: the
 // one-question input dialog and the waiting about box end their own event
-// loops on OK, on close, on their timer or when the caller stops them; the
+// loops on OK, on Esc, on close, on their timer or when the caller stops them
+// (the input dialog also when the window it belongs to closes); the
 // two-question form answers both values on OK and nothing otherwise; the
 // deferred start-up waits for the main loop.
 #include <gtest/gtest.h>
@@ -42,16 +43,14 @@ TEST(InputDialog, HeightGrowsWithEveryFifteenPromptCharacters) {
     for (const Case& c : cases) EXPECT_EQ(InputDialog::heightFor(c.chars), c.height) << c.chars;
 }
 
-TEST(InputDialog, EndsOnOkOnCloseAndOnStop) {
-    enum How { Ok, Close, Stop };
+TEST(InputDialog, EndsOnOkOnEscOnCloseAndOnStop) {
+    enum How { Ok, Esc, Close, Stop };
     struct Case {
         How how;
         const char* typed;
         std::optional<std::string> answer;
     } cases[] = {
-        {Ok, "42", "42"},
-        {Ok, "", "initial"},
-        {Close, "42", std::nullopt},
+        {Ok, "42", "42"},           {Ok, "", "initial"}, {Esc, "42", std::nullopt}, {Close, "42", std::nullopt},
         {Stop, "42", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -61,6 +60,7 @@ TEST(InputDialog, EndsOnOkOnCloseAndOnStop) {
             // The initial text is selected, so typing replaces it.
             QTest::keyClicks(d->editLine(), c.typed);
             if (c.how == Ok) d->okButton()->click();
+            if (c.how == Esc) QTest::keyClick(d->editLine(), Qt::Key_Escape);
             if (c.how == Close) d->close();
             if (c.how == Stop) stop = true;
         });
@@ -68,16 +68,34 @@ TEST(InputDialog, EndsOnOkOnCloseAndOnStop) {
             InputDialog::ask("Value?", "initial", nullptr, 10, 10, [&] { return stop; });
         EXPECT_EQ(got, c.answer) << int(c.how);
     }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("InputDialog") && w->isVisible());
 }
 
-TEST(AboutBox, WaitingBoxEndsOnOkOnItsTimerAndOnStop) {
-    enum How { Ok, Timer, Stop };
-    for (How how : {Ok, Timer, Stop}) {
+// The window the question belongs to closes (the program is left): the wait ends unanswered.
+TEST(InputDialog, EndsUnansweredWhenItsWindowCloses) {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    bool asked = false;
+    whenShown("InputDialog", [&](QWidget* w) {
+        asked = true;
+        QTest::keyClicks(static_cast<InputDialog*>(w)->editLine(), "42");
+        owner.close();
+    });
+    EXPECT_EQ(InputDialog::ask("Value?", "", &owner, 10, 10, {}), std::nullopt);
+    EXPECT_TRUE(asked);
+}
+
+TEST(AboutBox, WaitingBoxEndsOnOkOnEscOnItsTimerAndOnStop) {
+    enum How { Ok, Esc, Timer, Stop };
+    for (How how : {Ok, Esc, Timer, Stop}) {
         bool stop = false;
         bool shown = false;
         whenShown("AboutBox", [&](QWidget* w) {
             shown = true;
             if (how == Ok) static_cast<AboutBox*>(w)->okButton()->click();
+            if (how == Esc) QTest::keyClick(static_cast<AboutBox*>(w)->okButton(), Qt::Key_Escape);
             if (how == Stop) stop = true;
         });
         AboutBox::showWaiting("Pause", "Press OK to continue : ", nullptr, how == Timer ? 1 : 0, 10, 10, 85, 38,

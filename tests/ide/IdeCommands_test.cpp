@@ -2,14 +2,18 @@
 // through their menu items with the dialogs answered by the fixture.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
@@ -154,6 +158,9 @@ TEST_F(IdeCommands, OpenLoadsTheChosenFileOrSaysWhy) {
         {4, std::string(), "*.l", "Error", "Invalid File Name, try again", "g = 7;\n"},
         {1, dir.path() + "/missing.m", "*.m", "Numora", "Error Loading File " + dir.path() + "/missing.m", "g = 7;\n"},
         {4, std::nullopt, "*.l", nullptr, "", "g = 7;\n"},
+        // A name typed without extension gets the item's.
+        {1, dir.path() + "/good", "*.m", nullptr, "", "g = 7;\n"},
+        {4, dir.path() + "/good", "*.l", "Numora", "Error Loading File " + dir.path() + "/good.l", "g = 7;\n"},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -459,4 +466,117 @@ TEST_F(IdeCommands, ResetPutsTheProgramCaretAtTheStart) {
     invoke(numora::IdeActions::ProgramMenu, 1);
     EXPECT_EQ(view.program()->caret(), 0);
     EXPECT_EQ(view.edit()->activeKind(), 2);
+}
+
+namespace {
+
+// Answers the next visible one-question dialog with act, once it is shown; keeps its prompt.
+void whenAsked(std::vector<std::string>& prompts, std::function<void(numora::InputDialog*)> act) {
+    qttest::post([&prompts, act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("InputDialog") && w->isVisible()) {
+                prompts.push_back(w->findChild<QLabel*>()->text().toStdString());
+                return act(static_cast<numora::InputDialog*>(w));
+            }
+        whenAsked(prompts, act);
+    });
+}
+
+bool anInputDialogShows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("InputDialog") && w->isVisible()) return true;
+    return false;
+}
+
+struct Asker {
+    const char* name;
+    const char* prompt;
+    const char* action;  // the command's action; nullptr: the input request of a typed line
+};
+
+const Asker askers[] = {
+    {"Goto Line", "Line Number :", "GotoLine"},
+    {"Path", "Enter Search Path :", "Path"},
+    {"Find", " Search For:", "Find"},
+    {"Replace All", "Search For", "ReplaceAll"},
+    {"Animate delay", "Animate Delay (sec.) :", "Animate"},
+    {"input", "value? ", nullptr},
+};
+
+}  // namespace
+
+// Esc in the real one-question dialog of every command that asks one: the command ends
+// having done nothing, the engine's input request gets the empty reply and its run ends,
+// and Exit afterwards closes the IDE.
+TEST_F(IdeCommands, EscInTheOneQuestionDialogEndsEveryCommandThatAsks) {
+    numora::InputDialog::setHook({});
+    const std::string text = "alpha beta\nalpha\n";
+    view.program()->setText(text);
+    view.edit()->setActiveWindow(view.program(), 1, true, true, true);
+    const std::string path = stringOf("_NUMOPATH");
+    const int delay = view.debugger()->state().animationDelay;
+    QSignalSpy runs(view.session(), &numora::IdeEngineHost::runStarted);
+    for (const Asker& a : askers) {
+        SCOPED_TRACE(a.name);
+        std::vector<std::string> asked;
+        whenAsked(asked, [](numora::InputDialog* d) {
+            QTest::keyClicks(d->editLine(), "2");
+            QTest::keyClick(d->editLine(), Qt::Key_Escape);
+        });
+        if (a.action != nullptr) {
+            QAction* command = view.actions()->action(a.action);
+            ASSERT_TRUE(command->isEnabled());
+            command->trigger();
+        } else {
+            type("v = input('value? ')");
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{a.prompt});
+        EXPECT_FALSE(anInputDialogShows());
+        EXPECT_FALSE(view.running());
+    }
+    // Nothing was done: no box, no selection or change, the path and delay kept, one run.
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(view.program()->text(), text);
+    EXPECT_FALSE(view.program()->textCursor().hasSelection());
+    EXPECT_EQ(stringOf("_NUMOPATH"), path);
+    EXPECT_EQ(view.debugger()->state().animationDelay, delay);
+    EXPECT_EQ(runs.count(), 1);
+    // The empty reply, as without an input callback: an empty value.
+    QalixValueRecord rec{};
+    char name[] = "v";
+    ASSERT_EQ(QalixGetValue(view.engine(), QalixInfoVariable, name, &rec), 0);
+    EXPECT_EQ(rec.rows * rec.cols, 0);
+    EXPECT_EQ(view.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    // Exit closes the IDE (a changed program: No keeps the file as it is).
+    yes = false;
+    view.exitApp();
+    EXPECT_EQ(view.engine(), nullptr);
+    EXPECT_FALSE(view.isVisible());
+}
+
+// Exit while a command's one-question dialog is still open: the dialog goes with the IDE
+// and the command ends unanswered, so nothing is left waiting.
+TEST_F(IdeCommands, ExitWhileTheOneQuestionDialogIsOpenEndsTheCommand) {
+    numora::InputDialog::setHook({});
+    yes = false;
+    for (const Asker& a : askers) {
+        if (a.action == nullptr) continue;  // a run in progress keeps the IDE open
+        SCOPED_TRACE(a.name);
+        QalixView v;
+        numora::VNotifier::waitUntil([&] { return v.deferredStartup()->done(); });
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+        v.program()->setText("alpha\n");
+        v.edit()->setActiveWindow(v.program(), 1, true, true, true);
+        std::vector<std::string> asked;
+        whenAsked(asked, [&v](numora::InputDialog*) { v.exitApp(); });
+        QAction* command = v.actions()->action(a.action);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        EXPECT_EQ(asked, std::vector<std::string>{a.prompt});
+        EXPECT_FALSE(anInputDialogShows());
+        EXPECT_EQ(v.engine(), nullptr);
+        EXPECT_FALSE(v.isVisible());
+        EXPECT_EQ(v.program()->text(), "alpha\n");
+    }
 }

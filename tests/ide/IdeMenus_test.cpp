@@ -1,17 +1,23 @@
 // The IDE's menu bar, Format submenu and tool bar on their actions: every
 // item's label, status text and key, the command each item, button and key
-// triggers, and the states the actions take from the run state.
+// triggers, the states the actions take from the run state, and the status
+// tips shown over a running command's text.
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/desktop/OutputWindow.h"
 #include "ide/Debugger.h"
@@ -458,4 +464,55 @@ TEST_F(IdeMenus, ProgramWindowPopupOffersSetOnALineWithoutBreakpoint) {
     EXPECT_EQ(view.program()->caretLine(), 0);
     EXPECT_TRUE(m->actions().at(0)->isEnabled());
     EXPECT_FALSE(m->actions().at(1)->isEnabled());
+}
+
+// A status tip shows over the text of a running command only while its item or button is
+// pointed at: the command's text comes back when the tip ends, and "Ready" after the run.
+TEST_F(IdeMenus, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
+    QToolButton* open = button(1);
+    ASSERT_NE(open, nullptr);
+    ASSERT_FALSE(open->statusTip().isEmpty());
+    const struct Tip {
+        const char* name;
+        std::function<void()> show, end;
+        std::string shown;
+    } tips[] = {
+        {"menu item", [this] { item(P::FileMenu, 3)->showStatusText(view.menuBar()); },
+         [this] {
+             // The item left: the menu sends the empty tip.
+             QStatusTipEvent none{QString()};
+             QApplication::sendEvent(view.menuBar(), &none);
+         },
+         "Save current file under different name"},
+        {"tool button",
+         [open] {
+             QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+             QApplication::sendEvent(open, &enter);
+         },
+         [open] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(open, &leave);
+         },
+         open->statusTip().toStdString()},
+    };
+    std::vector<std::string> seen;
+    numora::InputDialog::setHook([&](const std::string&, const std::string&) {
+        // The run waits here for its answer.
+        for (const Tip& t : tips) {
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
+            t.show();
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
+            t.end();
+            seen.push_back(view.statusBar()->currentMessage().toStdString());
+        }
+        return std::optional<std::string>("1");
+    });
+    const std::string running = "Numora - Executing ...";
+    ASSERT_EQ(view.session()->runScript("v = input('value? ');"), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{running, tips[0].shown, running, running, tips[1].shown, running}));
+    EXPECT_EQ(valueOf("v"), 1);
+    // Idle, a tip's end gives "Ready" back.
+    tips[0].show();
+    tips[0].end();
+    EXPECT_EQ(view.statusBar()->currentMessage(), QStringLiteral("Ready"));
 }

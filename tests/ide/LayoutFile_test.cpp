@@ -3,7 +3,9 @@
 // refused and damaged files change nothing; and the Breakpoints window's list.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QListWidget>
+#include <QTest>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -271,15 +273,26 @@ TEST_F(LayoutFile, BreakpointsWindowAsksBeforeRemovingAndShowsTheLineOnDoubleCli
     bp->addBreakpoint(program, 3);
     bp->addBreakpoint(program, 1);
     QListWidget* list = bp->listBox();
-    // Answering No keeps the entry, and the question comes again at the next selection.
+    // Answering No keeps the entry, and the question comes again at the next selection; a
+    // click on the empty part of the list (row -1) chooses no entry and asks nothing.
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.debugger()->showBreakpointsWindow();
+    bp->layout()->activate();
     const struct {
         int row;
         bool answer;
         size_t entriesAfter;
-    } steps[] = {{0, false, 2}, {1, false, 2}, {0, true, 1}};
+    } steps[] = {{0, false, 2}, {1, false, 2}, {-1, true, 2}, {0, true, 1}};
     for (const auto& s : steps) {
         yes = s.answer;
-        list->setCurrentRow(s.row);
+        if (s.row >= 0) {
+            list->setCurrentRow(s.row);
+        } else {
+            const QPoint empty(10, list->viewport()->height() - 5);
+            ASSERT_EQ(list->itemAt(empty), nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+        }
         EXPECT_EQ(bp->entries().size(), s.entriesAfter);
     }
     ASSERT_EQ(questions.size(), 3u);

@@ -40,7 +40,7 @@ void WaveAppView::showEngineError(const char* text) {
     if (stopRequested_) {
         // The user stopped it: the status line says so, no box.
         std::replace(shown.begin(), shown.end(), '\n', ' ');
-        statusBar()->showMessage(QString::fromLatin1(shown.c_str()));
+        setStatusText(QString::fromLatin1(shown.c_str()));
         return;
     }
     showError(shown);

@@ -186,8 +186,7 @@ void WaveAppView::connectWork() {
     connect(transforms_, &WaveTransforms::statesChanged, this, &WaveAppView::updateCommands);
     connect(transforms_, &WaveTransforms::expressionApplies, this, &WaveAppView::enableExpression);
     connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
-    connect(host_, &WaveEngineHost::statusLineText, this,
-            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(host_, &WaveEngineHost::statusLineText, this, [this](const QString& text) { setStatusText(text); });
     connect(host_, &WaveEngineHost::variableRecomputed, document_, &WaveDocument::onEngineVariableChanged);
     connect(document_, &WaveDocument::titleChanged, this, &QWidget::setWindowTitle);
     // The host's boxes and dialogs run nested loops: windows stay meanwhile.

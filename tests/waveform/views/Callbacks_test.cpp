@@ -1,15 +1,25 @@
 // The engine's callbacks in the editor: what the engine prints appears in the output
 // window (and the diary), input requests and pauses are answered by the desktop's boxes,
-// phases and debug lines set the status line, and a variable the engine recomputes is
-// read back by the window that shows it.
+// phases and debug lines set the status line (and come back after a status tip), and a
+// variable the engine recomputes is read back by the window that shows it.
 #include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusTipEvent>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "WaveRig.h"
 #include "common/desktop/AboutBox.h"
+#include "common/desktop/InputDialog.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/DataPointList.h"
@@ -155,4 +165,58 @@ TEST_F(WaveRig, ZoomWindowFollowsARecomputedWaveform) {
     const DataPointList* zoomed = app->zoomView()->waveform()->samples();
     ASSERT_NE(zoomed, nullptr);
     EXPECT_EQ(std::vector<double>(zoomed->data(), zoomed->data() + zoomed->count()), std::vector<double>(2048, -0.5));
+}
+
+// A status tip shows over a running command's "Wait..." only while its item or button is
+// pointed at: "Wait..." comes back when the tip ends.
+TEST_F(WaveRig, StatusTipsGiveTheRunningCommandsTextBackWhenTheyEnd) {
+    QToolButton* button = nullptr;
+    for (int slot = 0; button == nullptr && app->actions()->toolButton(slot) != nullptr; ++slot)
+        if (!app->actions()->toolButton(slot)->statusTip().isEmpty()) button = app->actions()->toolButton(slot);
+    ASSERT_NE(button, nullptr);
+    QAction* exitItem = app->action("exitCommand");
+    const struct Tip {
+        const char* name;
+        std::function<void()> show, end;
+        std::string shown;
+    } tips[] = {
+        {"menu item", [&] { exitItem->showStatusText(app->menuBar()); },
+         [&] {
+             // The item left: the menu sends the empty tip.
+             QStatusTipEvent none{QString()};
+             QApplication::sendEvent(app->menuBar(), &none);
+         },
+         exitItem->statusTip().toStdString()},
+        {"tool button",
+         [&] {
+             QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+             QApplication::sendEvent(button, &enter);
+         },
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(button, &leave);
+         },
+         button->statusTip().toStdString()},
+    };
+    std::vector<std::string> seen;
+    numora::InputDialog::setHook([&](const std::string& prompt, const std::string&) -> std::optional<std::string> {
+        if (prompt == "Enter command") return std::string("v = input('value? ');");
+        // The command waits here for its answer.
+        for (const Tip& t : tips) {
+            seen.push_back(app->statusText().toStdString());
+            t.show();
+            seen.push_back(app->statusText().toStdString());
+            t.end();
+            seen.push_back(app->statusText().toStdString());
+        }
+        return std::string("1");
+    });
+    trigger("scriptCommand");
+    const std::string wait = "Wait...";
+    EXPECT_EQ(seen, (std::vector<std::string>{wait, tips[0].shown, wait, wait, tips[1].shown, wait}));
+    EXPECT_EQ(engineValues("v"), std::vector<double>{1});
+    // The finished command cleared the line; a tip's end leaves it clear.
+    tips[1].show();
+    tips[1].end();
+    EXPECT_TRUE(app->statusText().isEmpty()) << app->statusText().toStdString();
 }

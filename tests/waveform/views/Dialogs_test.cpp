@@ -1,5 +1,5 @@
 // The waveform editor's dialogs driven through their controls: the DSP mode set-up, the
-// expression entry and the progress window.
+// expression entry, the progress window, and Esc in the one-question dialog of every prompt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,11 +9,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "WaveRig.h"
+#include "common/desktop/InputDialog.h"
+#include "support/qt/QtTestApplication.h"
 #include "waveform/Setup.h"
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/DspStartupDialog.h"
@@ -24,6 +32,7 @@
 #include "waveform/views/InputSetupDialog.h"
 #include "waveform/views/ValueDisplay.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/views/WaveEditView.h"
 
 using wavetest::WaveRig;
 
@@ -290,4 +299,76 @@ TEST_F(WaveRig, StatusReadoutsHoldTheirLongestTexts) {
                 }
         }
     }
+}
+
+// Esc in the real one-question dialog of every prompt of the editor, the engine's input
+// request included: the command ends having done nothing, the input request gets the empty
+// reply and its command ends, and Exit afterwards closes the editor.
+TEST_F(WaveRig, EscInTheOneQuestionDialogEndsEveryCommandThatAsks) {
+    WaveEditView* sig = openWaveform("sig");
+    ASSERT_NE(sig, nullptr);
+    // Without relations the expression is asked by the one-question dialog.
+    sig->setRelationsEnabled(false);
+    numora::InputDialog::setHook({});
+    const qsizetype windowsBefore = app->mdiArea()->subWindowList().size();
+    const struct Asker {
+        const char* name;
+        const char* command;  // typed into "Enter command" first; nullptr: Esc there
+        std::vector<std::string> prompts;
+        std::function<void()> ask;
+    } askers[] = {
+        {"Expression", nullptr, {"Enter an expression"}, [this, sig] { key(sig, Qt::Key_E, Qt::ControlModifier); }},
+        {"Command", nullptr, {"Enter command"}, [this] { trigger("scriptCommand"); }},
+        {"Create", nullptr, {"Enter a Waveform name:"}, [this] { trigger("createCommand"); }},
+        {"Library Add", nullptr, {"Enter a Waveform Name:"}, [this] { trigger("libraryAddCommand"); }},
+        {"input", "v = input('value? ');", {"Enter command", "value? "}, [this] { trigger("scriptCommand"); }},
+    };
+    for (const Asker& a : askers) {
+        SCOPED_TRACE(a.name);
+        std::vector<std::string> asked;
+        bool commandGiven = false;
+        // Watches until the row's command has returned.
+        auto watching = std::make_shared<bool>(true);
+        std::function<void()> answer = [&, watching] {
+            if (!*watching) return;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QLatin1String("InputDialog") || !w->isVisible()) continue;
+                auto* d = static_cast<numora::InputDialog*>(w);
+                const std::string prompt = w->findChild<QLabel*>()->text().toStdString();
+                // The command's own dialog, answered, goes once its command runs.
+                if (commandGiven && prompt == "Enter command") continue;
+                asked.push_back(prompt);
+                if (a.command != nullptr && prompt == "Enter command") {
+                    QTest::keyClicks(d->editLine(), QString::fromLatin1(a.command));
+                    d->okButton()->click();
+                    commandGiven = true;
+                    break;
+                }
+                QTest::keyClick(d->editLine(), Qt::Key_Escape);
+                return;
+            }
+            qttest::post(answer);
+        };
+        qttest::post(answer);
+        a.ask();
+        *watching = false;
+        EXPECT_EQ(asked, a.prompts);
+        EXPECT_FALSE(app->engineBusy());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->objectName() == QLatin1String("InputDialog") && w->isVisible());
+    }
+    // Nothing was done: no box, no new window, the expression kept, an empty library.
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(app->mdiArea()->subWindowList().size(), windowsBefore);
+    EXPECT_TRUE(sig->waveform()->expression().empty());
+    int count = 0;
+    model->libraryNames(count);
+    EXPECT_EQ(count, 0);
+    // The empty reply, as without an input callback: an empty value; the command ended.
+    EXPECT_TRUE(engineHas("v"));
+    EXPECT_TRUE(engineValues("v").empty());
+    EXPECT_TRUE(app->statusText().isEmpty()) << app->statusText().toStdString();
+    // Exit closes the editor.
+    trigger("exitCommand");
+    EXPECT_FALSE(app->isVisible());
 }
