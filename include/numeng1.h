@@ -162,7 +162,12 @@ enum QalixOption {
     QalixDisplayDigits = 2,
     QalixStepMode = 3,
     QalixDebugNotify = 4,
-    QalixNamedFlag = 5
+    QalixNamedFlag = 5,
+    /* Not 0: QalixGetValue kinds 0, 5 and 6 and QalixSetValue address the
+     * workspace also while a function runs, as a statement between two of the
+     * program's top level would; 0 (at creation): the current table, so that a
+     * callback from inside a function sees its locals. */
+    QalixHostWorkspace = 6
 };
 
 /* Info kinds of QalixGetValue. */
@@ -241,7 +246,7 @@ NUMENG1_API int DeleteVar(void);
  *    QalixScript. Else writes its text (at most QALIX_ERROR_TEXT_BYTES bytes,
  *    zero-terminated) into buf and answers 1. Engine null: 0. */
 NUMENG1_API int QalixGetError(QalixProgram* engine, char* buf);
-/*  9 Sets an option (QalixOption): 0 for options 0-5; 1 for any other number
+/*  9 Sets an option (QalixOption): 0 for options 0-6; 1 for any other number
  *    or a null engine. Option 5 takes a switch name in value (a char*) and
  *    its decimal value in text. */
 NUMENG1_API int QalixSetOption(QalixProgram* engine, int option, intptr_t value, const char* text);

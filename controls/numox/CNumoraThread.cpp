@@ -111,6 +111,8 @@ void CNumoraThread::initEngine() {
     // The engine formats values itself, and reports statements, phases and lines.
     setNamedOption("EnginePrint", "1");
     QalixSetOption(engine, QalixDebugNotify, 1, nullptr);
+    // The container sees the workspace, never the locals of a function that runs.
+    QalixSetOption(engine, QalixHostWorkspace, 1, nullptr);
 }
 
 void CNumoraThread::setOwner(CPanorelCtrl* control) {
@@ -260,6 +262,15 @@ int CNumoraThread::setNamedOption(const std::string& name, const std::string& va
     return 0;
 }
 
+int CNumoraThread::storeValue(const QalixValueRecord& rec) {
+    return withEngine([&](QalixProgram* engine) {
+        ++storing_;
+        const int answer = QalixSetValue(engine, rec.name, &rec);
+        --storing_;
+        return answer;
+    });
+}
+
 // --- notifications and replies ---
 
 void CNumoraThread::notify(int code, ThreadNotifyRecord record) {
@@ -392,7 +403,7 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
         for (int pass = 0; pass < pumpPasses; ++pass)
             if (!d->processEvents(QEventLoop::AllEvents)) break;
     }
-    if (t->aborted_.load() || t->stopping_.load()) {
+    if ((t->aborted_.load() && t->storing_.load() == 0) || t->stopping_.load()) {
         if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
     }
     return 0;

@@ -27,7 +27,11 @@
 //     callback on the container's own thread fires its event at once instead;
 //   - an evaluation is running while nesting is above 0; an accepted abort stays in
 //     force until the run ends (each statement's yield applies it again, so a run
-//     that was starting still stops). Abort takes no lock of any kind;
+//     that was starting still stops), but not over the relations a container's store
+//     recomputes. Abort takes no lock of any kind;
+//   - the engine addresses the workspace for the container's calls also while a
+//     function runs: a call served between passes acts as a statement of the
+//     program's top level would;
 //   - the control shares this object with the calls it is running (each holds a
 //     reference), so a container may delete the control from any of its event
 //     handlers: detach() cuts the control off at once (no event after it), stops
@@ -100,6 +104,9 @@ public:
     }
     // Engine option 5 (a named switch); 0 whatever the engine answers.
     int setNamedOption(const std::string& name, const std::string& value);
+    // The container's store, under the engine lock: the engine's answer (0 = stored). The
+    // relations it recomputes run whole, whatever abort stands for the run.
+    int storeValue(const QalixValueRecord& rec);
 
     // The container's reply to a blocking notification.
     void setReturnValue(const QVariant& value);
@@ -172,6 +179,9 @@ private:
 
     std::atomic<int> nesting_{0};
     std::atomic<bool> aborted_{false};
+    // Container stores in progress: their recomputations yield too, and an abort accepted
+    // for the run is not applied to them.
+    std::atomic<int> storing_{0};
 
     std::mutex replyMutex_;
     std::condition_variable replyEvent_;

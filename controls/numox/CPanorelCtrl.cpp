@@ -181,7 +181,7 @@ QVariant CPanorelCtrl::SetValue(const QVariant& VarName, const QVariant& VarData
     // The array's own elements, column-major as the engine keeps them; the engine copies.
     rec.data = const_cast<double*>(array.doubles());
     // Relations it recomputes fire VarChanged now: the control may be gone afterwards.
-    return QVariant(thread->withEngine([&](QalixProgram* engine) { return QalixSetValue(engine, rec.name, &rec); }));
+    return QVariant(thread->storeValue(rec));
 }
 
 QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {

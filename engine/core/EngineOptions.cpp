@@ -72,6 +72,9 @@ int QalixProgram::setOption(int option, intptr_t value, const char* text) {
     case QalixNamedFlag:
         EngineSwitches::setNamed(reinterpret_cast<const char*>(value), parseDecimal(text));
         return 0;
+    case QalixHostWorkspace:
+        hostWorkspace = value != 0 ? 1 : 0;
+        return 0;
     default:
         return 1;
     }

@@ -1,6 +1,10 @@
 // The engine's side of relations: the forwarders the statement parser calls
 // while it compiles t := e, and the stores from outside (hosts and modules)
 // that relations must follow.
+#include <array>
+#include <cstring>
+#include <string>
+
 #include "engine/core/QalixProgram.h"
 #include "engine/core/RelationManager.h"
 #include "engine/core/SymbolEntry.h"
@@ -44,5 +48,29 @@ void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return;
     if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return;
     relations->removeRelation(cell->index);
+    // An error standing when the store comes (the last evaluation's failure or abort, kept
+    // for QalixGetError, or an abort on its way) is no failure of this recomputation: it is
+    // set aside while the relations run and stands again afterwards, text and all, unless
+    // the recomputation raised an error of its own.
+    const int standing = errorCode.exchange(0);
+    if (standing == 0) {
+        relations->propagate(cell->index, 0);
+        return;
+    }
+    const int operation = currentOperation;
+    std::array<char, sizeof detailText> detail;
+    std::array<char, sizeof errorName> name;
+    std::memcpy(detail.data(), detailText, sizeof detailText);
+    std::memcpy(name.data(), errorName, sizeof errorName);
+    std::string trace;
+    trace.swap(traceText);
+    detailText[0] = '\0';
+    errorName[0] = '\0';
     relations->propagate(cell->index, 0);
+    int none = 0;
+    if (!errorCode.compare_exchange_strong(none, standing)) return;
+    currentOperation = operation;
+    std::memcpy(detailText, detail.data(), sizeof detailText);
+    std::memcpy(errorName, name.data(), sizeof errorName);
+    traceText.swap(trace);
 }

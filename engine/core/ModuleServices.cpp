@@ -118,7 +118,7 @@ void raiseError(QalixProgram* engine, int code, const char* text) {
 int yield(QalixProgram* engine) { return engine->yieldToHost(); }
 
 void listNames(QalixProgram* engine, char* buffer) {
-    if (buffer != nullptr) engine->listVariableNames(buffer);
+    if (buffer != nullptr) engine->listVariableNames(buffer, engine->currentTable);
 }
 
 intptr_t setVariable(QalixProgram* engine, const char* name, SymbolEntry* cell, int caseSensitive) {

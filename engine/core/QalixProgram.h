@@ -120,9 +120,12 @@ public:
     // Registers record 0, the built-in module the engine was made with (the graphics
     // module), and enters its command names.
     void registerBuiltinModule();
-    // The variable names of the current table, sorted, each followed by "\n"; stops at
-    // a whole name within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
-    void listVariableNames(char* buf);
+    // The variable names of table, sorted, each followed by "\n"; stops at a whole name
+    // within a host's name-list buffer (QALIX_NAME_LIST_BYTES).
+    void listVariableNames(char* buf, SymbolTable* table);
+    // The table a host's lookups and stores address: the current table (a callback from
+    // inside a function sees its locals), or the workspace when the host asked for it.
+    SymbolTable* hostTable() const { return hostWorkspace != 0 ? globalTable.get() : currentTable; }
     // The statement parser's side of a definition t := e (global symbol indices): begin,
     // one input per variable e reads, then the code of e and its statement end, words
     // first to end - 1 of code; or abandon when the statement did not compile.
@@ -213,6 +216,8 @@ public:
     int randomDistribution = 0;
     // The yield and debug-line callbacks are called at each statement.
     int statementNotify = 0;
+    // The host's lookups and stores go to the workspace also while a function runs.
+    int hostWorkspace = 0;
     // Counts the host's yields, so a loop pass knows whether its body yielded.
     uint64_t yieldCount = 0;
     int displayMode = 1;

@@ -33,6 +33,12 @@ bool isIdentifier(const char* name) {
     return true;
 }
 
+// Kinds a name has as a variable (assigned or not); any other binds it to something else.
+bool isVariableKind(int kind) {
+    return kind == SymbolEntry::VAR || kind == SymbolEntry::UNDEF || kind == SymbolEntry::DARRAY ||
+           kind == SymbolEntry::EMPTY;
+}
+
 // The keywords are entered with their token number as kind.
 bool isKeywordKind(int kind) {
     const NameTables::NameTable& keywords = NameTables::tables[0];
@@ -109,8 +115,9 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
 int QalixProgram::getValue(int kind, char* name, void* out) {
     switch (kind) {
     case QalixInfoVariable: {
-        if (name == nullptr || out == nullptr || currentTable == nullptr || currentStack == nullptr) return -1;
-        SymbolEntry* cell = currentTable->find(name, 0);
+        SymbolTable* table = hostTable();
+        if (name == nullptr || out == nullptr || table == nullptr || currentStack == nullptr) return -1;
+        SymbolEntry* cell = table->find(name, 0);
         if (cell == nullptr) return -1;
         currentStack->push(cell);
         fillValueRecord(-1);
@@ -162,7 +169,7 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         if (currentLine < 0) currentLine = 0;
         return currentLine;
     case QalixInfoVariableNames:
-        if (out != nullptr) listVariableNames(static_cast<char*>(out));
+        if (out != nullptr) listVariableNames(static_cast<char*>(out), hostTable());
         return 0;
     case QalixInfoTypeAndSize: {
         if (out == nullptr) return -1;
@@ -170,7 +177,8 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
         rec->type = QalixTypeUndefined;
         rec->rows = 0;
         rec->cols = 0;
-        SymbolEntry* cell = (name != nullptr && currentTable != nullptr) ? currentTable->find(name, 0) : nullptr;
+        SymbolTable* table = hostTable();
+        SymbolEntry* cell = (name != nullptr && table != nullptr) ? table->find(name, 0) : nullptr;
         if (cell == nullptr) return -1;
         const bool isString = cell->hasFlag(SymbolEntry::STRING);
         if (cell->kind == SymbolEntry::DARRAY) {
@@ -196,13 +204,13 @@ int QalixProgram::getValue(int kind, char* name, void* out) {
     }
 }
 
-void QalixProgram::listVariableNames(char* buf) {
+void QalixProgram::listVariableNames(char* buf, SymbolTable* table) {
     buf[0] = '\0';
-    if (currentTable == nullptr) return;
+    if (table == nullptr) return;
     std::vector<std::string> names;
-    for (int p = 0; p < currentTable->count(); ++p) {
-        const SymbolEntry* e = currentTable->entryAt(p);
-        const std::string* key = currentTable->keyAt(p);
+    for (int p = 0; p < table->count(); ++p) {
+        const SymbolEntry* e = table->entryAt(p);
+        const std::string* key = table->keyAt(p);
         if (e == nullptr || key == nullptr || e->hasFlag(SymbolEntry::REMOVED)) continue;
         if (e->kind != SymbolEntry::DARRAY && e->kind != SymbolEntry::EMPTY) continue;
         const char c = key->empty() ? '\0' : (*key)[0];
@@ -222,7 +230,8 @@ void QalixProgram::listVariableNames(char* buf) {
 }
 
 int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
-    if (name == nullptr || globalTable == nullptr || currentTable == nullptr) return 1;
+    SymbolTable* table = hostTable();
+    if (name == nullptr || globalTable == nullptr || table == nullptr) return 1;
     if (rec == nullptr) {
         globalTable->addProgramFile(name);
         return 0;
@@ -231,8 +240,13 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     // a variable would break every later use of it.
     if (!isIdentifier(name)) return 1;
     if (const SymbolEntry* known = globalTable->find(name, 0); known != nullptr && isKeywordKind(known->kind)) return 1;
-    SymbolEntry* cell = currentTable->find(name, 0);
-    if (cell == nullptr) cell = currentTable->install(name, SymbolEntry::UNDEF, 0);
+    SymbolEntry* cell = table->find(name, 0);
+    // A workspace name bound to a function, built-in, script or constant is bound anew to a
+    // variable, as an assignment statement binds it: compiled code refers to the old entry
+    // (a call in progress, a loop calling a built-in) and goes on with it, while code
+    // compiled later finds the variable.
+    const bool rebind = cell != nullptr && table == globalTable.get() && !isVariableKind(cell->kind);
+    if (cell == nullptr) cell = table->install(name, SymbolEntry::UNDEF, 0);
     if (cell == nullptr) return 1;
     if (rec->data == nullptr) return 1;
     // A record from outside: sizes are checked before anything is read from it.
@@ -242,6 +256,13 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     if (int64_t(rec->rows) * rec->cols > 0) {
         array = newRealMatrixFromData(rec->data, rec->rows, rec->cols);
         if (array == nullptr) return 1;
+    }
+    if (rebind) {
+        cell = table->installReplacing(name, SymbolEntry::UNDEF, 0);
+        if (cell == nullptr) {
+            freeMatrix(array);
+            return 1;
+        }
     }
     // A host storing from a callback during a run may replace the value the engine's record
     // shows: the record the run hands back must not point at freed storage.

@@ -6,9 +6,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "controls/numox/TestContainer.h"
@@ -76,6 +79,43 @@ double oneValue(const DispatchResult& r) {
     const AutoArray a = AutoVariant::arrayOf(r.value);
     return a.elementCount() == 1 && a.doubles() != nullptr ? a.doubles()[0] : -1;
 }
+
+// A row of doubles as SetValue takes it (pass it by reference).
+QVariant row(std::vector<double> values) {
+    return AutoVariant::fromArray(
+        numoxtest::doubleArray({{0, 1}, {0, uint32_t(values.size())}}, [&](int64_t i) { return values[size_t(i)]; }));
+}
+
+// The names GetVarList gives.
+QStringList listed(TestContainer& c) {
+    const AutoArray names = AutoVariant::arrayOf(c.call("GetVarList", {"", ""}).value);
+    QStringList out;
+    for (int64_t k = 0; k < names.elementCount(); ++k) out << names.text(k);
+    return out;
+}
+
+bool prints(const Event& e, const char* what) {
+    return e.name == "AppPrint" && text(e.args[1]).find(what) != std::string::npos;
+}
+
+// Function files on the search path of a container's engine: f says "inside" when its
+// call has begun, and gives 400000 unless its own variables change from outside; twice
+// doubles its argument.
+class FunctionFolder {
+public:
+    explicit FunctionFolder(TestContainer& c) {
+        std::ofstream(dir_.filePath("twice.m").toStdString()) << "function r = twice(x)\n  r = 2 * x;\n";
+        std::ofstream(dir_.filePath("f.m").toStdString())
+            << "function y = f(n)\n  y = 0;\n  disp('inside')\n  for k = 1:200\n    y = y + 1;\n  end\n"
+               "  y = y * 2000;\n";
+        c.evaluate(QStringLiteral("_NUMOPATH = '%1'\n").arg(dir_.path()));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+constexpr int rounds = 20;
 
 }  // namespace
 
@@ -367,6 +407,174 @@ TEST_P(NumoxModes, ARelationRecomputedBySetValueFiresVarChangedAtOnce) {
     ASSERT_EQ(c.count("VarChanged"), 1);
     EXPECT_EQ(c.named("VarChanged")[0].args, QVariantList{"b"});
     EXPECT_EQ(matrix(c.call("GetValue", {"b", ""}), 1, 1), std::vector<double>{6});
+}
+
+// An evaluation that failed (an error of any kind, or an abort) leaves its error for
+// GetLastError; a SetValue afterwards, or right after the Abort while the run is still
+// stopping, recomputes the relations that read the variable and fires their VarChanged.
+// The first relation calls a function, whose statements yield as the run's do.
+TEST_P(NumoxModes, AStoreAfterAFailedEvaluationRecomputesItsRelations) {
+    const struct Case {
+        const char* what;
+        const char* program;  // null: a long loop, aborted
+    } cases[] = {
+        {"undefined name", "zz = nosuchname + 1\n"},
+        {"error", "error('stop')\n"},
+        {"dimension mismatch", "[1 2] * [3 4]\n"},
+        {"abort", nullptr},
+    };
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.evaluate("a = 1;\nb := twice(a);\nd := b + 1;\n");
+        c.clearEvents();
+        const auto storeA = [&](double a) {
+            const int changedBefore = c.count("VarChanged");
+            QVariant value = row({a});
+            EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value, 0);
+            // Fired inside the call: the engine calls back on the container's thread.
+            std::vector<Event> changed = c.named("VarChanged");
+            changed.erase(changed.begin(), changed.begin() + changedBefore);
+            ASSERT_EQ(changed.size(), 2u) << "a = " << a;
+            EXPECT_EQ(changed[0].args, QVariantList{"b"});
+            EXPECT_EQ(changed[1].args, QVariantList{"d"});
+            EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 2 * a);
+            EXPECT_EQ(oneValue(c.call("GetValue", {"d", ""})), 2 * a + 1);
+        };
+        if (k.program != nullptr) {
+            c.evaluate(QString::fromLatin1(k.program));
+        } else {
+            bool stored = false;
+            c.onEvent = [&](const Event& e) {
+                if (stored || !saysDeep(e)) return;
+                stored = true;
+                EXPECT_EQ(c.call("Abort").value, 0);
+                storeA(3);
+            };
+            if (multiThreaded()) {
+                c.call("Evaluate", {longLoop});
+                c.waitUntil([&] { return c.count("AppError") > 0; });
+            } else {
+                EXPECT_EQ(c.evaluate(longLoop).value, 8);
+            }
+            c.onEvent = nullptr;
+            EXPECT_TRUE(stored);
+        }
+        ASSERT_EQ(c.count("AppError"), 1);
+        const QVariant failure = c.call("GetLastError").value;
+        storeA(5);
+        storeA(7);
+        EXPECT_EQ(c.call("GetLastError").value, failure);
+    }
+}
+
+// The container replaces the function f while a statement calling it runs: at the
+// statement's own line notice (the call compiled, not made yet), or once the call has begun
+// with its loop ahead. The call returns its own result; the name is a variable afterwards,
+// for the container and for code compiled after the store. Cleared again, f comes back
+// from its file for the next round.
+TEST_P(NumoxModes, ACallInProgressKeepsItsResultWhenTheContainerReplacesTheFunction) {
+    const struct Case {
+        const char* when;
+        std::function<bool(const Event&)> at;
+    } cases[] = {
+        {"at the statement", [](const Event& e) { return e.name == "DebugStep"; }},
+        {"inside the call", [](const Event& e) { return prints(e, "inside"); }},
+    };
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    for (const Case& k : cases) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(std::string(k.when) + ", round " + std::to_string(round));
+            c.clearEvents();
+            int answer = -1;
+            c.onEvent = [&](const Event& e) {
+                if (answer != -1 || !k.at(e)) return;
+                QVariant pair = row({3, 4});
+                answer = c.call("SetValue", {"f", AutoVariant::byReference(&pair)}).value.toInt();
+            };
+            c.evaluate("z = f(1)\n");
+            c.onEvent = nullptr;
+            EXPECT_EQ(answer, 0);
+            ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+            EXPECT_EQ(oneValue(c.call("GetValue", {"z", ""})), 400000);
+            EXPECT_EQ(matrix(c.call("GetValue", {"f", ""}), 1, 2), (std::vector<double>{3, 4}));
+            c.evaluate("w = f(2)\nclear f\n");
+            EXPECT_EQ(oneValue(c.call("GetValue", {"w", ""})), 4);
+        }
+    }
+}
+
+// The container replaces the built-in sin while a loop calls it: the loop goes on calling
+// the built-in until the container ends it, and code compiled afterwards reads the variable.
+TEST_P(NumoxModes, ABuiltInReplacedDuringALoopLeavesTheLoopWorking) {
+    const QString loop = QStringLiteral(
+        "go = 1\nk = 0\nwhile go, k = k + 1; s = sin(k); if k == 100, disp('under way'), end, "
+        "if k == 200, disp('later'), end, end\n");
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        // Each round on a fresh engine: sin, once replaced, is gone from the workspace.
+        TestContainer c(multiThreaded());
+        double atStore = -1;
+        c.onEvent = [&](const Event& e) {
+            if (prints(e, "under way")) {
+                QVariant pair = row({3, 4});
+                EXPECT_EQ(c.call("SetValue", {"sin", AutoVariant::byReference(&pair)}).value, 0);
+                atStore = oneValue(c.call("GetValue", {"k", ""}));
+            } else if (prints(e, "later")) {
+                QVariant stop = row({0});
+                EXPECT_EQ(c.call("SetValue", {"go", AutoVariant::byReference(&stop)}).value, 0);
+            }
+        };
+        c.evaluate(loop);
+        c.onEvent = nullptr;
+        ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        const double k = oneValue(c.call("GetValue", {"k", ""}));
+        EXPECT_GE(atStore, 100);
+        EXPECT_GT(k, atStore);
+        EXPECT_GE(k, 200);
+        EXPECT_NEAR(oneValue(c.call("GetValue", {"s", ""})), std::sin(k), 1e-12);
+        EXPECT_EQ(matrix(c.call("GetValue", {"sin", ""}), 1, 2), (std::vector<double>{3, 4}));
+        c.evaluate("w = sin(2)\n");
+        EXPECT_EQ(oneValue(c.call("GetValue", {"w", ""})), 4);
+    }
+}
+
+// While f runs, the container's calls address the workspace it sees between runs: a new
+// name and a name f also uses as its own variable are stored there (f's result is its own),
+// GetValue and GetVarList see the workspace's variables and none of f's.
+TEST_P(NumoxModes, AStoreDuringAFunctionsRunReachesTheWorkspace) {
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    c.evaluate("outer = 1\n");
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        c.clearEvents();
+        bool served = false;
+        c.onEvent = [&](const Event& e) {
+            if (!prints(e, "inside")) return;
+            served = true;
+            QVariant fresh = row({double(round)}), pair = row({3, 4});
+            EXPECT_EQ(c.call("SetValue", {"fresh", AutoVariant::byReference(&fresh)}).value, 0);
+            EXPECT_EQ(c.call("SetValue", {"y", AutoVariant::byReference(&pair)}).value, 0);
+            EXPECT_EQ(oneValue(c.call("GetValue", {"outer", ""})), 1);
+            EXPECT_EQ(oneValue(c.call("GetValue", {"fresh", ""})), round);
+            EXPECT_FALSE(c.call("GetValue", {"n", ""}).value.isValid());
+            const QStringList names = listed(c);
+            EXPECT_TRUE(names.contains("outer") && names.contains("fresh") && names.contains("y"))
+                << names.join(' ').toStdString();
+            EXPECT_FALSE(names.contains("n") || names.contains("k")) << names.join(' ').toStdString();
+        };
+        c.evaluate("z = f(1)\n");
+        c.onEvent = nullptr;
+        EXPECT_TRUE(served);
+        ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"z", ""})), 400000);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"fresh", ""})), round);
+        EXPECT_EQ(matrix(c.call("GetValue", {"y", ""}), 1, 2), (std::vector<double>{3, 4}));
+        c.evaluate("clear fresh y\n");
+    }
 }
 
 // A loop whose passes reach no statement of their own: nothing but the engine's

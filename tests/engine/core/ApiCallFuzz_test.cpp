@@ -426,7 +426,7 @@ private:
         const int value = option == QalixDisplayDigits ? (chance(10) ? 1000000000 : pick(20)) : pick(5) - 1;
         trace(s, "option " + std::to_string(option) + " " + std::to_string(value));
         const int code = QalixSetOption(s.engine, option, value, nullptr);
-        EXPECT_EQ(code, option >= 0 && option <= 5 ? 0 : 1);
+        EXPECT_EQ(code, option >= 0 && option <= QalixHostWorkspace ? 0 : 1);
     }
 
     void setCallBack(Slot& s) {

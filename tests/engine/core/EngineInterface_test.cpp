@@ -424,7 +424,12 @@ TEST(Options, NumberedOptionsAndStepModeCoupling) {
     EXPECT_EQ(e->stepMode, 0);  // switching notification off also ends step mode
     EXPECT_EQ(QalixSetOption(e, QalixStepMode, 1, nullptr), 0);
     EXPECT_EQ(e->stepMode, 1);
-    EXPECT_EQ(QalixSetOption(e, 6, 1, nullptr), 1);
+    EXPECT_EQ(e->hostWorkspace, 0);
+    EXPECT_EQ(QalixSetOption(e, QalixHostWorkspace, 1, nullptr), 0);
+    EXPECT_EQ(e->hostWorkspace, 1);
+    EXPECT_EQ(QalixSetOption(e, QalixHostWorkspace, 0, nullptr), 0);
+    EXPECT_EQ(e->hostWorkspace, 0);
+    EXPECT_EQ(QalixSetOption(e, 7, 1, nullptr), 1);
     EXPECT_EQ(QalixSetOption(e, -1, 1, nullptr), 1);
 }
 

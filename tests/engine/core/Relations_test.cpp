@@ -476,6 +476,69 @@ TEST_F(Relations, AFailingRecomputationStopsTheChange) {
     EXPECT_EQ(host.changedVariables, (Names{"b", "d"}));
 }
 
+// An evaluation that failed, by an error of any kind or an abort, leaves its error code for
+// QalixGetError: a store afterwards still recomputes every relation reading it, with the
+// host's notices, store after store, and the failure stays what QalixGetError describes.
+TEST(RelationsAfterAFailure, EveryStoreRecomputesWhateverTheLastEvaluationDid) {
+    const struct Case {
+        const char* what;
+        std::function<int(EngineHost&)> fail;
+    } cases[] = {
+        {"undefined name", [](EngineHost& h) { return h.evaluate("zz = nosuchname + 1;"); }},
+        {"error", [](EngineHost& h) { return h.evaluate("error('stop')"); }},
+        {"dimension mismatch", [](EngineHost& h) { return h.evaluate("[1 2] * [3 4];"); }},
+        {"error inside a function",
+         [](EngineHost& h) {
+             return QalixScript(h.engine(), "v = bad(1);\nfunction r = bad(x)\n  r = x + nosuch;\n", 1, 1);
+         }},
+        {"abort",
+         [](EngineHost& h) {
+             // Stopped from the host's yield, as a host's Abort during a long loop does.
+             QalixSetOption(h.engine(), QalixDebugNotify, 1, nullptr);
+             h.atYield = [&h] {
+                 if (h.yields == 100) QalixAbort(h.engine());
+             };
+             const int rc = h.evaluate("for k = 1:1e6, q = k; end");
+             h.atYield = nullptr;
+             return rc;
+         }},
+    };
+    for (const Case& k : cases) {
+        EngineHost host;
+        ASSERT_EQ(host.evaluate("a = 1; b := a * 2; d := b + 1;"), 0) << k.what << ": " << host.errorText();
+        const int failed = k.fail(host);
+        ASSERT_NE(failed, 0) << k.what;
+        const std::string failure = host.errorText();
+        for (const double a : {5.0, 7.0}) {
+            host.changedVariables.clear();
+            host.changedValues.clear();
+            ASSERT_EQ(host.setReal("a", 1, 1, {a}), 0) << k.what;
+            EXPECT_EQ(host.changedVariables, (Names{"b", "d"})) << k.what << ", a = " << a;
+            EXPECT_EQ(host.changedValues, (Values{2 * a, 2 * a + 1})) << k.what << ", a = " << a;
+            EXPECT_EQ(host.elementsOf(host.record("b")), Values{2 * a}) << k.what;
+            EXPECT_EQ(host.elementsOf(host.record("d")), Values{2 * a + 1}) << k.what;
+            EXPECT_EQ(QalixGetError(host.engine(), nullptr), failed) << k.what;
+            EXPECT_EQ(host.errorText(), failure) << k.what;
+        }
+    }
+}
+
+// After a failed evaluation, a store whose recomputation fails stops there with its own error,
+// and a good value recomputes the whole chain again.
+TEST(RelationsAfterAFailure, OnlyTheRecomputationsOwnErrorStopsIt) {
+    EngineHost host;
+    ASSERT_EQ(host.evaluate("a = [1 2 3]; b := a(3); d := b + 1;"), 0) << host.errorText();
+    ASSERT_NE(host.evaluate("error('stop')"), 0);
+    host.changedVariables.clear();
+    ASSERT_EQ(host.setReal("a", 1, 1, {1}), 0);
+    EXPECT_TRUE(host.changedVariables.empty());
+    EXPECT_EQ(host.elementsOf(host.record("d")), Values{4});
+    EXPECT_NE(host.errorText().find("Index"), std::string::npos) << host.errorText();
+    ASSERT_EQ(host.setReal("a", 1, 3, {4, 5, 6}), 0);
+    EXPECT_EQ(host.changedVariables, (Names{"b", "d"}));
+    EXPECT_EQ(host.elementsOf(host.record("d")), Values{7});
+}
+
 }  // namespace
 
 // A loaded module function named "ddechanged" hears the name of a variable a host stored and

@@ -220,6 +220,7 @@ int EngineHost::onYield(int, void* ctx) {
     auto* host = static_cast<EngineHost*>(ctx);
     ++host->yields;
     host->events.push_back("yield");
+    if (host->atYield) host->atYield();
     return host->yieldReply;
 }
 

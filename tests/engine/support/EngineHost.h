@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ public:
     int lastResult = 0;
     int graphWindowReply = 0;
     int yieldReply = 0;
+    // Run at each yield, as a host serving its own calls between passes of a run does.
+    std::function<void()> atYield;
 
     std::vector<Printed> printed;
     std::vector<Phase> phases;

@@ -1,0 +1,165 @@
+// A host's stores and lookups made from its yield callback while a run is in
+// progress, as a host serving its own calls between passes does: with the
+// workspace option a store acts as an assignment statement between two
+// statements of the program's top level would (a call in progress returns its
+// own result, code compiled before goes on with what it was compiled against,
+// later code sees the variable, and the store reaches the workspace, never a
+// running function's locals); without it the host sees the current table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
+#include "numeng1.h"
+
+namespace {
+
+using Values = std::vector<double>;
+
+// A function whose loop yields at each statement and whose result is 400000 unless its own
+// variables are changed from outside while it runs.
+constexpr const char* functionF =
+    "function y = f(n)\n  y = 0;\n  for k = 1:200\n    y = y + 1;\n  end\n  y = y * 2000;\n";
+// Calls f, sin and pi, compiled at its first call.
+constexpr const char* functionG = "function r = g()\n  r = [f(1), sin(1), pi];\n";
+
+class HostStores : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("f.m", functionF);
+        folder.write("g.m", functionG);
+        ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+        // Statements yield (without debugger lines), as for a host that serves calls there.
+        QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
+        QalixSetOption(e(), QalixStepMode, 0, nullptr);
+    }
+    QalixProgram* e() { return host.engine(); }
+    void run(const std::string& text) { ASSERT_EQ(host.evaluate(text), 0) << text << ": " << host.errorText(); }
+    Values values(const char* name) {
+        const QalixValueRecord r = host.record(name);
+        return r.type == QalixTypeReal ? host.elementsOf(r) : Values{};
+    }
+    // Runs text with at(yield number) called at each yield.
+    int runWith(const std::string& text, const std::function<void(int)>& at) {
+        int n = 0;
+        host.atYield = [&] { at(++n); };
+        const int rc = host.evaluate(text);
+        host.atYield = nullptr;
+        return rc;
+    }
+
+    MFileFolder folder{"numora_hoststores_"};
+    EngineHost host;
+};
+
+// Each store comes from the yield of a pass well inside the run (inside f's loop for a call
+// of f), or from the first, the statement's own, when the call of f is compiled and not yet
+// made. The run ends as it would have without the store; afterwards the workspace holds the
+// stored value, and code compiled after the store sees it.
+TEST_F(HostStores, AStoreDuringARunActsAsAStatementOfTheTopLevel) {
+    const struct Case {
+        const char* what;
+        const char* program;
+        int pass;  // the yield that stores
+        const char* stored;
+        const char* result;
+        Values expected;
+        const char* later;  // compiled after the run: reads the stored value
+    } cases[] = {
+        {"a function replaced during its call", "z = f(1);", 50, "f", "z", {400000}, "w = f(2);"},
+        {"a function replaced when its call is compiled", "z = f(1);", 1, "f", "z", {400000}, "w = f(2);"},
+        {"a built-in replaced during a loop",
+         "for k = 1:200, s = sin(k); end",
+         50,
+         "sin",
+         "s",
+         {std::sin(200.0)},
+         "w = sin(2);"},
+        {"the callee's own variable", "z = f(1);", 50, "y", "z", {400000}, "w = y(2);"},
+        {"a new name during a call", "z = f(1);", 50, "fresh", "z", {400000}, "w = fresh(2);"},
+        {"a constant during a loop", "for k = 1:200, s = pi * k; end", 50, "pi", "s", {M_PI * 200}, "w = pi(2);"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QalixSetOption(e(), QalixHostWorkspace, 1, nullptr);
+        const Values pair{3, 4};
+        int answer = -1;
+        const int rc = runWith(k.program, [&](int pass) {
+            if (pass == k.pass) answer = host.setReal(k.stored, 1, 2, pair);
+        });
+        EXPECT_EQ(answer, 0);
+        ASSERT_EQ(rc, 0) << host.errorText();
+        EXPECT_EQ(values(k.result), k.expected);
+        EXPECT_EQ(values(k.stored), pair);
+        run(k.later);
+        EXPECT_EQ(values("w"), Values{4});
+        // f comes back from its file for the next case.
+        run(std::string("clear ") + k.stored);
+    }
+}
+
+// A store made while the engine is idle binds the name the way the assignment statement does:
+// a function compiled before it goes on calling what it was compiled against, and a new
+// statement reads the variable. Two engines, one storing from the host, one by statement.
+TEST_F(HostStores, AnIdleStoreBindsANameAsTheAssignmentDoes) {
+    for (const char* name : {"f", "sin", "pi"}) {
+        SCOPED_TRACE(name);
+        EngineHost byHost, byStatement;
+        Values results[2];
+        for (EngineHost* h : {&byHost, &byStatement}) {
+            ASSERT_EQ(h->evaluate(folder.searchPath()), 0);
+            ASSERT_EQ(h->evaluate("r = g();"), 0) << h->errorText();
+            if (h == &byHost)
+                ASSERT_EQ(h->setReal(name, 1, 2, {3, 4}), 0);
+            else
+                ASSERT_EQ(h->evaluate(std::string(name) + " = [3 4];"), 0);
+            ASSERT_EQ(h->evaluate("r = g(); v = " + std::string(name) + "(2);"), 0) << h->errorText();
+            EXPECT_EQ(h->elementsOf(h->record("v")), Values{4});
+            results[h == &byHost ? 0 : 1] = h->elementsOf(h->record("r"));
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(results[0], (Values{400000, std::sin(1.0), M_PI}));
+    }
+}
+
+// Which table the host's calls address from inside a running function: its locals without
+// the workspace option (a debugging host's view), the workspace with it.
+TEST_F(HostStores, TheWorkspaceOptionChoosesTheTableOfHostCalls) {
+    run("outer = 1;");
+    const struct Case {
+        int option;
+        bool seesLocal;  // f's loop variable k, by kinds 0, 6 and 5
+        bool storeReachesWorkspace;
+    } cases[] = {{0, true, false}, {1, false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.option);
+        QalixSetOption(e(), QalixHostWorkspace, k.option, nullptr);
+        QalixValueRecord local{}, outer{}, size{};
+        int localAnswer = 0, outerAnswer = 0, sizeAnswer = 0;
+        std::string names(QALIX_NAME_LIST_BYTES, '\0');
+        const int rc = runWith("z = f(1);", [&](int pass) {
+            if (pass != 50) return;
+            char loopVariable[] = "k", workspaceVariable[] = "outer";
+            localAnswer = QalixGetValue(e(), QalixInfoVariable, loopVariable, &local);
+            outerAnswer = QalixGetValue(e(), QalixInfoVariable, workspaceVariable, &outer);
+            sizeAnswer = QalixGetValue(e(), QalixInfoTypeAndSize, loopVariable, &size);
+            QalixGetValue(e(), QalixInfoVariableNames, nullptr, names.data());
+            host.setReal("stored", 1, 1, {9});
+        });
+        ASSERT_EQ(rc, 0) << host.errorText();
+        EXPECT_EQ(localAnswer, k.seesLocal ? 0 : -1);
+        EXPECT_EQ(sizeAnswer, k.seesLocal ? 0 : -1);
+        EXPECT_EQ(outerAnswer, k.seesLocal ? -1 : 0);
+        const std::string listed = "\n" + std::string(names.c_str());
+        EXPECT_EQ(listed.find("\nk\n") != std::string::npos, k.seesLocal) << listed;
+        EXPECT_EQ(listed.find("\nouter\n") != std::string::npos, !k.seesLocal) << listed;
+        EXPECT_EQ(values("stored"), k.storeReachesWorkspace ? Values{9} : Values{});
+        EXPECT_EQ(values("z"), Values{400000});
+    }
+}
+
+}  // namespace
