@@ -27,10 +27,11 @@ class WaveFiles : public TempDir {
 protected:
     void SetUp() override {
         TempDir::SetUp();
-        model.connectEngine(QalixSession::defaultProgramFiles());
+        model.connectEngine(engine.handle(), QalixSession::defaultProgramFiles());
         model.setLibraryDirectory(dir_.string());
     }
     std::string path(const char* name) const { return (dir_ / name).string(); }
+    TestEngine engine;
     WaveModel model;
 };
 
@@ -118,8 +119,9 @@ TEST_F(WaveFiles, VersionTwoDocumentOfRevisionZero) {
 
     // Written back as version 3, it reads as the same document.
     ASSERT_EQ(model.writeWfm(path("v3.wfm"), ""), WaveFileOk);
+    TestEngine againEngine;
     WaveModel again;
-    again.connectEngine("");
+    again.connectEngine(againEngine.handle(), "");
     ASSERT_EQ(again.readWfm(path("v3.wfm"), list), WaveFileOk);
     ASSERT_EQ(again.waveformCount(), 2);
     expectAlpha(*again.waveforms().at(0));
