@@ -29,7 +29,7 @@ const std::vector<std::string_view>& EquationCheck::numericBuiltins() {
         "_fft", "_ifft", "det", "inv", "rcond", "_chol", "_lu", "_qr", "_svd", "_eig", "_hess", "_schur", "_filter",
         "_remez",
         // constants, and the last index
-        "pi", "eps", "i", "j", "nan", "inf", "end"};
+        "pi", "eps", "i", "j", "NaN", "inf", "end"};
     return names;
 }
 

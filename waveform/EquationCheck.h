@@ -23,8 +23,9 @@ public:
     // passes (and when text is not one expression, which the evaluation refuses itself).
     static std::string stoppingName(std::string_view text, QalixSession& engine);
 
-    // The built-in numeric functions, constants and keywords an equation may read, in
-    // lower case (the engine finds functions case-blind).
+    // The built-in numeric functions, constants and keywords an equation may read, spelt
+    // as the engine holds them. A name passes only when the engine's own table holds it
+    // as spelt; another spelling the engine would look for as a program file.
     static const std::vector<std::string_view>& numericBuiltins();
     // The editor's own program files, which its transform commands call.
     static const std::vector<std::string_view>& editorProgramFiles();
