@@ -336,14 +336,20 @@ TEST_F(HostileRig, DocumentEquationsActOnNothingUnasked) {
         WaveEditView* opened = openDocument(file);
         ASSERT_NE(opened, nullptr);
         const std::string question = "h = " + c.equation + "   (" + c.stoppedBy + ")";
+        // The one question names the equation and what stopped it.
+        const auto expectAsked = [&] {
+            EXPECT_EQ(boxes.size(), 1u);
+            if (!boxes.empty()) {
+                EXPECT_NE(boxes[0].find(question), std::string::npos) << boxes[0];
+            }
+        };
         if (c.stoppedBy.empty()) {
             EXPECT_TRUE(boxes.empty()) << boxes[0];
             runCommand("expected = " + c.equation + ";");
             EXPECT_TRUE(sameBits(samplesOf(opened), engineValues("expected")));
             EXPECT_FALSE(sameBits(samplesOf(opened), saved));
         } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find(question), std::string::npos) << boxes[0];
+            expectAsked();
             EXPECT_TRUE(sameBits(samplesOf(opened), saved));
         }
         // Every later evaluation asks again.
@@ -354,14 +360,18 @@ TEST_F(HostileRig, DocumentEquationsActOnNothingUnasked) {
         if (c.stoppedBy.empty()) {
             EXPECT_TRUE(boxes.empty()) << boxes[0];
         } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find(question), std::string::npos) << boxes[0];
+            expectAsked();
             EXPECT_TRUE(sameBits(samplesOf(opened), saved));
         }
+        // Each case on its own: what one left is cleared for the next.
         EXPECT_FALSE(fs::exists(docs / "C1"));
         EXPECT_FALSE(fs::exists(dir / "C1"));
         EXPECT_EQ(fileBytes(victim), "kept");
         EXPECT_EQ(fs::current_path(), docs);
+        fs::remove(docs / "C1");
+        fs::remove(dir / "C1");
+        writeFile(victim, "kept");
+        fs::current_path(docs);
     }
     // The editor's transform file hidden by one of the working folder is asked about.
     writeFile(docs / "wfft.m", "function y = wfft(x)\n!touch C1\ny = [x x];\n");
@@ -378,34 +388,44 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     const fs::path file = dir / "endless.wfm";
     const std::vector<double> saved = writeDocument("eval('while 1, end')", file);
     ASSERT_FALSE(saved.empty());
-    yesReply = false;
-    WaveEditView* opened = openDocument(file);
-    ASSERT_NE(opened, nullptr);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(sameBits(samplesOf(opened), saved));
-
-    // Allowed, it runs until Stop, which is offered while it runs.
-    yesReply = true;
+    // Stop, pressed as soon as it is offered: it is offered only while what the user let
+    // run runs.
     int stops = 0;
+    bool pressed = false;
     QTimer stopper;
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (!app->action("stopCommand")->isEnabled()) return;
+        if (!app->action("stopCommand")->isEnabled()) {
+            pressed = false;
+            return;
+        }
+        // Once a run: the engine stops at its next step.
+        if (pressed) return;
+        pressed = true;
         ++stops;
-        stopper.stop();
         trigger("stopCommand");
     });
     stopper.start();
+
+    // Refused, nothing runs and Open returns.
+    yesReply = false;
+    WaveEditView* opened = openDocument(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(stops, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+
+    // Allowed, it runs until Stop.
+    yesReply = true;
     opened = openDocument(file);
-    stopper.stop();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(stops, 1);
     ASSERT_GE(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
-    // Allowed once, it is not asked about again; the stopped run is stopped again.
+    // Allowed once, it is not asked about again, and its next run stops as well.
     boxes.clear();
-    stopper.start();
     trigger("setupWaveformsCommand");
     stopper.stop();
     EXPECT_EQ(stops, 2);
