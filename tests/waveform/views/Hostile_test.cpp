@@ -395,12 +395,8 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     QTimer stopper;
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (!app->action("stopCommand")->isEnabled()) {
-            pressed = false;
-            return;
-        }
         // Once a run: the engine stops at its next step.
-        if (pressed) return;
+        if (pressed || !app->action("stopCommand")->isEnabled()) return;
         pressed = true;
         ++stops;
         trigger("stopCommand");
@@ -417,6 +413,7 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
 
     // Allowed, it runs until Stop.
+    pressed = false;
     yesReply = true;
     opened = openDocument(file);
     ASSERT_NE(opened, nullptr);
@@ -425,6 +422,7 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
     // Allowed once, it is not asked about again, and its next run stops as well.
+    pressed = false;
     boxes.clear();
     trigger("setupWaveformsCommand");
     stopper.stop();
