@@ -138,8 +138,13 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
     }
     QalixSession* engine = model_.engine();
     if (engine == nullptr) return false;
-    // Refused by the user: the window keeps its samples, and nothing more is said.
-    if (!screenEquations({this}).empty() || !holdsWaveform()) return false;
+    // Refused by the user: the window keeps its samples, which the engine then holds too
+    // (an undo may just have given them back), and nothing more is said.
+    if (!screenEquations({this}).empty()) {
+        publishToEngine();
+        return false;
+    }
+    if (!holdsWaveform()) return false;
     // What a file brought may run long: Stop ends it.
     const bool fromFile = waveform_->equationOrigin() != Waveform::EquationOrigin::Typed;
     const std::string name = waveform_->name();

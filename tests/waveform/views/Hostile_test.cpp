@@ -299,7 +299,8 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
 
 // Equations a document brings are asked about when they read anything but values, the
 // listed numeric built-ins and the editor's own program files from its own folder: one
-// question at Open and again at each later evaluation (here Setup Waveforms with OK).
+// question at Open and again at each later evaluation (here Setup Waveforms with OK and
+// an undo).
 // Answered No, nothing runs: no program (the canary), no file written (the victim), the
 // working folder stays, and the window keeps its saved samples. Plain equations run as
 // before, unasked.
@@ -362,6 +363,19 @@ TEST_F(HostileRig, DocumentEquationsActOnNothingUnasked) {
         } else {
             expectAsked();
             EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+        }
+        // So does an undo, which gives the equation back: refused, the window and the
+        // engine hold the saved samples.
+        app->windows()->activateView(opened);
+        trigger("deleteCommand");
+        boxes.clear();
+        trigger("undoCommand");
+        if (c.stoppedBy.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        } else {
+            expectAsked();
+            EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+            EXPECT_TRUE(sameBits(engineValues("h"), saved));
         }
         // Each case on its own: what one left is cleared for the next.
         EXPECT_FALSE(fs::exists(docs / "C1"));
