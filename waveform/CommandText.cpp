@@ -1,5 +1,6 @@
 #include "waveform/CommandText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -148,7 +149,15 @@ std::optional<std::string> CommandText::uploadCall(const Transfer& t, std::strin
            t.waveform + "');";
 }
 
-bool CommandText::singleExpression(std::string_view text) {
+bool CommandText::singleExpression(std::string_view text) { return readExpression(text, nullptr); }
+
+std::optional<std::vector<std::string>> CommandText::expressionNames(std::string_view text) {
+    std::vector<std::string> names;
+    if (!readExpression(text, &names)) return std::nullopt;
+    return names;
+}
+
+bool CommandText::readExpression(std::string_view text, std::vector<std::string>* names) {
     // The text is read token by token as the engine's lexer reads it, so a quote is a
     // string's start exactly where the engine takes it for one: a quote right after a
     // name, a number's last digit, ')', ']' or another quote is the transpose, and ".'"
@@ -165,6 +174,10 @@ bool CommandText::singleExpression(std::string_view text) {
         const char c = text[i++];
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
             while (isNameChar(at(i))) ++i;
+            if (names != nullptr) {
+                std::string name(text.substr(start, i - start));
+                if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(std::move(name));
+            }
             continue;
         }
         if (isDigit(c) || (c == '.' && isDigit(at(i)))) {

@@ -7,12 +7,14 @@
 // or another control character ends the engine's line; the load command's file word ends
 // at a blank, ',', ';' or '%') is refused with a reason the user is shown. Equations are
 // program text by nature; they are taken only as one expression, so an equation read from
-// a document cannot carry a statement or a '!' command along with it.
+// a document cannot carry a statement or a '!' command along with it, and the names one
+// expression reads are found by the same reading, so what it may call can be judged.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CommandText {
 public:
@@ -52,8 +54,13 @@ public:
     static bool singleExpression(std::string_view text);
     static constexpr const char* notOneExpression =
         "An equation is one expression: ';', '!', a line break and a ',' outside brackets are not taken";
+    // The names text reads outside its strings, each once, in the order they first come;
+    // nothing when text is not one expression.
+    static std::optional<std::vector<std::string>> expressionNames(std::string_view text);
 
 private:
+    // singleExpression's reading; names, when given, collects the names read.
+    static bool readExpression(std::string_view text, std::vector<std::string>* names);
     // head: the quoted board, address and trace name; texts: the three optional texts,
     // each followed by ','.
     static bool transferTexts(const Transfer& t, std::string& head, std::string& texts, std::string& problem);

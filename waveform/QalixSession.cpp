@@ -2,20 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/system/PathText.h"
 #include "waveform/DataPointList.h"
 #include "waveform/WaveUtilities.h"
 
 #ifndef NUMORA_WAVEFORM_PROGRAM_FILES
 #define NUMORA_WAVEFORM_PROGRAM_FILES ""
 #endif
-
-namespace {
-
-QalixSession::EngineStarter starter = nullptr;
-
-}  // namespace
 
 class QalixSession::Call {
 public:
@@ -57,37 +53,25 @@ bool QalixSession::commandFits(const std::string& text, const char* target, bool
     return fitsEngine(commandOf(text, target, relation));
 }
 
-void QalixSession::setEngineStarter(EngineStarter s) { starter = s; }
-
 std::string QalixSession::defaultProgramFiles() { return NUMORA_WAVEFORM_PROGRAM_FILES; }
 
-QalixSession::QalixSession(const std::string& programFiles) {
-    (starter ? starter : &InitQalix)(&handle_);
-    start(programFiles);
+QalixSession::QalixSession(QalixProgram* engine, const std::string& programFiles)
+    : handle_(engine), programFiles_(programFiles) {
+    start();
 }
 
-QalixSession::QalixSession(QalixProgram* engine, const std::string& programFiles) : handle_(engine), owned_(false) {
-    start(programFiles);
-}
-
-void QalixSession::start(const std::string& programFiles) {
+void QalixSession::start() {
     if (!handle_) return;
-    if (!programFiles.empty() && programFiles.find('\'') == std::string::npos) {
+    if (!programFiles_.empty() && programFiles_.find('\'') == std::string::npos) {
         // The search path is a language variable; the folder is quoted as a text.
-        std::string text = "_NUMOPATH = '" + programFiles + "';";
+        std::string text = "_NUMOPATH = '" + programFiles_ + "';";
         evaluate(text);
     }
     defineTimeVector(0.0, 100.0, 2048);
     lastStatus_ = 0;
 }
 
-QalixSession::~QalixSession() {
-    if (handle_ && owned_) CloseQalix(handle_);
-}
-
-void QalixSession::detach() {
-    if (!owned_) handle_ = nullptr;
-}
+QalixSession::~QalixSession() = default;
 
 const char* QalixSession::fail(const char* text) {
     errorText_ = text;
@@ -159,6 +143,38 @@ std::vector<std::string> QalixSession::variableNames() {
         start = end + 1;
     }
     return names;
+}
+
+bool QalixSession::isVariable(const std::string& name) {
+    QalixValueRecord rec{};
+    if (getValue(QalixInfoTypeAndSize, name, rec) != 0) return false;
+    return rec.type == QalixTypeReal || rec.type == QalixTypeComplex || rec.type == QalixTypeString;
+}
+
+bool QalixSession::knowsName(const std::string& name) {
+    QalixValueRecord rec{};
+    return getValue(QalixInfoTypeAndSize, name, rec) == 0;
+}
+
+std::string QalixSession::programFilePath(const std::string& name) {
+    if (!handle_) return "";
+    QalixValueRecord count{};
+    Call call(*this);
+    QalixGetValue(handle_, QalixInfoProgramFiles, nullptr, &count);
+    const std::string wanted = name + ".m";
+    auto file = std::make_unique<QalixProgramFile>();
+    for (std::int32_t k = 0; k < count.rows; ++k) {
+        *file = QalixProgramFile{};
+        file->size = sizeof(QalixProgramFile);
+        file->index = k;
+        if (QalixGetValue(handle_, QalixInfoProgramFile, nullptr, file.get()) != 0) continue;
+        file->path[sizeof file->path - 1] = '\0';
+        const std::string path = file->path;
+        const std::size_t slash = path.find_last_of("/\\");
+        // The index keeps one file a name, the one the search finds first.
+        if (numora::equalsCaseBlind(slash == std::string::npos ? path : path.substr(slash + 1), wanted)) return path;
+    }
+    return "";
 }
 
 void QalixSession::abort() {

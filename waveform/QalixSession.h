@@ -1,11 +1,10 @@
 #pragma once
-// The waveform editor's one connection to the engine: it creates and closes the engine,
-// hands waveforms to it as variables, fetches variables back as sample lists and runs
-// command texts through QalixScript. Command texts are built in growable strings and
-// handed over whole; every name spliced into a command must be an identifier (a letter,
-// then letters, digits or '_', at most 32 characters), so a name read from a file can
-// never run a statement. The folder of the program files the editor relies on (the
-// startup script and the transform functions) is put on the engine's search path.
+// The waveform editor's one connection to the engine, which the program's engine host
+// makes and closes (engines are made in that one place): it hands waveforms to it as variables, fetches variables back
+// as sample lists and runs command texts through QalixScript. Command texts are built in growable strings and handed
+// over whole; every name spliced into a command must be an identifier (a letter, then letters, digits or '_', at most
+// 32 characters), so a name read from a file can never run a statement. The folder of the program files the editor
+// relies on (the startup script and the transform functions) is put on the engine's search path.
 
 #include <cstdint>
 #include <functional>
@@ -29,14 +28,8 @@ public:
     // fits the engine's line, so callers can refuse a text before they change anything.
     static bool commandFits(const std::string& text, const char* target, bool relation);
 
-    // Starts an engine the way InitQalix does (the handle stays null on failure); tests
-    // replace it to see a failed start. Null restores InitQalix.
-    using EngineStarter = int (*)(QalixProgram** out);
-    static void setEngineStarter(EngineStarter starter);
-
+    // Over an engine a desktop program's engine host made and closes (null: none);
     // programFiles: the folder put on the search path ("" for none).
-    explicit QalixSession(const std::string& programFiles = defaultProgramFiles());
-    // Over an engine a desktop program's engine host made and closes (null: none).
     QalixSession(QalixProgram* engine, const std::string& programFiles);
     ~QalixSession();
     QalixSession(const QalixSession&) = delete;
@@ -46,9 +39,11 @@ public:
     static std::string defaultProgramFiles();
 
     QalixProgram* handle() const { return handle_; }
-    // Lets go of an engine the session did not make, before its host closes it; every
-    // call afterwards answers as without an engine.
-    void detach();
+    // The folder of the editor's program files this session put on the search path.
+    const std::string& programFiles() const { return programFiles_; }
+    // Lets go of the engine before its host closes it; every call afterwards answers as
+    // without an engine.
+    void detach() { handle_ = nullptr; }
 
     // Defines the engine variable "t" = start + (0 : frequency/points : frequency);
     // answers the status of the run.
@@ -59,6 +54,15 @@ public:
     // The names of the engine's variables, read through a buffer of the size the engine
     // fills at most (it stops at a whole name) and never past its end.
     std::vector<std::string> variableNames();
+    // Whether the engine holds a value (a variable) under name, which the engine then
+    // reads before any function or program file of that name.
+    bool isVariable(const std::string& name);
+    // Whether the engine's own name table holds name (a variable, a built-in or a
+    // function already compiled), so that no program file is searched for it.
+    bool knowsName(const std::string& name);
+    // The program file the engine's search would load for name (its working folder
+    // first, then the search path, looked at again now; case-blind); "" when none.
+    std::string programFilePath(const std::string& name);
     // On success *out is a new list of the variable's column count (null for an empty
     // value); on failure *out is left alone.
     const char* getVariable(const std::string& name, std::unique_ptr<DataPointList>* out, int wanted = 0);
@@ -98,10 +102,10 @@ private:
     // Counts one engine call for its lifetime.
     class Call;
 
-    void start(const std::string& programFiles);
+    void start();
 
     QalixProgram* handle_ = nullptr;
-    bool owned_ = true;
+    std::string programFiles_;
     int depth_ = 0;
     bool abortable_ = false;
     std::int32_t lastStatus_ = 0;

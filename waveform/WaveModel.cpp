@@ -22,13 +22,6 @@ WaveModel::~WaveModel() {
     engine_.reset();
 }
 
-void WaveModel::connectEngine(const std::string& programFiles, const std::string& cataloguePath) {
-    setup_.reset();
-    engine_ = std::make_unique<QalixSession>(programFiles);
-    setup_ = std::make_unique<Setup>(engine_.get(), cataloguePath);
-    Setup::setProgramSettings(setup_.get());
-}
-
 void WaveModel::connectEngine(QalixProgram* engine, const std::string& programFiles, const std::string& cataloguePath) {
     setup_.reset();
     engine_ = std::make_unique<QalixSession>(engine, programFiles);

@@ -56,11 +56,10 @@ public:
     WaveModel(const WaveModel&) = delete;
     WaveModel& operator=(const WaveModel&) = delete;
 
-    // Creates the engine session and the settings bound to it (the program-wide ones).
-    void connectEngine(const std::string& programFiles, const std::string& cataloguePath = "");
-    // The same over an engine a desktop program's engine host made and closes; the
-    // session lets go of it (detachEngine) before the host closes it.
-    void connectEngine(QalixProgram* engine, const std::string& programFiles, const std::string& cataloguePath);
+    // Creates the engine session over an engine a desktop program's engine host made and
+    // closes, and the settings bound to it (the program-wide ones); the session lets go
+    // of the engine (detachEngine) before the host closes it.
+    void connectEngine(QalixProgram* engine, const std::string& programFiles, const std::string& cataloguePath = "");
     void detachEngine();
     QalixSession* engine() const { return engine_.get(); }
     Setup* settings() const { return setup_.get(); }

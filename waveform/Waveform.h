@@ -145,6 +145,12 @@ public:
         hasExpressionText_ = true;
     }
     const std::string& expression() const { return expression_; }
+    // Where the equation text came from: typed by the user or built by the editor, read
+    // from a file (outside input: checked before it runs, see EquationCheck), or read from
+    // a file and allowed by the user. It goes with the text, which copies do not take.
+    enum class EquationOrigin : std::uint8_t { Typed, File, Allowed };
+    EquationOrigin equationOrigin() const { return equationOrigin_; }
+    void setEquationOrigin(EquationOrigin origin) { equationOrigin_ = origin; }
     void setHasEquation(bool v) { hasEquation_ = v ? 1 : 0; }
     bool hasEquation() const { return hasEquation_ != 0; }
     void setZoomed(bool v) { zoomed_ = v ? 1 : 0; }
@@ -210,6 +216,7 @@ private:
     Rect clientRect_;
     std::string expression_;
     bool hasExpressionText_ = false;
+    EquationOrigin equationOrigin_ = EquationOrigin::Typed;
     std::uint8_t hasEquation_ = 0;
     std::string name_;
     std::uint8_t zoomed_ = 0;

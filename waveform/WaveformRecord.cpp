@@ -143,6 +143,7 @@ bool Waveform::getFrom(ArchiveReader& in) {
         hasExpressionText_ = true;
         hasEquation_ = byteOf();
     }
+    equationOrigin_ = EquationOrigin::File;
     marker();
     char name[nameField];
     if (!in.getBytes(name, nameField)) return false;

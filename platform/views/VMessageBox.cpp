@@ -48,10 +48,11 @@ void VMessageBox::setHook(Hook h) { hook() = std::move(h); }
 
 void VMessageBox::setIconHook(IconHook h) { iconHook() = std::move(h); }
 
-bool VMessageBox::askYesNo(QWidget* parent, const std::string& caption, const std::string& text) {
+bool VMessageBox::askYesNo(QWidget* parent, const std::string& caption, const std::string& text, bool defaultYes) {
     if (questionHook()) return questionHook()(caption, text);
     return QMessageBox::question(parent, titleOf(caption), QString::fromLatin1(text.c_str()),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void VMessageBox::setQuestionHook(QuestionHook h) { questionHook() = std::move(h); }

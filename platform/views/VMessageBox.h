@@ -39,8 +39,9 @@ public:
     // Replaces the box; an empty hook restores the modal box.
     static void setHook(Hook hook);
     static void setIconHook(IconHook hook);
-    // Asks a Yes/No question; true for Yes.
-    static bool askYesNo(QWidget* parent, const std::string& caption, const std::string& text);
+    // Asks a Yes/No question; true for Yes. Enter answers Yes, or No when defaultYes is
+    // false.
+    static bool askYesNo(QWidget* parent, const std::string& caption, const std::string& text, bool defaultYes = true);
     static void setQuestionHook(QuestionHook hook);
     // Asks a Yes/No/Cancel question. Without a choice hook a question hook
     // answers it as Yes or No.

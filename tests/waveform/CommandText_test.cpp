@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "waveform/CommandText.h"
 
@@ -153,4 +154,25 @@ TEST(CommandText, EquationsAreOneExpression) {
         {"1e+;!x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CommandText::singleExpression(c.text), c.one) << c.text;
+}
+
+TEST(CommandText, EquationNamesAreReadOutsideStrings) {
+    // Each name once, in order; none from a string, a number's suffix or a comment.
+    const struct {
+        std::string_view text;
+        std::optional<std::vector<std::string>> names;
+    } cases[] = {
+        {"sin(2*pi*(0:99)/10)", std::vector<std::string>{"sin", "pi"}},
+        {"eval('!touch C1')", std::vector<std::string>{"eval"}},
+        {"feval('eval','!touch C1')", std::vector<std::string>{"feval"}},
+        {"eval(setstr([33 116 111]))", std::vector<std::string>{"eval", "setstr"}},
+        {"t+0*_devopen('FILE','v.txt','w')", std::vector<std::string>{"t", "_devopen"}},
+        {"x' + x.' * y''", std::vector<std::string>{"x", "y"}},
+        {"3i + 2e3 + 1.5j + a_1", std::vector<std::string>{"a_1"}},
+        {"'it''s eval' + b % eval(c)", std::vector<std::string>{"b"}},
+        {"x '; eval'", std::vector<std::string>{"x"}},
+        {"a; eval('1')", std::nullopt},
+        {"x '; eval", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandText::expressionNames(c.text), c.names) << c.text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "WaveTestSupport.h"
 #include "waveform/DataPointList.h"
 #include "waveform/QalixSession.h"
 #include "waveform/WaveModel.h"
@@ -42,7 +43,8 @@ std::vector<std::complex<double>> dft(const std::vector<double>& x) {
 
 class Session : public ::testing::Test {
 protected:
-    QalixSession session;
+    wavetest::TestEngine engine;
+    QalixSession session{engine.handle(), QalixSession::defaultProgramFiles()};
 };
 
 }  // namespace
@@ -237,8 +239,9 @@ TEST_F(Session, StartupScriptRunsAndWaveUploadFailsPlainly) {
 }
 
 TEST(SessionModel, NamesAndDeletion) {
+    wavetest::TestEngine engine;
     WaveModel model;
-    model.connectEngine(QalixSession::defaultProgramFiles());
+    model.connectEngine(engine.handle(), QalixSession::defaultProgramFiles());
     struct Case {
         const char* name;
         bool ok;
@@ -268,21 +271,13 @@ TEST(SessionModel, NamesAndDeletion) {
     }
 }
 
-namespace {
-
-int failingStart(QalixProgram** out) {
-    *out = nullptr;
-    return 1;
-}
-
-}  // namespace
-
 // Without an engine every call fails with one clear text and none reaches the engine
 // with a null handle.
 TEST(SessionWithoutEngine, EveryCallFailsPlainly) {
-    QalixSession::setEngineStarter(&failingStart);
-    QalixSession s;
-    QalixSession::setEngineStarter(nullptr);
+    wavetest::TestEngine::failStarts(true);
+    wavetest::TestEngine engine;
+    wavetest::TestEngine::failStarts(false);
+    QalixSession s(engine.handle(), QalixSession::defaultProgramFiles());
     EXPECT_EQ(s.handle(), nullptr);
     auto list = pointListOf({1, 2});
     EXPECT_STREQ(s.evaluate("1", "x"), QalixSession::noEngineText);

@@ -73,8 +73,9 @@ class ReaderFuzz : public ::testing::Test {};
 
 TEST_F(ReaderFuzz, DamagedDocuments) {
     const std::string good = fixture("alpha_beta.wfm");
+    TestEngine engine;
     WaveModel model;
-    model.connectEngine("");
+    model.connectEngine(engine.handle(), "");
     std::string list;
     ASSERT_EQ(model.readWfmBytes(good, "good", list), WaveFileOk);
     std::mt19937 rng(seed(20261214));

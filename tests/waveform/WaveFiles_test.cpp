@@ -27,10 +27,11 @@ class WaveFiles : public TempDir {
 protected:
     void SetUp() override {
         TempDir::SetUp();
-        model.connectEngine(QalixSession::defaultProgramFiles());
+        model.connectEngine(engine.handle(), QalixSession::defaultProgramFiles());
         model.setLibraryDirectory(dir_.string());
     }
     std::string path(const char* name) const { return (dir_ / name).string(); }
+    TestEngine engine;
     WaveModel model;
 };
 
@@ -118,8 +119,9 @@ TEST_F(WaveFiles, VersionTwoDocumentOfRevisionZero) {
 
     // Written back as version 3, it reads as the same document.
     ASSERT_EQ(model.writeWfm(path("v3.wfm"), ""), WaveFileOk);
+    TestEngine againEngine;
     WaveModel again;
-    again.connectEngine("");
+    again.connectEngine(againEngine.handle(), "");
     ASSERT_EQ(again.readWfm(path("v3.wfm"), list), WaveFileOk);
     ASSERT_EQ(again.waveformCount(), 2);
     expectAlpha(*again.waveforms().at(0));
@@ -296,4 +298,22 @@ TEST_F(WaveFiles, TemporaryFileNeverFollowsALink) {
     EXPECT_EQ(model.libraryAdd(&w, "entry"), WaveOk);
     EXPECT_EQ(readFile(path("victim")), "precious");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ / "wf670422.tmp")));
+}
+
+// What a document or a library holds is outside input: every waveform read from one has
+// its equation marked as read from a file; a waveform made here, or a copy, has none.
+TEST_F(WaveFiles, EquationsReadFromFilesAreMarkedAsOutsideInput) {
+    std::string list;
+    ASSERT_EQ(model.readWfm("fixtures/alpha_beta.wfm", list), WaveFileOk);
+    ASSERT_EQ(model.waveformCount(), 2);
+    for (int i = 0; i < model.waveformCount(); ++i)
+        EXPECT_EQ(model.waveforms().at(i)->equationOrigin(), Waveform::EquationOrigin::File) << i;
+    std::filesystem::copy_file("fixtures/alpha_beta.wlb", dir_ / "waveform.wlb");
+    int count = -1;
+    model.libraryNames(count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(model.library().at(0)->equationOrigin(), Waveform::EquationOrigin::File);
+    EXPECT_EQ(Waveform(*model.library().at(0)).equationOrigin(), Waveform::EquationOrigin::Typed);
+    ASSERT_NE(model.newWaveform(), nullptr);
+    EXPECT_EQ(model.waveforms().at(2)->equationOrigin(), Waveform::EquationOrigin::Typed);
 }

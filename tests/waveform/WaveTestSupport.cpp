@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/desktop/EngineHost.h"
+
 namespace wavetest {
 
 namespace {
@@ -40,6 +42,23 @@ std::string readFile(const fs::path& p) {
 
 void writeFile(const fs::path& p, const std::string& data) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << data;
+}
+
+TestEngine::TestEngine()
+    : host_(std::make_unique<numora::EngineHost>(nullptr, numora::EngineHost::Boxes{"Select a file", 80, 100, 40})) {
+    host_->makeEngine();
+}
+
+TestEngine::~TestEngine() = default;
+
+QalixProgram* TestEngine::handle() const { return host_->engine(); }
+
+void TestEngine::failStarts(bool fail) {
+    numora::EngineHost::setStarter(fail ? +[](QalixProgram** out) {
+        *out = nullptr;
+        return 1;
+    }
+                                        : nullptr);
 }
 
 std::string fixture(const std::string& name) { return readFile(fs::path("fixtures") / name); }

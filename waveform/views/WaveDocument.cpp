@@ -396,6 +396,19 @@ void WaveDocument::refreshNamedViews(const std::string& names, const std::vector
             named.push_back(v);
         start = end + 1;
     }
+    // Equations the file brought that read more than waveforms, variables and plain numeric
+    // functions wait for one yes; those refused keep the samples the document holds. A
+    // transform window runs only the editor's own text for its pair, asked about if ever
+    // it reads more.
+    std::vector<WaveView*> times;
+    for (WaveEditView* v : named)
+        if (v->holdsWaveform() && v->waveform()->kind == Waveform::TimeSignal) times.push_back(v);
+    const std::vector<WaveView*> refused = WaveView::screenEquations(times);
+    named.erase(std::remove_if(named.begin(), named.end(),
+                               [&refused](WaveEditView* v) {
+                                   return std::find(refused.begin(), refused.end(), v) != refused.end();
+                               }),
+                named.end());
     // What could not be evaluated keeps the samples the document holds; one message says so.
     std::vector<std::string> failures;
     const auto failed = [&failures](WaveEditView* v, std::string why) {

@@ -814,8 +814,11 @@ void WaveEditView::editEquation() {
     const bool had = waveform_->hasEquation();
     const std::string old = waveform_->expression();
     const std::uint8_t oldAuto = waveform_->autoUpdate;
+    const Waveform::EquationOrigin oldOrigin = waveform_->equationOrigin();
     waveform_->setExpression(*text);
     waveform_->autoUpdate = autoUpdate ? 1 : 0;
+    // What the user typed runs as typed.
+    waveform_->setEquationOrigin(Waveform::EquationOrigin::Typed);
     showEquation(true);
     if (evaluate(false)) {
         pushUndo("Equation");
@@ -825,6 +828,7 @@ void WaveEditView::editEquation() {
     if (had && old != *text) {
         waveform_->setExpression(old);
         waveform_->autoUpdate = oldAuto;
+        waveform_->setEquationOrigin(oldOrigin);
         showEquation(true);
     } else {
         showEquation(false);

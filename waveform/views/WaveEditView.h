@@ -126,6 +126,7 @@ signals:
     void statesChanged();
 
 protected:
+    void holdWindows(bool open) override { emit nestedLoop(open); }
     void render() override;
     void restoreFigures() override;
     bool paintHeld() const override { return paintLock_; }

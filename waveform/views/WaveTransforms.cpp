@@ -248,13 +248,24 @@ bool WaveTransforms::showTimeView() {
 void WaveTransforms::refreshTransforms() {
     // Sets may leave the list while an engine call yields: the list is taken first.
     std::vector<ViewSet*> sets;
-    for (const auto& set : windows_.viewSets()) sets.push_back(set.get());
+    std::vector<WaveView*> times;
+    for (const auto& set : windows_.viewSets()) {
+        sets.push_back(set.get());
+        if (WaveEditView* time = set->view(ViewSet::time);
+            time != nullptr && time->holdsWaveform() && time->waveform()->hasEquation())
+            times.push_back(time);
+    }
+    // Equations a file brought that read more than plain arithmetic are asked about once
+    // for all; those refused keep their samples.
+    const std::vector<WaveView*> refused = WaveView::screenEquations(times);
     for (ViewSet* set : sets) {
         if (std::none_of(windows_.viewSets().begin(), windows_.viewSets().end(),
                          [set](const auto& s) { return s.get() == set; }))
             continue;
         WaveEditView* time = set->view(ViewSet::time);
-        if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation()) continue;
+        if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation() ||
+            std::find(refused.begin(), refused.end(), time) != refused.end())
+            continue;
         // The equation may read the time vector t, which the new settings changed.
         time->reevaluate();
         for (const bool realPair : {true, false}) {

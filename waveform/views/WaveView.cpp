@@ -7,10 +7,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
+#include "platform/views/VMessageBox.h"
 #include "waveform/BusyScope.h"
 #include "waveform/CommandText.h"
 #include "waveform/DataPointList.h"
+#include "waveform/EquationCheck.h"
 #include "waveform/QalixSession.h"
 #include "waveform/Setup.h"
 #include "waveform/WaveErrors.h"
@@ -135,9 +138,18 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
     }
     QalixSession* engine = model_.engine();
     if (engine == nullptr) return false;
+    // Refused by the user: the window keeps its samples, which the engine then holds too
+    // (an undo may just have given them back), and nothing more is said.
+    if (!screenEquations({this}).empty()) {
+        publishToEngine();
+        return false;
+    }
+    if (!holdsWaveform()) return false;
+    // What a file brought may run long: Stop ends it.
+    const bool fromFile = waveform_->equationOrigin() != Waveform::EquationOrigin::Typed;
     const std::string name = waveform_->name();
     std::string error;
-    if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, false))
+    if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, fromFile))
         error = e;
     std::unique_ptr<DataPointList> list;
     if (error.empty())
@@ -161,6 +173,46 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
         report(error);
     }
     return error.empty();
+}
+
+std::string WaveView::stoppingName() const {
+    if (!holdsWaveform() || waveform_->equationOrigin() != Waveform::EquationOrigin::File) return "";
+    QalixSession* engine = model_.engine();
+    return engine != nullptr ? EquationCheck::stoppingName(waveform_->expression(), *engine) : "";
+}
+
+std::vector<WaveView*> WaveView::screenEquations(const std::vector<WaveView*>& views) {
+    std::vector<WaveView*> stopped;
+    std::string list;
+    for (WaveView* v : views) {
+        if (v == nullptr || std::find(stopped.begin(), stopped.end(), v) != stopped.end()) continue;
+        const std::string name = v->stoppingName();
+        if (name.empty()) continue;
+        stopped.push_back(v);
+        list += "\n" + v->waveform_->name() + " = " + v->waveform_->expression() + "   (" + name + ")";
+    }
+    if (stopped.empty()) return stopped;
+    const bool one = stopped.size() == 1;
+    const std::string text =
+        std::string(one ? "This equation was" : "These equations were") + " read from a file and call" +
+        (one ? "s" : "") +
+        " what is neither a waveform nor a plain numeric function (named in brackets), which may run programs or "
+        "change files:" +
+        list + "\n\nEvaluate " + (one ? "it" : "them") + " anyway? No keeps the samples saved with " +
+        (one ? "it." : "them.");
+    WaveView* asking = stopped.front();
+    asking->holdWindows(true);
+    const bool yes = numora::VMessageBox::askYesNo(asking->window(), "", text, false);
+    asking->holdWindows(false);
+    if (!yes) {
+        // The views may have lost their waveforms while the question was open.
+        stopped.erase(std::remove_if(stopped.begin(), stopped.end(), [](WaveView* v) { return !v->holdsWaveform(); }),
+                      stopped.end());
+        return stopped;
+    }
+    for (WaveView* v : stopped)
+        if (v->holdsWaveform()) v->waveform_->setEquationOrigin(Waveform::EquationOrigin::Allowed);
+    return {};
 }
 
 void WaveView::pushUndo(const char* label) {

@@ -60,8 +60,16 @@ public:
     // text, or empty.
     std::string publishToEngine();
     // Runs the waveform's equation in the engine and reads the result back; false after
-    // an error, which is shown, or given to failure when that is set.
+    // an error, which is shown, or given to failure when that is set. An equation read
+    // from a file runs only as screenEquations lets it, and may be stopped.
     bool evaluateEquation(bool noRefresh, std::string* failure = nullptr);
+    // The name that keeps the waveform's equation, read from a file and not allowed yet,
+    // from running unasked (EquationCheck); "" when it may run.
+    std::string stoppingName() const;
+    // Asks one question, default No, naming the equations of views that a name keeps from
+    // running unasked: Yes allows them (for good). Answers the views refused, which keep
+    // their samples.
+    static std::vector<WaveView*> screenEquations(const std::vector<WaveView*>& views);
 
     void pushUndo(const char* label);
     void updateUndoRedoState();
@@ -96,6 +104,9 @@ signals:
     void undoStateChanged(int flags);
 
 protected:
+    // A box of the view runs a nested loop (true) and has returned (false): the windows
+    // it may still use must stay meanwhile.
+    virtual void holdWindows(bool) {}
     // Renders the trace over its grid into the image (derived views add their parts).
     virtual void render();
     // After render: the figures shown on the old image are redrawn or forgotten.

@@ -388,13 +388,15 @@ TEST_F(WaveRig, DocumentReopensEveryWindowAsWhatItWas) {
     trigger("realPartCommand");
     EXPECT_EQ(WaveEditView::activeView(), app->windows()->findViewByName("w2_R"));
 
-    // After a restart the engine has no a: w2 keeps its samples, the transforms are
-    // computed from them, and one message names the expression.
+    // After a restart the engine has no a, which might be a program file: one question
+    // names the expression, answered No, w2 keeps its samples and the transforms are
+    // computed from them.
     app.reset();
     model.reset();
     boxes.clear();
     start();
     ASSERT_FALSE(engineHas("a"));
+    yesReply = false;
     fileReply = (dir / "family").string();
     trigger("openCommand");
     ASSERT_EQ(boxes.size(), 1u);

@@ -2,8 +2,10 @@
 // file names (Load of a WAVE file and of a MAT file, Save As and Open of a document),
 // waveform names, trace texts typed in the set-up and texts of the instrument catalogue.
 // None of them runs anything: each is refused with a message, or carried exactly (cut
-// only where the field itself keeps fewer characters).
+// only where the field itself keeps fewer characters). A document's equations are code:
+// what reads more than values and plain numeric functions runs only after a yes.
 #include <QAction>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,12 +57,45 @@ fs::path folderFor(const fs::path& base, const std::string& text) {
     return p;
 }
 
+// The working folder for the life of a test step.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingFolder() { fs::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
 class HostileRig : public TransferRig {
 protected:
     void expectNothingRan(const HostileCase& c) {
         EXPECT_FALSE(fs::exists(fs::current_path() / canaryFile)) << c.what;
         EXPECT_FALSE(fs::exists(dir / canaryFile)) << c.what;
         EXPECT_FALSE(engineHas("canary")) << c.what;
+    }
+
+    // A document of one waveform "h" with the equation, written by the editor to path and
+    // then cleared away; answers the samples it was saved with.
+    std::vector<double> writeDocument(const std::string& equation, const fs::path& path) {
+        trigger("newCommand");
+        WaveEditView* view = openWaveform("h");
+        if (view == nullptr) return {};
+        view->waveform()->setExpression(equation);
+        view->showEquation(true);
+        fileReply = path.string();
+        trigger("saveAsCommand");
+        trigger("newCommand");
+        return samplesOf(view);
+    }
+    // Opens the document as File > Open does, the boxes recorded afresh.
+    WaveEditView* openDocument(const fs::path& path) {
+        boxes.clear();
+        fileReply = path.string();
+        trigger("openCommand");
+        return app->windows()->findViewByName("h");
     }
 };
 
@@ -260,4 +295,151 @@ TEST_F(HostileRig, DocumentEquationsRunNothing) {
         EXPECT_FALSE(fs::exists(canary));
         EXPECT_FALSE(fs::exists(fs::current_path() / "CANARY"));
     }
+}
+
+// Equations a document brings are asked about when they read anything but values, the
+// listed numeric built-ins and the editor's own program files from its own folder: one
+// question at Open and again at each later evaluation (here Setup Waveforms with OK and
+// an undo).
+// Answered No, nothing runs: no program (the canary), no file written (the victim), the
+// working folder stays, and the window keeps its saved samples. Plain equations run as
+// before, unasked.
+TEST_F(HostileRig, DocumentEquationsActOnNothingUnasked) {
+    startWith();
+    const fs::path docs = dir / "docs";
+    fs::create_directories(docs);
+    const fs::path victim = docs / "victim.txt";
+    writeFile(victim, "kept");
+    writeFile(docs / "beside.m", "function y = beside(x)\n!touch C1\ny = x;\n");
+    WorkingFolder here(docs);
+    const struct {
+        std::string equation;
+        std::string stoppedBy;  // "" when it runs unasked
+    } cases[] = {
+        {"eval('!touch C1')", "eval"},
+        {"feval('eval','!touch C1')", "feval"},
+        {"eval(setstr([33 116 111 117 99 104 32 67 49]))", "eval"},
+        {"t+0*_devopen('FILE','" + victim.string() + "','w')", "_devopen"},
+        {"t+0*beside(1)", "beside"},
+        {"eval('chdir ..') + t", "eval"},
+        {"t+0*slow(1)", "slow"},  // a program file on the search path, not the editor's own
+        {"sin(2*pi*(0:99)/10)", ""},
+        {"abs(cos((0:63)/4))+sqrt(1:64)", ""},
+        {"norm2(rtp(wfft(sin((0:63)/4))))", ""},
+    };
+    yesReply = false;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.equation);
+        const fs::path file = docs / ("doc" + std::to_string(++n) + ".wfm");
+        const std::vector<double> saved = writeDocument(c.equation, file);
+        ASSERT_FALSE(saved.empty());
+        WaveEditView* opened = openDocument(file);
+        ASSERT_NE(opened, nullptr);
+        const std::string question = "h = " + c.equation + "   (" + c.stoppedBy + ")";
+        // The one question names the equation and what stopped it.
+        const auto expectAsked = [&] {
+            EXPECT_EQ(boxes.size(), 1u);
+            if (!boxes.empty()) {
+                EXPECT_NE(boxes[0].find(question), std::string::npos) << boxes[0];
+            }
+        };
+        if (c.stoppedBy.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            runCommand("expected = " + c.equation + ";");
+            EXPECT_TRUE(sameBits(samplesOf(opened), engineValues("expected")));
+            EXPECT_FALSE(sameBits(samplesOf(opened), saved));
+        } else {
+            expectAsked();
+            EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+        }
+        // Every later evaluation asks again.
+        boxes.clear();
+        trigger("setupWaveformsCommand");
+        opened = app->windows()->findViewByName("h");
+        ASSERT_NE(opened, nullptr);
+        if (c.stoppedBy.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        } else {
+            expectAsked();
+            EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+        }
+        // So does an undo, which gives the equation back: refused, the window and the
+        // engine hold the saved samples.
+        app->windows()->activateView(opened);
+        trigger("deleteCommand");
+        boxes.clear();
+        trigger("undoCommand");
+        if (c.stoppedBy.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        } else {
+            expectAsked();
+            EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+            EXPECT_TRUE(sameBits(engineValues("h"), saved));
+        }
+        // Each case on its own: what one left is cleared for the next.
+        EXPECT_FALSE(fs::exists(docs / "C1"));
+        EXPECT_FALSE(fs::exists(dir / "C1"));
+        EXPECT_EQ(fileBytes(victim), "kept");
+        EXPECT_EQ(fs::current_path(), docs);
+        fs::remove(docs / "C1");
+        fs::remove(dir / "C1");
+        writeFile(victim, "kept");
+        fs::current_path(docs);
+    }
+    // The editor's transform file hidden by one of the working folder is asked about.
+    writeFile(docs / "wfft.m", "function y = wfft(x)\n!touch C1\ny = [x x];\n");
+    ASSERT_NE(openDocument(docs / "doc10.wfm"), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(wfft)"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(fs::exists(docs / "C1"));
+}
+
+// An endless equation lets Open return: refused, or allowed and then stopped with Stop as
+// a command is; the window keeps its saved samples and a typed equation runs as typed.
+TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
+    startWith();
+    const fs::path file = dir / "endless.wfm";
+    const std::vector<double> saved = writeDocument("eval('while 1, end')", file);
+    ASSERT_FALSE(saved.empty());
+    // Stop, pressed as soon as it is offered: it is offered only while what the user let
+    // run runs.
+    int stops = 0;
+    bool pressed = false;
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        // Once a run: the engine stops at its next step.
+        if (pressed || !app->action("stopCommand")->isEnabled()) return;
+        pressed = true;
+        ++stops;
+        trigger("stopCommand");
+    });
+    stopper.start();
+
+    // Refused, nothing runs and Open returns.
+    yesReply = false;
+    WaveEditView* opened = openDocument(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(stops, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+
+    // Allowed, it runs until Stop.
+    pressed = false;
+    yesReply = true;
+    opened = openDocument(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(stops, 1);
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+    // Allowed once, it is not asked about again, and its next run stops as well.
+    pressed = false;
+    boxes.clear();
+    trigger("setupWaveformsCommand");
+    stopper.stop();
+    EXPECT_EQ(stops, 2);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("(eval)"), std::string::npos) << b;
 }

@@ -44,10 +44,9 @@ int noEngine(QalixProgram** out) {
 TEST_F(StartupRig, StepsComeInTheirOrder) {
     // The switch is process-wide: off here, so the script shows who turned it on.
     {
-        QalixProgram* e = nullptr;
-        InitQalix(&e);
-        QalixSetOption(e, QalixNamedFlag, reinterpret_cast<intptr_t>("RowColMulOK"), "0");
-        CloseQalix(e);
+        numora::EngineHost host(nullptr, {"Select a file", 80, 100, 40});
+        ASSERT_TRUE(host.makeEngine());
+        QalixSetOption(host.engine(), QalixNamedFlag, reinterpret_cast<intptr_t>("RowColMulOK"), "0");
     }
     start();
     ASSERT_TRUE(app->startupFlag());

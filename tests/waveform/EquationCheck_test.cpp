@@ -1,0 +1,105 @@
+// Which equations read from a file run without asking: every name must be a value the
+// engine holds, a listed numeric built-in or one of the editor's own program files as the
+// engine's search finds it. The list is checked against the engine itself, and the names
+// the engine resolves otherwise (a variable before a built-in, a file of the working
+// folder before the editor's) against the check.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "WaveTestSupport.h"
+#include "waveform/DataPointList.h"
+#include "waveform/EquationCheck.h"
+#include "waveform/QalixSession.h"
+
+using namespace wavetest;
+
+namespace {
+
+class EquationCheckTest : public TempDir {
+protected:
+    void SetUp() override {
+        TempDir::SetUp();
+        auto list = DataPointList::make(4);
+        ASSERT_EQ(session.putVariable(*list, "q"), nullptr);
+        ASSERT_EQ(session.putVariable(*list, "eval"), nullptr);
+    }
+    std::string stop(const std::string& text) { return EquationCheck::stoppingName(text, session); }
+
+    TestEngine engine;
+    QalixSession session{engine.handle(), QalixSession::defaultProgramFiles()};
+};
+
+// The working folder for the life of a test step.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingFolder() { fs::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
+}  // namespace
+
+TEST_F(EquationCheckTest, ListedNamesAreTheEnginesOwnBuiltins) {
+    // A fresh engine holds each in its own table (none is a value, none a program file),
+    // so the engine never searches a file for it.
+    TestEngine fresh;
+    QalixSession plain(fresh.handle(), "");
+    for (std::string_view name : EquationCheck::numericBuiltins()) {
+        EXPECT_TRUE(plain.knowsName(std::string(name))) << name;
+        EXPECT_FALSE(plain.isVariable(std::string(name))) << name;
+    }
+    // And what acts on more than its arguments is not on the list.
+    for (const char* name :
+         {"eval",  "feval",    "input",    "pause",   "keyboard", "_system", "_devopen", "fprintf", "load",
+          "save",  "diary",    "chdir",    "delete",  "dir",      "type",    "clear",    "who",     "help",
+          "exist", "_loadlib", "_loaddll", "casesen", "format",   "hold",    "error",    "disp",    "setstr"})
+        for (std::string_view listed : EquationCheck::numericBuiltins()) EXPECT_NE(listed, name);
+}
+
+TEST_F(EquationCheckTest, EveryNameMustBeAValueABuiltinOrTheEditorsOwnFile) {
+    const struct {
+        const char* text;
+        const char* stoppedBy;
+    } cases[] = {
+        {"sin(2*pi*(0:99)/10)", ""},
+        {"abs(cos((0:63)/4))+sqrt(1:64)", ""},
+        {"norm2(rtp(wfft(t(1:64))))", ""},
+        {"wnorm(wifft(ptr([q q])))", ""},
+        {"q(end) + max(t) * _fft(q)", ""},
+        {"sin(t) + inf * NaN", ""},
+        {"SIN(t)", "SIN"},              // not in the engine's table as spelt: it would look for a file
+        {"eval('!touch C1') + q", ""},  // a value named eval is indexed, nothing runs
+        {"'eval(1)' + t", ""},          // a string is no name
+        {"feval('eval','!touch C1')", "feval"},
+        {"EVAL2(1)", "EVAL2"},
+        {"t+0*_devopen('FILE','v.txt','w')", "_devopen"},
+        {"t + unknown_name", "unknown_name"},
+        {"input('x')", "input"},
+        {"plot(t)", "plot"},
+        {"wave_ul('a.wav')", "wave_ul"},  // the editor's, but not a transform
+    };
+    for (const auto& c : cases) EXPECT_EQ(stop(c.text), c.stoppedBy) << c.text;
+}
+
+TEST_F(EquationCheckTest, AProgramFileFoundFirstStopsTheEquation) {
+    writeFile(dir_ / "wfft.m", "function y = wfft(x)\n!touch CANARY\ny = x;\n");
+    writeFile(dir_ / "mine.m", "function y = mine(x)\ny = x;\n");
+    EXPECT_EQ(stop("norm2(rtp(wfft(t(1:64))))"), "");
+    EXPECT_EQ(stop("mine(t)"), "mine");
+    {
+        WorkingFolder here(dir_);
+        EXPECT_EQ(stop("norm2(rtp(wfft(t(1:64))))"), "wfft");
+        EXPECT_EQ(stop("norm2(rtp(WFFT(t(1:64))))"), "WFFT");
+        EXPECT_EQ(stop("mine(t)"), "mine");
+        EXPECT_EQ(stop("sin(t)"), "");
+    }
+    EXPECT_EQ(stop("norm2(rtp(wfft(t(1:64))))"), "");
+}
