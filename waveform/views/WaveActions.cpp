@@ -14,6 +14,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -293,6 +295,25 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
         panes_[i]->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(panes_[i]);
     }
+    // A menu highlights no greyed item, so it shows no help text for one: the D&SP menu
+    // tells why a transform does not apply as the mouse rests on it.
+    statusBar_ = bar;
+    popup(dspMenu)->installEventFilter(this);
+}
+
+bool WaveActions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched == popup(dspMenu) && statusBar_ != nullptr) {
+        const QAction* a = popup(dspMenu)->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (a != nullptr && !a->isEnabled() && !a->isSeparator() && !a->statusTip().isEmpty()) {
+            statusBar_->showMessage(a->statusTip());
+            reasonShown_ = true;
+        } else if (reasonShown_) {
+            // An enabled item shows its own text as it is highlighted.
+            statusBar_->clearMessage();
+            reasonShown_ = false;
+        }
+    }
+    return CommandActions::eventFilter(watched, event);
 }
 
 bool WaveActions::keepsMode(const QString& command) {

@@ -24,6 +24,7 @@
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QStatusBar;
 class WaveAppView;
 class WaveDocument;
 class WaveDrawing;
@@ -93,6 +94,11 @@ public:
     // The help text (and the tool tip) of Undo and Redo name the change they take back.
     void setUndoTexts(const QString& undoLabel, const QString& redoLabel);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* panes_[3] = {};
+    QStatusBar* statusBar_ = nullptr;
+    bool reasonShown_ = false;
 };

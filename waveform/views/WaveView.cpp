@@ -157,6 +157,8 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
             report("VMemory Allocation Error");
             return false;
         }
+    } else if (failure == nullptr && engine->lastRunAborted()) {
+        emit runStopped(QString::fromLatin1(error.c_str()));
     } else {
         report(error);
     }
@@ -165,7 +167,7 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
 
 void WaveView::pushUndo(const char* label) {
     if (!holdsWaveform()) return;
-    undo_->push(*waveform_, label);
+    undo_->push(*waveform_, label, timeCurrent());
     updateUndoRedoState();
 }
 

@@ -162,10 +162,11 @@ TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
     qttest::post(closeWhenRunning);
     enterExpression(view, "slow(3000000)");
     EXPECT_TRUE(closeAsked);
-    // The run was stopped; its error was shown by the window that is still there.
+    // The run was stopped as Stop stops it: the status line says so, no box holds the
+    // close up; the window is still there until the run has returned.
     ASSERT_TRUE(view);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Abort"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
     EXPECT_FALSE(closed);
     qttest::pumpUntil([&] { return closed; });
     EXPECT_FALSE(view);
