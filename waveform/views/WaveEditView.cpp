@@ -73,7 +73,7 @@ WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* c
         const Waveform::ViewRange v = waveform_->viewRange();
         setScrollBars(v.first, v.last, v.top, v.bottom);
     }
-    setUnits();
+    // The status window takes this window's units once it is the active one (setUnits).
     publishSamples();
     pushUndo("New");
 }
