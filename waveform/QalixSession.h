@@ -78,6 +78,9 @@ public:
     void setOutputOptions(int, double) {}
 
     std::int32_t lastStatus() const { return lastStatus_; }
+    // The last command was stopped by an abort (Stop, the progress window, a close).
+    bool lastRunAborted() const { return lastStatus_ == abortedStatus; }
+    static constexpr std::int32_t abortedStatus = 8;
     const std::string& errorText() const { return errorText_; }
     const std::string& commandText() const { return commandText_; }
     // An engine call is on the stack (however deeply nested).

@@ -115,6 +115,16 @@ std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
         // transfer set-up then refuses every address with its own message).
         {"Upload", "MaxAddress", true, [](double v) { return v >= 0; }},
         {"Download", "MaxAddress", true, [](double v) { return v >= 0; }},
+        // Addresses of the instrument's memory: a start is never negative, and a stop is at
+        // least -1, which a capacity of 0 gives (the last address of an empty memory).
+        {"Upload", "StartAddress", true, [](double v) { return v >= 0; }},
+        {"Upload", "StopAddress", true, [](double v) { return v >= -1; }},
+        {"Upload", "LimitsStart", true, [](double v) { return v >= 0; }},
+        {"Upload", "LimitsStop", true, [](double v) { return v >= -1; }},
+        {"Download", "StartAddress", true, [](double v) { return v >= 0; }},
+        {"Download", "StopAddress", true, [](double v) { return v >= -1; }},
+        {"Download", "LimitsStart", true, [](double v) { return v >= 0; }},
+        {"Download", "LimitsStop", true, [](double v) { return v >= -1; }},
     };
     for (const Check& c : checks) {
         std::optional<std::string> text = file.value(c.section, c.key);

@@ -121,6 +121,9 @@ void VDevice::readCatalogueText(const std::string& text, const std::string& sect
         previousLevel = level;
         addEntry(level, splitFields(body, maxFields));
     }
+    // The reader left the last records current; the selection starts at the first ones,
+    // so what the set-up dialogs show is what the transfers call.
+    if (!makes_.empty()) selectMake(0);
 }
 
 void VDevice::addEntry(int level, const std::vector<std::string>& f) {

@@ -54,7 +54,8 @@ public:
     static std::string defaultCataloguePath();
 
     void readCatalogue(const std::string& section);
-    // Parses catalogue text directly (what readCatalogue does with the file's bytes).
+    // Parses catalogue text directly (what readCatalogue does with the file's bytes); the
+    // first make, model and trace are then selected.
     void readCatalogueText(const std::string& text, const std::string& section);
     int makeCount();
     void selectMake(int index);

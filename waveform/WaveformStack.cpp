@@ -1,9 +1,9 @@
 #include "waveform/WaveformStack.h"
 
-void WaveformStack::push(const Waveform& w, const char* label) {
+void WaveformStack::push(const Waveform& w, const char* label, bool timeCurrent) {
     if (count_ == maxEntries) dropOldest();
     truncate(current_ + 1);
-    entries_[static_cast<std::size_t>(count_)] = std::make_unique<WaveUndoEntry>(w, label);
+    entries_[static_cast<std::size_t>(count_)] = std::make_unique<WaveUndoEntry>(w, label, timeCurrent);
     ++count_;
     current_ = count_ - 1;
 }
@@ -43,4 +43,9 @@ const char* WaveformStack::undoLabel() const {
 
 const char* WaveformStack::redoLabel() const {
     return canRedo() ? entries_[static_cast<std::size_t>(current_ + 1)]->label().c_str() : nullptr;
+}
+
+bool WaveformStack::currentTimeCurrent() const {
+    if (current_ < 0 || current_ >= count_) return true;
+    return entries_[static_cast<std::size_t>(current_)]->timeCurrent();
 }

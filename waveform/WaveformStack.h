@@ -15,7 +15,7 @@ public:
 
     int count() const { return count_; }
     int current() const { return current_; }
-    void push(const Waveform& w, const char* label);
+    void push(const Waveform& w, const char* label, bool timeCurrent = true);
     void dropOldest();
     void truncate(int n);
     bool canUndo() const { return count_ >= 1 && current_ > 0; }
@@ -25,6 +25,8 @@ public:
     // Null when the move is not possible.
     const char* undoLabel() const;
     const char* redoLabel() const;
+    // Whether the time waveform was up to date when the current snapshot was taken.
+    bool currentTimeCurrent() const;
 
 private:
     std::array<std::unique_ptr<WaveUndoEntry>, maxEntries> entries_;

@@ -119,9 +119,15 @@ TEST(Catalogue, ReadsItsOwnSectionByIndentation) {
     EXPECT_EQ(small.traces[0]->preamble, "pre");
     EXPECT_EQ(acme.models[1]->name, "Two");
 
-    // Right after reading, the last records read are current and the indices 0.
-    EXPECT_EQ(d.traceInfo().traceName, "Deep");
+    // Right after reading, the first make, model and trace are selected: the records, the
+    // indices, the names and the addresses agree.
+    EXPECT_EQ(d.traceInfo().traceName, "CH1");
+    EXPECT_EQ(d.traceInfo().function, "arb_dl");
     EXPECT_EQ(d.makeIndex, 0);
+    EXPECT_EQ(d.makeName, "Generic");
+    EXPECT_EQ(d.modelName, "ArbModel1");
+    EXPECT_EQ(d.StopAddress, 1023);
+    EXPECT_EQ(d.MaxAddress, 1024);
 }
 
 TEST(Catalogue, FieldAndLevelRules) {
@@ -263,6 +269,15 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         {"[Download]\nMaxAddress=-2147483648", "MaxAddress=-2147483648 is out of range in [Download]"},
         {"[Download]\nMaxAddress=-5", "MaxAddress=-5 is out of range in [Download]"},
         {"[Upload]\nMaxAddress=-1", "MaxAddress=-1 is out of range in [Upload]"},
+        {"[Upload]\nStopAddress=-2147483648", "StopAddress=-2147483648 is out of range in [Upload]"},
+        {"[Upload]\nStopAddress=-2", "StopAddress=-2 is out of range in [Upload]"},
+        {"[Upload]\nStartAddress=-1", "StartAddress=-1 is out of range in [Upload]"},
+        {"[Upload]\nLimitsStart=-2147483648", "LimitsStart=-2147483648 is out of range in [Upload]"},
+        {"[Upload]\nLimitsStop=-9", "LimitsStop=-9 is out of range in [Upload]"},
+        {"[Download]\nStartAddress=-2147483648", "StartAddress=-2147483648 is out of range in [Download]"},
+        {"[Download]\nStopAddress=-3", "StopAddress=-3 is out of range in [Download]"},
+        {"[Download]\nLimitsStart=-1", "LimitsStart=-1 is out of range in [Download]"},
+        {"[Download]\nLimitsStop=-2147483648", "LimitsStop=-2147483648 is out of range in [Download]"},
     };
     for (const Case& c : cases) {
         writeFile(path("bad.ini"), std::string("[Setup]\nMentalMode=0\nDownloadBoardAddr=x\n") + c.line + "\n");

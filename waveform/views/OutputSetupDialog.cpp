@@ -73,8 +73,21 @@ void OutputSetupDialog::fill() {
     if (!endpoint_.userTraceName().empty()) trace_->setEditText(fromText(endpoint_.userTraceName()));
     preamble_->setText(fromText(preamble));
     postamble_->setText(fromText(postamble));
-    start_->setText(QString::number(start));
-    stop_->setText(QString::number(stop + stopShift()));
+    // Remembered addresses that the chosen model cannot take (a catalogue's or a settings
+    // file's) give way to the model's whole range, so that OK accepts what the dialog opens with.
+    if (endpoint_.makes().empty() || rangeProblem(start, stop) == nullptr) {
+        start_->setText(QString::number(start));
+        stop_->setText(QString::number(stop + stopShift()));
+    }
+}
+
+const char* OutputSetupDialog::rangeProblem(std::int32_t start, std::int32_t stop) const {
+    const std::int32_t max = endpoint_.MaxAddress;
+    if (start < 0 || (start > 0 && start_->isHidden())) return "Invalid start address!";
+    if (start >= max) return "Start address out of range!";
+    if (stop < start) return "Invalid stop address!";
+    if (stop >= max) return "Stop address out of range!";
+    return nullptr;
 }
 
 void OutputSetupDialog::modelChanged() {
@@ -93,17 +106,7 @@ void OutputSetupDialog::okPressed() {
     setup_.DownloadMode = std::max(mode_->currentIndex(), 0);
     const std::int32_t start = textToInt32(textOf(start_, 100));
     const std::int32_t stop = textToInt32(textOf(stop_, 100)) - stopShift();
-    const std::int32_t max = endpoint_.MaxAddress;
-    const char* problem = nullptr;
-    if (start < 0 || (start > 0 && start_->isHidden()))
-        problem = "Invalid start address!";
-    else if (start >= max)
-        problem = "Start address out of range!";
-    else if (stop < start)
-        problem = "Invalid stop address!";
-    else if (stop >= max)
-        problem = "Stop address out of range!";
-    if (problem != nullptr) {
+    if (const char* problem = rangeProblem(start, stop)) {
         showError(problem);
         return;
     }

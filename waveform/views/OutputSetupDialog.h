@@ -34,6 +34,8 @@ private:
     void fill();
     // Stop is shown one higher, and read one lower, while the start field is hidden.
     int stopShift() const;
+    // The first fault OK finds in an address range (null when it takes it).
+    const char* rangeProblem(std::int32_t start, std::int32_t stop) const;
 
     QComboBox* mode_;
     QLineEdit* preamble_;

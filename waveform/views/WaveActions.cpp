@@ -11,9 +11,13 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -293,6 +297,28 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
         panes_[i]->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(panes_[i]);
     }
+    // A menu highlights no greyed item, so it shows no help text for one: the D&SP menu
+    // tells why a transform does not apply as the mouse rests on it.
+    frame_ = frame;
+    popup(dspMenu)->installEventFilter(this);
+}
+
+bool WaveActions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched == popup(dspMenu) && frame_ != nullptr) {
+        const QAction* a = popup(dspMenu)->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        // Sent as the tips of enabled items are, so the frame gives its own text back after it.
+        if (a != nullptr && !a->isEnabled() && !a->isSeparator() && !a->statusTip().isEmpty()) {
+            QStatusTipEvent tip(a->statusTip());
+            QCoreApplication::sendEvent(frame_, &tip);
+            reasonShown_ = true;
+        } else if (reasonShown_) {
+            // An enabled item shows its own text as it is highlighted.
+            QStatusTipEvent tip{QString()};
+            QCoreApplication::sendEvent(frame_, &tip);
+            reasonShown_ = false;
+        }
+    }
+    return CommandActions::eventFilter(watched, event);
 }
 
 bool WaveActions::keepsMode(const QString& command) {

@@ -93,6 +93,11 @@ public:
     // The help text (and the tool tip) of Undo and Redo name the change they take back.
     void setUndoTexts(const QString& undoLabel, const QString& redoLabel);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* panes_[3] = {};
+    QMainWindow* frame_ = nullptr;
+    bool reasonShown_ = false;
 };

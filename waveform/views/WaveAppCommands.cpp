@@ -38,12 +38,18 @@ void WaveAppView::showEngineError(const char* text) {
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
     if (stopRequested_) {
-        // The user stopped it: the status line says so, no box.
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
-        setStatusText(QString::fromLatin1(shown.c_str()));
+        showStoppedText(shown);
         return;
     }
     showError(shown);
+}
+
+void WaveAppView::showStoppedText(std::string text) {
+    // The user stopped the run: the status line says so, no box.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    setStatusText(QString::fromLatin1(text.c_str()));
 }
 
 // ---- Options -------------------------------------------------------------------------

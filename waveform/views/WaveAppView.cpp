@@ -186,6 +186,7 @@ void WaveAppView::connectWork() {
     connect(transforms_, &WaveTransforms::statesChanged, this, &WaveAppView::updateCommands);
     connect(transforms_, &WaveTransforms::expressionApplies, this, &WaveAppView::enableExpression);
     connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
+    connect(windows_, &WaveWindows::activeChanged, this, &WaveAppView::updateCommands);
     connect(host_, &WaveEngineHost::statusLineText, this, [this](const QString& text) { setStatusText(text); });
     connect(host_, &WaveEngineHost::variableRecomputed, document_, &WaveDocument::onEngineVariableChanged);
     connect(document_, &WaveDocument::titleChanged, this, &QWidget::setWindowTitle);
@@ -284,7 +285,11 @@ bool WaveAppView::allowClose() {
         // the run is asked to stop.
         windows_->closeWhenFree();
         host_->setClosing(true);
-        if (engineBusy()) QalixAbort(engineHandle_);
+        if (engineBusy()) {
+            // Stopped as Stop stops it: the status line tells, no box holds the close up.
+            stopRequested_ = true;
+            QalixAbort(engineHandle_);
+        }
         return false;
     }
     onMainWindowClosed();
@@ -377,8 +382,9 @@ WaveActions::State WaveAppView::commandState() const {
     const Waveform* w = s.waveform ? v->waveform() : nullptr;
     s.timeView = w == nullptr || w->kind == Waveform::TimeSignal;
     s.transformable = w != nullptr && (w->kind != Waveform::TimeSignal || w->isPowerOfTwo());
-    s.canUndo = canUndo_;
-    s.canRedo = canRedo_;
+    // What the active window last reported: with none, nothing can be undone.
+    s.canUndo = s.active && canUndo_;
+    s.canRedo = s.active && canRedo_;
     const auto held = [](const char* format) {
         const std::optional<std::string> bytes = numora::VClipboard::get(format);
         return bytes && !bytes->empty();

@@ -183,6 +183,8 @@ private:
     // Connects a new waveform window to what the main window follows of it.
     void connectView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
+    // The error of a run the user stopped, on the status line.
+    void showStoppedText(std::string text);
 
     WaveModel& model_;
     QalixProgram* engineHandle_ = nullptr;

@@ -11,6 +11,8 @@ void WaveAppView::connectView(WaveEditView* view) {
     });
     connect(view, &WaveEditView::domainChanged, this, &WaveAppView::enableExpression);
     connect(view, &WaveEditView::statesChanged, this, &WaveAppView::updateCommands);
+    connect(view, &WaveView::runStopped, this,
+            [this](const QString& text) { showStoppedText(text.toLatin1().toStdString()); });
     connect(view, &WaveEditView::progressText, this, [this](const std::string& text) {
         if (progressBar_) progressBar_->setText(text);
     });

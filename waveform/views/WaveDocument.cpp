@@ -200,9 +200,8 @@ bool WaveDocument::askNewWaveform() {
         // The new window is the active one even when the main window is not active yet: a
         // window manager may give it the activation only after the name dialog is gone,
         // and the main window then activates the active view (changeEvent).
-        WaveEditView::setActiveView(view);
+        view->takeActive();
         view->setFocus(Qt::OtherFocusReason);
-        view->followZoom();
     }
     return true;
 }
@@ -284,7 +283,7 @@ bool WaveDocument::viewVariable() {
         windows_.activateCurrent();
         return true;
     }
-    WaveEditView::setActiveView(view);
+    view->takeActive();
     view->setFocus(Qt::OtherFocusReason);
     return true;
 }

@@ -73,8 +73,7 @@ WaveEditView::WaveEditView(WaveModel& model, Waveform* waveform, WaveClipView* c
         const Waveform::ViewRange v = waveform_->viewRange();
         setScrollBars(v.first, v.last, v.top, v.bottom);
     }
-    setUnits();
-    if (status_) status_->showCursorReadouts();
+    // The status window takes this window's units once it is the active one (setUnits).
     publishSamples();
     pushUndo("New");
 }
@@ -186,8 +185,16 @@ int WaveEditView::cursorSample() const {
     return waveform_->xToIndex(x);
 }
 
+bool WaveEditView::current() const { return activeEditView == this || claiming_; }
+
+void WaveEditView::takeActive() {
+    setActiveView(this);
+    followZoom();
+    setUnits();
+}
+
 void WaveEditView::refreshCursorReadouts() {
-    if (!status_ || !holdsWaveform()) return;
+    if (!status_ || !holdsWaveform() || !current()) return;
     double value = 0;
     std::int32_t sample = 0;
     waveform_->xReadout(waveform_->cursorIndex(), value, sample);
@@ -196,7 +203,7 @@ void WaveEditView::refreshCursorReadouts() {
 }
 
 void WaveEditView::refreshSelectionReadouts() {
-    if (!status_ || !holdsWaveform()) return;
+    if (!status_ || !holdsWaveform() || !current()) return;
     const Waveform::SelectionInfo info = waveform_->selectionInfo();
     status_->setSelection(info.length, info.extent, info.rate);
     status_->setSelectionDifference(info.amplitude);
@@ -221,7 +228,7 @@ void WaveEditView::moveCursor(int traceIndex, int y, bool resetSelection, bool k
     if (resetSelection) {
         waveform_->selectRange(traceIndex, traceIndex, y, y);
         refreshSelectionReadouts();
-        if (status_ && !model_.isZoomMode()) status_->hideSelectionReadouts();
+        if (status_ && current() && !model_.isZoomMode()) status_->hideSelectionReadouts();
     }
 }
 
@@ -239,7 +246,8 @@ void WaveEditView::dragSelectionTo(int t, int y) {
 }
 
 void WaveEditView::setUnits() {
-    if (!status_ || !holdsWaveform()) return;
+    if (!status_ || !holdsWaveform() || !current()) return;
+    status_->showCursorReadouts();
     status_->setKind(waveform_->kind);
     if (waveform_->kind == Waveform::TimeSignal) {
         status_->setXUnit("us");
@@ -263,7 +271,9 @@ void WaveEditView::setAmplitudeScale(double value) {
 // ---- Waveform changes ----------------------------------------------------------------
 
 void WaveEditView::followZoom() {
-    if (!zoomFollowSwitch || !zoom_ || !holdsWaveform()) return;
+    // The zoom window shows the active window only: a hidden or background window that
+    // changes leaves it alone.
+    if (!zoomFollowSwitch || !zoom_ || !holdsWaveform() || !current()) return;
     BusyScope busy;
     zoom_->follow(waveform_);
     zoom_->setFollowed(this);
@@ -314,6 +324,11 @@ void WaveEditView::showEquation(bool flag) {
     }
     const std::string title = waveform_->name() + (waveform_->autoUpdate ? " := " : " = ") + waveform_->expression();
     setWindowTitle(QString::fromLatin1(title.c_str()));
+}
+
+bool WaveEditView::timeCurrent() const {
+    const WaveEditView* t = viewSet_ != nullptr ? viewSet_->view(ViewSet::time) : nullptr;
+    return t == nullptr || t->upToDate_;
 }
 
 void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
@@ -567,6 +582,8 @@ void WaveEditView::keyPressEvent(QKeyEvent* event) {
 void WaveEditView::focusInEvent(QFocusEvent*) {
     if (QMdiSubWindow* f = frame()) f->raise();
     if (focusEditView == this) return;
+    // From here on this view is the one the zoom and status windows follow.
+    claiming_ = true;
     if (defocusedEditView && defocusedEditView != this) {
         defocusedEditView->active_ = false;
         defocusedEditView->redraw();
@@ -595,6 +612,7 @@ void WaveEditView::focusInEvent(QFocusEvent*) {
     active_ = true;
     activeEditView = this;
     focusEditView = this;
+    claiming_ = false;
     redraw();
     showCursor();
     updateUndoRedoState();
@@ -641,10 +659,17 @@ void WaveEditView::restoreSnapshot(const Waveform& snapshot) {
     waveform_->setClientRect(own.left, own.top, own.right, own.bottom);
     updateUndoRedoState();
     showEquation(waveform_->hasEquation());
-    if (waveform_->hasEquation())
+    if (waveform_->hasEquation() && waveform_->kind == Waveform::TimeSignal) {
         evaluate(false);
-    else
+    } else {
+        // A transform window's text yields both windows of its pair at once: its own
+        // samples come back as they were, and its time waveform is up to date again when
+        // it was so then (it is not rebuilt from them, which would only come near it).
         publishSamples();
+        if (waveform_->kind != Waveform::TimeSignal && viewSet_ != nullptr)
+            if (WaveEditView* t = viewSet_->view(ViewSet::time); t != nullptr && t != this)
+                t->upToDate_ = undo_->currentTimeCurrent();
+    }
     redraw();
     followZoom();
 }

@@ -43,6 +43,9 @@ public:
 
     static WaveEditView* activeView();
     static void setActiveView(WaveEditView* view);
+    // Becomes the active view at once, the zoom and status windows following it (its focus
+    // may come only once the main window is active).
+    void takeActive();
     static WaveEditView* focusView();
     static bool zoomFollows();
     static void setZoomFollows(bool on);
@@ -131,6 +134,9 @@ protected:
     void restoreFigures() override;
     bool paintHeld() const override { return paintLock_; }
     QRect plotArea(int w, int h) const override;
+    bool timeCurrent() const override;
+    // This is the active view, or is becoming it (its focus-in runs).
+    bool current() const;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -181,6 +187,7 @@ private:
     QColor placeColourA_, placeColourB_;
     ViewSet* viewSet_ = nullptr;
     bool upToDate_ = true;
+    bool claiming_ = false;
     bool active_ = false;
     bool cursorShown_ = false;
     bool highlightShown_ = false;

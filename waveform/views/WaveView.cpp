@@ -169,6 +169,8 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
             report("VMemory Allocation Error");
             return false;
         }
+    } else if (failure == nullptr && engine->lastRunAborted()) {
+        emit runStopped(QString::fromLatin1(error.c_str()));
     } else {
         report(error);
     }
@@ -217,7 +219,7 @@ std::vector<WaveView*> WaveView::screenEquations(const std::vector<WaveView*>& v
 
 void WaveView::pushUndo(const char* label) {
     if (!holdsWaveform()) return;
-    undo_->push(*waveform_, label);
+    undo_->push(*waveform_, label, timeCurrent());
     updateUndoRedoState();
 }
 

@@ -102,6 +102,8 @@ signals:
     void rightButtonReleased(QPoint position);
     // Bit 0: the history can undo; bit 1: it can redo.
     void undoStateChanged(int flags);
+    // An evaluation the user stopped: its error goes to the status line, never a box.
+    void runStopped(const QString& text);
 
 protected:
     // A box of the view runs a nested loop (true) and has returned (false): the windows
@@ -116,6 +118,9 @@ protected:
     // The client rectangle the waveform is mapped onto, for a client of w x h.
     virtual QRect plotArea(int w, int h) const { return QRect(0, 0, w, h); }
     virtual bool showsGrid() const { return true; }
+    // Whether the time waveform of this window's family is up to date with its transform
+    // windows (kept with each undo snapshot).
+    virtual bool timeCurrent() const { return true; }
     void redrawIfPending();
 
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "waveform/views/WaveWindows.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
@@ -44,6 +45,40 @@ void WaveWindows::setBottomViews(WaveClipView* clip, WaveZoomView* zoom, StatusV
     statusView_ = status;
 }
 
+bool WaveWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+        auto* view = frame != nullptr ? qobject_cast<WaveEditView*>(frame->widget()) : nullptr;
+        // Looked at once the close is done (a close may be refused).
+        if (view != nullptr && view == WaveEditView::activeView())
+            QMetaObject::invokeMethod(
+                this, [this, closed = QPointer<WaveEditView>(view)] { activeClosed(closed); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WaveWindows::activeClosed(WaveEditView* closed) {
+    if (closed == nullptr || shown(closed) || WaveEditView::activeView() != closed) return;
+    // The window on top becomes the active one; with none, the zoom and status windows
+    // show nothing rather than the closed window.
+    WaveEditView* next = nullptr;
+    const QList<QMdiSubWindow*> frames = area_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = frames.rbegin(); it != frames.rend() && next == nullptr; ++it)
+        if (auto* v = qobject_cast<WaveEditView*>((*it)->widget()); v != nullptr && v != closed && shown(v)) next = v;
+    if (next != nullptr) {
+        activateView(next);
+        if (WaveEditView::activeView() != next) next->takeActive();
+    } else {
+        WaveEditView::setActiveView(nullptr);
+        if (zoomView_) zoomView_->detach();
+        if (statusView_) {
+            statusView_->hideCursorReadouts();
+            statusView_->hideSelectionReadouts();
+        }
+    }
+    emit activeChanged();
+}
+
 void WaveWindows::attach(WaveEditView* view) {
     // A stale family goes with its waveforms (once no engine call uses them).
     connect(view, &WaveEditView::familyStale, this,
@@ -52,6 +87,7 @@ void WaveWindows::attach(WaveEditView* view) {
     emit viewMade(view);
     QMdiSubWindow* frame = area_->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->installEventFilter(this);
 }
 
 WaveWindows::Hold::Hold(WaveWindows* windows) : windows_(windows) {

@@ -107,9 +107,15 @@ signals:
     void viewMade(WaveEditView* view);
     // The close the main window asked for can go on now.
     void closeDue();
+    // The active window was closed: another one is active now, or none.
+    void activeChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void attach(WaveEditView* view);
+    void activeClosed(WaveEditView* closed);
     void runDeferred();
     void deleteViewSet(ViewSet* set);
 

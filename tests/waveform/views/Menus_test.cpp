@@ -3,6 +3,8 @@
 // rule says in each state a user meets (no waveform, one, a selection, an edit that left
 // a size no transform takes, a command running).
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -340,4 +342,30 @@ TEST_F(WaveRig, WindowMenuShowsAndHidesTheBars) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Tracewright|Free Memory : ", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("bytes\r\nFree Resources : "), std::string::npos);
+}
+
+// A menu highlights no greyed item: the D&SP menu still tells why a transform does not
+// apply as the mouse rests on it, and an item that applies shows its own help again.
+TEST_F(WaveRig, GreyedTransformItemGivesItsReasonOnTheStatusLine) {
+    runCommand("short = (1:100) / 100;");
+    WaveEditView* view = viewVariable("short");
+    ASSERT_NE(view, nullptr);
+    app->updateCommands();
+    QMenu* menu = app->actions()->popup(WaveActions::dspMenu);
+    menu->popup(QPoint(10, 10));
+    const auto hover = [&](const char* command) {
+        const QPoint at = menu->actionGeometry(app->action(command)).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(menu->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+    };
+    for (const char* command : {"realPartCommand", "imaginaryPartCommand", "amplitudeCommand", "phaseCommand"}) {
+        ASSERT_FALSE(app->action(command)->isEnabled()) << command;
+        app->statusBar()->clearMessage();
+        hover(command);
+        EXPECT_EQ(app->statusText().toStdString(), WaveActions::notPowerOfTwo) << command;
+    }
+    hover("timeCommand");
+    EXPECT_NE(app->statusText().toStdString(), WaveActions::notPowerOfTwo);
+    menu->hide();
 }

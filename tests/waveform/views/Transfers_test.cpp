@@ -224,3 +224,103 @@ TEST_F(TransferRig, MissingFunctionOrLibraryIsNamed) {
         EXPECT_FALSE(engineHas("tracewright_h"));
     }
 }
+
+// With two makes in the catalogue the upload set-up shows the first instrument whole, and
+// Exec Upload calls exactly the instrument shown, with its model's address range; Save
+// Setup writes the names shown.
+TEST_F(TransferRig, UploadCallsTheInstrumentTheSetupShows) {
+    const char* const script =
+        "function y = %s(adev, aboard, aaddr, atrace, a2, a3, a1, atn, astart, astop, aname)\n"
+        "y = [%d atn astart astop];\n";
+    for (const int k : {1, 2}) {
+        char text[256];
+        std::snprintf(text, sizeof text, script, k == 1 ? "first_ul" : "second_ul", k);
+        writeFile(dir / (k == 1 ? "first_ul.m" : "second_ul.m"), text);
+    }
+    writeFile(dir / "waveform.cfg",
+              "[UploadList]\n"
+              "Generic, F\n\tScopeA, first_ul, 0, 1023, 1024\n\t\tA1, 1\n"
+              "Other, F\n\tScopeB, second_ul, 0, 511, 512\n\t\tB1, 7\n");
+    writeFile(settingsFile(), "[Setup]\nUploadBus=3\n");
+    start();
+    ASSERT_NE(openWaveform("w"), nullptr);
+    trigger("uploadCommand");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(engineValues("w"), (std::vector<double>{1, 1, 0, 1023}));
+
+    struct Step {
+        int make;  // chosen before OK (-1: none)
+        const char *model, *trace;
+        std::vector<double> called;  // by Exec Upload afterwards
+    };
+    const Step steps[] = {
+        {-1, "ScopeA", "A1", {1, 1, 0, 1023}},
+        {1, "ScopeB", "B1", {2, 7, 0, 511}},
+        {0, "ScopeA", "A1", {1, 1, 0, 1023}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.make);
+        int runs = 0;
+        setupDriver = [&](TransferSetupDialog& d) {
+            ++runs;
+            if (s.make >= 0) d.makeSelected(s.make);
+            EXPECT_EQ(d.makeBox()->currentText().toStdString(), s.make == 1 ? "Other" : "Generic");
+            EXPECT_EQ(d.modelBox()->currentText().toStdString(), s.model);
+            EXPECT_EQ(d.traceBox()->currentText().toStdString(), s.trace);
+            d.okButton()->click();
+        };
+        trigger("setupUploadCommand");
+        EXPECT_EQ(runs, 1);
+        trigger("uploadCommand");
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_EQ(engineValues("w"), s.called);
+        yesReply = true;
+        trigger("saveSetupCommand");
+        ASSERT_EQ(boxes.size(), 1u);  // the question before the file is written
+        boxes.clear();
+        const std::string saved = fileBytes(settingsFile());
+        const std::string upload = saved.substr(saved.find("[Upload]"));
+        EXPECT_NE(upload.find(std::string("MakeName=") + (s.make == 1 ? "Other" : "Generic") + "\n"), std::string::npos)
+            << upload;
+        EXPECT_NE(upload.find(std::string("ModelName=") + s.model + "\n"), std::string::npos) << upload;
+    }
+}
+
+// The download set-up opens with an address range that its own OK accepts: a remembered
+// range the model cannot hold gives way to the model's whole range.
+TEST_F(TransferRig, DownloadSetupOpensWithARangeItsOkAccepts) {
+    writeFile(dir / "waveform.cfg", "[DownloadList]\nGeneric, F\n\tArb, arb_dl, 0, 1023, 1024\n\t\tCH1, 1\n");
+    // A settings file written before the catalogue named this model.
+    writeFile(settingsFile(), "[Setup]\nNumDataPts=2048\n[Download]\nStopAddress=2047\nMaxAddress=2048\n");
+    start();
+    const struct {
+        std::int32_t start, stop;  // remembered (-1: as the settings left them)
+        const char *shownStart, *shownStop;
+    } rows[] = {
+        {-1, -1, "0", "1023"},
+        {0, 2047, "0", "1023"},
+        {1024, 1030, "0", "1023"},
+        {10, 500, "10", "500"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shownStop);
+        VDevice& endpoint = model->settings()->downloadDevice();
+        if (r.start >= 0) {
+            endpoint.StartAddress = r.start;
+            endpoint.StopAddress = r.stop;
+        }
+        boxes.clear();
+        bool accepted = false;
+        setupDriver = [&](TransferSetupDialog& base) {
+            auto& d = dynamic_cast<OutputSetupDialog&>(base);
+            EXPECT_EQ(d.startLine()->text().toStdString(), r.shownStart);
+            EXPECT_EQ(d.stopLine()->text().toStdString(), r.shownStop);
+            d.okButton()->click();
+            accepted = d.result() == QDialog::Accepted;
+        };
+        trigger("setupDownloadCommand");
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(std::to_string(endpoint.StopAddress), r.shownStop);
+    }
+}

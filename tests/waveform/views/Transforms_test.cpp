@@ -176,3 +176,64 @@ TEST_F(WaveRig, ClosedTransformWindowsAreShownAgainThroughView) {
     }
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
+
+TEST_F(WaveRig, AnUndoInATransformWindowGivesBackItsOwnSamplesAndLeavesTheTimeWaveform) {
+    struct Case {
+        const char* command;
+        int slot;
+    };
+    const Case cases[] = {{"amplitudeCommand", ViewSet::amplitude},
+                          {"phaseCommand", ViewSet::phase},
+                          {"realPartCommand", ViewSet::realPart},
+                          {"imaginaryPartCommand", ViewSet::imaginaryPart}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        trigger("newCommand");
+        WaveEditView* time = openWaveform("s");
+        ASSERT_NE(time, nullptr);
+        enterExpression(time, "sin(2*pi*(0:1023)/64)");
+        const std::vector<double> source = samplesOf(time);
+        ASSERT_EQ(source.size(), 1024u);
+
+        trigger(c.command);
+        WaveEditView* transform = time->viewSet()->view(c.slot);
+        ASSERT_NE(transform, nullptr);
+        ASSERT_EQ(WaveEditView::activeView(), transform);
+        const std::vector<double> before = samplesOf(transform);
+        ASSERT_EQ(before.size(), 1024u);
+
+        trigger("deleteCommand");
+        EXPECT_FALSE(sameBits(samplesOf(transform), before));
+        trigger("undoCommand");
+        // The window's own samples, n of them, in the window and in the engine.
+        EXPECT_TRUE(sameBits(samplesOf(transform), before));
+        EXPECT_TRUE(sameBits(engineValues(transform->waveform()->name()), before));
+        EXPECT_TRUE(app->action("redoCommand")->isEnabled());
+
+        trigger("timeCommand");
+        EXPECT_EQ(WaveEditView::activeView(), time);
+        EXPECT_TRUE(sameBits(samplesOf(time), source));
+        EXPECT_TRUE(sameBits(engineValues("s"), source));
+        EXPECT_EQ(time->windowTitle().toStdString(), "s = sin(2*pi*(0:1023)/64)");
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+}
+
+TEST_F(WaveRig, ARedoInATransformWindowRebuildsTheTimeWaveformFromTheEditedPair) {
+    WaveEditView* time = openWaveform("s");
+    ASSERT_NE(time, nullptr);
+    enterExpression(time, "sin(2*pi*(0:1023)/64)");
+    const std::vector<double> source = samplesOf(time);
+    trigger("amplitudeCommand");
+    WaveEditView* amplitude = time->viewSet()->view(ViewSet::amplitude);
+    ASSERT_NE(amplitude, nullptr);
+    trigger("deleteCommand");
+    const std::vector<double> edited = samplesOf(amplitude);
+    trigger("undoCommand");
+    trigger("redoCommand");
+    EXPECT_TRUE(sameBits(samplesOf(amplitude), edited));
+    // The edit is back, so the time waveform follows it again: 1024 samples, not s.
+    trigger("timeCommand");
+    ASSERT_EQ(samplesOf(time).size(), 1024u);
+    EXPECT_FALSE(sameBits(samplesOf(time), source));
+}

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "WaveRig.h"
@@ -17,7 +19,11 @@
 #include "common/desktop/InputDialog.h"
 #include "support/qt/QtTestApplication.h"
 #include "waveform/DataPointList.h"
+#include "platform/views/VListDialog.h"
+#include "waveform/views/DspStartupDialog.h"
 #include "waveform/views/StatusView.h"
+#include "waveform/views/ValueDisplay.h"
+#include "waveform/views/WaveActions.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -162,10 +168,11 @@ TEST_F(WaveRig, ClosingDuringARunWaitsForTheRun) {
     qttest::post(closeWhenRunning);
     enterExpression(view, "slow(3000000)");
     EXPECT_TRUE(closeAsked);
-    // The run was stopped; its error was shown by the window that is still there.
+    // The run was stopped as Stop stops it: the status line says so, no box holds the
+    // close up; the window is still there until the run has returned.
     ASSERT_TRUE(view);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Abort"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
     EXPECT_FALSE(closed);
     qttest::pumpUntil([&] { return closed; });
     EXPECT_FALSE(view);
@@ -250,4 +257,127 @@ TEST_F(WaveRig, CreateGivesTheNewWindowTheFocusWhateverTheActivationOrder) {
     EXPECT_EQ(w2->waveform()->expression(), "a*cos(2*pi*(0:1023)/64)");
     EXPECT_TRUE(sameBits(samplesOf(sig), sine));
     EXPECT_EQ(sig->waveform()->expression(), "sin(2*pi*(0:999)/100)");
+}
+
+// The zoom and status windows show the active window, whatever made it active: Open (whose
+// document holds a hidden phase window), View... of a window already open, Setup Waveforms
+// with OK (which resizes every window), and the active window's close box, after which the
+// window on top is the active one, or none is and both show nothing.
+TEST_F(WaveRig, ZoomAndStatusWindowsFollowTheActiveWindow) {
+    WaveZoomView* zoom = app->zoomView();
+    StatusView* status = app->statusView();
+    const auto expectFollowed = [&](WaveEditView* v, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(WaveEditView::activeView(), v);
+        EXPECT_EQ(zoom->followed(), v);
+        EXPECT_EQ(status->cursorValue()->isVisibleTo(status), v != nullptr);
+        if (v == nullptr) {
+            EXPECT_EQ(zoom->waveform()->sampleCount(), 0);
+            return;
+        }
+        EXPECT_EQ(zoom->waveform()->sampleCount(), v->waveform()->sampleCount());
+        EXPECT_EQ(status->cursorValue()->value(), v->waveform()->valueReadout(v->waveform()->cursorY()));
+        // The value readout's unit is the active window's (a phase window's is degrees).
+        EXPECT_EQ(status->cursorValue()->readout().find("Deg"), std::string::npos) << status->cursorValue()->readout();
+    };
+
+    WaveEditView* a = openWaveform("a");
+    ASSERT_NE(a, nullptr);
+    enterExpression(a, "sin(2*pi*(0:127)/16)");
+    trigger("phaseCommand");
+    trigger("timeCommand");
+    fileReply = (dir / "doc.wfm").string();
+    trigger("saveAsCommand");
+    trigger("newCommand");
+    qttest::pumpUntil([&] { return model->retiredCount() == 0; });
+    trigger("openCommand");
+    ASSERT_TRUE(boxes.empty()) << boxes[0];
+    a = app->windows()->findViewByName("a");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->viewSet()->view(ViewSet::phase), nullptr);
+    EXPECT_TRUE(a->viewSet()->view(ViewSet::phase)->frame()->isHidden());
+    expectFollowed(a, "after Open");
+
+    WaveEditView* b = openWaveform("b");
+    ASSERT_NE(b, nullptr);
+    enterExpression(b, "3*cos(2*pi*(0:63)/8)");
+    expectFollowed(b, "after Create");
+    // The main window is active again only after the list has gone, as with a window
+    // manager: the window chosen has its focus only then.
+    QWidget list;
+    list.resize(200, 100);
+    numora::VListDialog::setHook([&](const std::string&, const std::vector<std::string>& entries) {
+        list.show();
+        list.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&list));
+        QMetaObject::invokeMethod(
+            app.get(),
+            [&] {
+                list.hide();
+                app->activateWindow();
+            },
+            Qt::QueuedConnection);
+        const auto at = std::find(entries.begin(), entries.end(), "a");
+        return at == entries.end() ? std::optional<int>() : std::optional<int>(int(at - entries.begin()));
+    });
+    trigger("viewCommand");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    pump();
+    EXPECT_EQ(QApplication::focusWidget(), a);
+    expectFollowed(a, "after View... of a window already open");
+
+    dspDriver = [](DspStartupDialog& d) {
+        d.sizeBox()->setEditText(QStringLiteral("256"));
+        d.okButton()->click();
+    };
+    // Every window is stretched to the new size.
+    choiceReply = numora::VMessageBox::Answer::Yes;
+    trigger("setupWaveformsCommand");
+    ASSERT_EQ(samplesOf(b).size(), 256u);
+    expectFollowed(a, "after Setup Waveforms OK");
+
+    a->frame()->close();
+    qttest::pumpUntil([&] { return WaveEditView::activeView() != a; });
+    expectFollowed(b, "after the active window's close box");
+    EXPECT_TRUE(app->action("deleteWaveformCommand")->isEnabled());
+    b->frame()->close();
+    qttest::pumpUntil([&] { return WaveEditView::activeView() != b; });
+    expectFollowed(nullptr, "after the last window's close box");
+    EXPECT_FALSE(app->action("deleteWaveformCommand")->isEnabled());
+    EXPECT_FALSE(app->action("undoCommand")->isEnabled());
+}
+
+// After New with no window left, nothing can be undone: Undo and its button are greyed.
+TEST_F(WaveRig, NewLeavesNothingToUndo) {
+    WaveEditView* view = openWaveform("w");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "sin((0:127)/10)");
+    trigger("deleteCommand");
+    ASSERT_TRUE(app->action("undoCommand")->isEnabled());
+    trigger("newCommand");
+    EXPECT_EQ(WaveEditView::activeView(), nullptr);
+    EXPECT_FALSE(app->action("undoCommand")->isEnabled());
+    EXPECT_FALSE(app->actions()->toolButton(4)->isEnabled());
+    EXPECT_FALSE(app->action("redoCommand")->isEnabled());
+    trigger("undoCommand");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// Closing the main window while Command... runs: the run stops as Stop stops it and says so
+// on the status line; no box holds the close up.
+TEST_F(WaveRig, ClosingDuringACommandReportsTheStopOnTheStatusLine) {
+    bool closed = false, closeAsked = false;
+    QObject::connect(app.get(), &WaveAppView::closed, [&] { closed = true; });
+    std::function<void()> closeWhenRunning = [&] {
+        if (!app->engineBusy()) return qttest::post(closeWhenRunning);
+        closeAsked = true;
+        EXPECT_FALSE(app->close());
+    };
+    qttest::post(closeWhenRunning);
+    runCommand("slow(3000000)");
+    EXPECT_TRUE(closeAsked);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
+    qttest::pumpUntil([&] { return closed; });
+    EXPECT_FALSE(app->isVisible());
 }
