@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WaveTestSupport.h"
+#include "support/WorkingFolder.h"
 #include "waveform/DataPointList.h"
 #include "waveform/EquationCheck.h"
 #include "waveform/QalixSession.h"
@@ -31,18 +32,6 @@ protected:
 
     TestEngine engine;
     QalixSession session{engine.handle(), QalixSession::defaultProgramFiles()};
-};
-
-// The working folder for the life of a test step.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingFolder() { fs::current_path(old_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path old_;
 };
 
 }  // namespace

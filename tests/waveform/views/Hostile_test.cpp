@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "TransferRig.h"
+#include "support/WorkingFolder.h"
 #include "waveform/Setup.h"
 #include "waveform/views/OutputSetupDialog.h"
 #include "waveform/views/WaveActions.h"
@@ -56,18 +57,6 @@ fs::path folderFor(const fs::path& base, const std::string& text) {
     for (std::size_t at = 0; at < text.size(); at += 250) p /= text.substr(at, 250);
     return p;
 }
-
-// The working folder for the life of a test step.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingFolder() { fs::current_path(old_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path old_;
-};
 
 class HostileRig : public TransferRig {
 protected:
