@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The program's name, the caption of its questions and other boxes.
+inline constexpr const char* waveProductName = "Tracewright";
+
 enum WaveErrorCode : std::int32_t {
     WaveOk = 0,
     WaveAmplitudeRange = 13,

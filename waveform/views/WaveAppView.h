@@ -37,6 +37,7 @@
 #include "numeng1.h"
 #include "platform/system/MessageBox.h"
 #include "platform/views/VMdiFrame.h"
+#include "waveform/WaveErrors.h"
 #include "waveform/views/AbortBar.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/WaveActions.h"
@@ -65,7 +66,7 @@ class WaveAppView : public numora::VMdiFrame, public WaveCommandSite {
     Q_OBJECT
 
 public:
-    static constexpr const char* productName = "Tracewright";
+    static constexpr const char* productName = waveProductName;
 
     // Where the program finds and keeps its files.
     struct Places {

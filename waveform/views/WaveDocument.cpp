@@ -432,7 +432,8 @@ void WaveDocument::refreshNamedViews(const std::string& names, const std::vector
     transforms_.refreshFamilies(named, evaluated,
                                 [&failed](WaveEditView* v, const std::string& why) { failed(v, why); });
     refreshSuppressed_ = false;
-    if (failures.empty()) return;
+    // A close stopped the run: the window goes, and no box holds it up.
+    if (failures.empty() || windows_.closeWaiting()) return;
     std::string text = failures.size() == 1 ? "This expression could not be evaluated; its window keeps"
                                             : "These expressions could not be evaluated; their windows keep";
     text += " the samples saved with the document:";

@@ -204,7 +204,7 @@ std::vector<WaveView*> WaveView::screenEquations(const std::vector<WaveView*>& v
         (one ? "it." : "them.");
     WaveView* asking = stopped.front();
     asking->holdWindows(true);
-    const bool yes = numora::VMessageBox::askYesNo(asking->window(), "", text, false);
+    const bool yes = numora::VMessageBox::askYesNo(asking->window(), waveProductName, text, false);
     asking->holdWindows(false);
     if (!yes) {
         // The views may have lost their waveforms while the question was open.

@@ -90,6 +90,8 @@ public:
     bool inUse() const;
     // The main window's close waits until nothing is in use (closeDue).
     void closeWhenFree();
+    // A close waits for the run on the stack to return.
+    bool closeWaiting() const { return closePending_; }
     // Every window goes at once (the main window closes).
     void closeAll();
 

@@ -12,6 +12,7 @@
 
 #include "TransferRig.h"
 #include "support/WorkingFolder.h"
+#include "support/qt/QtTestApplication.h"
 #include "waveform/Setup.h"
 #include "waveform/views/OutputSetupDialog.h"
 #include "waveform/views/WaveActions.h"
@@ -331,6 +332,7 @@ TEST_F(HostileRig, DocumentEquationsActOnNothingUnasked) {
             EXPECT_EQ(boxes.size(), 1u);
             if (!boxes.empty()) {
                 EXPECT_NE(boxes[0].find(question), std::string::npos) << boxes[0];
+                EXPECT_EQ(boxes[0].rfind("Tracewright|", 0), 0u) << boxes[0];
             }
         };
         if (c.stoppedBy.empty()) {
@@ -431,4 +433,50 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     stopper.stop();
     EXPECT_EQ(stops, 2);
     for (const std::string& b : boxes) EXPECT_EQ(b.find("(eval)"), std::string::npos) << b;
+}
+
+// Closing the main window while an equation the user let run runs, at Open or at a later
+// evaluation: the run stops as Stop stops it, and no box holds the close up.
+TEST_F(HostileRig, ClosingDuringAnAllowedDocumentEquationShowsNoBox) {
+    const struct {
+        const char* when;
+        bool atOpen;
+    } rows[] = {{"at Open", true}, {"at Setup Waveforms", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.when);
+        app.reset();
+        model.reset();
+        startWith();
+        const fs::path file = dir / "endless.wfm";
+        ASSERT_FALSE(writeDocument("eval('while 1, end')", file).empty());
+        bool closed = false, closeAsked = false;
+        QObject::connect(app.get(), &WaveAppView::closed, [&] { closed = true; });
+        // Stopped at Open when the close is meant for the later run; closed once that runs.
+        bool stoppedOnce = r.atOpen;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (closeAsked || !app->action("stopCommand")->isEnabled()) return;
+            if (!stoppedOnce) {
+                stoppedOnce = true;
+                trigger("stopCommand");
+                return;
+            }
+            closeAsked = true;
+            EXPECT_FALSE(app->close());
+        });
+        watcher.start();
+        yesReply = true;
+        openDocument(file);
+        if (!r.atOpen) {
+            boxes.clear();
+            trigger("setupWaveformsCommand");
+        }
+        watcher.stop();
+        EXPECT_TRUE(closeAsked);
+        // Only the question that let it run.
+        for (const std::string& b : boxes) EXPECT_NE(b.find("Evaluate it anyway?"), std::string::npos) << b;
+        qttest::pumpUntil([&] { return closed; });
+        EXPECT_FALSE(app->isVisible());
+    }
 }
