@@ -1,10 +1,12 @@
 #pragma once
 // The waveform editor's one connection to the engine, which the program's engine host
-// makes and closes (engines are made in that one place): it hands waveforms to it as variables, fetches variables back
-// as sample lists and runs command texts through QalixScript. Command texts are built in growable strings and handed
-// over whole; every name spliced into a command must be an identifier (a letter, then letters, digits or '_', at most
-// 32 characters), so a name read from a file can never run a statement. The folder of the program files the editor
-// relies on (the startup script and the transform functions) is put on the engine's search path.
+// makes and closes (engines are made in that one place): it hands waveforms to it as
+// variables, fetches variables back as sample lists and runs command texts through
+// QalixScript. Command texts are built in growable strings and handed over whole; every
+// name spliced into a command must be an identifier (a letter, then letters, digits or
+// '_', at most 32 characters), so a name read from a file can never run a statement. The
+// folder of the program files the editor relies on (the startup script and the transform
+// functions) is put on the engine's search path.
 
 #include <cstdint>
 #include <functional>

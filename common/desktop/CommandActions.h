@@ -87,6 +87,7 @@ public:
     QAction* action(const QString& name) const;
     QAction* action(const std::string& name) const { return action(QString::fromStdString(name)); }
     QMenu* popup(int popup) const { return popups_.value(popup); }
+    QMainWindow* frame() const { return frame_; }
     QToolBar* toolBar() const { return toolBar_; }
     // The button of a tool-bar slot (spacers included); null past the last.
     QToolButton* toolButton(int slot) const;

@@ -235,12 +235,8 @@ void* EngineHost::entryOf(int kind) {
     switch (kind) {
     case QalixSourceLine: {
         QalixSourceLineFn f = [](char* buffer, void* host) {
-            // A failed answer ends the text: nothing half-written is read as a line.
-            const int n =
-                guarded<int>(host, QalixSourceLine, -1, [&](EngineHost* h) { return h->onSourceLine(buffer); });
-            if (n >= 0) return n;
-            if (buffer != nullptr) buffer[0] = '\0';
-            return 0;
+            // A failed answer ends the text: the engine reads nothing of the buffer then.
+            return guarded<int>(host, QalixSourceLine, 0, [&](EngineHost* h) { return h->onSourceLine(buffer); });
         };
         return reinterpret_cast<void*>(f);
     }

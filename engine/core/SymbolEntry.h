@@ -103,6 +103,8 @@ public:
     bool isUncompiledFunction() const { return source != nullptr && value.word == 0; }
     // A kind whose value is compiled code (a function taking its arguments in one of the three ways).
     static bool isCompiledFunctionKind(int32_t kind) { return kind >= FUNCTION_MPAR && kind <= FUNCTION_0PAR; }
+    // A kind a name has as a variable, assigned or not; any other binds it to something else.
+    static bool isVariableKind(int32_t kind) { return kind == VAR || kind == UNDEF || kind == DARRAY || kind == EMPTY; }
     // Operand class code: 3 for 258, 1 for 260 and 270, 4 for 269, 7 for 290, 9 otherwise.
     int kindCode() const;
 

@@ -33,12 +33,6 @@ bool isIdentifier(const char* name) {
     return true;
 }
 
-// Kinds a name has as a variable (assigned or not); any other binds it to something else.
-bool isVariableKind(int kind) {
-    return kind == SymbolEntry::VAR || kind == SymbolEntry::UNDEF || kind == SymbolEntry::DARRAY ||
-           kind == SymbolEntry::EMPTY;
-}
-
 // The keywords are entered with their token number as kind.
 bool isKeywordKind(int kind) {
     const NameTables::NameTable& keywords = NameTables::tables[0];
@@ -245,7 +239,7 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     // variable, as an assignment statement binds it: compiled code refers to the old entry
     // (a call in progress, a loop calling a built-in) and goes on with it, while code
     // compiled later finds the variable.
-    const bool rebind = cell != nullptr && table == globalTable.get() && !isVariableKind(cell->kind);
+    const bool rebind = cell != nullptr && table == globalTable.get() && !SymbolEntry::isVariableKind(cell->kind);
     if (cell == nullptr) cell = table->install(name, SymbolEntry::UNDEF, 0);
     if (cell == nullptr) return 1;
     if (rec->data == nullptr) return 1;

@@ -26,10 +26,6 @@ constexpr int phaseCompileEnd = 5;
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isNameChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
-bool isVariableKind(int kind) {
-    return kind == SymbolEntry::VAR || kind == SymbolEntry::UNDEF || kind == SymbolEntry::DARRAY ||
-           kind == SymbolEntry::EMPTY;
-}
 
 }  // namespace
 
@@ -83,9 +79,7 @@ const char* YYParse::acceptLine() {
     if (showsCurrentLine() && engine_ != nullptr) {
         static_assert(sizeof(QalixProgram::currentLineText) >= lineBufferBytes,
                       "the shown line holds every accepted line");
-        const size_t shown = std::min(n, sizeof engine_->currentLineText - 1);
-        std::memcpy(engine_->currentLineText, line_, shown);
-        engine_->currentLineText[shown] = 0;
+        std::memcpy(engine_->currentLineText, line_, n + 1);
     }
     position_ = 0;
     tokenStart_ = 0;
@@ -211,7 +205,7 @@ int YYParse::classifyName(const char* name, bool followedByParen) {
     }
     semanticValue = entry->index;
     int kind = entry->kind;
-    if (isVariableKind(kind)) return followedByParen ? TOK_VARLP : TOK_VAR;
+    if (SymbolEntry::isVariableKind(kind)) return followedByParen ? TOK_VARLP : TOK_VAR;
     if (inBrackets_ != 0 &&
         (kind == SymbolEntry::CMND_FILE || kind == SymbolEntry::OPFUNCT || kind == SymbolEntry::FUNCTION_0PAR)) {
         semanticValue = localizeName(entry->index);
@@ -441,7 +435,7 @@ YYParse::LookupResult YYParse::lookupName(const char* name, SymbolTable* table, 
     if (table->autoLoad() == 0) return NotFound;
     if (lookupMode_ == 1) {
         SymbolEntry* g = global->find(name, 0);
-        if (g != nullptr && !isVariableKind(g->kind)) {
+        if (g != nullptr && !SymbolEntry::isVariableKind(g->kind)) {
             *entry = g;
             return Found;
         }

@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the waveform tests: a temporary directory per test, whole-file reads
 // and writes, the fixture folder, and the engine the tests run on, made as the program
-// makes its own: by the desktop engine host, the one place engines are made. Every test program here runs with
-// XDG_CONFIG_HOME pointed at a temporary directory (WaveTestSupport.cpp), so no test touches the real home directory's
-// settings.
+// makes its own: by the desktop engine host, the one place engines are made. Every test
+// program here runs with XDG_CONFIG_HOME pointed at a temporary directory
+// (WaveTestSupport.cpp), so no test touches the real home directory's settings.
 
 #include <gtest/gtest.h>
 

@@ -299,22 +299,21 @@ WaveActions::WaveActions(QMainWindow* frame, const Work& work) : CommandActions(
     }
     // A menu highlights no greyed item, so it shows no help text for one: the D&SP menu
     // tells why a transform does not apply as the mouse rests on it.
-    frame_ = frame;
     popup(dspMenu)->installEventFilter(this);
 }
 
 bool WaveActions::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove && watched == popup(dspMenu) && frame_ != nullptr) {
+    if (event->type() == QEvent::MouseMove && watched == popup(dspMenu)) {
         const QAction* a = popup(dspMenu)->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         // Sent as the tips of enabled items are, so the frame gives its own text back after it.
         if (a != nullptr && !a->isEnabled() && !a->isSeparator() && !a->statusTip().isEmpty()) {
             QStatusTipEvent tip(a->statusTip());
-            QCoreApplication::sendEvent(frame_, &tip);
+            QCoreApplication::sendEvent(frame(), &tip);
             reasonShown_ = true;
         } else if (reasonShown_) {
             // An enabled item shows its own text as it is highlighted.
             QStatusTipEvent tip{QString()};
-            QCoreApplication::sendEvent(frame_, &tip);
+            QCoreApplication::sendEvent(frame(), &tip);
             reasonShown_ = false;
         }
     }

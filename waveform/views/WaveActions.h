@@ -98,6 +98,5 @@ protected:
 
 private:
     QLabel* panes_[3] = {};
-    QMainWindow* frame_ = nullptr;
     bool reasonShown_ = false;
 };

@@ -34,13 +34,13 @@ std::string WaveAppView::runUserCommand(const std::string& text, bool* stopped) 
 
 void WaveAppView::showEngineError(const char* text) {
     if (text == nullptr || *text == '\0') return;
+    if (stopRequested_) {
+        showStoppedText(text);
+        return;
+    }
     std::string shown = text;
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    if (stopRequested_) {
-        showStoppedText(shown);
-        return;
-    }
     showError(shown);
 }
 
