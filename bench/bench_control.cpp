@@ -9,7 +9,12 @@
 // container while the worker runs a long loop (`for k = 1:n, end`): the time
 // of one such call, also counted in passes of that loop (a pass timed on the
 // worker in the same run), and how far the loop went during it (the loop
-// variable read by two calls in a row). The control is created by
+// variable read by two calls in a row). Then a relation whose expression calls
+// a function file of a long loop (`b := rf(a)`), recomputed by the container's
+// SetValue of `a` and by the evaluation of a store to `a` on the worker: the
+// time of each and their ratio, and the same SetValue again while the container
+// runs a 0 ms timer (its ticks during the store and the longest gap between
+// two of them show how the container is kept working). The control is created by
 // ProgID from a registry file in a temporary configuration folder, as a
 // container creates it, and called by name. Prints calls per second and the
 // ratio of the control to the baseline. Runs on Qt's offscreen platform.
@@ -17,12 +22,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -131,6 +139,19 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Evaluates text on the control's worker and waits until its CalcDone has reached the container.
+void evaluateToEnd(Control& c, const std::string& text) {
+    const int before = c.calcDone;
+    Dispatch::call(c.control.get(), "Evaluate", {QString::fromStdString(text)});
+    while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+double oneValue(Control& c, const char* name) {
+    const numora::DispatchResult r = Dispatch::call(c.control.get(), "GetValue", {name, ""});
+    const AutoArray a = AutoVariant::arrayOf(r.value);
+    return a.elementCount() == 1 ? a.doubles()[0] : -1;
+}
+
 double loopVariable(Control& c) {
     const numora::DispatchResult r = Dispatch::call(c.control.get(), "GetValue", {"k", ""});
     const AutoArray a = AutoVariant::arrayOf(r.value);
@@ -141,11 +162,7 @@ double loopVariable(Control& c) {
 // during the run, and the passes the loop made between the answers of two calls in a row.
 void getValueDuringARun() {
     Control c(true);
-    const auto runToEnd = [&](const char* text) {
-        const int before = c.calcDone;
-        Dispatch::call(c.control.get(), "Evaluate", {text});
-        while (c.calcDone == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
+    const auto runToEnd = [&](const char* text) { evaluateToEnd(c, text); };
     // A pass of the loop on the worker, notices to the container included.
     const double passes = 2e7;
     const double pass = bench::bestSeconds(3, [&] { runToEnd("for j = 1:2e7, end"); }) / passes;
@@ -182,6 +199,62 @@ void getValueDuringARun() {
         stillRunning ? "" : " (the run had ended: the calls waited for it)");
 }
 
+// b := rf(a), where rf loops `relationPasses` times: recomputed by SetValue of a and by an
+// evaluated store to a, each checked by b's value. Then SetValue again under a 0 ms timer.
+void relationStore(const std::string& folder) {
+    constexpr int relationPasses = 300000;
+    std::ofstream(folder + "/rf.m") << "function y = rf(x)\n  y = 0;\n  for k = 1:" << relationPasses
+                                    << "\n    y = y + x;\n  end\n";
+    Control c(true);
+    evaluateToEnd(c, "_NUMOPATH = '" + folder + "'\na = 1;\nb := rf(a);\n");
+    if (oneValue(c, "b") != relationPasses) std::abort();
+    double next = 2;
+    const auto checked = [&](double a) {
+        if (oneValue(c, "b") != a * relationPasses) std::abort();
+    };
+    const auto setValue = [&] {
+        const double a = next++;
+        AutoArray one = AutoArray::create(numora::AutoType::Double, {{0, 1}});
+        one.doubles()[0] = a;
+        QVariant mine = AutoVariant::fromArray(one);
+        if (Dispatch::call(c.control.get(), "SetValue", {"a", AutoVariant::byReference(&mine)}).value != 0)
+            std::abort();
+        checked(a);
+    };
+    const auto evaluate = [&] {
+        const double a = next++;
+        evaluateToEnd(c, "a = " + std::to_string(int(a)) + ";");
+        checked(a);
+    };
+    const double stored = bench::bestSeconds(5, setValue);
+    const double evaluated = bench::bestSeconds(5, evaluate);
+    std::printf(
+        "SetValue with relation b := rf(a) (%d passes), caller: %.1f ms; evaluated \"a = n;\" to CalcDone, "
+        "worker: %.1f ms; ratio %.3f\n",
+        relationPasses, stored * 1e3, evaluated * 1e3, stored / evaluated);
+    int ticks = 0;
+    double worstGap = 0;
+    auto last = std::chrono::steady_clock::now();
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        worstGap = std::max(worstGap, secondsSince(last));
+        last = std::chrono::steady_clock::now();
+    });
+    timer.start();
+    const auto t0 = std::chrono::steady_clock::now();
+    last = t0;
+    setValue();
+    const double underTimer = secondsSince(t0);
+    worstGap = std::max(worstGap, secondsSince(last));
+    timer.stop();
+    std::printf(
+        "SetValue with relation under a 0 ms timer: %.1f ms (ratio %.3f to the evaluation); %d ticks during it, "
+        "longest gap %.1f ms\n",
+        underTimer * 1e3, underTimer / evaluated, ticks, worstGap * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +277,9 @@ int main(int argc, char** argv) {
     report("Evaluate \"x = 1;\" to CalcDone, worker", controlEvaluateRate(true), directEvaluate);
     report("Evaluate \"x = 1;\", caller's thread", controlEvaluateRate(false), directEvaluate);
     getValueDuringARun();
+    const std::string functions = config + "/functions";
+    std::filesystem::create_directory(functions);
+    relationStore(functions);
     std::error_code ec;
     std::filesystem::remove_all(config, ec);
     return 0;

@@ -1,6 +1,7 @@
 #include "controls/numox/CNumoraThread.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
@@ -21,6 +22,20 @@ constexpr const char* workerName = "numox-worker";
 
 // Passes over the container's events that one yield of a single-threaded run makes.
 constexpr int pumpPasses = 6;
+
+// How often a container's store gives the container its events while the relations it
+// recomputes run on the container's thread. A pump costs far more than a statement, so
+// one after every statement made such a store many times slower than the same
+// recomputation evaluated; this keeps the container working at little cost to the run.
+constexpr int64_t storePumpMs = 10;
+
+// Milliseconds of the system's coarse monotonic clock: a reading costs a few nanoseconds
+// (it is taken at every yield of a store) and its few milliseconds of grain are enough here.
+int64_t coarseMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return int64_t(t.tv_sec) * 1000 + int64_t(t.tv_nsec) / 1000000;
+}
 
 // Engine texts are 8-bit codes; a missing text stays a null text.
 QVariant textSlot(const char* text) { return QVariant(text != nullptr ? QString::fromLatin1(text) : QString()); }
@@ -264,6 +279,9 @@ int CNumoraThread::setNamedOption(const std::string& name, const std::string& va
 
 int CNumoraThread::storeValue(const QalixValueRecord& rec) {
     return withEngine([&](QalixProgram* engine) {
+        // The container's events wait a pump interval from the store's start, so a store
+        // that recomputes nothing long runs none of them.
+        if (storing_.load() == 0) lastStorePumpMs_ = coarseMs();
         ++storing_;
         const int answer = QalixSetValue(engine, rec.name, &rec);
         --storing_;
@@ -398,10 +416,15 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
         // Between two passes of the program: a container waiting for the engine has it
         // now. The worker pumps nothing: its requests wait in their own queue.
         t->engineLock_.letWaitersIn();
+    } else if (t->storing_.load() > 0 && coarseMs() - t->lastStorePumpMs_ < storePumpMs) {
+        // A store's recomputation on the container's thread: the container had its events
+        // a moment ago.
     } else if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
-        // A single-threaded run keeps the container working (its Abort button too).
+        // A single-threaded run keeps the container working (its Abort button too), at
+        // every statement; a store's recomputation does so once per interval.
         for (int pass = 0; pass < pumpPasses; ++pass)
             if (!d->processEvents(QEventLoop::AllEvents)) break;
+        if (t->storing_.load() > 0) t->lastStorePumpMs_ = coarseMs();
     }
     if ((t->aborted_.load() && t->storing_.load() == 0) || t->stopping_.load()) {
         if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);

@@ -45,6 +45,7 @@
 #include <QVariant>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -105,7 +106,9 @@ public:
     // Engine option 5 (a named switch); 0 whatever the engine answers.
     int setNamedOption(const std::string& name, const std::string& value);
     // The container's store, under the engine lock: the engine's answer (0 = stored). The
-    // relations it recomputes run whole, whatever abort stands for the run.
+    // relations it recomputes run whole, whatever abort stands for the run, on the calling
+    // thread; there they give the container its events every few milliseconds rather than
+    // at every statement, so they run at the engine's speed and the container keeps working.
     int storeValue(const QalixValueRecord& rec);
 
     // The container's reply to a blocking notification.
@@ -196,6 +199,8 @@ private:
 
     // The container's thread only.
     int callerDepth_ = 0;
+    // When the container last had its events during a store (the coarse clock's ms).
+    int64_t lastStorePumpMs_ = 0;
     std::deque<std::string> deferred_;
 
     mutable std::mutex errorMutex_;

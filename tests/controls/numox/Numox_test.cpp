@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -100,16 +101,26 @@ bool prints(const Event& e, const char* what) {
 
 // Function files on the search path of a container's engine: f says "inside" when its
 // call has begun, and gives 400000 unless its own variables change from outside; twice
-// doubles its argument.
+// doubles its argument; held loops until letGo() has put a file beside it (or for
+// heldPasses passes at most, so a container that is never served fails instead of
+// hanging), then gives ten times its argument.
 class FunctionFolder {
 public:
+    static constexpr double heldPasses = 2e5;
+
     explicit FunctionFolder(TestContainer& c) {
         std::ofstream(dir_.filePath("twice.m").toStdString()) << "function r = twice(x)\n  r = 2 * x;\n";
         std::ofstream(dir_.filePath("f.m").toStdString())
             << "function y = f(n)\n  y = 0;\n  disp('inside')\n  for k = 1:200\n    y = y + 1;\n  end\n"
                "  y = y * 2000;\n";
+        std::ofstream(dir_.filePath("held.m").toStdString())
+            << "function y = held(x)\n  n = 0;\n  while exist('letgo') ~= 2 & n < " << heldPasses
+            << "\n    n = n + 1;\n  end\n  y = 10 * x;\n";
         c.evaluate(QStringLiteral("_NUMOPATH = '%1'\n").arg(dir_.path()));
     }
+
+    void letGo() { std::ofstream(dir_.filePath("letgo.m").toStdString()) << "x = 1;\n"; }
+    void hold() { QFile::remove(dir_.filePath("letgo.m")); }
 
 private:
     QTemporaryDir dir_;
@@ -407,6 +418,50 @@ TEST_P(NumoxModes, ARelationRecomputedBySetValueFiresVarChangedAtOnce) {
     ASSERT_EQ(c.count("VarChanged"), 1);
     EXPECT_EQ(c.named("VarChanged")[0].args, QVariantList{"b"});
     EXPECT_EQ(matrix(c.call("GetValue", {"b", ""}), 1, 1), std::vector<double>{6});
+}
+
+// A store whose relation calls a function that runs until the container lets it end: while
+// the relation is recomputed, inside the SetValue call, the container's events are served,
+// and a posted call of the container reads the workspace (the stored input, the names),
+// calls Abort (answered; no run is in progress, so the recomputation goes on whole and no
+// later run is stopped) and then lets the function end. The store answers 0 once the
+// relation and the one that reads it have their new values, each announced by VarChanged.
+TEST_P(NumoxModes, ContainerCallsDuringALongRecomputationOfAStoreAreServed) {
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    folder.letGo();
+    c.evaluate("a = 1;\nb := held(a);\nd := b + 1;\n");
+    ASSERT_EQ(oneValue(c.call("GetValue", {"d", ""})), 11);
+    for (const double a : {3.0, 4.0}) {
+        SCOPED_TRACE(a);
+        folder.hold();
+        c.clearEvents();
+        bool returned = false, served = false;
+        qttest::post([&] {
+            served = true;
+            EXPECT_FALSE(returned);
+            EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), a);
+            const QStringList names = listed(c);
+            EXPECT_TRUE(names.contains("b") && names.contains("d")) << names.join(' ').toStdString();
+            EXPECT_EQ(c.call("Abort").value, 0);
+            EXPECT_EQ(c.count("VarChanged"), 0);
+            folder.letGo();
+        });
+        QVariant value = row({a});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value, 0);
+        returned = true;
+        EXPECT_TRUE(served);
+        std::vector<std::string> changed;
+        for (const Event& e : c.named("VarChanged")) changed.push_back(text(e.args[0]));
+        EXPECT_EQ(changed, (std::vector<std::string>{"b", "d"}));
+        EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 10 * a);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"d", ""})), 10 * a + 1);
+        EXPECT_EQ(c.count("AppError"), 0);
+        EXPECT_EQ(c.count("CalcDone"), 0);
+        c.evaluate("e = d + 1;\n");
+        EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"e", ""})), 10 * a + 2);
+    }
 }
 
 // An evaluation that failed (an error of any kind, or an abort) leaves its error for
