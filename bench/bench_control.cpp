@@ -12,9 +12,10 @@
 // variable read by two calls in a row). Then a relation whose expression calls
 // a function file of a long loop (`b := rf(a)`), recomputed by the container's
 // SetValue of `a` and by the evaluation of a store to `a` on the worker: the
-// time of each and their ratio, and the same SetValue again while the container
-// runs a 0 ms timer (its ticks during the store and the longest gap between
-// two of them show how the container is kept working). The control is created by
+// time of each and their ratio (the store within 1.5 times the evaluation), and
+// the same SetValue again while the container runs a 0 ms timer (its ticks during
+// the store and the longest gap between two of them show how the container is
+// kept working). The control is created by
 // ProgID from a registry file in a temporary configuration folder, as a
 // container creates it, and called by name. Prints calls per second and the
 // ratio of the control to the baseline. Runs on Qt's offscreen platform.
@@ -232,6 +233,7 @@ void relationStore(const std::string& folder) {
         "SetValue with relation b := rf(a) (%d passes), caller: %.1f ms; evaluated \"a = n;\" to CalcDone, "
         "worker: %.1f ms; ratio %.3f\n",
         relationPasses, stored * 1e3, evaluated * 1e3, stored / evaluated);
+    // Under the timer: the best of three stores, the ticks of each and the longest gap of all.
     int ticks = 0;
     double worstGap = 0;
     auto last = std::chrono::steady_clock::now();
@@ -242,17 +244,20 @@ void relationStore(const std::string& folder) {
         worstGap = std::max(worstGap, secondsSince(last));
         last = std::chrono::steady_clock::now();
     });
-    timer.start();
-    const auto t0 = std::chrono::steady_clock::now();
-    last = t0;
-    setValue();
-    const double underTimer = secondsSince(t0);
-    worstGap = std::max(worstGap, secondsSince(last));
-    timer.stop();
+    std::vector<int> tickCounts;
+    const double underTimer = bench::bestSeconds(3, [&] {
+        ticks = 0;
+        last = std::chrono::steady_clock::now();
+        timer.start();
+        setValue();
+        worstGap = std::max(worstGap, secondsSince(last));
+        timer.stop();
+        tickCounts.push_back(ticks);
+    });
     std::printf(
-        "SetValue with relation under a 0 ms timer: %.1f ms (ratio %.3f to the evaluation); %d ticks during it, "
-        "longest gap %.1f ms\n",
-        underTimer * 1e3, underTimer / evaluated, ticks, worstGap * 1e3);
+        "SetValue with relation under a 0 ms timer: %.1f ms (ratio %.3f to the evaluation); ticks during "
+        "each store %d, %d, %d; longest gap between ticks %.1f ms\n",
+        underTimer * 1e3, underTimer / evaluated, tickCounts[0], tickCounts[1], tickCounts[2], worstGap * 1e3);
 }
 
 }  // namespace
