@@ -11,7 +11,7 @@
 
 CubicSpline::CubicSpline(QObject* parent) : DrawObj(parent), interp_(std::make_unique<CubicSplineInterp>()) {}
 
-CubicSpline::~CubicSpline() { finishFigure(); }
+CubicSpline::~CubicSpline() = default;
 
 void CubicSpline::finishFigure() {
     if (!figureChanged_) return;

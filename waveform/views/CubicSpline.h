@@ -4,7 +4,7 @@
 // band follows the mouse from the last point. A right click (or Escape) ends the curve; a
 // second one is left to the view, which passes it on to the application. A curve that
 // changed the waveform is one undo step once it ends: by the right click, or by the tool
-// starting afresh or going.
+// starting afresh or being put away.
 
 #include <memory>
 
