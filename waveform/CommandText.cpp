@@ -157,7 +157,13 @@ std::optional<std::vector<std::string>> CommandText::expressionNames(std::string
     return names;
 }
 
-bool CommandText::readExpression(std::string_view text, std::vector<std::string>* names) {
+std::string CommandText::assigningOperator(std::string_view text) {
+    std::string assigning;
+    if (!readExpression(text, nullptr, &assigning)) return "";
+    return assigning;
+}
+
+bool CommandText::readExpression(std::string_view text, std::vector<std::string>* names, std::string* assigning) {
     // The text is read token by token as the engine's lexer reads it, so a quote is a
     // string's start exactly where the engine takes it for one: a quote right after a
     // name, a number's last digit, ')', ']' or another quote is the transpose, and ".'"
@@ -208,6 +214,17 @@ bool CommandText::readExpression(std::string_view text, std::vector<std::string>
             }
             break;
         }
+        case '+':
+        case '-':
+            // The lexer reads "->" as one operator, and a second '+' or '-' right after the
+            // first as an increment or a decrement ("a - -b" and "a+ +b" are neither).
+            if (c == '-' && at(i) == '>') {
+                ++i;
+            } else if (at(i) == c) {
+                ++i;
+                if (assigning != nullptr && assigning->empty()) *assigning = std::string(2, c);
+            }
+            break;
         case '.':
             // ".'" (and ".*", "./", ".^", ".\\") is one operator.
             if (std::string_view("*/^'\\").find(at(i)) != std::string_view::npos && at(i) != '\0') ++i;

@@ -8,7 +8,8 @@
 // at a blank, ',', ';' or '%') is refused with a reason the user is shown. Equations are
 // program text by nature; they are taken only as one expression, so an equation read from
 // a document cannot carry a statement or a '!' command along with it, and the names one
-// expression reads are found by the same reading, so what it may call can be judged.
+// expression reads are found by the same reading, so what it may call can be judged; so
+// are its increments and decrements, the only operators of one expression that assign.
 
 #include <cstdint>
 #include <optional>
@@ -57,10 +58,16 @@ public:
     // The names text reads outside its strings, each once, in the order they first come;
     // nothing when text is not one expression.
     static std::optional<std::vector<std::string>> expressionNames(std::string_view text);
+    // The first "++" or "--" of text outside its strings, as the engine's lexer finds them
+    // (either assigns to the variable it stands beside); "" when there is none, and when
+    // text is not one expression.
+    static std::string assigningOperator(std::string_view text);
 
 private:
-    // singleExpression's reading; names, when given, collects the names read.
-    static bool readExpression(std::string_view text, std::vector<std::string>* names);
+    // singleExpression's reading; names, when given, collects the names read, and
+    // assigning, when given, receives the first operator that assigns.
+    static bool readExpression(std::string_view text, std::vector<std::string>* names,
+                               std::string* assigning = nullptr);
     // head: the quoted board, address and trace name; texts: the three optional texts,
     // each followed by ','.
     static bool transferTexts(const Transfer& t, std::string& head, std::string& texts, std::string& problem);

@@ -55,6 +55,8 @@ bool EquationCheck::editorFileFound(const std::string& name, QalixSession& engin
 std::string EquationCheck::stoppingName(std::string_view text, QalixSession& engine) {
     const std::optional<std::vector<std::string>> names = CommandText::expressionNames(text);
     if (!names) return "";
+    // It changes the variable it stands beside, whatever that is.
+    if (std::string op = CommandText::assigningOperator(text); !op.empty()) return op;
     for (const std::string& name : *names) {
         // A value is read before a function or a file of its name.
         if (engine.isVariable(name)) continue;

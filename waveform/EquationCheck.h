@@ -9,7 +9,10 @@
 // of a fixed list of built-in numeric functions and constants that act on nothing else, or
 // one of the editor's own program files as the engine's search finds it now: in the
 // editor's own folder, not hidden by a file of that name found first. The list is kept
-// here, in one place; a name not on it waits for the user's yes.
+// here, in one place; a name not on it waits for the user's yes. One expression assigns
+// only through "++" and "--" (an assignment, "+=" and the like and ":=" are statements,
+// which the engine refuses after the editor's own "name ="): an equation that holds
+// either waits for the yes too, whatever it names.
 
 #include <string>
 #include <string_view>
@@ -19,8 +22,9 @@ class QalixSession;
 
 class EquationCheck {
 public:
-    // The first name of text that keeps it from running unasked; "" when every name
-    // passes (and when text is not one expression, which the evaluation refuses itself).
+    // What keeps text from running unasked: its first "++" or "--", else its first name
+    // that does not pass; "" when nothing does (and when text is not one expression,
+    // which the evaluation refuses itself).
     static std::string stoppingName(std::string_view text, QalixSession& engine);
 
     // The built-in numeric functions, constants and keywords an equation may read, spelt

@@ -95,7 +95,12 @@ std::int32_t QalixSession::defineTimeVector(double start, double frequency, std:
     char text[128];
     std::snprintf(text, sizeof text, "%g+(0:%g:%g)", start, increment, top);
     if (!handle_) return -1;
+    // The editor's own instant command leaves the status line alone: what it says (a run
+    // the user stopped just before) stays.
+    const bool outerQuiet = quietStatus_;
+    quietStatus_ = true;
     evaluate(text, "t", false, false);
+    quietStatus_ = outerQuiet;
     return lastStatus_;
 }
 
@@ -200,7 +205,8 @@ const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<D
 
 const char* QalixSession::evaluate(const std::string& text, const char* target, bool relation, bool abortable) {
     if (!handle_) return fail(noEngineText);
-    if (statusHook) statusHook("Wait...");
+    const bool tell = statusHook && !quietStatus_;
+    if (tell) statusHook("Wait...");
     if (target && !isIdentifierName(target)) return fail(invalidNameText);
     // Handed over whole: the engine refuses a line longer than its own with its error.
     const std::string command = commandOf(text, target, relation);
@@ -219,7 +225,7 @@ const char* QalixSession::evaluate(const std::string& text, const char* target, 
     }
     if (status != 0) return engineError();
     errorText_.clear();
-    if (statusHook) statusHook("");
+    if (tell && statusHook) statusHook("");
     return nullptr;
 }
 

@@ -113,6 +113,8 @@ private:
     std::string programFiles_;
     int depth_ = 0;
     bool abortable_ = false;
+    // The command running is the editor's own instant one, which the status line does not follow.
+    bool quietStatus_ = false;
     std::int32_t lastStatus_ = 0;
     std::string errorText_;
     std::string commandText_;

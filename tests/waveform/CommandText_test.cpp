@@ -176,3 +176,17 @@ TEST(CommandText, EquationNamesAreReadOutsideStrings) {
     };
     for (const auto& c : cases) EXPECT_EQ(CommandText::expressionNames(c.text), c.names) << c.text;
 }
+
+TEST(CommandText, IncrementsAndDecrementsAreFoundAsTheLexerReadsThem) {
+    // The first "++" or "--" outside strings and comments; "->" is one operator, and a
+    // sign after a blank or a bracket is no increment.
+    const struct {
+        std::string_view text;
+        const char* found;
+    } cases[] = {
+        {"t++", "++"},     {"++t", "++"},    {"0*t--", "--"}, {"x' ++ 1", "++"},   {"q-->0", "--"}, {"1e-5--q", "--"},
+        {"[a --b]", "--"}, {"a - -b", ""},   {"a+ +b", ""},   {"a-(-b)+(+b)", ""}, {"q->abs", ""},  {"q->-1", ""},
+        {"'a++' + b", ""}, {"[x '--']", ""}, {"b % a++", ""}, {"a ++ b; c", ""},  // not one expression
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommandText::assigningOperator(c.text), c.found) << c.text;
+}

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,21 @@ TEST_F(EquationCheckTest, EveryNameMustBeAValueABuiltinOrTheEditorsOwnFile) {
         {"input('x')", "input"},
         {"plot(t)", "plot"},
         {"wave_ul('a.wav')", "wave_ul"},  // the editor's, but not a transform
+        // "++" and "--" assign to the variable beside them, whatever it is.
+        {"q+0*t++", "++"},
+        {"q+0*length(_NUMOPATH++)", "++"},
+        {"q++", "++"},
+        {"sin(++q)", "++"},
+        {"t++ + 0", "++"},
+        {"[q --q]", "--"},
+        {"q-->0", "--"},
+        {"input('x') + q--", "--"},  // the assignment is named first
+        {"q - -q", ""},
+        {"q+ +q", ""},
+        {"q-(-q)+(+q)", ""},
+        {"q->abs", ""},  // one operator, not a decrement
+        {"'q++' + t", ""},
+        {"q % t++", ""},  // a comment
     };
     for (const auto& c : cases) EXPECT_EQ(stop(c.text), c.stoppedBy) << c.text;
 }
@@ -91,4 +107,35 @@ TEST_F(EquationCheckTest, AProgramFileFoundFirstStopsTheEquation) {
         EXPECT_EQ(stop("sin(t)"), "");
     }
     EXPECT_EQ(stop("norm2(rtp(wfft(t(1:64))))"), "");
+}
+
+// Inside the editor's own "name = " and "name := ", one expression assigns through "++" and
+// "--" only: an assignment, an operator assignment or a relation is a statement, which the
+// engine refuses there before anything runs. The check stops exactly the texts that change
+// a variable.
+TEST_F(EquationCheckTest, OnlyIncrementsAssignInOneExpression) {
+    const auto valueOfA = [this] {
+        std::unique_ptr<DataPointList> a;
+        if (session.getVariable("a", &a) != nullptr || !a || a->count() != 1) return -1.0;
+        return a->data()[0];
+    };
+    const struct {
+        const char* text;
+        double a;       // a after the run, from 5
+        bool relation;  // also run as a relation (never an increment: the engine's own fault)
+    } rows[] = {
+        {"a = 3", 5, true},      {"a += 1", 5, true}, {"a -= 1", 5, true},   {"a *= 2", 5, true},
+        {"a /= 5", 5, true},     {"a := 1", 5, true}, {"a(1) = 2", 5, true}, {"[a] = size(1)", 5, true},
+        {"(a = 3)", 5, true},    {"a == 5", 5, true}, {"a++", 6, false},     {"++a", 6, false},
+        {"0*a-- + 1", 4, false}, {"0*--a", 4, false},
+    };
+    for (const auto& r : rows)
+        for (const bool relation : {false, true}) {
+            if (relation && !r.relation) continue;
+            SCOPED_TRACE(std::string(r.text) + (relation ? " (relation)" : ""));
+            ASSERT_EQ(session.evaluate("a = 5;"), nullptr);
+            session.evaluate(r.text, "w", relation);
+            EXPECT_EQ(valueOfA(), r.a);
+            EXPECT_EQ(stop(r.text).empty(), r.a == 5);
+        }
 }

@@ -13,8 +13,16 @@ CubicSpline::CubicSpline(QObject* parent) : DrawObj(parent), interp_(std::make_u
 
 CubicSpline::~CubicSpline() = default;
 
+void CubicSpline::finishFigure() {
+    if (!figureChanged_) return;
+    figureChanged_ = false;
+    emit finished(figureLabel());
+}
+
 void CubicSpline::start(WaveEditView* view, Waveform* waveform, LinePort* port, QColor background, QColor trace,
                         int mode, int style) {
+    // A curve left unfinished is finished in the view it was drawn in.
+    finishFigure();
     DrawObj::start(view, waveform, port, background, trace, mode, style);
     waiting_ = true;
     rubberShown_ = false;
@@ -91,6 +99,7 @@ bool CubicSpline::apply(int count) {
     }
     emit changed(false);
     changedWaveform_ = true;
+    figureChanged_ = true;
     return code == Interpolation::ok;
 }
 
@@ -120,5 +129,6 @@ bool CubicSpline::rightButtonUp(QPoint) {
         changedWaveform_ = false;
     }
     waiting_ = true;
+    finishFigure();
     return true;
 }

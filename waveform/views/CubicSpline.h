@@ -2,7 +2,9 @@
 // CubicSpline - the curve tool: clicks from left to right put control points, and each new
 // point refits a clamped cubic spline through the last three into the samples; a rubber
 // band follows the mouse from the last point. A right click (or Escape) ends the curve; a
-// second one is left to the view, which passes it on to the application.
+// second one is left to the view, which passes it on to the application. A curve that
+// changed the waveform is one undo step once it ends: by the right click, or by the tool
+// starting afresh or being put away.
 
 #include <memory>
 
@@ -23,6 +25,8 @@ public:
     bool buttonUp(QPoint device) override;
     bool rightButtonUp(QPoint device) override;
     void forgetFigures(WaveEditView* view) override;
+    // Tells the view a curve that changed the waveform is finished.
+    void finishFigure() override;
 
     int pointCount() const { return last_ + 1; }
     bool waiting() const { return waiting_; }
@@ -38,6 +42,8 @@ protected:
     virtual bool addPoint(Point p);
     void drawRubberBand();
     bool mapPort();
+    // The undo step's name.
+    virtual const char* figureLabel() const { return "Curve Fitting"; }
 
     std::unique_ptr<Interpolation> interp_;
     Point points_[3] = {};
@@ -47,4 +53,6 @@ protected:
     QPoint mouse_;
     bool rubberShown_ = false;
     QColor rubberColour_;
+    // A segment of the curve being drawn has changed the waveform.
+    bool figureChanged_ = false;
 };

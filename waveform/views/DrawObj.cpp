@@ -11,4 +11,5 @@ void DrawObj::start(WaveEditView* view, Waveform* waveform, LinePort* port, QCol
     connect(this, &DrawObj::publishRequested, view, &WaveEditView::publishSamples);
     connect(this, &DrawObj::followRequested, view, &WaveEditView::followZoom);
     connect(this, &DrawObj::changed, view, &WaveEditView::toolChanged);
+    connect(this, &DrawObj::finished, view, &WaveEditView::pushUndo);
 }

@@ -29,6 +29,8 @@ public:
     virtual bool rightButtonUp(QPoint) { return false; }
     // The view repainted from scratch: figures the tool drew on it are gone.
     virtual void forgetFigures(WaveEditView*) {}
+    // A figure still being drawn that changed the waveform ends its undo step now.
+    virtual void finishFigure() {}
 
     WaveEditView* view() const;
 

@@ -12,4 +12,5 @@ public:
 
 protected:
     bool addPoint(Point p) override;
+    const char* figureLabel() const override { return "Line"; }
 };

@@ -410,9 +410,10 @@ void WaveDocument::refreshNamedViews(const std::string& names, const std::vector
                 named.end());
     // What could not be evaluated keeps the samples the document holds; one message says so.
     std::vector<std::string> failures;
-    const auto failed = [&failures](WaveEditView* v, std::string why) {
-        // A waveform the document dropped meanwhile is no longer the user's concern.
-        if (!v->holdsWaveform()) return;
+    const auto failed = [this, &failures](WaveEditView* v, std::string why) {
+        // A waveform the document dropped meanwhile is no longer the user's concern, and a
+        // run the user stopped (the run that just failed) was told on the status line.
+        if (!v->holdsWaveform() || (model_.engine() != nullptr && model_.engine()->lastRunAborted())) return;
         why.erase(std::remove(why.begin(), why.end(), '\r'), why.end());
         std::replace(why.begin(), why.end(), '\n', ' ');
         while (!why.empty() && why.back() == ' ') why.pop_back();

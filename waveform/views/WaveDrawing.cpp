@@ -68,6 +68,8 @@ bool WaveDrawing::drawCommand(int tool) {
 }
 
 void WaveDrawing::setDrawingTool(std::unique_ptr<GraphicObj> tool) {
+    // A figure the old tool was drawing is an undo step of its own.
+    if (drawingTool_) drawingTool_->finishFigure();
     // The views hear of the new tool before the old one goes.
     emit currentToolChanged(tool.get());
     drawingTool_ = std::move(tool);

@@ -337,7 +337,9 @@ void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
     if (corrected && redrawAfter) redraw();
     if (!changed) return;
     if (redrawAfter && waveform_->autoScale) fitValueRange();
-    // The family's views computed from what this waveform was are stale now.
+    // The family's views computed from what this waveform was are stale now. A pair's
+    // equation is held by its first window: an edit of either half leaves the pair without
+    // one, so nothing computes the edited samples again (Open included).
     if (viewSet_ == nullptr) return;
     switch (waveform_->kind) {
     case Waveform::TimeSignal:
@@ -346,10 +348,12 @@ void WaveEditView::waveformChanged(bool changed, bool redrawAfter) {
     case Waveform::RealPart:
     case Waveform::ImaginaryPart:
         emit familyStale(viewSet_, {3, 4});
+        if (WaveEditView* f = viewSet_->view(ViewSet::realPart)) f->showEquation(false);
         if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     default:
         emit familyStale(viewSet_, {1, 2});
+        if (WaveEditView* f = viewSet_->view(ViewSet::amplitude)) f->showEquation(false);
         if (WaveEditView* t = viewSet_->view(0)) t->setUpToDate(false);
         break;
     }
@@ -644,10 +648,13 @@ private:
 }  // namespace
 
 void WaveEditView::undo() {
+    // A curve still being drawn is a step of its own first.
+    if (GraphicObj* t = tool()) t->finishFigure();
     if (holdsWaveform() && undo_->canUndo()) restoreSnapshot(*undo_->undo());
 }
 
 void WaveEditView::redo() {
+    if (GraphicObj* t = tool()) t->finishFigure();
     if (holdsWaveform() && undo_->canRedo()) restoreSnapshot(*undo_->redo());
 }
 
@@ -886,6 +893,9 @@ void WaveEditView::recomposePair() {
     WaveEditView* time = viewSet_->view(ViewSet::time);
     if (time == nullptr || time->upToDate_ || !holdsWaveform()) return;
     const int k = waveform_->kind;
+    // The time window itself rebuilds nothing: it stays out of date until a transform
+    // window of the pair hands over.
+    if (k == Waveform::TimeSignal) return;
     WaveEditView *a = nullptr, *b = nullptr;
     const char* form = nullptr;
     const bool realPair = viewSet_->view(ViewSet::realPart) && viewSet_->view(ViewSet::imaginaryPart);
@@ -910,14 +920,15 @@ void WaveEditView::recomposePair() {
         const Waveform::Limits l = tw->screenLimits();
         time->setExtent(0, n - 1, l.lower, l.upper, false);
         const std::string old = tw->expression();
-        const bool oldFlag = tw->hasEquation();
         tw->setExpression(text);
         time->showEquation(true);
         time->evaluate(true);
         time->fitValueRange();
+        // Its text comes back for the expression entry, but the samples, rebuilt from an
+        // edited pair, follow it no longer: nothing evaluates it over them (Open included).
         if (time->holdsWaveform()) {
             tw->setExpression(old);
-            time->showEquation(oldFlag);
+            time->showEquation(false);
         }
     }
     time->upToDate_ = true;

@@ -169,7 +169,8 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
             report("VMemory Allocation Error");
             return false;
         }
-    } else if (failure == nullptr && engine->lastRunAborted()) {
+    } else if (engine->lastRunAborted()) {
+        // The user stopped it: said on the status line only, whoever asked for the run.
         emit runStopped(QString::fromLatin1(error.c_str()));
     } else {
         report(error);
@@ -197,9 +198,9 @@ std::vector<WaveView*> WaveView::screenEquations(const std::vector<WaveView*>& v
     const bool one = stopped.size() == 1;
     const std::string text =
         std::string(one ? "This equation was" : "These equations were") + " read from a file and call" +
-        (one ? "s" : "") +
-        " what is neither a waveform nor a plain numeric function (named in brackets), which may run programs or "
-        "change files:" +
+        (one ? "s" : "") + " what is neither a waveform nor a plain numeric function, or change" + (one ? "s" : "") +
+        " a variable with ++ or -- (named in brackets), which may run programs or change files or the engine's "
+        "variables:" +
         list + "\n\nEvaluate " + (one ? "it" : "them") + " anyway? No keeps the samples saved with " +
         (one ? "it." : "them.");
     WaveView* asking = stopped.front();

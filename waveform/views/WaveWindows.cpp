@@ -136,15 +136,34 @@ void WaveWindows::removeViewSet(ViewSet* set) {
 
 void WaveWindows::dropFamilyViews(ViewSet* set, const std::vector<int>& slotList) {
     if (std::none_of(viewSets_.begin(), viewSets_.end(), [set](const auto& s) { return s.get() == set; })) return;
+    // A window shown in the time window's place leaves it to the time window again, so no
+    // waveform of the document is left without a window.
+    QMdiSubWindow* place = nullptr;
+    bool wasActive = false;
     for (int slot : slotList) {
         WaveEditView* v = set->view(slot);
         if (v == nullptr || slot == ViewSet::time) continue;
+        if (place == nullptr && v->frame() != nullptr && !v->frame()->isHidden()) place = v->frame();
+        wasActive = wasActive || WaveEditView::activeView() == v;
         Waveform* w = v->waveform();
         set->setView(slot, nullptr);
         hideFrame(v);
         viewsToRemove_.push_back(v);
         if (model_.isReferenced(w) && w != model_.clipWaveform() && w != model_.zoomWaveform())
             model_.deleteWaveform(w);
+    }
+    bool familyShown = false;
+    for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+        if (WaveEditView* v = set->view(slot); v != nullptr && v->frame() != nullptr && !v->frame()->isHidden())
+            familyShown = true;
+    WaveEditView* time = set->view(ViewSet::time);
+    if (place != nullptr && !familyShown && time != nullptr && time->frame() != nullptr) {
+        time->frame()->setGeometry(place->geometry());
+        time->frame()->show();
+        if (wasActive)
+            activateView(time);
+        else
+            time->redraw();
     }
     scheduleDeferred();
 }
@@ -226,6 +245,10 @@ std::vector<const Waveform*> WaveWindows::openWindows(const std::vector<Waveform
         ViewSet* set = time != nullptr ? time->viewSet() : nullptr;
         if (set != nullptr && set->view(w->kind) == nullptr) {
             openFamilyView(set, w->kind, w);
+            // A pair without its equation was edited: the time waveform is rebuilt from it
+            // when shown, as before the document was saved.
+            if ((w->kind == Waveform::RealPart || w->kind == Waveform::Amplitude) && !w->hasEquation())
+                time->setUpToDate(false);
         } else {
             // A second waveform of the same name and kind: a window of its own.
             unsourced.push_back(w);

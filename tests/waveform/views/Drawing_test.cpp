@@ -239,3 +239,49 @@ TEST_F(WaveRig, LibraryWaveformIsPlacedUnderTheDraggedRectangle) {
     EXPECT_FALSE(model->isInsertMode());
     EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
 }
+
+// A finished line or fitted curve is one undo step, as a freehand stroke is: Undo gives
+// back the waveform as it was before it, Redo the figure; the stroke before it is a step
+// of its own. An Undo while a figure is still being drawn ends the figure first.
+TEST_F(WaveRig, EachLineAndFittedCurveIsOneUndoStep) {
+    const struct {
+        const char* command;
+        const char* label;
+        bool ended;  // ended by a right click, else Undo comes while it is drawn
+    } rows[] = {{"lineCommand", "Line", true},
+                {"curveCommand", "Curve Fitting", true},
+                {"lineCommand", "Line", false},
+                {"curveCommand", "Curve Fitting", false}};
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.label) + (r.ended ? " ended" : " being drawn"));
+        const std::string name = "wave" + std::to_string(++n);
+        WaveEditView* view = openWaveform(name);
+        ASSERT_NE(view, nullptr);
+        app->action("freehandCommand")->trigger();
+        drag(view, QPoint(100, 100), QPoint(200, 100));
+        const std::vector<double> stroke = samplesOf(view);
+        ASSERT_NE(stroke, std::vector<double>(2048, 0.0));
+
+        app->action(r.command)->trigger();
+        for (const QPoint p : {QPoint(150, 300), QPoint(250, 400), QPoint(350, 200)}) click(view, p);
+        if (r.ended) {
+            click(view, QPoint(0, 0), Qt::RightButton);
+            EXPECT_STREQ(view->undoHistory()->undoLabel(), r.label);
+        }
+        const std::vector<double> figure = samplesOf(view);
+        ASSERT_NE(figure, stroke);
+
+        trigger("undoCommand");
+        EXPECT_EQ(samplesOf(view), stroke);
+        EXPECT_EQ(engineValues(name), stroke);
+        trigger("redoCommand");
+        EXPECT_EQ(samplesOf(view), figure);
+        EXPECT_EQ(engineValues(name), figure);
+        trigger("undoCommand");
+        trigger("undoCommand");
+        EXPECT_EQ(samplesOf(view), std::vector<double>(2048, 0.0));
+        trigger("redoCommand");
+        EXPECT_EQ(samplesOf(view), stroke);
+    }
+}

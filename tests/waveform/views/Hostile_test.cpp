@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "TransferRig.h"
 #include "support/WorkingFolder.h"
@@ -69,11 +70,12 @@ protected:
 
     // A document of one waveform "h" with the equation, written by the editor to path and
     // then cleared away; answers the samples it was saved with.
-    std::vector<double> writeDocument(const std::string& equation, const fs::path& path) {
+    std::vector<double> writeDocument(const std::string& equation, const fs::path& path, bool autoUpdate = false) {
         trigger("newCommand");
         WaveEditView* view = openWaveform("h");
         if (view == nullptr) return {};
         view->waveform()->setExpression(equation);
+        view->waveform()->autoUpdate = autoUpdate ? 1 : 0;
         view->showEquation(true);
         fileReply = path.string();
         trigger("saveAsCommand");
@@ -417,22 +419,79 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
 
-    // Allowed, it runs until Stop.
+    // Allowed, it runs until Stop, which the status line tells: the question is the only
+    // box.
     pressed = false;
     yesReply = true;
+    app->statusBar()->clearMessage();
     opened = openDocument(file);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(stops, 1);
-    ASSERT_GE(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << boxes.back();
     EXPECT_NE(boxes[0].find("(eval)"), std::string::npos) << boxes[0];
+    EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
-    // Allowed once, it is not asked about again, and its next run stops as well.
+    // Allowed once, it is not asked about again, and its next run stops as well, told the
+    // same way.
     pressed = false;
     boxes.clear();
+    app->statusBar()->clearMessage();
     trigger("setupWaveformsCommand");
     stopper.stop();
     EXPECT_EQ(stops, 2);
-    for (const std::string& b : boxes) EXPECT_EQ(b.find("(eval)"), std::string::npos) << b;
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
+}
+
+// "++" and "--" assign to the variable beside them: a document's equation that holds
+// either is asked about as one that calls what acts. Refused, it changes nothing, not the
+// editor's time vector, the search path or the waveform's own variable, at Open or at a
+// later Setup Waveforms, and with Auto Update it never reaches the engine. "a - -b" and
+// "a+ +b" stay plain.
+TEST_F(HostileRig, IncrementsInDocumentEquationsAreAskedAbout) {
+    startWith();
+    const struct {
+        std::string equation;
+        bool autoUpdate;
+        std::string stoppedBy;
+    } cases[] = {
+        {"h+0*t++", false, "++"}, {"t++ + 0", true, "++"}, {"h+0*length(_NUMOPATH++)", false, "++"},
+        {"h++", false, "++"},     {"--h", true, "--"},     {"h - -h + 1", false, ""},
+        {"t+ +t", true, ""},
+    };
+    const std::vector<double> time = engineValues("t"), path = engineValues("_NUMOPATH");
+    ASSERT_FALSE(time.empty());
+    ASSERT_FALSE(path.empty());
+    yesReply = false;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.equation);
+        const fs::path file = dir / ("inc" + std::to_string(++n) + ".wfm");
+        const std::vector<double> saved = writeDocument(c.equation, file, c.autoUpdate);
+        ASSERT_FALSE(saved.empty());
+        WaveEditView* opened = openDocument(file);
+        ASSERT_NE(opened, nullptr);
+        if (c.stoppedBy.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            EXPECT_FALSE(sameBits(samplesOf(opened), saved));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("h = " + c.equation + "   (" + c.stoppedBy + ")"), std::string::npos) << boxes[0];
+        const auto expectNothingChanged = [&] {
+            EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+            EXPECT_TRUE(sameBits(engineValues("h"), saved));
+            EXPECT_TRUE(sameBits(engineValues("t"), time));
+            EXPECT_TRUE(sameBits(engineValues("_NUMOPATH"), path));
+        };
+        expectNothingChanged();
+        boxes.clear();
+        trigger("setupWaveformsCommand");
+        opened = app->windows()->findViewByName("h");
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(boxes.size(), 1u);
+        expectNothingChanged();
+    }
 }
 
 // Closing the main window while an equation the user let run runs, at Open or at a later

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 #include "WaveRig.h"
@@ -236,4 +237,97 @@ TEST_F(WaveRig, ARedoInATransformWindowRebuildsTheTimeWaveformFromTheEditedPair)
     trigger("timeCommand");
     ASSERT_EQ(samplesOf(time).size(), 1024u);
     EXPECT_FALSE(sameBits(samplesOf(time), source));
+}
+
+// Setup Waveforms OK evaluates the time waveform's equation again, so a pair shown in its
+// place goes as stale: the time window comes back in the pair's place, active, and no
+// waveform of the document is left without a window (Tile lays it out with the others).
+TEST_F(WaveRig, SetupWaveformsWithATransformActiveLeavesNoWaveformWithoutAWindow) {
+    const char* const commands[] = {"amplitudeCommand", "phaseCommand", "realPartCommand", "imaginaryPartCommand"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        trigger("newCommand");
+        ASSERT_NE(openWaveform("other"), nullptr);
+        WaveEditView* time = openWaveform("s");
+        ASSERT_NE(time, nullptr);
+        enterExpression(time, "sin(2*pi*(0:1023)/64)");
+        trigger(command);
+        WaveEditView* transform = WaveEditView::activeView();
+        ASSERT_NE(transform, time);
+        ASSERT_TRUE(time->frame()->isHidden());
+        const QRect place = transform->frame()->geometry();
+
+        trigger("setupWaveformsCommand");
+        pump();
+        EXPECT_FALSE(time->frame()->isHidden());
+        EXPECT_EQ(time->frame()->geometry(), place);
+        EXPECT_EQ(WaveEditView::activeView(), time);
+        EXPECT_TRUE(app->action("expressionCommand")->isEnabled());
+        EXPECT_EQ(time->viewSet()->view(ViewSet::amplitude), nullptr);
+        EXPECT_EQ(time->viewSet()->view(ViewSet::realPart), nullptr);
+        trigger("tileCommand");
+        std::vector<std::string> laidOut;
+        for (WaveEditView* v : app->windows()->collectVisibleViews(true)) laidOut.push_back(v->waveform()->name());
+        std::sort(laidOut.begin(), laidOut.end());
+        EXPECT_EQ(laidOut, (std::vector<std::string>{"other", "s"}));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+}
+
+// An edit in a transform window, of either half of either pair, is kept by Save As and
+// Open: the reopened pair is not computed again over it. The time window rebuilt from the
+// edited pair is kept in turn, not evaluated again from its equation.
+TEST_F(WaveRig, AnEditedTransformWindowComesBackFromItsFileAsSaved) {
+    const struct {
+        const char* command;
+        int slot, partner;
+    } cases[] = {{"amplitudeCommand", ViewSet::amplitude, ViewSet::phase},
+                 {"phaseCommand", ViewSet::phase, ViewSet::amplitude},
+                 {"realPartCommand", ViewSet::realPart, ViewSet::imaginaryPart},
+                 {"imaginaryPartCommand", ViewSet::imaginaryPart, ViewSet::realPart}};
+    const auto saveAndOpen = [this](const fs::path& file) {
+        fileReply = file.string();
+        trigger("saveAsCommand");
+        trigger("newCommand");
+        fileReply = file.string();
+        trigger("openCommand");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        trigger("newCommand");
+        WaveEditView* time = openWaveform("s");
+        ASSERT_NE(time, nullptr);
+        enterExpression(time, "sin(2*pi*(0:1023)/64)");
+        const std::vector<double> source = samplesOf(time);
+        trigger(c.command);
+        WaveEditView* edited = time->viewSet()->view(c.slot);
+        ASSERT_EQ(WaveEditView::activeView(), edited);
+        const std::string name = edited->waveform()->name();
+        const std::string partnerName = time->viewSet()->view(c.partner)->waveform()->name();
+        trigger("deleteCommand");
+        const std::vector<double> kept = samplesOf(edited);
+        const std::vector<double> partner = samplesOf(time->viewSet()->view(c.partner));
+
+        saveAndOpen(dir / "edited.wfm");
+        WaveEditView* reopened = app->windows()->findViewByName(name);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(sameBits(samplesOf(reopened), kept));
+        EXPECT_TRUE(sameBits(engineValues(name), kept));
+        WaveEditView* reopenedPartner = app->windows()->findViewByName(partnerName);
+        ASSERT_NE(reopenedPartner, nullptr);
+        EXPECT_TRUE(sameBits(samplesOf(reopenedPartner), partner));
+
+        // Time rebuilds the time waveform from the edited pair, as it did before Save.
+        app->windows()->activateView(reopened);
+        trigger("timeCommand");
+        WaveEditView* rebuilt = app->windows()->findViewByName("s");
+        ASSERT_NE(rebuilt, nullptr);
+        ASSERT_EQ(WaveEditView::activeView(), rebuilt);
+        const std::vector<double> fromPair = samplesOf(rebuilt);
+        EXPECT_FALSE(sameBits(fromPair, source));
+        saveAndOpen(dir / "rebuilt.wfm");
+        ASSERT_NE(app->windows()->findViewByName("s"), nullptr);
+        EXPECT_TRUE(sameBits(samplesOf(app->windows()->findViewByName("s")), fromPair));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
 }
