@@ -1,9 +1,11 @@
 #include "platform/views/VMdiFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRectF>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -100,6 +102,31 @@ void VMdiFrame::cascadeChildren() {
         const int at = (k % fit) * step;
         sub->setGeometry(at, at, size.width(), size.height());
         sub->raise();
+    }
+}
+
+void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
+    if (sub == nullptr) return;
+    sub->show();
+    if (sub->isMinimized()) {
+        // A child minimised from maximised keeps that flag; clearing only the
+        // minimised one leaves it looking minimised.
+        const bool wasMaximized = (sub->windowState() & Qt::WindowMaximized) != 0;
+        sub->showNormal();
+        if (wasMaximized) sub->showMaximized();
+    }
+    sub->raise();
+}
+
+void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {
+    if (sub == nullptr || !sub->isHidden()) return;
+    QMdiArea* area = sub->mdiArea();
+    QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    sub->show();
+    if (area != nullptr && active != nullptr && active != sub && area->subWindowList().contains(active)) {
+        area->setActiveSubWindow(active);
+        if (focus != nullptr) focus->setFocus();
     }
 }
 
