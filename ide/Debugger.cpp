@@ -118,7 +118,7 @@ void Debugger::onRunEnded(int) {
 void Debugger::onKeyboardSession(bool open) {
     debug_.keyboardSession = open;
     // A line given to a session that ended is over, whether or not it was read.
-    if (!open && givenRunning_ && !inspecting_) {
+    if (!open && givenInSession_) {
         w_.interactive->setPendingText(std::string());
         givenLineDone();
     }
@@ -126,10 +126,11 @@ void Debugger::onKeyboardSession(bool open) {
 }
 
 void Debugger::onKeyboardLineRequested() {
-    if (givenRunning_ && !inspecting_ && !w_.interactive->hasPendingText()) givenLineDone();
+    if (givenInSession_ && !w_.interactive->hasPendingText()) givenLineDone();
 }
 
 void Debugger::givenLineDone() {
+    givenInSession_ = false;
     givenRunning_ = false;
     const std::string error = std::move(givenError_);
     givenError_.clear();
@@ -771,13 +772,13 @@ void Debugger::runCommandText(const std::string& text) {
         if (debug_.keyboardSession) {
             // An open session takes the line as the next one it reads, in the
             // program's scope; one line at a time.
-            if (in->hasPendingText() || givenRunning_) {
+            if (in->hasPendingText() || givenInSession_) {
                 VMessageBox::showWarning(w_.program->window(), "Numora",
                                          "The previous change is still being made; this one was not.");
                 return;
             }
             givenError_.clear();
-            givenRunning_ = true;
+            givenInSession_ = givenRunning_ = true;
             in->giveLine(line + "\n");
             return;
         }

@@ -180,6 +180,9 @@ private:
     // A line the Variables window gave is running in a keyboard session, and
     // the error text that refused it (reported once the line is over).
     bool givenRunning_ = false;
+    // That line was given to a session already open (the user's): it is over
+    // at the session's next line request.
+    bool givenInSession_ = false;
     std::string givenError_;
     // The given line is over: its refusal reported, the Variables window refilled.
     void givenLineDone();

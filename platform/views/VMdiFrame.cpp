@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,6 +76,12 @@ void VMdiFrame::showEvent(QShowEvent* event) {
 
 bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (event->type() == QEvent::WindowStateChange && sub != nullptr && sub->isMinimized()) {
+        // A child minimised drops its maximised state: remembered, so it is restored as it was.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) == 0)
+            sub->setProperty("maximizedWhenMinimized", (change->oldState() & Qt::WindowMaximized) != 0);
+    }
     if (event->type() == QEvent::Show && sub != nullptr && sub->property("placeWhenShown").toBool()) {
         sub->setProperty("placeWhenShown", QVariant());
         // Placed by the layout file, or moved by the program, it stays where it was put.
@@ -109,9 +116,7 @@ void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
     if (sub == nullptr) return;
     sub->show();
     if (sub->isMinimized()) {
-        // A child minimised from maximised keeps that flag; clearing only the
-        // minimised one leaves it looking minimised.
-        const bool wasMaximized = (sub->windowState() & Qt::WindowMaximized) != 0;
+        const bool wasMaximized = sub->property("maximizedWhenMinimized").toBool();
         sub->showNormal();
         if (wasMaximized) sub->showMaximized();
     }
