@@ -486,7 +486,9 @@ void Debugger::reactivate(QMdiSubWindow* sub) {
     for (qsizetype k = order.indexOf(sub) + 1; k < order.size(); ++k)
         if (!isOwnFrame(order[k]) && order[k]->isVisible()) inFront.push_back(order[k]);
     w_.area->setActiveSubWindow(sub);
-    if (QWidget* inner = sub->widget(); inner != nullptr && sub->isVisible()) inner->setFocus();
+    // The keyboard too, unless it is there already (a box the run showed may have had it).
+    QWidget* inner = sub->widget();
+    if (inner != nullptr && sub->isVisible() && !sub->isAncestorOf(QApplication::focusWidget())) inner->setFocus();
     for (QMdiSubWindow* f : inFront) f->raise();
 }
 
