@@ -5,7 +5,6 @@
 // finds the frame while a child is maximised.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -136,6 +135,20 @@ TEST_F(IdeWindows, EveryWindowClosedComesBackWithItsContents) {
     }
     // The Output window's values went on while it was closed.
     EXPECT_NE(view.output()->text().find("x =\n    1  2  3"), std::string::npos) << view.output()->text();
+
+    // A keyboard session shows the Interactive window it reads from.
+    view.interactiveFrame()->close();
+    bool shownForSession = false;
+    std::function<void()> endSession = [&] {
+        if (!(view.interactive()->keyboardMode() && view.interactive()->waiting())) return qttest::post(endSession);
+        shownForSession = view.interactiveFrame()->isVisible();
+        QTest::keyClick(view.interactive(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    qttest::post(endSession);
+    setProgram("keyboard\nk = 1;\n");
+    trigger("Run");
+    EXPECT_TRUE(shownForSession);
+    EXPECT_EQ(valueOf("k"), 1);
 }
 
 // Run gives the keyboard back to the window that had it before, and a graph
