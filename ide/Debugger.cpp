@@ -21,6 +21,7 @@
 #include "ide/VarWindow.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/PathText.h"
+#include "platform/views/VMdiFrame.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 
@@ -61,6 +62,7 @@ Debugger::Debugger(IdeEngineHost* session, const Windows& windows, ProgramComman
     connect(session_, &IdeEngineHost::runStarted, this, &Debugger::onRunStarted);
     connect(session_, &IdeEngineHost::runEnded, this, &Debugger::onRunEnded);
     connect(session_, &IdeEngineHost::keyboardSessionChanged, this, &Debugger::onKeyboardSession);
+    connect(session_, &IdeEngineHost::keyboardLineRequested, this, &Debugger::onKeyboardLineRequested);
     connect(session_, &IdeEngineHost::debugLine, this, &Debugger::onDebugLine);
     connect(session_, &IdeEngineHost::phaseNotice, this, &Debugger::onPhase);
     connect(w_.program, &ProgramWindow::setBreakpointRequested, this, &Debugger::setBreakpoint);
@@ -115,7 +117,25 @@ void Debugger::onRunEnded(int) {
 
 void Debugger::onKeyboardSession(bool open) {
     debug_.keyboardSession = open;
+    // A line given to a session that ended is over, whether or not it was read.
+    if (!open && givenInSession_) {
+        w_.interactive->setPendingText(std::string());
+        givenLineDone();
+    }
     emit stateChanged();
+}
+
+void Debugger::onKeyboardLineRequested() {
+    if (givenInSession_ && !w_.interactive->hasPendingText()) givenLineDone();
+}
+
+void Debugger::givenLineDone() {
+    givenInSession_ = false;
+    givenRunning_ = false;
+    const std::string error = std::move(givenError_);
+    givenError_.clear();
+    if (!error.empty()) VMessageBox::showError(w_.program->window(), std::string(), error);
+    refreshVariablesWindow();
 }
 
 // --- engine callbacks ---
@@ -158,7 +178,7 @@ void Debugger::onDebugLine(const char* file, int line) {
         // A second statement on the line held last does not hold again.
         if (program->isLineSelected(line) && !debug_.breakRequest) return;
         debug_.breakRequest = false;
-        program->setFocus();
+        focusProgram();
         program->selectLine(line);
     }
     if (debug_.runMode != 0) holdAtLine();
@@ -215,11 +235,21 @@ void Debugger::holdAtLine() {
             debug_.runMode = 0;
             debug_.compiling = false;
             setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+            inspecting_ = true;
+            givenRunning_ = givenLine;
+            givenError_.clear();
             QalixGetValue(engine, QalixInfoKeyboard, nullptr, nullptr);
+            inspecting_ = false;
+            givenRunning_ = false;
             // A session that ended before reading the line leaves it to no one.
             w_.interactive->setPendingText(std::string());
             if (session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0)
                 session_->reportError();
+            // The session printed the refusal of the given line; it is reported as a run's error is.
+            if (!givenError_.empty()) {
+                VMessageBox::showError(w_.program->window(), std::string(), givenError_);
+                givenError_.clear();
+            }
             setStepMode(mode);
             debug_.runMode = mode;
             debug_.hold = held;
@@ -233,7 +263,7 @@ void Debugger::holdAtLine() {
             if (givenLine)
                 refreshVariablesWindow();
             else
-                w_.program->setFocus();
+                focusProgram();
             // The focus changes of the session's end pass while the request stays blocked.
             VNotifier::yield();
         }
@@ -257,6 +287,11 @@ void Debugger::onPhase(const char* name, int phase) {
         debug_.compiling = false;
         break;
     case QalixPhaseStoppedOnError:
+        // A line of a keyboard session failed, not the program: the session
+        // reports it and goes on, and a held program stays at its line.
+        if (givenRunning_ && givenError_.empty() && !w_.interactive->hasPendingText())
+            givenError_ = session_->errorText();
+        if (inspecting_ || givenRunning_) break;
         breakProgram();
         onDebugLine(nullptr, -1);
         break;
@@ -438,8 +473,28 @@ QMdiSubWindow* Debugger::frameOf(QWidget* w) {
 
 QMdiSubWindow* Debugger::activeChild() const { return w_.area->activeSubWindow(); }
 
+bool Debugger::isOwnFrame(const QMdiSubWindow* sub) const {
+    const QWidget* own[] = {w_.program, w_.interactive, w_.stack, w_.breakpoints, w_.variables, w_.output};
+    return std::find(std::begin(own), std::end(own), sub->widget()) != std::end(own);
+}
+
 void Debugger::reactivate(QMdiSubWindow* sub) {
-    if (sub != nullptr && w_.area->subWindowList().contains(sub)) w_.area->setActiveSubWindow(sub);
+    if (sub == nullptr || !w_.area->subWindowList().contains(sub)) return;
+    // Activating a child raises it; what of the engine's stood in front of it goes back there.
+    const QList<QMdiSubWindow*> order = w_.area->subWindowList(QMdiArea::StackingOrder);
+    QList<QMdiSubWindow*> inFront;
+    for (qsizetype k = order.indexOf(sub) + 1; k < order.size(); ++k)
+        if (!isOwnFrame(order[k]) && order[k]->isVisible()) inFront.push_back(order[k]);
+    w_.area->setActiveSubWindow(sub);
+    // The keyboard too, unless it is there already (a box the run showed may have had it).
+    QWidget* inner = sub->widget();
+    if (inner != nullptr && sub->isVisible() && !sub->isAncestorOf(QApplication::focusWidget())) inner->setFocus();
+    for (QMdiSubWindow* f : inFront) f->raise();
+}
+
+void Debugger::focusProgram() {
+    if (QMdiSubWindow* f = frameOf(w_.program); f != nullptr && f->isHidden()) f->show();
+    w_.program->setFocus();
 }
 
 // --- commands ---
@@ -485,7 +540,7 @@ void Debugger::run(bool fromProgram) {
     if (QalixProgram* engine = session_->engine())
         QalixSetOption(engine, QalixDebugNotify, debug_.debuggerOn ? 1 : 0, nullptr);
     if (fromProgram) {
-        w_.program->setFocus();
+        focusProgram();
         debug_.currentFile = w_.program->fileName();
         runProgramText();
     } else {
@@ -590,7 +645,7 @@ void Debugger::animate() {
 
     QMdiSubWindow* active = activeChild();
     ProgramWindow* program = w_.program;
-    program->setFocus();
+    focusProgram();
     if (!program->textCursor().hasSelection()) program->selectAll();
     debug_.currentFile = program->fileName();
     runProgramText();
@@ -716,7 +771,20 @@ void Debugger::runCommandText(const std::string& text) {
         // keyboard session that reads it as the Interactive window's pending
         // line, and the end mark (code 26) ends the session after it, so the
         // program stays held. Any other run in progress is never re-entered.
-        if (!debug_.hold || debug_.keyboardSession || debug_.inspectionRequest) return;
+        if (debug_.keyboardSession) {
+            // An open session takes the line as the next one it reads, in the
+            // program's scope; one line at a time.
+            if (in->hasPendingText() || givenInSession_) {
+                VMessageBox::showWarning(w_.program->window(), "Numora",
+                                         "The previous change is still being made; this one was not.");
+                return;
+            }
+            givenError_.clear();
+            givenInSession_ = givenRunning_ = true;
+            in->giveLine(line + "\n");
+            return;
+        }
+        if (!debug_.hold || debug_.inspectionRequest) return;
         // Room for the line feed and the end mark within the 511 characters.
         line.resize(std::min(line.size(), size_t(InteractiveWindow::lineChars - 2)));
         in->setPendingText(line + "\n" + char(26));
@@ -769,22 +837,19 @@ void Debugger::refreshVariablesWindow() { w_.variables->refresh(); }
 void Debugger::showStackWindow() {
     refreshStackWindow();
     debug_.stackShown = true;
-    frameOf(w_.stack)->show();
-    frameOf(w_.stack)->raise();
+    VMdiFrame::restoreChild(frameOf(w_.stack));
 }
 
 void Debugger::showBreakpointsWindow() {
     w_.breakpoints->refreshList();
     debug_.breakpointsShown = true;
-    frameOf(w_.breakpoints)->show();
-    frameOf(w_.breakpoints)->raise();
+    VMdiFrame::restoreChild(frameOf(w_.breakpoints));
 }
 
 void Debugger::showVariablesWindow() {
     refreshVariablesWindow();
     debug_.variablesShown = true;
-    frameOf(w_.variables)->show();
-    frameOf(w_.variables)->raise();
+    VMdiFrame::restoreChild(frameOf(w_.variables));
 }
 
 void Debugger::layoutRead(bool stackShown, bool breakpointsShown, bool variablesShown) {

@@ -45,6 +45,7 @@ public:
         StackWindow* stack;
         BPWindow* breakpoints;
         VarWindow* variables;
+        QWidget* output;
         QMdiArea* area;
     };
 
@@ -117,6 +118,8 @@ private slots:
     void onRunStarted();
     void onRunEnded(int code);
     void onKeyboardSession(bool open);
+    // The open session asks for its next line: a line given to it has run.
+    void onKeyboardLineRequested();
     void onDebugLine(const char* file, int line);
     void onPhase(const char* name, int phase);
 
@@ -140,7 +143,13 @@ private:
     // The MDI child that is active now, and making it active again (nothing
     // when it is null or gone).
     QMdiSubWindow* activeChild() const;
+    // Graph windows in front of the child stay in front of it: those a run
+    // made or drew, and those that were in front before.
     void reactivate(QMdiSubWindow* sub);
+    // Whether a child of the area is one of the IDE's own windows.
+    bool isOwnFrame(const QMdiSubWindow* sub) const;
+    // The Program window takes the focus; closed, it opens again first.
+    void focusProgram();
     static QMdiSubWindow* frameOf(QWidget* w);
     // The file breakpoints are kept under for the current file.
     std::string breakpointFile() const;
@@ -165,6 +174,18 @@ private:
     // The callee's scope is gone once a traced call has returned: the
     // Variables window is refilled at the caller's next line.
     bool variablesStale_ = false;
+    // The hold loop's keyboard session is open: an error in it is the
+    // session's line's, and the program stays held.
+    bool inspecting_ = false;
+    // A line the Variables window gave is running in a keyboard session, and
+    // the error text that refused it (reported once the line is over).
+    bool givenRunning_ = false;
+    // That line was given to a session already open (the user's): it is over
+    // at the session's next line request.
+    bool givenInSession_ = false;
+    std::string givenError_;
+    // The given line is over: its refusal reported, the Variables window refilled.
+    void givenLineDone();
 };
 
 }  // namespace numora

@@ -1,9 +1,11 @@
 #include "ide/IdeEngineHost.h"
 
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include "common/desktop/OutputWindow.h"
 #include "ide/InteractiveWindow.h"
+#include "platform/views/VMdiFrame.h"
 #include "platform/views/VMessageBox.h"
 #include "platform/views/VNotifier.h"
 
@@ -81,9 +83,26 @@ void IdeEngineHost::reportError() {
     VMessageBox::showError(window(), std::string(), text);
 }
 
+std::string IdeEngineHost::errorText() {
+    if (engine() == nullptr) return {};
+    char text[QALIX_ERROR_TEXT_BYTES] = {};
+    muted_ = true;
+    QalixGetError(engine(), text);
+    muted_ = false;
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
 // ---- output and diary ----
 
+void IdeEngineHost::showOutputWindow() {
+    // Closed by its close box, the window opens again for what is shown in it.
+    VMdiFrame::showChildBehind(qobject_cast<QMdiSubWindow*>(output_->parentWidget()));
+}
+
 void IdeEngineHost::showResult(const QalixValueRecord* rec, const char* text) {
+    if (muted_) return;
+    showOutputWindow();
     outputAbort_ = false;
     format_.show(
         rec, text,
@@ -102,7 +121,8 @@ int IdeEngineHost::onSourceLine(char* buffer) { return interactive_->readLine(bu
 void IdeEngineHost::onPrint(int, const QalixValueRecord* record, const char* text) { showResult(record, text); }
 
 void IdeEngineHost::onText(const char* text) {
-    if (text == nullptr) return;
+    if (text == nullptr || muted_) return;
+    showOutputWindow();
     output_->appendText(text);
     if (!format_.compact) output_->flush(true);
     toDiary(format_.compact ? std::string(text) : std::string(text) + "\r\n");
@@ -149,6 +169,7 @@ int IdeEngineHost::onKeyboardLine(char* buf) {
         }
         return 0;
     }
+    emit keyboardLineRequested();
     // A line the IDE gave runs where the user is; only a typed line needs the window.
     if (!w->hasPendingText()) w->setFocus();
     return w->readLine(buf);

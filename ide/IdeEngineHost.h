@@ -60,6 +60,8 @@ public:
     void hostCommand(int code) { onHostCommand(code); }
     // The engine's error text in an error box.
     void reportError();
+    // The engine's error text, read without the engine printing it again.
+    std::string errorText();
 
     // Longest reply handed to an input request (characters).
     static constexpr int replyChars = 512;
@@ -74,6 +76,8 @@ signals:
     void displayChanged();
     // A keyboard session of the engine opened or closed (outermost level).
     void keyboardSessionChanged(bool open);
+    // An open keyboard session asks for its next line.
+    void keyboardLineRequested();
     // The engine's debug-line and phase notices (the debugger holds inside them).
     void debugLine(const char* file, int line);
     void phaseNotice(const char* name, int phase);
@@ -91,6 +95,7 @@ protected:
     bool waitEnds() const override { return outputAbort_; }
 
 private:
+    void showOutputWindow();
     void beginBusy();
     void endBusy(int code);
 
@@ -99,6 +104,8 @@ private:
     QPointer<QWidget> placeAt_;
     ResultFormatter format_;
     bool outputAbort_ = false;
+    // While the error text is read: what the engine prints then is dropped.
+    bool muted_ = false;
     int nesting_ = 0;
 };
 

@@ -50,19 +50,28 @@ void InteractiveWindow::enterPressed() {
         emit runRequested();
 }
 
+void InteractiveWindow::giveLine(std::string text) {
+    pending_ = std::move(text);
+    if (waiting_ && keyboard_) waiting_ = false;
+}
+
+int InteractiveWindow::takePending(char* buf) {
+    const size_t n = std::min(pending_.size(), size_t(lineChars));
+    std::memcpy(buf, pending_.data(), n);
+    buf[n] = 0;
+    pending_.clear();
+    return int(n);
+}
+
 int InteractiveWindow::readLine(char* buf) {
     if (buf == nullptr) return 0;
-    if (!pending_.empty()) {
-        const size_t n = std::min(pending_.size(), size_t(lineChars));
-        std::memcpy(buf, pending_.data(), n);
-        buf[n] = 0;
-        pending_.clear();
-        return int(n);
-    }
+    if (!pending_.empty()) return takePending(buf);
     cancelled_ = false;
     endMark_ = false;
     if (keyboard_) waitForLine();
     if (cancelled_) return 0;
+    // A line given while the session waited goes before the window's own.
+    if (!pending_.empty()) return takePending(buf);
     for (;;) {
         const std::string t = text();
         const size_t s = std::min(size_t(caret()), t.size());
@@ -71,6 +80,7 @@ int InteractiveWindow::readLine(char* buf) {
         if (p >= t.size()) {
             waitForLine();
             if (cancelled_) return 0;
+            if (!pending_.empty()) return takePending(buf);
             continue;
         }
         size_t q = t.find('\n', s);
@@ -78,6 +88,7 @@ int InteractiveWindow::readLine(char* buf) {
             if (!keyboard_) {
                 waitForLine();
                 if (cancelled_) return 0;
+                if (!pending_.empty()) return takePending(buf);
                 continue;
             }
             q = t.size();

@@ -32,6 +32,9 @@ public:
     // read takes it before the window's own lines, without waiting.
     void setPendingText(std::string text) { pending_ = std::move(text); }
     bool hasPendingText() const { return !pending_.empty(); }
+    // A line given to an open keyboard session: it ends the session's wait
+    // for a typed line and is read in its place.
+    void giveLine(std::string text);
 
     void setInputEnabled(bool on) { inputEnabled_ = on; }
     bool waiting() const { return waiting_; }
@@ -53,6 +56,7 @@ signals:
 
 private:
     bool onKey(QKeyEvent* e);
+    int takePending(char* buf);
     void enterPressed();
     void waitForLine();
     QString restingTitle() const;

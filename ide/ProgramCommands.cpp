@@ -84,7 +84,8 @@ int ProgramCommands::saveProgram(const std::string& path) {
 
 void ProgramCommands::newProgram() {
     if (running()) return;
-    askSaveChanges(false);
+    // The edits whose save failed stay in the window.
+    if (!askSaveChanges(false)) return;
     program_->clearText();
     programFrame()->setWindowTitle(QStringLiteral("Program"));
     emit programFileChanged(std::string());
@@ -114,7 +115,7 @@ bool ProgramCommands::chooseProgramFile(bool library, bool save, std::string& pa
 
 void ProgramCommands::openFile(bool library) {
     if (running()) return;
-    askSaveChanges(false);
+    if (!askSaveChanges(false)) return;
     std::string path;
     if (chooseProgramFile(library, false, path)) {
         if (program_->loadFile(path) != ProgramWindow::Done) {
@@ -152,13 +153,13 @@ void ProgramCommands::saveFileAs(bool library) {
 }
 
 bool ProgramCommands::askSaveChanges(bool forceUntitled) {
-    if (!program_->modified()) return false;
+    if (!program_->modified()) return true;
     if (VMessageBox::askYesNo(window(), "Numora", "Save Changes?")) {
         saveFile();
-        return true;
+        return !program_->modified();
     }
     if (forceUntitled && program_->fileName().empty()) program_->saveFile("untitled");
-    return false;
+    return true;
 }
 
 // ---- Program ----

@@ -39,6 +39,8 @@ public:
     int saveProgram(const std::string& path = std::string());
     // Asks "Save Changes?" when the Program window was changed; Yes saves.
     // forceUntitled: a No still writes a program without a name to "untitled".
+    // Answers false when Yes was given and the save did not happen (it failed,
+    // or no name was chosen): the changes are still only in the window.
     bool askSaveChanges(bool forceUntitled);
     // The Program window's title for the file path.
     void setProgramTitle(const std::string& path);

@@ -65,20 +65,19 @@ void QalixView::createWindows() {
     output_ = new OutputWindow;
     interactive_ = new InteractiveWindow;
     program_ = new ProgramWindow;
-    addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
+    outputFrame_ = addChild(output_, QStringLiteral("Output"), 0.5, 0, 0.5, 1);
     interactiveFrame_ = addChild(interactive_, QStringLiteral("Interactive"), 0, 0.5, 0.5, 0.5);
     programFrame_ = addChild(program_, QStringLiteral("Program"), 0, 0, 0.5, 0.5);
-    // Closing these windows hides them: the program the Program window holds
-    // stays, and the debugger refills the others.
-    programFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
     stack_ = new StackWindow;
     stackFrame_ = addChild(stack_, QStringLiteral("Stack"), 0.25, 0, 0.5, 0.5);
     breakpoints_ = new BPWindow;
     breakpointsFrame_ = addChild(breakpoints_, QStringLiteral("Breakpoints"), 0.3, 0.1, 0.5, 0.5);
-    for (QMdiSubWindow* f : {stackFrame_, breakpointsFrame_}) {
+    // Closing a window hides it: the engine session and the debugger keep
+    // writing to them, the program the Program window holds stays, and the
+    // Window menu shows them again as they were.
+    for (QMdiSubWindow* f : {outputFrame_, interactiveFrame_, programFrame_, stackFrame_, breakpointsFrame_})
         f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->hide();
-    }
+    for (QMdiSubWindow* f : {stackFrame_, breakpointsFrame_}) f->hide();
     // What F1 and help mode (Shift+F1) show of each window.
     program_->setWhatsThis(
         QStringLiteral("Program: the program being written. Run (F2) runs the selection, or all "
@@ -106,8 +105,8 @@ void QalixView::createWork() {
                        "value; a cell typed over is assigned when you leave it."));
     edit_ = new EditCommands(session_, program_, output_, interactive_, this);
     files_ = new ProgramCommands(session_, program_, edit_, this);
-    debugger_ =
-        new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, mdiArea()}, files_, this);
+    debugger_ = new Debugger(session_, {program_, interactive_, stack_, breakpoints_, variables_, output_, mdiArea()},
+                             files_, this);
     actions_ = new IdeActions(this, {this, files_, edit_, debugger_});
     program_->setBreakpointList(breakpoints_);
 }
@@ -216,7 +215,6 @@ void QalixView::onRunEnded(int code) {
         return;
     }
     if (code != 0) session_->reportError();
-    interactive_->setFocus();
 }
 
 bool QalixView::allowClose() {
@@ -289,8 +287,7 @@ void QalixView::arrange() {
 void QalixView::showAndRaise(QWidget* window) {
     auto* f = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (f == nullptr) return;
-    f->show();
-    f->raise();
+    restoreChild(f);
     window->setFocus();
 }
 
@@ -367,8 +364,6 @@ void applyRecord(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
     if (r.maximized != 0) frame->showMaximized();
 }
 
-QMdiSubWindow* frameOf(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
-
 }  // namespace
 
 // The file is decoded whole before anything is applied, so a damaged file
@@ -407,7 +402,7 @@ bool QalixView::loadSetup(bool report) {
     update();
     applyRecord(programFrame_, f.program);
     applyRecord(interactiveFrame_, f.interactive);
-    applyRecord(frameOf(output_), f.output);
+    applyRecord(outputFrame_, f.output);
     actions_->toolBar()->setVisible(f.toolBar != 0);
     statusBar()->setVisible(f.status != 0);
     applyRecord(stackFrame_, f.stack);
@@ -434,7 +429,7 @@ bool QalixView::saveSetup() {
     f.mainHeight = std::clamp(height(), 0, c);
     f.program = recordOf(programFrame_);
     f.interactive = recordOf(interactiveFrame_);
-    f.output = recordOf(frameOf(output_));
+    f.output = recordOf(outputFrame_);
     f.toolBar = actions_->toolBar()->isHidden() ? 0 : 1;
     f.status = statusBar()->isHidden() ? 0 : 1;
     f.stack = recordOf(stackFrame_);

@@ -54,6 +54,7 @@ public:
     BPWindow* breakpointsWindow() const { return breakpoints_; }
     VarWindow* variables() const { return variables_; }
     QMdiSubWindow* programFrame() const { return programFrame_; }
+    QMdiSubWindow* outputFrame() const { return outputFrame_; }
     QMdiSubWindow* interactiveFrame() const { return interactiveFrame_; }
     QMdiSubWindow* stackFrame() const { return stackFrame_; }
     QMdiSubWindow* breakpointsFrame() const { return breakpointsFrame_; }
@@ -129,6 +130,7 @@ private:
     StackWindow* stack_ = nullptr;
     BPWindow* breakpoints_ = nullptr;
     VarWindow* variables_ = nullptr;
+    QMdiSubWindow* outputFrame_ = nullptr;
     QMdiSubWindow* interactiveFrame_ = nullptr;
     QMdiSubWindow* programFrame_ = nullptr;
     QMdiSubWindow* stackFrame_ = nullptr;

@@ -170,6 +170,13 @@ VarWindow::VarWindow(IdeEngineHost* session, QWidget* parent)
 
     connect(names_, &QListWidget::currentRowChanged, this, [this] { showVariable(false); });
     connect(names_, &QListWidget::itemDoubleClicked, this, [this] { showVariable(false); });
+    // A click on the cell already chosen chooses it again for typing: the
+    // edit line takes the keyboard, as for any other cell.
+    connect(table_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || index != table_->currentIndex()) return;
+        edit_->setFocus();
+        edit_->selectAll();
+    });
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         if (!updating_) edited_ = true;
     });
@@ -236,6 +243,8 @@ void VarWindow::listVariables() {
         }
     }
     names_->setUpdatesEnabled(true);
+    // The table still shows its value until it is shown again: the info line tells of it.
+    setInfoLine();
 }
 
 void VarWindow::showVariable(bool keepPosition) {

@@ -34,13 +34,21 @@ QRect insideArea(QRect r, const QSize& area) {
     return r;
 }
 
+// Whether a top-level title is the host's: the title itself, or the title with
+// the name of a maximised child that the frame shows after it (" - [Name]").
+bool isHostTitle(const QString& shown, const char* title) {
+    const QLatin1String base(title);
+    if (shown == base) return true;
+    return shown.startsWith(base + QLatin1String(" - [")) && shown.endsWith(QLatin1Char(']'));
+}
+
 QMdiArea* findMdiClient() {
     if (rememberedClient() != nullptr) return rememberedClient();
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
     const QWidgetList tops = QApplication::topLevelWidgets();
     for (const char* title : {"Numora ", "Numora - Executing ..."}) {
         for (QWidget* top : tops) {
-            if (top->windowTitle() != QLatin1String(title)) continue;
+            if (!isHostTitle(top->windowTitle(), title)) continue;
             for (QMdiArea* area : top->findChildren<QMdiArea*>())
                 if (area->property("windowClass").toString() == QLatin1String("MDIClient")) {
                     rememberedClient() = area;

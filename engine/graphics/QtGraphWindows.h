@@ -2,8 +2,9 @@
 // QtGraphWindows - the graph windows as the drawing driver sees them, on Qt.
 // Each request runs on the GUI thread (handed there and waited for when the
 // engine runs elsewhere). New windows open as MDI children of the host's main
-// window, the top-level widget titled "Numora " (or "Numora - Executing ..."),
-// inside its MDI area, the QMdiArea whose property "windowClass" is
+// window, the top-level widget titled "Numora " (or "Numora - Executing ...";
+// either may be followed by " - [Name]" while the host shows a maximised
+// child), inside its MDI area, the QMdiArea whose property "windowClass" is
 // "MDIClient". A graphic input wait from a thread other than the GUI thread
 // waits on the window itself; on the GUI thread it runs an event loop until a
 // key or button comes or the window closes.

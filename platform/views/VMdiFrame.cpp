@@ -1,9 +1,12 @@
 #include "platform/views/VMdiFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRectF>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -73,6 +76,12 @@ void VMdiFrame::showEvent(QShowEvent* event) {
 
 bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (event->type() == QEvent::WindowStateChange && sub != nullptr && sub->isMinimized()) {
+        // A child minimised drops its maximised state: remembered, so it is restored as it was.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) == 0)
+            sub->setProperty("maximizedWhenMinimized", (change->oldState() & Qt::WindowMaximized) != 0);
+    }
     if (event->type() == QEvent::Show && sub != nullptr && sub->property("placeWhenShown").toBool()) {
         sub->setProperty("placeWhenShown", QVariant());
         // Placed by the layout file, or moved by the program, it stays where it was put.
@@ -100,6 +109,29 @@ void VMdiFrame::cascadeChildren() {
         const int at = (k % fit) * step;
         sub->setGeometry(at, at, size.width(), size.height());
         sub->raise();
+    }
+}
+
+void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
+    if (sub == nullptr) return;
+    sub->show();
+    if (sub->isMinimized()) {
+        const bool wasMaximized = sub->property("maximizedWhenMinimized").toBool();
+        sub->showNormal();
+        if (wasMaximized) sub->showMaximized();
+    }
+    sub->raise();
+}
+
+void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {
+    if (sub == nullptr || !sub->isHidden()) return;
+    QMdiArea* area = sub->mdiArea();
+    QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    sub->show();
+    if (area != nullptr && active != nullptr && active != sub && area->subWindowList().contains(active)) {
+        area->setActiveSubWindow(active);
+        if (focus != nullptr) focus->setFocus();
     }
 }
 

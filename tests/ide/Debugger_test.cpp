@@ -27,6 +27,7 @@
 
 #include "common/desktop/AboutBox.h"
 #include "common/desktop/InputDialog.h"
+#include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
 #include "ide/IdeEngineHost.h"
@@ -593,3 +594,114 @@ TEST_F(Debugger, SwitchingTheDebuggerOffHidesItsWindows) {
 }
 
 }  // namespace
+
+// A cell edit while the program is held, with or without the keyboard session
+// of the Interactive window open: a value the engine takes is assigned in the
+// held scope, one it refuses is reported in a box, and either way the program
+// stays held at the same line until Continue.
+TEST_F(Debugger, CellEditsWhileHeldAreAssignedOrRefusedAndTheHoldStays) {
+    const std::string linesPath = scratch.file("lines.m", "a = 1;\nb = 2;\nc = 3;\n");
+    struct Case {
+        const char* name;
+        std::string program, breakpointFile;
+        int breakpointLine;
+        bool session;
+        const char* edited;  // a real variable of the held scope: set to 99, then refused 'xyz'
+        const char* notYet;  // what the held line assigns: no value while held
+        std::pair<std::string, int> heldAt;
+        const char* result;  // its value once the run is over
+        double expected;
+    } cases[] = {
+        {"held at a line", linesPath, linesPath, 2, false, "a", "b", {"lines", 2}, "a", 99},
+        {"held at a line, session open", linesPath, linesPath, 2, true, "a", "b", {"lines", 2}, "a", 99},
+        {"held in a function", programPath, functionPath, 3, false, "z", "y", {"twice", 3}, "b", 198},
+        {"held in a function, session open", programPath, functionPath, 3, true, "z", "y", {"twice", 3}, "d", 200},
+    };
+    numora::VarWindow* w = view->variables();
+    numora::InteractiveWindow* in = view->interactive();
+    const auto refusalsShown = [this] {
+        const std::string out = view->output()->text();
+        int n = 0;
+        for (size_t at = out.find("dimensions must agree"); at != std::string::npos;
+             at = out.find("dimensions must agree", at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int refusalsBefore = refusalsShown();
+        marks.clear();
+        boxes.clear();
+        view->session()->runScript("clear a b c d y");
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->setBreakpoint();
+        view->debugger()->loadProgramFile(c.program, false);
+        view->program()->setCaret(0);
+        view->debugger()->showVariablesWindow();
+
+        double assigned = -1, afterRefusal = -1, heldLineValue = 0;
+        std::string shown;
+        bool heldAfter = false, sessionAfter = !c.session;
+        std::pair<std::string, int> markAfter;
+        size_t boxesAfterAssigned = 9, boxesAfterRefused = 0;
+        std::string refusal;
+        // The edit is over when the session waits again for a typed line, or
+        // when the hold loop's own session has ended.
+        std::function<void(std::function<void()>)> whenSettled = [&](std::function<void()> f) {
+            qttest::post([&, f] {
+                const numora::DebuggerState& d = view->debugger()->state();
+                const bool settled = c.session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
+                                               : d.hold && !d.inspectionRequest && !d.keyboardSession;
+                if (view->running() && !settled) return whenSettled(f);
+                f();
+            });
+        };
+        runHolding([&] { view->debugger()->runProgram(); }, {[&] {
+                       if (c.session) view->debugger()->requestInspection();
+                       whenSettled([&] {
+                           chooseFirstCell(w, c.edited);
+                           enterInCell(w, "99");
+                           whenSettled([&] {
+                               assigned = valueOf(c.edited);
+                               chooseFirstCell(w, c.edited);
+                               shown = w->editLine()->text().toStdString();
+                               boxesAfterAssigned = boxes.size();
+                               enterInCell(w, "'xyz'");
+                               whenSettled([&] {
+                                   afterRefusal = valueOf(c.edited);
+                                   heldLineValue = valueOf(c.notYet);
+                                   heldAfter = view->debugger()->state().hold;
+                                   sessionAfter = view->debugger()->state().keyboardSession;
+                                   markAfter = mark();
+                                   boxesAfterRefused = boxes.size();
+                                   if (!boxes.empty()) refusal = boxes.back();
+                                   view->debugger()->continueProgram();
+                               });
+                           });
+                       });
+                   }});
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->resetBreakpoint();
+
+        EXPECT_EQ(marks, (Marks{c.heldAt}));
+        EXPECT_EQ(assigned, 99);
+        EXPECT_EQ(shown, "99");
+        EXPECT_EQ(boxesAfterAssigned, 0u);
+        // Refused: the value as it was, one box, and the program still held at its line.
+        EXPECT_EQ(afterRefusal, 99);
+        EXPECT_EQ(heldLineValue, -1);
+        EXPECT_EQ(boxesAfterRefused, 1u);
+        EXPECT_NE(refusal.find("dimensions must agree"), std::string::npos) << refusal;
+        // The Output window shows it once, as for any refused command.
+        EXPECT_EQ(refusalsShown() - refusalsBefore, 1);
+        EXPECT_TRUE(heldAfter);
+        EXPECT_EQ(sessionAfter, c.session);
+        EXPECT_EQ(markAfter, c.heldAt);
+        EXPECT_FALSE(view->running());
+        EXPECT_FALSE(view->debugger()->state().keyboardSession);
+        EXPECT_EQ(valueOf(c.result), c.expected);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}

@@ -580,3 +580,41 @@ TEST_F(IdeCommands, ExitWhileTheOneQuestionDialogIsOpenEndsTheCommand) {
         EXPECT_EQ(v.program()->text(), "alpha\n");
     }
 }
+
+// Yes to "Save Changes?" asks for a save; when it cannot be made, New and
+// Open stop there, and the edits stay in the window, unsaved.
+TEST_F(IdeCommands, ASaveThatFailsStopsNewAndOpenAndKeepsTheEdits) {
+    ScratchDirectory dir;
+    const std::string other = dir.file("other.m", "other = 1;\n");
+    struct Case {
+        const char* name;
+        int item;  // in the File menu
+    } cases[] = {{"New", 0}, {"Open", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".m", "p = 1;\n");
+        ASSERT_EQ(view.files()->openProgram(path), 0);
+        QTest::keyClick(view.program(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view.program(), "q = 2;");
+        const std::string edited = view.program()->text();
+        const std::string title = programTitle();
+        // The file's place is taken by a folder: the program cannot be written there.
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        questions.clear();
+        boxes.clear();
+        fileAsks.clear();
+        yes = true;
+        fileReply = other;
+        invoke(numora::IdeActions::FileMenu, c.item);
+        EXPECT_EQ(questions, std::vector<std::string>{"Save Changes?"});
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error Loading File"});
+        EXPECT_TRUE(fileAsks.empty());
+        EXPECT_EQ(view.program()->text(), edited);
+        EXPECT_TRUE(view.program()->modified());
+        EXPECT_EQ(view.program()->fileName(), path);
+        EXPECT_EQ(programTitle(), title);
+        std::filesystem::remove(path);
+        view.program()->setModified(false);
+    }
+}

@@ -5,6 +5,7 @@
 // no value never reaches the engine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -337,4 +338,33 @@ TEST_F(Variables, ANameThatIsNoIdentifierNeverReachesTheStatement) {
               std::optional<std::string>("s(1,1)='a''b';\r\n"));
     EXPECT_FALSE(VarWindow::assignment("s", 1, 1, std::string("a\nb"), QalixTypeString).has_value());
     EXPECT_FALSE(VarWindow::assignment("s", 1, 1, std::string("a\0b", 3), QalixTypeString).has_value());
+}
+
+// Refilled as it is activated, the window still tells what it shows, and a
+// click on the chosen cell puts the keyboard in the edit line again.
+TEST_F(Variables, AfterARefillTheInfoLineStaysAndTheChosenCellTakesTyping) {
+    run("m = [1 2 3; 4 5 6];");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.variablesFrame()->show();
+    view.mdiArea()->setActiveSubWindow(view.variablesFrame());
+    choose("m");
+    select(2, 2);
+    EXPECT_EQ(info(), "2 x 3");
+    view.mdiArea()->setActiveSubWindow(view.interactiveFrame());
+    view.mdiArea()->setActiveSubWindow(view.variablesFrame());
+    EXPECT_EQ(w->selectedName(), "m");
+    EXPECT_EQ(info(), "2 x 3");
+
+    // The chosen cell clicked again, with the keyboard elsewhere.
+    w->namesList()->setFocus();
+    const QModelIndex chosen = w->table()->currentIndex();
+    ASSERT_EQ(chosen, w->table()->model()->index(1, 1));
+    QTest::mouseClick(w->table()->viewport(), Qt::LeftButton, {}, w->table()->visualRect(chosen).center());
+    EXPECT_EQ(QApplication::focusWidget(), w->editLine());
+    EXPECT_EQ(w->editLine()->selectedText(), QStringLiteral("5"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(statements, (std::vector<std::string>{"m(2,2)=8;\r\n"}));
+    EXPECT_EQ(cell(2, 2), "8");
 }

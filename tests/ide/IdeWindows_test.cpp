@@ -1,0 +1,207 @@
+// The IDE's six windows and the graph windows among them: a window closed by
+// its close box comes back as it was, with its contents, through the Window
+// menu and through whatever uses it; Run gives the keyboard back to the
+// window that had it while the graphs it drew stay in front; and a graph
+// finds the frame while a child is maximised.
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/desktop/AboutBox.h"
+#include "common/desktop/OutputWindow.h"
+#include "ide/BPWindow.h"
+#include "ide/Debugger.h"
+#include "ide/IdeEngineHost.h"
+#include "ide/ProgramWindow.h"
+#include "ide/StackWindow.h"
+#include "ide/VarWindow.h"
+#include "tests/ide/IdeFixture.h"
+#include "tests/ide/VarWindowClicks.h"
+
+using numora::QalixView;
+
+namespace {
+
+class IdeWindows : public idetest::IdeFixture {
+protected:
+    void setProgram(const char* text) {
+        view.program()->setPlainText(QString::fromLatin1(text));
+        view.program()->setModified(false);
+    }
+    void trigger(const char* action) { view.actions()->action(action)->trigger(); }
+    // The graph windows of the frame, bottom to top.
+    std::vector<QMdiSubWindow*> graphs() const {
+        std::vector<QMdiSubWindow*> out;
+        for (QMdiSubWindow* sub : view.mdiArea()->subWindowList(QMdiArea::StackingOrder))
+            if (sub->windowTitle().startsWith(QStringLiteral("Graph"))) out.push_back(sub);
+        return out;
+    }
+    // Where a child stands in the frame's stacking order (higher is further in front).
+    int height(QMdiSubWindow* sub) const {
+        return int(view.mdiArea()->subWindowList(QMdiArea::StackingOrder).indexOf(sub));
+    }
+    // Presses OK in the pause box once it shows.
+    void pressOkWhenPaused() {
+        qttest::post([this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QStringLiteral("AboutBox") && w->isVisible()) {
+                    static_cast<numora::AboutBox*>(w)->okButton()->click();
+                    return;
+                }
+            }
+            pressOkWhenPaused();
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(IdeWindows, EveryWindowClosedComesBackWithItsContents) {
+    struct Case {
+        const char* name;
+        std::function<QMdiSubWindow*()> frame;
+        const char* menuItem;
+        std::function<std::string()> contents;
+        // What the user does with the window closed; whether that shows it
+        // again, and whether it runs the program.
+        std::function<void()> use;
+        bool shownByUse, runs;
+    };
+    setProgram("y = 2;\n");
+    view.debugger()->showBreakpointsWindow();
+    view.program()->setCaret(0);
+    view.debugger()->setBreakpoint();
+    view.debugger()->toggleBreakpoints();
+    ASSERT_EQ(view.breakpointsWindow()->entries().size(), 1u);
+    type("v = 5;");
+    const std::vector<Case> cases = {
+        {"Output", [this] { return view.outputFrame(); }, "ShowOutput", [this] { return view.output()->text(); },
+         [this] { type("x = 1:3"); }, true, false},
+        {"Interactive", [this] { return view.interactiveFrame(); }, "ShowImmediate",
+         [this] { return view.interactive()->text(); }, [this] { trigger("Run"); }, false, true},
+        {"Program", [this] { return view.programFrame(); }, "ShowProgram", [this] { return view.program()->text(); },
+         [this] { trigger("Run"); }, true, true},
+        {"Stack", [this] { return view.stackFrame(); }, "ShowStack", [this] { return view.stackWindow()->text(); },
+         [this] { trigger("Run"); }, false, true},
+        {"Breakpoints", [this] { return view.breakpointsFrame(); }, "ShowBreakpoints",
+         [this] { return std::to_string(view.breakpointsWindow()->entries().size()); }, [this] { trigger("Run"); },
+         false, true},
+        {"Variables", [this] { return view.variablesFrame(); }, "ShowVariables",
+         [this] { return view.variables()->selectedName(); }, [this] { trigger("Run"); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trigger(c.menuItem);
+        if (std::string(c.name) == "Variables") idetest::chooseName(view.variables(), "v");
+        QMdiSubWindow* frame = c.frame();
+        QWidget* inside = frame->widget();
+        ASSERT_TRUE(frame->isVisible());
+        const std::string before = c.contents();
+        const QRect placed = frame->geometry();
+
+        ASSERT_EQ(view.session()->runScript("clear y"), 0);
+        frame->close();
+        EXPECT_FALSE(frame->isVisible());
+        c.use();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(frame->isVisible(), c.shownByUse);
+        EXPECT_EQ(valueOf("y"), c.runs ? 2 : -1);
+        trigger(c.menuItem);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->widget(), inside);
+        EXPECT_EQ(c.contents().substr(0, before.size()), before);
+        EXPECT_EQ(frame->geometry(), placed);
+
+        // Minimised, and minimised from maximised: shown as it was before.
+        frame->showMinimized();
+        trigger(c.menuItem);
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_EQ(frame->geometry(), placed);
+        frame->showMaximized();
+        frame->showMinimized();
+        trigger(c.menuItem);
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_TRUE(frame->isMaximized());
+        frame->showNormal();
+        EXPECT_EQ(view.mdiArea()->subWindowList().count(frame), 1);
+        boxes.clear();
+    }
+    // The Output window's values went on while it was closed.
+    EXPECT_NE(view.output()->text().find("x =\n    1  2  3"), std::string::npos) << view.output()->text();
+
+    // A keyboard session shows the Interactive window it reads from.
+    view.interactiveFrame()->close();
+    bool shownForSession = false;
+    std::function<void()> endSession = [&] {
+        if (!(view.interactive()->keyboardMode() && view.interactive()->waiting())) return qttest::post(endSession);
+        shownForSession = view.interactiveFrame()->isVisible();
+        QTest::keyClick(view.interactive(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    qttest::post(endSession);
+    setProgram("keyboard\nk = 1;\n");
+    trigger("Run");
+    EXPECT_TRUE(shownForSession);
+    EXPECT_EQ(valueOf("k"), 1);
+}
+
+// Run gives the keyboard back to the window that had it before, and a graph
+// the run drew stays in front of it, as after a typed line.
+TEST_F(IdeWindows, RunKeepsItsGraphInFrontAndGivesTheActiveWindowBack) {
+    struct Case {
+        const char* name;
+        const char* program;  // nullptr: typed in the Interactive window
+        std::function<QMdiSubWindow*()> activeBefore;
+        bool pause;
+    } cases[] = {
+        {"run from the Interactive window", "plot(1:5);\n", [this] { return view.interactiveFrame(); }, false},
+        {"run from the Program window", "plot(1:5);\n", [this] { return view.programFrame(); }, false},
+        {"run with a pause", "plot(1:5);\npause;\nafter = 1;\n", [this] { return view.programFrame(); }, true},
+        {"typed", nullptr, [this] { return view.interactiveFrame(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QMdiSubWindow* g : graphs()) g->close();
+        QMdiSubWindow* before = c.activeBefore();
+        view.mdiArea()->setActiveSubWindow(before);
+        ASSERT_EQ(view.mdiArea()->activeSubWindow(), before);
+        if (c.pause) pressOkWhenPaused();
+        if (c.program != nullptr) {
+            setProgram(c.program);
+            trigger("Run");
+        } else {
+            type("plot(1:5)");
+        }
+        ASSERT_TRUE(boxes.empty()) << boxes.front();
+        if (c.pause) {
+            EXPECT_EQ(valueOf("after"), 1);
+        }
+        ASSERT_EQ(graphs().size(), 1u);
+        QMdiSubWindow* graph = graphs().front();
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), before);
+        // The frame's own focus child: it has the keyboard whenever the frame is active.
+        EXPECT_TRUE(before->isAncestorOf(view.focusWidget()));
+        EXPECT_GT(height(graph), height(view.programFrame()));
+        EXPECT_GT(height(graph), height(view.interactiveFrame()));
+    }
+}
+
+TEST_F(IdeWindows, AGraphOpensInTheFrameWhileAChildIsMaximised) {
+    view.interactiveFrame()->showMaximized();
+    view.mdiArea()->setActiveSubWindow(view.interactiveFrame());
+    // The frame's title names the maximised child.
+    ASSERT_NE(view.windowTitle(), QStringLiteral("Numora "));
+    type("plot(1:5)");
+    type("plot(2:6)");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    std::vector<QString> titles;
+    for (QMdiSubWindow* g : graphs()) titles.push_back(g->windowTitle());
+    EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Graph 1"), QStringLiteral("Graph 2")}));
+    for (QMdiSubWindow* g : graphs()) EXPECT_EQ(g->mdiArea(), view.mdiArea());
+}
