@@ -51,7 +51,7 @@ std::FILE* NumoFile::open() { return openStream(false); }
 
 std::FILE* NumoFile::openDevice() { return openStream(true); }
 
-std::FILE* NumoFile::openStream(bool devicesToo) {
+std::FILE* NumoFile::openStream(bool device) {
     close();
     if (path_.isEmpty()) return nullptr;
     std::string m = streamMode(mode_.gets());
@@ -59,7 +59,8 @@ std::FILE* NumoFile::openStream(bool devicesToo) {
         reportFault();
         return nullptr;
     }
-    std::FILE* f = numora::openStream(path_.gets(), m.c_str(), devicesToo);
+    std::FILE* f =
+        device ? numora::openCharacterDevice(path_.gets(), m.c_str()) : numora::openStream(path_.gets(), m.c_str());
     return f != nullptr ? adopt(f) : nullptr;
 }
 

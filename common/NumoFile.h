@@ -46,7 +46,8 @@ public:
     // path is empty, when the mode text is not one of the accepted forms, or when the
     // path names no regular file and the mode would make none: errno is EINVAL then).
     std::FILE* open();
-    // open() for a device: a character device (a serial port) is opened too.
+    // open() for a serial port: only a character device is opened, and nothing is
+    // created or emptied (any other path fails, errno ENODEV for an existing file).
     std::FILE* openDevice();
     // Opens the path for reading only when it names a regular file, whatever the
     // mode text says; anything else (a FIFO, a device, a directory) is not opened,
@@ -87,7 +88,7 @@ private:
     void rawUnget();  // one byte back
     void syncPosition();
     std::FILE* adopt(std::FILE* f);  // the opened stream becomes this file's
-    std::FILE* openStream(bool devicesToo);
+    std::FILE* openStream(bool device);
 
     int position_ = 0;
     int size_ = 0;

@@ -57,6 +57,18 @@ DComplex complexFix(DComplex z) { return DComplex(elemFix(z.real()), elemFix(z.i
 DComplex complexCeil(DComplex z) { return DComplex(std::ceil(z.real()), std::ceil(z.imag())); }
 DComplex complexFloor(DComplex z) { return DComplex(std::floor(z.real()), std::floor(z.imag())); }
 
+double scaledComplexModulus(double larger, double smaller) {
+    if (std::isnan(larger) || std::isnan(smaller)) return std::nan("");
+    if (std::isinf(larger)) return larger;
+    // Also where a part is 0 the formula gives the other part exactly.
+    if (smaller == 0) return larger;
+    // The larger part scaled into [1, 2): exact, and the sum of squares stays in range; a
+    // smaller part that underflows there is below half an ulp of the sum.
+    const int e = std::ilogb(larger);
+    const double x = std::scalbn(larger, -e), y = std::scalbn(smaller, -e);
+    return std::scalbn(std::sqrt(x * x + y * y), e);
+}
+
 DComplex complexSign(DComplex z) {
     const double m = complexModulus(z);
     if (m == 0) return DComplex(0.0, 0.0);

@@ -51,8 +51,18 @@ inline DComplex complexProduct(DComplex a, DComplex b) {
 // (ac + bd)/(c^2 + d^2) + i(bc - ad)/(c^2 + d^2), which does not overflow or
 // underflow in c^2 + d^2 for large or tiny divisors.
 DComplex complexQuotient(DComplex a, DComplex b);
-// |z| as the square root of re^2 + im^2.
-inline double complexModulus(DComplex z) { return std::sqrt(z.real() * z.real() + z.imag() * z.imag()); }
+// |z| as the square root of re^2 + im^2, the key that orders complex values and the divisor
+// of sign. Where both squares are normal numbers it is that formula itself, so ordinary
+// values keep its last bit; elsewhere the parts are scaled by a power of two first, so a huge
+// or tiny modulus neither overflows nor underflows on the way (as abs gives it). A NaN part
+// gives NaN, else an infinite part Inf, as the formula does.
+double scaledComplexModulus(double larger, double smaller);
+inline double complexModulus(DComplex z) {
+    const double a = std::fabs(z.real()), b = std::fabs(z.imag());
+    const double larger = a < b ? b : a, smaller = a < b ? a : b;
+    if (larger <= 0x1p500 && smaller >= 0x1p-500) return std::sqrt(a * a + b * b);
+    return scaledComplexModulus(larger, smaller);
+}
 
 DComplex complexRound(DComplex z);
 DComplex complexFix(DComplex z);

@@ -63,7 +63,8 @@ public:
     // 0; 1 when not positive definite or not square (out untouched then);
     // -1 when memory ran out.
     virtual int chol(NumericArray** out, const char* options) const;
-    // 0, or -1 (all outs null) when memory ran out.
+    // 0, or -1 (all outs null) when memory ran out or Q (m x m) would pass the
+    // element limit.
     virtual int qr(NumericArray** factored, NumericArray** q, NumericArray** permutation, const char* options,
                    int pivoting) const;
     // 0; 1 when singular or not square (outs untouched then); -1 when memory
@@ -71,7 +72,7 @@ public:
     virtual int lu(NumericArray** factors, NumericArray** pivots) const;
     // On entry *u and *v are flags: a non-null value asks for that matrix.
     // On return they hold new arrays (0 x 0 for one not asked for). 0, or -1
-    // (all outs null) when memory ran out.
+    // (all outs null) when memory ran out or a factor would pass the element limit.
     virtual int svd(NumericArray** s, NumericArray** u, NumericArray** v) const;
     virtual int isReal() const;
     virtual int isComplex() const;

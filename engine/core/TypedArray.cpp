@@ -597,6 +597,11 @@ int TypedArray<E>::qr(NumericArray** factored, NumericArray** q, NumericArray** 
     NumericArray* f = nullptr;
     NumericArray* qa = nullptr;
     NumericArray* pa = nullptr;
+    *factored = *q = *permutation = nullptr;
+    // Q and the permutation are m x m whatever the columns: a tall vector could ask for
+    // far more than the element limit, so nothing is made past it.
+    const std::int64_t m = rowCount(), n = colCount();
+    if (!sizeAllowed(m, m) || !sizeAllowed(m, n)) return -1;
     guarded([&]() -> int {
         typename ArrayTypes<E>::QR dec(*matrix_, pivoting != 0);
         const KitIndex m = matrix_->rows();
@@ -658,6 +663,11 @@ int TypedArray<E>::lu(NumericArray** factors, NumericArray** pivots) const {
 template <class E>
 int TypedArray<E>::svd(NumericArray** s, NumericArray** u, NumericArray** v) const {
     const bool wantU = *u != nullptr, wantV = *v != nullptr;
+    *s = *u = *v = nullptr;
+    // Either factor asked for makes both the full m x m and n x n matrices; neither may pass
+    // the element limit.
+    const std::int64_t m = rowCount(), n = colCount();
+    if ((wantU || wantV) && (!sizeAllowed(m, m) || !sizeAllowed(n, n))) return -1;
     NumericArray* sa = nullptr;
     NumericArray* ua = nullptr;
     NumericArray* va = nullptr;

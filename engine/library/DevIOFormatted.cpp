@@ -171,8 +171,9 @@ void DevIOList::scanFormatted(Call& c, int mode) {
         } else {
             ok = false;
         }
-        rows = std::llabs(rows);
-        cols = std::llabs(cols);
+        // A negative size is refused like a zero row count, however small.
+        for (double v : size)
+            if (v < 0) ok = false;
         if (ok && shape == Fixed && rows > 0 && cols > readLimit / rows) ok = false;
         if (ok && shape == MRows && rows == 0) ok = false;
         if (!ok) {

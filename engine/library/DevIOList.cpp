@@ -345,8 +345,9 @@ void DevIOList::open(Call& c) {
     } else {
         dev->file.setName(path.c_str());
         errno = 0;
-        // A file device opens regular files only, a serial port its character device; neither
-        // open waits (a FIFO is refused at once).
+        // A file device opens regular files only, a serial port its character device only (a
+        // missing or regular file there is neither created nor emptied); neither open waits (a
+        // FIFO is refused at once).
         if (path.empty() || (serialPort ? dev->file.openDevice() : dev->file.open()) == nullptr) {
             dev->setStatus(path.empty() ? ENOENT : (errno != 0 ? errno : EINVAL), "Could not open file");
             return fail(0);

@@ -2,7 +2,8 @@
 // multi-result built-in shares (pushOutputs). Each handler reads its output count and argument
 // count from the code, pops its one argument, asks the array for the factorisation and pushes
 // the outputs with output 1 on top. On failure it notes the argument's name, sets the error,
-// releases the argument and frees what it made; nothing is pushed then.
+// releases the argument and frees what it made; nothing is pushed then. A factor that cannot
+// be made (over the element limit, or memory ran out) is the allocation error, as for `ones`.
 #include "engine/library/Factorizations.h"
 
 #include <new>
@@ -27,11 +28,15 @@ SymbolEntry* takeOnlyArgument(QalixProgram& e, int& outputCount) {
     return e.rejectUndefined(a) ? nullptr : a;
 }
 
-// Maps a factorisation's status to the engine error: negative (unusable operand, failed
-// allocation) is 2, positive the handler's own code.
+// A handler's status before the factorisation runs, kept when the operand holds no array.
+constexpr int unusableOperand = -2;
+
+// Maps a factorisation's status to the engine error: an unusable operand is 2, the array's -1
+// (memory ran out, or an output would pass the element limit) the allocation error 3, a
+// positive status the handler's own code.
 void failFactorisation(QalixProgram& e, SymbolEntry* argument, int status, int positiveCode) {
     e.noteCellName(argument);
-    e.setErrorCode(status < 0 ? errorInvalidOperand : positiveCode);
+    e.setErrorCode(status == unusableOperand ? errorInvalidOperand : status < 0 ? errorOperationFailed : positiveCode);
     e.releaseCell(argument);
 }
 
@@ -89,7 +94,7 @@ void opChol(QalixProgram& engine, int) {
     if (a == nullptr) return;
     const NumericArray* array = a->array();
     NumericArray* factor = nullptr;
-    int status = -1;
+    int status = unusableOperand;
     if (array != nullptr && array->cols() <= array->rows()) status = array->chol(&factor, "");
     if (status != 0) {
         failFactorisation(engine, a, status, errorNotPositiveDefinite);
@@ -106,7 +111,7 @@ void opLu(QalixProgram& engine, int) {
     const NumericArray* array = a->array();
     NumericArray* factors = nullptr;
     NumericArray* pivots = nullptr;
-    int status = -1;
+    int status = unusableOperand;
     if (array != nullptr && array->rows() == array->cols()) status = array->lu(&factors, &pivots);
     if (status != 0) {
         failFactorisation(engine, a, status, errorOperationFailed);
@@ -126,7 +131,7 @@ void opQr(QalixProgram& engine, int) {
     NumericArray* factored = nullptr;
     NumericArray* q = nullptr;
     NumericArray* permutation = nullptr;
-    int status = -1;
+    int status = unusableOperand;
     if (array != nullptr) status = array->qr(&factored, &q, &permutation, "", pivoting);
     if (status != 0) {
         failFactorisation(engine, a, status, errorOperationFailed);
@@ -157,7 +162,7 @@ void opSvd(QalixProgram& engine, int) {
         wantU = wantV = true;
         break;
     default:
-        failFactorisation(engine, a, -1, errorInvalidOperand);
+        failFactorisation(engine, a, unusableOperand, errorInvalidOperand);
         return;
     }
     const NumericArray* array = a->array();
@@ -166,10 +171,10 @@ void opSvd(QalixProgram& engine, int) {
     NumericArray* s = nullptr;
     NumericArray* u = wantU ? &asked : nullptr;
     NumericArray* v = wantV ? &asked : nullptr;
-    int status = -1;
+    int status = unusableOperand;
     if (array != nullptr) status = array->svd(&s, &u, &v);
     if (status != 0) {
-        failFactorisation(engine, a, status == 1 ? 1 : -1, errorSingular);
+        failFactorisation(engine, a, status, errorSingular);
         return;
     }
     engine.releaseCell(a);

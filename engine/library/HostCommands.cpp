@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,8 +168,12 @@ void listFiles(QalixProgram& engine, std::string pattern) {
 // A failed delete or change of directory is an error, so that a script does not go on
 // in the wrong directory or with a file it meant to be gone.
 void deleteFile(QalixProgram& engine, const std::string& name) {
-    // Files only: unlink never removes a directory.
-    if (::unlink(slashes(name).c_str()) != 0) fileError(engine, name, errorOpenFile);
+    // Files only: unlink never removes a directory, and a pipe, device or socket is refused
+    // the same way (a link is removed itself, never what it names).
+    const std::string path = slashes(name);
+    struct stat st {};
+    const bool file = ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+    if (!file || ::unlink(path.c_str()) != 0) fileError(engine, name, errorOpenFile);
 }
 
 void changeDirectory(QalixProgram& engine, const std::string& name) {

@@ -64,6 +64,8 @@ int RemezDesign::design(const double* edges, const double* desired, const double
         if (built != designed) return built;
         const int status = r.exchange(edges);
         r.assembleResponse(h);
+        for (int k = 0; k < nfilt; ++k)
+            if (!std::isfinite(h[k])) return notFinite;
         return status;
     } catch (const std::bad_alloc&) {
         return outOfMemory;
@@ -189,6 +191,12 @@ int RemezDesign::exchange(const double* edges) {
             const int g = iext[j];
             y[j] = des[g] + double(k) * dev / wt[g];
             k = -k;
+        }
+        // A zero weight, a band of no width or a design beyond double precision makes the
+        // deviation NaN or infinite, which no comparison below would stop on.
+        if (!std::isfinite(dev)) {
+            status = notFinite;
+            break;
         }
         if (dev <= devl) {
             status = deviationStalled;

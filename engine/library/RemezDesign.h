@@ -24,6 +24,7 @@ public:
         gridOverflow = 2,
         deviationStalled = 3,  // the exchange stopped because the deviation did not grow
         noConvergence = 4,     // the iteration limit was reached; the coefficients are kept
+        notFinite = 5,         // the deviation or a tap came out NaN or infinite
         outOfMemory = -1,      // the working arrays could not be had
     };
     static constexpr int gridDensity = 16;
@@ -36,7 +37,8 @@ public:
 
     // Designs an nfilt-tap filter for nbands bands: edges and desired hold 2·nbands values,
     // weights nbands (all 0-based). Fills h[0 .. nfilt-1] and answers the status; with
-    // badParameters, gridOverflow or outOfMemory h is not written.
+    // badParameters, gridOverflow or outOfMemory h is not written. A design whose taps are
+    // not all finite answers notFinite whatever the exchange ended with.
     static int design(const double* edges, const double* desired, const double* weights, double* h, int nfilt,
                       int nbands, int jtype, int lgrid);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "common/NumoFile.h"
 #include "engine/core/ComplexArray.h"
@@ -117,6 +118,36 @@ void formatNumber(char* buf, size_t size, double x, bool wide) {
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+bool isSeparator(int c) { return c < 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char lowerCase(int c) { return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+
+// The words the text form writes for non-finite elements (any case); 0 for any other text.
+int numberWord(const char* text) {
+    if (text[0] == 0 || text[1] == 0 || text[2] == 0 || text[3] != 0) return 0;
+    const char word[3] = {lowerCase(text[0]), lowerCase(text[1]), lowerCase(text[2])};
+    if (std::memcmp(word, "nan", 3) == 0) return 'n';
+    if (std::memcmp(word, "inf", 3) == 0) return 'i';
+    return 0;
+}
+
+// Whether c, just read after a separator or sign, begins a whole number word; the file is
+// left where it was.
+bool numberWordAhead(NumoFile& file, int c, int before) {
+    if (!isSeparator(before) && before != '+' && before != '-') return false;
+    if (lowerCase(c) != 'n' && lowerCase(c) != 'i') return false;
+    const int at = file.tell();
+    char text[4] = {char(c), 0, 0, 0};
+    int next = 0;
+    for (int k = 1; k < 3 && next >= 0; ++k) {
+        next = file.getChar();
+        text[k] = next > 0 ? char(next) : 0;
+    }
+    if (next >= 0) next = file.getChar();
+    file.seek(at);
+    return isSeparator(next) && numberWord(text) != 0;
+}
 
 // The entry a loaded value goes to: an existing variable of that name (a removed one
 // taken again), or a new one. Null when the name belongs to anything but a variable.
@@ -248,8 +279,11 @@ int VariableRecords::readMatValue(QalixProgram& engine, NumoFile& file, const He
 }
 
 void VariableRecords::readNumber(NumoFile& file, double* x, int* end) {
-    int c = file.getChar();
-    while (c >= 0 && !isDigit(c) && c != '.' && c != '+' && c != '-') c = file.getChar();
+    int c = file.getChar(), before = -1;
+    while (c >= 0 && !isDigit(c) && c != '.' && c != '+' && c != '-' && !numberWordAhead(file, c, before)) {
+        before = c;
+        c = file.getChar();
+    }
     char text[numberChars + 1];
     int n = 0;
     while (c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
@@ -275,8 +309,17 @@ void VariableRecords::readNumber(NumoFile& file, double* x, int* end) {
             length = e;
         }
     }
+    // Otherwise the whole text may be a word the writer uses for a non-finite element.
+    const bool negative = text[0] == '-';
+    const int word = length == 0 ? numberWord(text + (negative || text[0] == '+' ? 1 : 0)) : 0;
     text[length] = 0;
-    *x = length > 0 ? std::strtod(text, nullptr) : 0.0;
+    if (word == 'n') {
+        *x = std::numeric_limits<double>::quiet_NaN();
+    } else if (word == 'i') {
+        *x = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    } else {
+        *x = length > 0 ? std::strtod(text, nullptr) : 0.0;
+    }
     *end = c < 0 ? ' ' : c;
     c = file.getChar();
     while (c == ' ' || c == '\t') c = file.getChar();
@@ -304,8 +347,11 @@ int VariableRecords::readTextValue(QalixProgram& engine, NumoFile& file, SymbolE
         } while (!isLineEnd(end));
         if (count > widest) widest = count;
         ++rows;
-        int c = file.getChar();
-        while (c >= 0 && !isDigit(c) && c != '.') c = file.getChar();
+        int c = file.getChar(), before = -1;
+        while (c >= 0 && !isDigit(c) && c != '.' && !numberWordAhead(file, c, before)) {
+            before = c;
+            c = file.getChar();
+        }
         if (c >= 0) file.ungetChar(c);
         end = ' ';
     }

@@ -54,14 +54,21 @@ bool readNoFollow(const std::string& path, std::size_t limit, std::string& out) 
     return fd >= 0 && readFd(fd, limit, out) == FileRead::Ok;
 }
 
-std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo) {
+namespace {
+
+// What an open accepts at the path: a regular file (created by w and a), a regular file or a
+// device, or a character device only (never created nor emptied).
+enum class Accept { Regular, RegularOrDevice, CharacterDevice };
+
+std::FILE* openAccepting(const std::string& path, const char* mode, Accept accept) {
     const char first = mode != nullptr ? mode[0] : 0;
     const bool update = mode != nullptr && std::string(mode).find('+') != std::string::npos;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : first == 'r' ? O_RDONLY : O_WRONLY);
+    const bool creates = accept != Accept::CharacterDevice;
     if (first == 'w')
-        flags |= O_CREAT | O_TRUNC;
+        flags |= creates ? O_CREAT | O_TRUNC : 0;
     else if (first == 'a')
-        flags |= O_CREAT | O_APPEND;
+        flags |= creates ? O_CREAT | O_APPEND : O_APPEND;
     else if (first != 'r') {
         errno = EINVAL;
         return nullptr;
@@ -70,10 +77,12 @@ std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo
     if (fd < 0) return nullptr;
     struct stat st {};
     const int status = ::fstat(fd, &st) == 0 ? ::fcntl(fd, F_GETFL) : -1;
-    if (status < 0 || !(S_ISREG(st.st_mode) || (devicesToo && S_ISCHR(st.st_mode))) ||
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const bool accepted = accept == Accept::CharacterDevice ? S_ISCHR(st.st_mode)
+                          : accept == Accept::Regular       ? S_ISREG(st.st_mode)
+                                                            : S_ISREG(st.st_mode) || S_ISCHR(st.st_mode);
+    if (status < 0 || !accepted || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        errno = EINVAL;
+        errno = accept == Accept::CharacterDevice ? ENODEV : EINVAL;
         return nullptr;
     }
     const std::string streamMode = std::string(1, first) + (update ? "+b" : "b");
@@ -84,6 +93,16 @@ std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo
     }
     if (S_ISCHR(st.st_mode)) std::setvbuf(f, nullptr, _IONBF, 0);
     return f;
+}
+
+}  // namespace
+
+std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo) {
+    return openAccepting(path, mode, devicesToo ? Accept::RegularOrDevice : Accept::Regular);
+}
+
+std::FILE* openCharacterDevice(const std::string& path, const char* mode) {
+    return openAccepting(path, mode, Accept::CharacterDevice);
 }
 
 bool writeAll(int fd, const std::string& data) {

@@ -26,6 +26,11 @@ bool readNoFollow(const std::string& path, std::size_t limit, std::string& out);
 // open. A device opened is unbuffered, so each write reaches it at once.
 std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo = false);
 
+// Opens path as openStream does, but only when it names a character device (a serial port):
+// nothing is created or emptied, whatever the mode, and any other file is refused with errno
+// ENODEV.
+std::FILE* openCharacterDevice(const std::string& path, const char* mode);
+
 // Writes all of data to fd, retrying short writes and interrupted calls.
 bool writeAll(int fd, const std::string& data);
 

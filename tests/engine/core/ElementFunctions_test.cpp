@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -191,6 +192,53 @@ TEST(ElementFunctions, ComplexAsinAcosAreRightEverywhere) {
         EXPECT_NEAR(std::abs(std::sin(complexAsin(z)) - z), 0.0, 1e-12) << z;
         EXPECT_NEAR(std::abs(std::cos(complexAcos(z)) - z), 0.0, 1e-12) << z;
     }
+}
+
+TEST(ElementFunctions, ComplexModulusNeitherOverflowsNorUnderflows) {
+    // Ordinary sizes keep the plain formula's last bit, across sixteen decades each way and
+    // with parts of very different sizes.
+    uint64_t seed = 61;
+    auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const double re = (uniform() - 0.5) * std::pow(10.0, 32.0 * uniform() - 16.0);
+        const double im = (uniform() - 0.5) * std::pow(10.0, 32.0 * uniform() - 16.0);
+        const double plain = std::sqrt(re * re + im * im);
+        ASSERT_EQ(complexModulus(DComplex(re, im)), plain) << re << " " << im;
+        const DComplex s = complexSign(DComplex(re, im));
+        ASSERT_EQ(s, DComplex(re / plain, im / plain)) << re << " " << im;
+    }
+    // Huge, tiny, subnormal and non-finite parts: within an ulp of hypot, Inf beside a finite
+    // part, NaN beside anything.
+    const struct {
+        double re, im;
+    } cases[] = {{3e200, 4e200},    {-1e300, 1e300},     {1e308, 1e308}, {1.7e308, -1},       {2e-170, 1e-170},
+                 {3e-200, -4e-200}, {1e-320, 0},         {0, -4.9e-324}, {1e200, 1e-200},     {1e-200, 1e-310},
+                 {1e154, 1e154},    {0x1p500, 0x1p-500}, {0x1p501, 1},   {0x1p-501, 0x1p-501}};
+    for (const auto& c : cases) {
+        const double want = std::hypot(c.re, c.im), got = complexModulus(DComplex(c.re, c.im));
+        EXPECT_TRUE(std::isfinite(got) && got > 0) << c.re << " " << c.im;
+        EXPECT_LE(std::fabs(got - want), std::nextafter(want, kInf) - want) << c.re << " " << c.im;
+    }
+    EXPECT_EQ(complexModulus(DComplex(kInf, 1)), kInf);
+    EXPECT_EQ(complexModulus(DComplex(1e300, -kInf)), kInf);
+    EXPECT_TRUE(std::isnan(complexModulus(DComplex(kNaN, 1e300))));
+    EXPECT_TRUE(std::isnan(complexModulus(DComplex(kInf, kNaN))));
+    EXPECT_EQ(complexModulus(DComplex(0, 0)), 0.0);
+    // sign divides by that modulus.
+    for (double scale : {1e-200, 1.0, 1e200, 1e300}) {
+        const DComplex s = complexSign(DComplex(3 * scale, 4 * scale));
+        EXPECT_DOUBLE_EQ(s.real(), 0.6) << scale;
+        EXPECT_DOUBLE_EQ(s.imag(), 0.8) << scale;
+    }
+    EXPECT_EQ(complexSign(DComplex(0, 1e-320)), DComplex(0, 1));
+    // The pairwise choice by modulus.
+    EXPECT_EQ(maxComplexByMagnitude(DComplex(1e200, 1), DComplex(2e200, 1)), DComplex(2e200, 1));
+    EXPECT_EQ(minComplexByMagnitude(DComplex(1e200, 1), DComplex(2e200, 1)), DComplex(1e200, 1));
+    EXPECT_EQ(maxComplexByMagnitude(DComplex(1e-170, 1e-170), DComplex(2e-170, 0)), DComplex(2e-170, 0));
+    EXPECT_EQ(minComplexByMagnitude(DComplex(1e-170, 1e-170), DComplex(2e-170, 0)), DComplex(1e-170, 1e-170));
 }
 
 TEST(ElementFunctions, QuotientOfZeroHugeAndTinyDivisors) {

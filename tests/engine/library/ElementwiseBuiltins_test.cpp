@@ -80,6 +80,9 @@ TEST_F(ElementwiseTest, OneArgumentFunctionsOnRealComplexStringAndEmpty) {
                          {"conj(s)", {S, 1, 2, {97, 98}}},
                          {"sign(r)", {R, 1, 3, {-1, 1, 1}}},
                          {"sign(z)", {C, 1, 1, {0.6, 0.8}}},
+                         // The modulus it divides by neither overflows nor underflows.
+                         {"sign([3e200+4e200i, 3e-200-4e-200i, -1e300i, 1e-320i])",
+                          {C, 1, 4, {0.6, 0.8, 0.6, -0.8, 0, -1, 0, 1}}},
                          {"sign(s)", {S, 1, 2, {1, 1}}},
                          {"abs(pi)", {R, 1, 1, {pi}}},  // a constant operand gives an ordinary value
                      });

@@ -336,6 +336,30 @@ TEST_F(BuiltinTest, SvdComputesOnlyWhatTheCountAsksFor) {
     EXPECT_LT(maxDiff(product(product(u.z, 3, 3, sigma, 3), 3, 3, adjointOf(v.z, 3, 3), 3), c), 1e-13);
 }
 
+TEST_F(BuiltinTest, QrAndSvdFactorsPastTheElementLimitAreRefusedBeforeTheyAreMade) {
+    // A 46341-element column asks for a 46341 x 46341 Q (and permutation), and a row of that
+    // length for such a V: each is over the element limit, as ones(46341) is, and is refused
+    // at once with the allocation error, the targets left as they were.
+    ASSERT_EQ(run("Q = 5; S = 6; U = 7; V = 8; c = ones(46341, 1); r = ones(1, 46341)"), 0);
+    ASSERT_EQ(run("z = c * 1i"), 0);
+    EXPECT_EQ(run("o = ones(46341)"), errorOperationFailed);
+    for (const char* statement : {"Q = _qr(c)", "[Q, R] = _qr(z)", "[Q, R, E] = _qr(c)", "[S, U] = _svd(c)",
+                                  "[S, U, V] = _svd(r)", "[S, U] = _svd(r)", "[S, U, V] = _svd(z')"}) {
+        host.clearError();
+        EXPECT_EQ(run(statement), errorOperationFailed) << statement;
+        EXPECT_NE(host.errorText().find("Operation failed !"), std::string::npos) << statement << host.errorText();
+    }
+    EXPECT_EQ(get("Q").re(), RMat{5});
+    EXPECT_EQ(get("U").re(), RMat{7});
+    EXPECT_EQ(get("V").re(), RMat{8});
+    // The singular values alone need no such factor; an m x m factor within the limit is made.
+    ASSERT_EQ(run("S = _svd(c)"), 0);
+    EXPECT_NEAR(get("S").re()[0], std::sqrt(46341.0), 1e-9);
+    ASSERT_EQ(run("[Q, R] = _qr(ones(300, 2))"), 0);
+    EXPECT_EQ(get("Q").rows, 300);
+    EXPECT_EQ(get("Q").cols, 300);
+}
+
 // ---- _hess and _schur ----
 
 TEST_F(BuiltinTest, HessAndSchurFormsReproduceTheMatrix) {

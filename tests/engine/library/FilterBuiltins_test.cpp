@@ -350,6 +350,44 @@ TEST_F(FilterBuiltins, RemezRefusalsPrintTheirTextAndSetTheirError) {
     }
 }
 
+TEST_F(FilterBuiltins, RemezDesignsThatGiveNoFiniteTapsStopWithTheGeneralError) {
+    // Zero or NaN weights, bands or transitions of no width, non-finite amplitudes and a
+    // design too long for double precision make the exchange's deviation NaN: each stops with
+    // the general error. Neighbouring designs that stay finite are answered as usual.
+    struct Row {
+        const char* statement;
+        bool fails;
+    };
+    const std::vector<Row> rows = {
+        {"h = _remez(10, [0 0.5], [1 1], [0], 1);", true},
+        {"h = _remez(10, [0 0.5], [1 1], [0/0], 1);", true},
+        {"h = _remez(10, [0 0 0 0], [1 1 0 0], [1 1], 1);", true},
+        {"h = _remez(10, [0 0.2 0.2 0.5], [1 1 0 0], [1 1], 1);", true},
+        {"h = _remez(10, [0 0.2 0.3 0.5], [1 0/0 0 0], [1 1], 1);", true},
+        {"h = _remez(10, [0 0.2 0.3 0.5], [1 1/0 0 0], [1 1], 1);", true},
+        {"h = _remez(10, [0 0.2 0.3 0.5], [1 1 0 0], [1e-300 1], 1);", true},
+        {"h = _remez(10000, [0 0.2 0.3 0.5], [1 1 0 0], [1 1], 1);", true},
+        {"h = _remez(10, [0 0.2 0.3 0.5], [1 1 0 0], [1 1/0], 1);", false},
+        {"h = _remez(10, [0 0 0.3 0.5], [1 1 0 0], [1 1], 1);", false},
+        {"h = _remez(10, [0 0.5], [1 1], [1], 2);", false},
+        {"h = _remez(10, [0 0.2 0.3 0.5], [1e300 1e300 0 0], [1 1], 1);", false},
+    };
+    for (const Row& r : rows) {
+        host.clearError();
+        host.clearRecords();
+        if (r.fails) {
+            EXPECT_EQ(run(r.statement), errorInvalidOperand) << r.statement;
+            EXPECT_EQ(host.printedText(), "remez: general error\r\n") << r.statement;
+            continue;
+        }
+        ASSERT_EQ(run(r.statement), errorNone) << r.statement << host.errorText();
+        EXPECT_EQ(host.printedText(), "") << r.statement;
+        const Value h = valueOf(host, "h");
+        ASSERT_EQ(h.cols, 11) << r.statement;
+        for (double x : h.data) EXPECT_TRUE(std::isfinite(x)) << r.statement;
+    }
+}
+
 TEST_F(FilterBuiltins, RemezShortDesignsHaveTheirSymmetry) {
     ASSERT_EQ(run("h = _remez(2, [0 0.1 0.3 0.5], [1 1 0 0], [1 1], 1);"), errorNone) << host.errorText();
     Value h = valueOf(host, "h");

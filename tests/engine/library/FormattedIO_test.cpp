@@ -195,6 +195,19 @@ TEST_F(FormattedIOTest, SscanfArgumentAndSizeErrors) {
     EXPECT_EQ(run(host, {"[y, n] = sscanf('1', '%d', [1 2 3])"}), invalid);
     EXPECT_EQ(run(host, {"[y, n] = sscanf('1', '%d', [1e9 1e9])"}), invalid);
     EXPECT_EQ(run(host, {"[y, n] = sscanf('1', '%d', NaN)"}), invalid);
+    // Sizes are positive or the infinity forms: a negative count in either place is refused as
+    // a zero row count is, and so is fscanf's.
+    for (const char* size : {"-5", "-0.5", "[-1 inf]", "[0 inf]", "[2 -3]", "[-2 -3]", "-inf", "[-inf 2]"}) {
+        host.clearError();
+        EXPECT_EQ(run(host, {std::string("[y, n] = sscanf('1 2 3', '%d', ") + size + ")"}), invalid) << size;
+    }
+    const std::string path = dir.file("three.txt");
+    ASSERT_EQ(run(host, {"h = _devopen('FILE', '" + path + "', 'w')", "fprintf(h, '1 2 3')", "_devclose(h)",
+                         "h = _devopen('FILE', '" + path + "', 'r')"}),
+              "");
+    EXPECT_EQ(run(host, {"y = fscanf(h, '%d', -5)"}), failure("_devscanf", "Invalid operand !"));
+    host.clearError();
+    ASSERT_EQ(run(host, {"_devclose(h)"}), "");
 }
 
 TEST_F(FormattedIOTest, FprintfAndFscanfRoundTripThroughAFile) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -232,16 +235,40 @@ TEST_F(HostCommands, DeleteAndChdirActOnTheFileSystem) {
 // script stops there instead of going on in the wrong directory.
 TEST_F(HostCommands, FailedDeleteAndChdirAreErrors) {
     const auto empty = dir.subdirectory("empty");
+    // Special files are refused as folders are: a named pipe and a socket stay.
+    ASSERT_EQ(::mkfifo((dir.path() / "pf").c_str(), 0600), 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir.path() / "sock").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     struct Case {
         const char* command;
         const char* name;
-    } cases[] = {{"delete empty", "empty: "}, {"delete absent.txt", "absent.txt: "}, {"chdir nowhere", "nowhere: "}};
+    } cases[] = {{"delete empty", "empty: "},
+                 {"delete absent.txt", "absent.txt: "},
+                 {"delete pf", "pf: "},
+                 {"delete sock", "sock: "},
+                 {"chdir nowhere", "nowhere: "}};
     for (const Case& c : cases) {
         EngineHost::clearError(host.engine());
         EXPECT_EQ(host.evaluate(c.command), errorOpenFile) << c.command;
         EXPECT_NE(host.errorText().find(c.name), std::string::npos) << host.errorText();
     }
+    ::close(socketFd);
     EXPECT_TRUE(std::filesystem::is_directory(empty));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pf"));
+    EXPECT_TRUE(std::filesystem::is_socket(dir.path() / "sock"));
+    // A link is removed itself, never what it names.
+    ScratchDirectory::write(dir.path() / "target.txt", "x");
+    std::filesystem::create_symlink(dir.path() / "target.txt", dir.path() / "link");
+    EngineHost::clearError(host.engine());
+    ASSERT_EQ(run(host, {"delete link"}), "");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "link"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "target.txt"));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
     ScratchDirectory::write(dir.path() / "moves.m", "chdir nowhere\nafter = 1;\n");
     host.engine()->globalTable->scanPath(nullptr);

@@ -312,3 +312,56 @@ TEST_F(ReductionsTest, LiteralForms) {
     EXPECT_EQ(run(host, {"y = max([1 2], [])"}), failure("max", "Matrix dimensions must agree !"));
     EXPECT_EQ(run(host, {"y = rcond(ones(2, 3))"}), failure("rcond", "Matrix must be square !"));
 }
+
+// Complex values order by a modulus that neither overflows nor underflows on the way: huge,
+// tiny and non-finite parts through max, min and sort, with the positions they give.
+TEST_F(ReductionsTest, HugeAndTinyComplexValuesOrderByTheirModulus) {
+    const double N = notANumber;
+    checkTable(host, {
+                         {"max(1e200+1i, 2e200+1i)", {C, 1, 1, {2e200, 1}}},
+                         {"min(1e200+1i, 2e200+1i)", {C, 1, 1, {1e200, 1}}},
+                         {"max(1e-170+1e-170i, 2e-170)", {R, 1, 1, {2e-170}}},
+                         {"min(1e-170+1e-170i, 2e-170)", {C, 1, 1, {1e-170, 1e-170}}},
+                         {"max(3e-200i, 2e-200)", {C, 1, 1, {0, 3e-200}}},
+                         {"max(1e300+1e300i, 1.2e300)", {C, 1, 1, {1e300, 1e300}}},
+                         {"min(1e300+1e300i, 1.5e300)", {C, 1, 1, {1e300, 1e300}}},
+                         {"max(inf+1i, 1e300+1e300i)", {C, 1, 1, {inf, 1}}},
+                         {"max([1e200i 1e-200], [2e199 1e-201+1e-201i])", {C, 1, 2, {0, 1e200, 1e-200, 0}}},
+                     });
+    const struct PickCase {
+        const char* call;
+        Expect value;
+        Expect position;
+    } picks[] = {
+        {"max([1e160 3e160 2e160]+1i)", {C, 1, 1, {3e160, 1}}, {R, 1, 1, {2}}},
+        {"min([3e160 1e160 2e160]+1i)", {C, 1, 1, {1e160, 1}}, {R, 1, 1, {2}}},
+        {"max([1e-170i, 3e-170, 2e-170+2e-170i])", {R, 1, 1, {3e-170}}, {R, 1, 1, {2}}},
+        {"min([1e-160+1e-170i, 1e-170i, 5e-171])", {R, 1, 1, {5e-171}}, {R, 1, 1, {3}}},
+        {"max([NaN+1i, 1e200+1e200i, 3e199i])", {C, 1, 1, {1e200, 1e200}}, {R, 1, 1, {2}}},
+        {"max([1e300i, 1e308, inf+1i, 1.5e308+1i])", {C, 1, 1, {inf, 1}}, {R, 1, 1, {3}}},
+        {"max([1e200+1i 2e-200i; 3e200+1i 1e-200])", {C, 1, 2, {3e200, 1, 0, 2e-200}}, {R, 1, 2, {2, 1}}},
+    };
+    for (const PickCase& c : picks) {
+        ASSERT_EQ(run(host, {std::string("[m, k] = ") + c.call}), "") << c.call;
+        EXPECT_TRUE(matches(valueOf(host, "m"), c.value)) << c.call << " gave " << describe(valueOf(host, "m"));
+        EXPECT_TRUE(matches(valueOf(host, "k"), c.position)) << c.call << " gave " << describe(valueOf(host, "k"));
+    }
+    const struct SortCase {
+        const char* operand;
+        Expect sorted;
+        Expect index;
+    } sorts[] = {
+        {"[3e200 1e200 2e200]+1i", {C, 1, 3, {1e200, 1, 2e200, 1, 3e200, 1}}, {R, 1, 3, {2, 3, 1}}},
+        {"[1e-170i, 3e-170, 2e-170+2e-170i, 0]",
+         {C, 1, 4, {0, 0, 0, 1e-170, 2e-170, 2e-170, 3e-170, 0}},
+         {R, 1, 4, {4, 1, 3, 2}}},
+        {"[inf+1i, 1e300+1e300i, NaN+1i, 1e308]",
+         {C, 1, 4, {1e300, 1e300, 1e308, 0, inf, 1, N, 1}},
+         {R, 1, 4, {2, 4, 1, 3}}},
+    };
+    for (const SortCase& c : sorts) {
+        ASSERT_EQ(run(host, {std::string("[s, i] = sort(") + c.operand + ")"}), "") << c.operand;
+        EXPECT_TRUE(matches(valueOf(host, "s"), c.sorted)) << c.operand << " gave " << describe(valueOf(host, "s"));
+        EXPECT_TRUE(matches(valueOf(host, "i"), c.index)) << c.operand << " gave " << describe(valueOf(host, "i"));
+    }
+}

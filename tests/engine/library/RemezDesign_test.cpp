@@ -158,9 +158,15 @@ TEST(RemezDesign, RandomBandLayoutsStayInBoundsAndKeepTheirSymmetry) {
         const int status = RemezDesign::design(edges.data(), desired.data(), weights.data(), h.data(), taps, nbands,
                                                type, RemezDesign::gridDensity);
         ASSERT_GE(status, RemezDesign::designed) << "trial " << trial;
-        ASSERT_LE(status, RemezDesign::noConvergence) << "trial " << trial;
+        ASSERT_LE(status, RemezDesign::notFinite) << "trial " << trial;
         if (status == RemezDesign::badParameters || status == RemezDesign::gridOverflow) continue;
         const size_t n = h.size();
+        // A design answered without a failure has only finite taps.
+        if (status == RemezDesign::designed || status == RemezDesign::noConvergence) {
+            for (size_t k = 0; k < n; ++k) {
+                ASSERT_TRUE(std::isfinite(h[k])) << "trial " << trial << " tap " << k;
+            }
+        }
         for (size_t k = 0; k < n; ++k) {
             const double mirror = type == 1 ? h[n - 1 - k] : -h[n - 1 - k];
             if (!std::isnan(h[k])) {

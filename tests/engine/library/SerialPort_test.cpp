@@ -2,6 +2,7 @@
 // port's setting names, the test drives the other end.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,4 +89,31 @@ TEST_F(SerialPortTest, APortWithoutATerminalFailsToOpen) {
     EXPECT_EQ(textOf(host, "t"), "Could not open file");
     EXPECT_EQ(valueOf(host, "g").data, std::vector<double>{-1});
     EXPECT_EQ(textOf(host, "u"), "Could not open file");
+}
+
+TEST_F(SerialPortTest, APortOpensNothingButACharacterDevice) {
+    // A port whose setting names a missing file, a regular file, a folder or a FIFO fails
+    // every mode of the open: nothing is created there and no file is emptied.
+    ScratchDir dir;
+    const std::string regular = dir.file("plain"), missing = dir.file("absent"), fifo = dir.file("pipe");
+    writeBytes(regular, "kept bytes");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {regular, missing, dir.path(), fifo}) {
+        setenv("NUMORA_COM6", path.c_str(), 1);
+        for (const char* mode : {"w", "w+", "a", "a+", "r", "r+"}) {
+            host.clearError();
+            ASSERT_EQ(run(host, {std::string("[h, t] = _devopen('COM', '6', '") + mode + "')"}), "") << path << mode;
+            EXPECT_EQ(valueOf(host, "h").data, std::vector<double>{-1}) << path << " " << mode;
+            EXPECT_EQ(textOf(host, "t"), "Could not open file") << path << " " << mode;
+        }
+    }
+    unsetenv("NUMORA_COM6");
+    struct stat st {};
+    EXPECT_NE(stat(missing.c_str(), &st), 0);
+    EXPECT_EQ(readBytes(regular), "kept bytes");
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // The terminal the fixture made still opens for writing.
+    ASSERT_EQ(run(host, {"[h, t] = _devopen('COM', '7', 'w')", "n = _devclose(h)"}), "");
+    EXPECT_EQ(valueOf(host, "n").data, std::vector<double>{1});
 }

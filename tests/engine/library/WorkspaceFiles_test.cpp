@@ -194,6 +194,44 @@ TEST_F(WorkspaceFiles, TextFormWrittenAndRead) {
     EXPECT_EQ(evaluate("load odd.txt"), errorFileReadWrite);
 }
 
+TEST_F(WorkspaceFiles, NonFiniteElementsComeBackFromTheTextForm) {
+    // What the writer makes, in both widths, reads back element for element.
+    ASSERT_EQ(run(host, {"x = [NaN inf -inf; 1 -2.5 3]"}), "");
+    for (const char* line : {"save q1.txt x /ascii", "save q2.txt x /ascii /double"}) {
+        ASSERT_EQ(evaluate(line), 0) << line;
+    }
+    ASSERT_EQ(run(host, {"clear", "load q1.txt", "load q2.txt"}), "");
+    for (const char* name : {"q1", "q2"}) {
+        const Value v = valueOf(host, name);
+        EXPECT_TRUE(matches(v, {R, 2, 3, {notANumber, 1, inf, -2.5, -inf, 3}})) << name << ": " << describe(v);
+        EXPECT_TRUE(std::signbit(v.data[4]) && !std::signbit(v.data[2])) << name;
+    }
+
+    // The words in any case and with a sign, at a line's start and end; a word that only begins
+    // like one, or runs into other text, is skipped as any other text is.
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* name;
+        Expect value;
+    };
+    const Case cases[] = {
+        {"words.txt",
+         "nan 1 -INF\n+inf xnan 5\ninfo NaN\n",
+         "words",
+         {R, 3, 3, {notANumber, inf, notANumber, 1, 5, 0, -inf, 0, 0}}},
+        {"alone.txt", "1 2\r\n-Inf\r\nInf\r\n", "alone", {R, 3, 2, {1, -inf, inf, 2, 0, 0}}},
+        {"onlyword.txt", "Inf", "onlyword", {R, 1, 1, {inf}}},
+        {"inwords.txt", "infinity nano 4\nNaNs 2\n", "inwords", {R, 2, 1, {4, 2}}},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory::write(c.file, c.text);
+        ASSERT_EQ(evaluate(std::string("load ") + c.file), 0) << c.file << host.errorText();
+        const Value v = valueOf(host, c.name);
+        EXPECT_TRUE(matches(v, c.value)) << c.file << ": " << describe(v);
+    }
+}
+
 TEST_F(WorkspaceFiles, NamedLoadKeepsEveryOtherVariable) {
     ASSERT_EQ(evaluate("save both A c"), 0);
     ASSERT_EQ(run(host, {"A = 7", "c = 8"}), "");
