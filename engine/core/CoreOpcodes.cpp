@@ -242,6 +242,8 @@ void QalixProgram::opRelations(int argument) {
         if (relations->exists()) relations->removeRelation(var);
         break;
     case 2:
+        // The statement that defined var's relation has run: the definition stays.
+        relations->confirmDefinition(var);
         if (relations->exists()) {
             relations->propagate(var, 0);
             announceChange(var);

@@ -137,6 +137,9 @@ public:
     void resetRelations();
     // A host or module stored var: its relation goes and the relations reading it follow.
     void relationsAfterStore(const SymbolEntry* cell);
+    // The end of an evaluation's run: the relation definitions compiled since mark go when
+    // it failed, and every definition left is settled.
+    void endDefinitions(uint64_t mark);
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);

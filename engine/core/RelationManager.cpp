@@ -33,6 +33,7 @@ RelationManager::~RelationManager() {
     // No recomputation runs when the engine lets its manager go.
     for (int s = 0; s < size(); ++s) delete codeOf(s);
     delete snapshot_.replaced;
+    for (Unsettled& u : unsettled_) delete u.replaced;
     for (MachineContainr* c : retired_) delete c;
     removeAll();
 }
@@ -168,6 +169,7 @@ int RelationManager::beginRelation(int var) {
     // A definition still open never finished compiling.
     if (slotUnderDefinition_ >= 0) abandonRelation();
     if (var < 1) return -1;
+    settle(var);
     forgetSnapshot();
     snapshot_.size = size();
     snapshot_.variables = variables_;
@@ -239,7 +241,75 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
         return;
     }
     relevel({s});
+    // Unsettled until its statement runs; what it replaced is kept to put back.
+    Unsettled pending;
+    pending.number = nextDefinition_++;
+    pending.var = var;
+    if (snapshot_.valid && snapshot_.replacedSlot >= 0) {
+        pending.replaced = snapshot_.replaced;
+        snapshot_.replaced = nullptr;
+        for (int c : snapshot_.replacedReads)
+            if (c < size() && variableOf(c) > 0) pending.replacedInputs.push_back(variableOf(c));
+    }
+    unsettled_.push_back(std::move(pending));
     forgetSnapshot();
+}
+
+void RelationManager::settle(int var) {
+    for (size_t k = unsettled_.size(); k-- > 0;) {
+        if (unsettled_[k].var != var) continue;
+        retire(unsettled_[k].replaced);
+        unsettled_.erase(unsettled_.begin() + std::ptrdiff_t(k));
+    }
+}
+
+void RelationManager::confirmDefinition(int var) {
+    if (!unsettled_.empty()) settle(var);
+}
+
+void RelationManager::settleDefinitions() {
+    for (Unsettled& u : unsettled_) retire(u.replaced);
+    unsettled_.clear();
+}
+
+void RelationManager::dropDefinitionsSince(uint64_t mark) {
+    while (!unsettled_.empty() && unsettled_.back().number >= mark) {
+        Unsettled u = std::move(unsettled_.back());
+        unsettled_.pop_back();
+        std::vector<int> changed;
+        int s = findSlot(u.var, 0);
+        std::vector<int> inputs;
+        if (s >= 0 && codeOf(s) != nullptr) {
+            inputs = reads_[size_t(s)];
+            retire(codeOf(s));
+            atPut(s, nullptr);
+            clearRow(s);
+        }
+        if (u.replaced != nullptr) {
+            if (s < 0) s = findSlot(u.var, 1);
+            for (int v : u.replacedInputs) link(s, findSlot(v, 1));
+            atPut(s, u.replaced);
+            // Relations defined since may read it: one that would close a cycle stays away.
+            if (closesCycle(s)) {
+                clearRow(s);
+                atPut(s, nullptr);
+                retire(u.replaced);
+            } else if (!readsNothing(s)) {
+                setExists(1);
+            }
+        }
+        if (s < 0) continue;
+        changed.push_back(s);
+        // Slots only the dropped definition brought in go with it.
+        for (int c : inputs) {
+            if (c == s || codeOf(c) != nullptr || !readByNone(c) || !readsNothing(c)) continue;
+            variables_(0, c) = 0;
+            changed.push_back(c);
+        }
+        if (codeOf(s) == nullptr && readByNone(s)) variables_(0, s) = 0;
+        relevel(changed);
+        updateExistsFromSlots();
+    }
 }
 
 void RelationManager::abandonRelation() {
@@ -287,6 +357,7 @@ void RelationManager::restoreSnapshot() {
 
 void RelationManager::removeRelation(int var) {
     forgetSnapshot();
+    if (!unsettled_.empty()) settle(var);
     const int s = findSlot(var, 0);
     if (s < 0) return;
     if (MachineContainr* code = codeOf(s)) {
@@ -310,8 +381,10 @@ void RelationManager::removeWithDependents(int var) {
     retire(codeOf(s));
     atPut(s, nullptr);
     clearRow(s);
+    settle(var);
     std::vector<int> changed = readBy_[size_t(s)];
     for (int u : changed) {
+        settle(variableOf(u));
         clearRow(u);
         retire(codeOf(u));
         atPut(u, nullptr);
@@ -326,6 +399,7 @@ void RelationManager::removeWithDependents(int var) {
 
 void RelationManager::reset() {
     forgetSnapshot();
+    settleDefinitions();
     for (int s = 0; s < size(); ++s) {
         retire(codeOf(s));
         atPut(s, nullptr);
@@ -339,60 +413,102 @@ void RelationManager::reset() {
     setExists(0);
 }
 
-int RelationManager::propagate(int var, int fromLevel) {
-    const int source = findSlot(var, 0);
-    if (source < 0 || engine_ == nullptr) return 0;
-    // A relation recomputed by the running recomputation: its readers are in that one's plan.
-    if (std::find(covered_.begin(), covered_.end(), var) != covered_.end()) return 0;
-
+std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     const int n = size();
+    // The latest mark of each marked slot.
+    std::vector<uint64_t> markedAt(size_t(n), 0);
+    std::vector<int> queue;
     std::vector<char> reached(size_t(n), 0);
+    for (const auto& [var, at] : marks_) {
+        const int s = findSlot(var, 0);
+        if (s < 0) continue;
+        markedAt[size_t(s)] = std::max(markedAt[size_t(s)], at);
+        if (reached[size_t(s)] == 0) {
+            reached[size_t(s)] = 1;
+            queue.push_back(s);
+        }
+    }
+    marks_.clear();
     std::vector<int> plan;
-    std::vector<int> queue{source};
-    reached[size_t(source)] = 1;
     for (size_t k = 0; k < queue.size(); ++k) {
-        const int s = queue[k];
-        for (int u : readBy_[size_t(s)]) {
-            if (reached[size_t(u)] || variableOf(u) <= 0) continue;
+        for (int u : readBy_[size_t(queue[k])]) {
+            if (reached[size_t(u)] != 0 || variableOf(u) <= 0) continue;
             reached[size_t(u)] = 1;
             queue.push_back(u);
             if (levels_(0, u) > fromLevel && codeOf(u) != nullptr) plan.push_back(u);
         }
     }
-    if (plan.empty()) return 0;
     std::sort(plan.begin(), plan.end(),
               [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
-    // Slots may move while relation code runs (its evaluated text may define relations):
-    // the plan holds variables.
-    std::vector<int> targets;
+    // In level order each relation's inputs are settled first: it runs when an input was
+    // marked after it last started, or an input's relation runs in this pass.
+    std::vector<char> runs(size_t(n), 0);
+    std::vector<std::pair<int, int>> targets;
     targets.reserve(plan.size());
-    for (int u : plan) targets.push_back(variableOf(u));
+    for (int u : plan) {
+        const auto found = runs_.find(variableOf(u));
+        const uint64_t started = found != runs_.end() ? found->second.started : 0;
+        if (found != runs_.end() && found->second.count >= 2) continue;
+        bool stale = false;
+        for (int c : reads_[size_t(u)]) {
+            if (runs[size_t(c)] != 0 || markedAt[size_t(c)] > started) {
+                stale = true;
+                break;
+            }
+        }
+        if (!stale) continue;
+        runs[size_t(u)] = 1;
+        targets.emplace_back(variableOf(u), u);
+    }
+    return targets;
+}
 
-    const size_t coveredBefore = covered_.size();
-    covered_.insert(covered_.end(), targets.begin(), targets.end());
-    ++running_;
+int RelationManager::propagate(int var, int fromLevel) {
+    if (engine_ == nullptr) return 0;
+    if (running_ > 0) {
+        // A store inside a pass waits for the next one; the running relation's own store
+        // needs none (its readers follow it in this pass).
+        if (var != current_) marks_.emplace_back(var, ++clock_);
+        return 0;
+    }
+    if (findSlot(var, 0) < 0) return 0;
+
+    running_ = 1;
+    clock_ = 0;
+    runs_.clear();
+    marks_.assign(1, {var, ++clock_});
     const QalixProgram::CallbackSlot* notice = engine_->callback(QalixVariableChanged);
-    for (int target : targets) {
-        if (engine_->errorCode.load() != 0) break;
-        const int slot = findSlot(target, 0);
-        MachineContainr* code = slot >= 0 ? codeOf(slot) : nullptr;
-        if (code == nullptr) continue;
-        engine_->runCodeInPlace(code);
-        if (engine_->errorCode.load() != 0) break;
-        if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
-        SymbolEntry* cell = engine_->globalTable->entryAt(target);
-        if (cell == nullptr || engine_->currentStack == nullptr) continue;
-        engine_->currentStack->push(cell);
-        engine_->fillValueRecord(-1);
-        reinterpret_cast<QalixVariableChangedFn>(notice->function)(changedCaption, &engine_->valueRecord,
-                                                                   notice->context);
+    while (!marks_.empty() && engine_->errorCode.load() == 0) {
+        // Slots may move while relation code runs (its evaluated text may define relations):
+        // a slot is checked against its variable before use.
+        const std::vector<std::pair<int, int>> targets = nextPass(fromLevel);
+        for (const auto& [target, hint] : targets) {
+            if (engine_->errorCode.load() != 0) break;
+            const int slot = hint < size() && variableOf(hint) == target ? hint : findSlot(target, 0);
+            MachineContainr* code = slot >= 0 ? codeOf(slot) : nullptr;
+            if (code == nullptr) continue;
+            Runs& ran = runs_[target];
+            if (ran.count >= 2) continue;
+            ++ran.count;
+            ran.started = ++clock_;
+            current_ = target;
+            engine_->runCodeInPlace(code);
+            current_ = 0;
+            if (engine_->errorCode.load() != 0) break;
+            if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
+            SymbolEntry* cell = engine_->globalTable->entryAt(target);
+            if (cell == nullptr || engine_->currentStack == nullptr) continue;
+            engine_->currentStack->push(cell);
+            engine_->fillValueRecord(-1);
+            reinterpret_cast<QalixVariableChangedFn>(notice->function)(changedCaption, &engine_->valueRecord,
+                                                                       notice->context);
+        }
     }
-    --running_;
-    covered_.resize(coveredBefore);
-    if (running_ == 0) {
-        for (MachineContainr* c : retired_) delete c;
-        retired_.clear();
-    }
+    marks_.clear();
+    runs_.clear();
+    running_ = 0;
+    for (MachineContainr* c : retired_) delete c;
+    retired_.clear();
     return 0;
 }
 

@@ -14,8 +14,22 @@
 // definition that fails to compile, or that would close a cycle, leaves no
 // trace, and the relation it would have replaced stays.
 //
+// A definition that compiled stays unsettled until its statement has run: when
+// the evaluation (or evaluated text) that compiled it fails first, the
+// definition goes again and the relation it replaced comes back, so a failed
+// definition leaves no trace either.
+//
+// A store recomputes in passes. The first pass runs, in level order, every
+// relation depending on the stored variable. A store made while a pass runs (by
+// a relation's own expression, by an evaluated text, by a host answering a
+// notice) never recomputes from inside it: it marks the variable, and the next
+// pass runs the relations that read a marked variable since they last ran, and
+// those depending on them. Within one outside store a relation runs at most
+// twice, so a relation that feeds itself, or a host that writes back what it is
+// told, ends; nothing nests, so no depth of relations reaches the C++ stack.
+//
 // Codes are never freed while a recomputation runs (a relation's code may be
-// the one running); they wait until the outermost recomputation ends.
+// the one running); they wait until the recomputation ends.
 //
 // D is kept as lists of links (the slots each slot reads, the slots that read
 // it) rather than as an n x n matrix, so that a definition costs what it
@@ -26,7 +40,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/VObjArray.h"
@@ -67,8 +84,21 @@ public:
     void reset();
 
     // var changed: every relation depending on it with a level above fromLevel runs again,
-    // once, in level order, the host told of each variable recomputed. Answers 0.
+    // in level order, the host told of each variable recomputed, then in further passes
+    // those reading what the passes stored besides their targets (each at most twice).
+    // Called while a recomputation runs, it only marks var for the next pass. Answers 0.
     int propagate(int var, int fromLevel);
+    bool recomputing() const { return running_ > 0; }
+
+    // Definitions compiled from now on are numbered from the answer.
+    uint64_t definitionMark() const { return nextDefinition_; }
+    // The statement defining var ran: its definition stays.
+    void confirmDefinition(int var);
+    // Every definition not yet undone stays.
+    void settleDefinitions();
+    // The run of the definitions numbered from mark on failed: the newest first, each goes
+    // and the relation it replaced, if any, comes back.
+    void dropDefinitionsSince(uint64_t mark);
 
     // "Your relations are :" and a line per relation of level 1 and up, level by level,
     // or "No relations defined !"; then " ". Through the engine's print routine.
@@ -138,8 +168,33 @@ private:
     };
     Snapshot snapshot_;
 
-    // Recomputations running (nested through relation code); variables they will recompute.
+    // A definition whose statement has not run yet: what it replaced, to put back.
+    struct Unsettled {
+        uint64_t number = 0;
+        int var = 0;
+        MachineContainr* replaced = nullptr;
+        std::vector<int> replacedInputs;  // variables
+    };
+    std::vector<Unsettled> unsettled_;
+    uint64_t nextDefinition_ = 1;
+    // var's definition needs no undoing any more (it ran, or its relation changed since).
+    void settle(int var);
+    // The relations to run in the next pass, as (variable, slot), in level order: those with a
+    // level above fromLevel that read a marked variable after they last ran, and those
+    // reading such a relation's target.
+    std::vector<std::pair<int, int>> nextPass(int fromLevel);
+
+    // Set while a recomputation runs; the variable whose relation runs now (its own store is
+    // no mark); stores marked for the next pass with their times; each relation's runs and
+    // the time it last started, by variable.
     int running_ = 0;
-    std::vector<int> covered_;
+    int current_ = 0;
+    uint64_t clock_ = 0;
+    std::vector<std::pair<int, uint64_t>> marks_;
+    struct Runs {
+        int count = 0;
+        uint64_t started = 0;
+    };
+    std::unordered_map<int, Runs> runs_;
     std::vector<MachineContainr*> retired_;
 };

@@ -464,6 +464,42 @@ TEST_P(NumoxModes, ContainerCallsDuringALongRecomputationOfAStoreAreServed) {
     }
 }
 
+// A definition whose evaluation failed leaves no relation: SetValue afterwards recomputes the
+// whole chain. A container that writes the input back from VarChanged, as a bound field does,
+// sees the store end, each relation recomputed at most twice and equal to its expression.
+TEST_P(NumoxModes, SetValueFollowsTheRelationsLeftAndEndsWhenTheContainerWritesBack) {
+    TestContainer c(multiThreaded());
+    c.evaluate("a = [1 2 3];\nr1 := a*10;\nr2 := r1+1;\n");
+    EXPECT_NE(c.evaluate("r9 := nosuch + a;\n").value, 0);
+    c.clearEvents();
+    QVariant nine = row({9});
+    EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&nine)}).value, 0);
+    std::vector<Event> changed = c.named("VarChanged");
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(changed[0].args, QVariantList{"r1"});
+    EXPECT_EQ(changed[1].args, QVariantList{"r2"});
+    EXPECT_EQ(oneValue(c.call("GetValue", {"r2", ""})), 91);
+
+    c.clearEvents();
+    c.onEvent = [&](const Event& e) {
+        if (e.name != "VarChanged" || e.args != QVariantList{"r1"}) return;
+        QVariant seven = row({7});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&seven)}).value, 0);
+    };
+    QVariant two = row({2});
+    EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&two)}).value, 0);
+    c.onEvent = nullptr;
+    changed = c.named("VarChanged");
+    for (const char* name : {"r1", "r2"}) {
+        const auto notices =
+            std::count_if(changed.begin(), changed.end(), [&](const Event& e) { return e.args == QVariantList{name}; });
+        EXPECT_GE(notices, 1) << name;
+        EXPECT_LE(notices, 2) << name;
+    }
+    EXPECT_EQ(oneValue(c.call("GetValue", {"r1", ""})), 70);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"r2", ""})), 71);
+}
+
 // An evaluation that failed (an error of any kind, or an abort) leaves its error for
 // GetLastError; a SetValue afterwards, or right after the Abort while the run is still
 // stopping, recomputes the relations that read the variable and fires their VarChanged.

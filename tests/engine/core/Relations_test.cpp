@@ -539,6 +539,289 @@ TEST(RelationsAfterAFailure, OnlyTheRecomputationsOwnErrorStopsIt) {
     EXPECT_EQ(host.elementsOf(host.record("d")), Values{7});
 }
 
+// How a row's outside store reaches the engine.
+enum class StoreBy { Statement, SetValue, Module };
+
+// Stores made while relations recompute (by a relation's own expression, by an evaluated text,
+// by a host answering a notice) and failed definitions, through each way a store comes in:
+// every store ends, every listed target equals its expression computed again from the values
+// as they stand, and no relation is recomputed more than twice for one outside store.
+TEST(RelationStores, StoresDuringARecomputationAndFailedDefinitions) {
+    struct Check {
+        const char* target;
+        const char* expression;  // "" for a fixed value
+        double value;
+    };
+    const struct Row {
+        const char* name;
+        const char* setup;     // '|'-separated evaluations
+        const char* failing;   // an evaluation that fails, or nullptr
+        int failure;           // its error code
+        const char* variable;  // stored with value by each way, or nullptr for statement
+        double value;
+        const char* statement;  // the outside store when variable is nullptr
+        const char* noticeOf;   // on a notice of this variable the host stores into...
+        const char* writes;     // ...this one
+        double written;
+        std::vector<Check> checks;
+        const char* relations;  // the relation names afterwards, nullptr unchecked
+    } rows[] = {
+        {"postfix increment feeds itself",
+         "t = 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "w2 := t++;",
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"postfix decrement feeds itself",
+         "t = 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "w2 := t--;",
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"increment inside a sum",
+         "t = 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "w2 := t++ + 0;",
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"increment inside a call",
+         "t = 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "w2 := sin(t++);",
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"prefix increment",
+         "t = 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "w2 := ++t;",
+         nullptr,
+         nullptr,
+         0,
+         {{"t", "", 2}},
+         nullptr},
+        {"increment relation, then a store",
+         "u = 2;| w2 := u++;",
+         nullptr,
+         0,
+         "u",
+         5,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"two increment relations",
+         "a = 1;| b := a++; c := b++;",
+         nullptr,
+         0,
+         "a",
+         3,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {},
+         nullptr},
+        {"evaluated text stores an input",
+         "a = 1; b := a + 1;",
+         nullptr,
+         0,
+         nullptr,
+         0,
+         "c := b + sum(eval('a = 5;'));",
+         nullptr,
+         nullptr,
+         0,
+         {{"b", "a + 1", 0}, {"b", "", 6}, {"c", "", 6}},
+         "b,c"},
+        {"evaluated text ends a relation",
+         "a = 1; b := a + 1; d := b * 10; x := a + 1;"
+         " c := x + sum(eval('if a > 1, b = 100; end'));",
+         nullptr,
+         0,
+         "a",
+         2,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {{"x", "a + 1", 0}, {"d", "b * 10", 0}, {"b", "", 100}, {"d", "", 1000}, {"c", "x", 0}},
+         "d,x,c"},
+        {"host writes the input back",
+         "a = 1; b := a + 1;",
+         nullptr,
+         0,
+         "a",
+         2,
+         nullptr,
+         "b",
+         "a",
+         7,
+         {{"b", "a + 1", 0}, {"b", "", 8}},
+         "b"},
+        {"host ends a relation from a notice",
+         "a = 1; b := a + 1; d := b * 10;",
+         nullptr,
+         0,
+         "a",
+         2,
+         nullptr,
+         "d",
+         "b",
+         100,
+         {{"d", "b * 10", 0}, {"d", "", 1000}},
+         "d"},
+        {"failed definition",
+         "a = [1 2 3]; r1 := a*10; r2 := r1+1;",
+         "r9 := nosuch + a;",
+         errorUndefinedVariable,
+         "a",
+         9,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {{"r1", "a * 10", 0}, {"r2", "r1 + 1", 0}, {"r2", "", 91}},
+         "r1,r2"},
+        {"failed definition by eval",
+         "a = [1 2 3]; r1 := a*10; r2 := r1+1;",
+         "eval('r9 := nosuch + a;');",
+         errorUndefinedVariable,
+         "a",
+         9,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {{"r2", "r1 + 1", 0}, {"r2", "", 91}},
+         "r1,r2"},
+        {"failed replacement keeps the relation",
+         "a = 1; r1 := a*10; r2 := r1+1;",
+         "r1 := nosuch + a;",
+         errorUndefinedVariable,
+         "a",
+         9,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {{"r1", "a * 10", 0}, {"r2", "r1 + 1", 0}, {"r2", "", 91}},
+         "r1,r2"},
+        {"definition in a text that fails later",
+         "a = 1; r1 := a*10;",
+         "r5 := a * 2; r6 := (a",
+         0,
+         "a",
+         9,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {{"r1", "a * 10", 0}},
+         "r1"},
+    };
+    for (const Row& row : rows) {
+        for (StoreBy by : {StoreBy::Statement, StoreBy::SetValue, StoreBy::Module}) {
+            if (row.variable == nullptr && by != StoreBy::Statement) continue;
+            SCOPED_TRACE(std::string(row.name) + ", store by " + std::to_string(int(by)));
+            EngineHost host;
+            ASSERT_EQ(evaluateParts(host, row.setup), 0) << host.errorText();
+            if (row.failing != nullptr) {
+                const int rc = host.evaluate(row.failing);
+                EXPECT_NE(rc, 0);
+                if (row.failure != 0) {
+                    EXPECT_EQ(rc, row.failure) << host.errorText();
+                }
+            }
+            if (row.noticeOf != nullptr) {
+                host.atChange = [&host, &row](const std::string& name) {
+                    if (name != row.noticeOf) return;
+                    QalixValueRecord rec{};
+                    double x = row.written;
+                    rec.rows = 1;
+                    rec.cols = 1;
+                    rec.data = &x;
+                    QalixSetValue(host.engine(), row.writes, &rec);
+                };
+            }
+            // A store from outside leaves the last evaluation's failure standing for QalixGetError.
+            const int standing = QalixGetError(host.engine(), nullptr);
+            host.changedVariables.clear();
+            if (row.variable == nullptr) {
+                ASSERT_EQ(host.evaluate(row.statement), 0) << host.errorText();
+            } else if (by == StoreBy::Statement) {
+                const std::string text = std::string(row.variable) + " = " + std::to_string(row.value) + ";";
+                ASSERT_EQ(host.evaluate(text), 0) << host.errorText();
+            } else if (by == StoreBy::SetValue) {
+                ASSERT_EQ(host.setReal(row.variable, 1, 1, {row.value}), 0);
+            } else {
+                const ModuleApi& api = host.engine()->services;
+                SymbolEntry* cell = api.newValue(host.engine());
+                cell->kind = SymbolEntry::DARRAY;
+                cell->value.array = host.engine()->newRealScalar(row.value);
+                EXPECT_NE(api.setVariable(host.engine(), row.variable, cell, 1), 0);
+                api.releaseValue(host.engine(), cell);
+            }
+            host.atChange = nullptr;
+            EXPECT_EQ(QalixGetError(host.engine(), nullptr), by == StoreBy::Statement ? 0 : standing)
+                << host.errorText();
+            // At most two recomputations, so two notices, of a relation for the one store.
+            std::vector<std::string> names = host.changedVariables;
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names) EXPECT_LE(std::count(names.begin(), names.end(), name), 2) << name;
+            for (const Check& c : row.checks) {
+                const Values got = host.elementsOf(host.record(c.target));
+                ASSERT_FALSE(got.empty()) << c.target;
+                if (c.expression[0] == 0) {
+                    EXPECT_EQ(got[0], c.value) << c.target;
+                    continue;
+                }
+                ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + c.expression + ";"), 0) << host.errorText();
+                EXPECT_EQ(got, host.elementsOf(host.record("fresh__"))) << c.target << " = " << c.expression;
+            }
+            if (row.relations != nullptr) {
+                std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+                QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data());
+                EXPECT_EQ(std::string(buf.data()), row.relations);
+            }
+            // A later store still recomputes the relations left, once each, and ends.
+            host.changedVariables.clear();
+            const char* next = row.variable != nullptr ? row.variable : "t";
+            ASSERT_EQ(host.setReal(next, 1, 1, {row.value + 1}), 0);
+            names = host.changedVariables;
+            for (const std::string& name : names) EXPECT_LE(std::count(names.begin(), names.end(), name), 2) << name;
+        }
+    }
+}
+
 }  // namespace
 
 // A loaded module function named "ddechanged" hears the name of a variable a host stored and

@@ -230,6 +230,7 @@ void EngineHost::onVariableChanged(const char* caption, QalixValueRecord* rec, v
     host->changedCaptions.push_back(caption != nullptr ? caption : "");
     const bool hasElement = rec != nullptr && rec->data != nullptr && rec->rows > 0 && rec->cols > 0;
     host->changedValues.push_back(hasElement ? rec->data[0] : std::numeric_limits<double>::quiet_NaN());
+    if (host->atChange && rec != nullptr) host->atChange(std::string(rec->name));
 }
 
 void EngineHost::onText(const char* text, void* ctx) {

@@ -96,6 +96,9 @@ public:
     int yieldReply = 0;
     // Run at each yield, as a host serving its own calls between passes of a run does.
     std::function<void()> atYield;
+    // Run at each variable-changed notice with the variable's name, after it is recorded, as
+    // a host whose bound fields write back what they show does.
+    std::function<void(const std::string&)> atChange;
 
     std::vector<Printed> printed;
     std::vector<Phase> phases;
