@@ -120,7 +120,9 @@ void GraphWindowData::beginPicture(bool toTop) {
 }
 
 void GraphWindowData::endPicture(std::vector<uint8_t> picture) {
-    pictures_.assign(1, std::move(picture));
+    // Moved in: a large picture is never held twice.
+    pictures_.clear();
+    pictures_.push_back(std::move(picture));
     drawing_ = false;
     if (surface_ != nullptr) surface_->update();
 }

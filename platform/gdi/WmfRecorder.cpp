@@ -1,6 +1,8 @@
 #include "platform/gdi/WmfRecorder.h"
 
 #include <algorithm>
+#include <bit>
+#include <new>
 
 #include "platform/gdi/WmfFormat.h"
 
@@ -23,12 +25,30 @@ constexpr int maxPointsPerRecord = 32767;
 
 }  // namespace
 
+// Chunks start small, for the many small pictures, and double up to a megabyte.
+bool WmfRecorder::grow() {
+    if (failed_) return false;
+    constexpr size_t first = 256, largest = size_t(1) << 19;
+    const size_t size = chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2);
+    try {
+        chunks_.emplace_back();
+        chunks_.back().reserve(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+        words_ = 0;
+        return false;
+    }
+}
+
 void WmfRecorder::begin(uint16_t function, size_t paramWords) {
     const uint32_t size = static_cast<uint32_t>(3 + paramWords);
     maxRecord_ = std::max(maxRecord_, size);
-    words_.push_back(static_cast<uint16_t>(size & 0xFFFF));
-    words_.push_back(static_cast<uint16_t>(size >> 16));
-    words_.push_back(function);
+    put(static_cast<int32_t>(size & 0xFFFF));
+    put(static_cast<int32_t>(size >> 16));
+    put(function);
 }
 
 void WmfRecorder::setMapMode(int mode) {
@@ -122,10 +142,27 @@ bool WmfRecorder::polygon(const GdiPoint* points, int count) {
     return true;
 }
 
-std::vector<uint8_t> WmfRecorder::bytes() const {
-    const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_.size() + 3);
+std::vector<uint8_t> WmfRecorder::bytes() const { return file(nullptr); }
+
+std::vector<uint8_t> WmfRecorder::takeBytes() {
+    std::vector<uint8_t> out = file(&chunks_);
+    if (out.empty()) failed_ = true;
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    words_ = 0;
+    return out;
+}
+
+// release is this recorder's own chunks when they are given up as they are copied.
+std::vector<uint8_t> WmfRecorder::file(std::vector<std::vector<uint16_t>>* release) const {
     std::vector<uint8_t> out;
-    out.reserve(total * 2);
+    if (failed_) return out;
+    const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_ + 3);
+    try {
+        out.reserve(size_t(total) * 2);
+    } catch (const std::bad_alloc&) {
+        return out;
+    }
     putWord(out, wmf::typeMemory);
     putWord(out, wmf::headerWords);
     putWord(out, wmf::version300);
@@ -133,7 +170,18 @@ std::vector<uint8_t> WmfRecorder::bytes() const {
     putWord(out, static_cast<uint32_t>(objects_.highWater()));
     putLong(out, maxRecord_);
     putWord(out, 0);  // number of members, unused
-    for (uint16_t w : words_) putWord(out, w);
+    for (size_t k = 0; k < chunks_.size(); ++k) {
+        const std::vector<uint16_t>& chunk = chunks_[k];
+        if constexpr (std::endian::native == std::endian::little) {
+            // The words in memory are already the file's bytes.
+            const auto* first = reinterpret_cast<const uint8_t*>(chunk.data());
+            out.insert(out.end(), first, first + 2 * chunk.size());
+        } else {
+            for (uint16_t w : chunk) putWord(out, w);
+        }
+        // A chunk is given up once copied, so the picture is not held twice over.
+        if (release != nullptr) std::vector<uint16_t>().swap((*release)[k]);
+    }
     putLong(out, 3);
     putWord(out, wmf::eof);
     return out;

@@ -4,7 +4,10 @@
 // which serves as a window's picture, the clipboard's metafile and the
 // contents of a .wmf file alike. Coordinates beyond 16 bits are pinned to the
 // nearest representable value; polylines longer than a record can hold are
-// split into pieces that share their end points.
+// split into pieces that share their end points. The records are kept in
+// chunks that never move, so a large picture grows without copying itself and
+// is handed over whole at the end; a recording that runs out of memory drops
+// what it holds, records nothing more and says so.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,18 +35,33 @@ public:
     // The complete file: header, the records so far and the end record. The
     // recorder may go on recording afterwards.
     std::vector<uint8_t> bytes() const;
+    // The complete file, with the records given up as they are copied; the
+    // recorder is empty afterwards. Empty when the recording failed.
+    std::vector<uint8_t> takeBytes();
     // Words of records recorded so far (without header and end record).
-    size_t recordWords() const { return words_.size(); }
+    size_t recordWords() const { return words_; }
+    // Memory ran out while recording: the records are gone.
+    bool failed() const { return failed_; }
 
     // The bytes of a picture with no records.
     static std::vector<uint8_t> emptyPicture();
 
 private:
     void begin(uint16_t function, size_t paramWords);
-    void put(int32_t v) { words_.push_back(static_cast<uint16_t>(v)); }
+    void put(int32_t v) {
+        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+            if (!grow()) return;
+        }
+        chunks_.back().push_back(static_cast<uint16_t>(v));
+        ++words_;
+    }
+    bool grow();
     void putPoints(uint16_t function, const GdiPoint* points, int count);
+    std::vector<uint8_t> file(std::vector<std::vector<uint16_t>>* release) const;
 
-    std::vector<uint16_t> words_;
+    std::vector<std::vector<uint16_t>> chunks_;
+    size_t words_ = 0;
+    bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
     GdiObjectTable objects_;
 };
