@@ -45,7 +45,7 @@ long statusKb(const char* field) {
     return -1;
 }
 
-// What a run of fn costs: wall seconds and the peak of resident memory above what was
+// What a run of fn costs: CPU seconds and the peak of resident memory above what was
 // resident before it, in megabytes (the peak is reset first; freed heap goes back), and
 // the peak of the whole process.
 struct Cost {
@@ -56,7 +56,11 @@ Cost measure(const std::function<void()>& fn) {
     { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long before = statusKb("VmRSS");
     Cost c;
-    c.seconds = bench::bestSeconds(1, fn);
+    // CPU time of this thread (the engine's and the window's): waiting for a core on a
+    // shared machine is no part of the cost, page faults are.
+    const double t0 = bench::threadSeconds();
+    fn();
+    c.seconds = bench::threadSeconds() - t0;
     const long peak = statusKb("VmHWM");
     c.peakMb = double(peak - before) / 1024;
     c.processMb = double(peak) / 1024;
@@ -67,9 +71,13 @@ Cost measure(const std::function<void()>& fn) {
 bool surfaceInWindow(int argc, char** argv) {
     const char* fill = "fill3d(Z)";
     // The same heights as the pictures above, on the finer grid.
+    // With the argument "random", uniform random heights instead: every cell then crosses
+    // several bands, and the picture holds several pieces a cell.
+    const bool random = argc > 1 && std::string(argv[1]) == "random";
     const char* grid =
-        "x = -3:6/999:3; X = ones(1000, 1) * x; Y = X'; "
-        "Z = 3*(1-X).^2.*exp(-X.^2-(Y+1).^2) - 10*(X/5-X.^3-Y.^5).*exp(-X.^2-Y.^2) - exp(-(X+1).^2-Y.^2)/3";
+        random ? "Z = rand(1000)"
+               : "x = -3:6/999:3; X = ones(1000, 1) * x; Y = X'; "
+                 "Z = 3*(1-X).^2.*exp(-X.^2-(Y+1).^2) - 10*(X/5-X.^3-Y.^5).*exp(-X.^2-Y.^2) - exp(-(X+1).^2-Y.^2)/3";
     Cost none, window;
     {
         bench::Engine engine;
@@ -87,26 +95,32 @@ bool surfaceInWindow(int argc, char** argv) {
     main->resize(840, 640);
     main->show();
     bool painted = false;
+    double command = 0, paint = 0;
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
         window = measure([&] {
+            const double t0 = bench::threadSeconds();
             engine.run(fill);
-            // The window shows the picture: it paints it once.
+            const double t1 = bench::threadSeconds();
+            // The window shows the picture: it paints it once (grabbing paints it whether
+            // or not the platform shows it).
             const QList<QMdiSubWindow*> subs = area->subWindowList();
             if (subs.isEmpty()) return;
             auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
             if (graph == nullptr) return;
-            graph->viewport()->repaint();
-            QApplication::processEvents();
-            painted = true;
+            painted = !graph->viewport()->grab().isNull();
+            command = t1 - t0;
+            paint = bench::threadSeconds() - t1;
         });
     }
-    std::printf("fill3d of a 1000x1000 grid through the engine\n");
+    std::printf("fill3d of a 1000x1000 grid%s through the engine (CPU seconds)\n", random ? " of random heights" : "");
     std::printf("  no window                     %8.2f s    peak +%6.1f MB (process %6.1f MB)\n", none.seconds,
                 none.peakMb, none.processMb);
-    std::printf("  in a graph window, painted    %8.2f s    peak +%6.1f MB (process %6.1f MB)\n", window.seconds,
-                window.peakMb, window.processMb);
+    std::printf(
+        "  in a graph window, painted    %8.2f s    peak +%6.1f MB (process %6.1f MB)   command %.2f s, "
+        "paint %.2f s\n",
+        window.seconds, window.peakMb, window.processMb, command, paint);
     std::printf("  window ratios: time %.2f, peak memory %.2f (process %.2f)\n", window.seconds / none.seconds,
                 window.peakMb / none.peakMb, window.processMb / none.processMb);
     return painted;

@@ -1,5 +1,6 @@
 #include "platform/gdi/PainterContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBrush>
@@ -14,6 +15,8 @@ namespace {
 QColor toColor(uint32_t c) { return QColor(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
 
 }  // namespace
+
+PainterContext::~PainterContext() { flushPixels(); }
 
 PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -67,6 +70,7 @@ void PainterContext::deleteObject(int index) {
 }
 
 void PainterContext::applyPen() {
+    flushPixels();
     const GdiObjectTable::Object& pen = objects_.currentPen();
     // A pen narrower than a device pixel draws one pixel wide.
     const double device = pen.width * std::fabs(viewportExtX_ / windowExtX_);
@@ -77,6 +81,8 @@ void PainterContext::applyPen() {
 }
 
 void PainterContext::setRasterOp(int rop2) {
+    flushPixels();
+    copying_ = rop2 != ropXorPen && rop2 != ropNot;
     switch (rop2) {
     case ropXorPen:
         painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -99,6 +105,7 @@ void PainterContext::applyBrush() { painter_.setBrush(QBrush(toColor(objects_.cu
 
 void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;
+    flushPixels();
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
     painter_.drawPolyline(scratch_.data(), count);
@@ -107,9 +114,37 @@ void PainterContext::polyline(const GdiPoint* points, int count) {
 bool PainterContext::polygon(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
     scratch_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
-    painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = toDevice(points[i].x, points[i].y);
+        scratch_[i] = p;
+        if (i == 0) {
+            left = right = p.x();
+            top = bottom = p.y();
+        } else {
+            left = std::min(left, p.x()), right = std::max(right, p.x());
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        }
+    }
+    const bool onePixel = copying_ && std::floor(left) == std::floor(right) && std::floor(top) == std::floor(bottom) &&
+                          left > -1e9 && right < 1e9 && top > -1e9 && bottom < 1e9;
+    // A polygon within one device pixel (a far-off cell of a fine surface) covers just
+    // that pixel with its outline: it is set as a point, which costs a fraction of a fill.
+    if (onePixel) {
+        // Pixels of one pen go out together, before anything else is drawn or changed.
+        pixels_.push_back(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))));
+        if (pixels_.size() >= 4096) flushPixels();
+    } else {
+        flushPixels();
+        painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
+    }
     return true;
+}
+
+void PainterContext::flushPixels() {
+    if (pixels_.empty()) return;
+    painter_.drawPoints(pixels_.data(), static_cast<int>(pixels_.size()));
+    pixels_.clear();
 }
 
 }  // namespace numora

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "platform/gdi/WmfFormat.h"
 
@@ -25,14 +28,33 @@ constexpr int maxPointsPerRecord = 32767;
 
 }  // namespace
 
-// Chunks start small, for the many small pictures, and double up to a megabyte.
+WmfRecorder::Chunk::Chunk(size_t capacity) {
+    void* pages = mmap(nullptr, capacity * sizeof(uint16_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    words_ = static_cast<uint16_t*>(pages);
+    capacity_ = capacity;
+}
+
+WmfRecorder::Chunk::Chunk(Chunk&& other) noexcept
+    : words_(std::exchange(other.words_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+void WmfRecorder::Chunk::release() {
+    if (words_ != nullptr) munmap(words_, capacity_ * sizeof(uint16_t));
+    words_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+// Chunks start at a page, for the many small pictures, and double up to a megabyte.
 bool WmfRecorder::grow() {
     if (failed_) return false;
-    constexpr size_t first = 256, largest = size_t(1) << 19;
+    constexpr size_t first = 2048, largest = size_t(1) << 19;
     const size_t size = chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2);
     try {
-        chunks_.emplace_back();
-        chunks_.back().reserve(size);
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.emplace_back(size);
         return true;
     } catch (const std::bad_alloc&) {
         failed_ = true;
@@ -154,7 +176,7 @@ std::vector<uint8_t> WmfRecorder::takeBytes() {
 }
 
 // release is this recorder's own chunks when they are given up as they are copied.
-std::vector<uint8_t> WmfRecorder::file(std::vector<std::vector<uint16_t>>* release) const {
+std::vector<uint8_t> WmfRecorder::file(std::vector<Chunk>* release) const {
     std::vector<uint8_t> out;
     if (failed_) return out;
     const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_ + 3);
@@ -171,16 +193,16 @@ std::vector<uint8_t> WmfRecorder::file(std::vector<std::vector<uint16_t>>* relea
     putLong(out, maxRecord_);
     putWord(out, 0);  // number of members, unused
     for (size_t k = 0; k < chunks_.size(); ++k) {
-        const std::vector<uint16_t>& chunk = chunks_[k];
+        const Chunk& chunk = chunks_[k];
         if constexpr (std::endian::native == std::endian::little) {
             // The words in memory are already the file's bytes.
             const auto* first = reinterpret_cast<const uint8_t*>(chunk.data());
             out.insert(out.end(), first, first + 2 * chunk.size());
         } else {
-            for (uint16_t w : chunk) putWord(out, w);
+            for (size_t i = 0; i < chunk.size(); ++i) putWord(out, chunk.data()[i]);
         }
         // A chunk is given up once copied, so the picture is not held twice over.
-        if (release != nullptr) std::vector<uint16_t>().swap((*release)[k]);
+        if (release != nullptr) (*release)[k].release();
     }
     putLong(out, 3);
     putWord(out, wmf::eof);

@@ -48,18 +48,40 @@ public:
 
 private:
     void begin(uint16_t function, size_t paramWords);
+    // A run of record words in pages of its own, mapped for it and given back to the
+    // system when freed: the heap would keep a large picture's pages once handed over.
+    class Chunk {
+    public:
+        explicit Chunk(size_t capacity);  // std::bad_alloc when no pages are left
+        ~Chunk() { release(); }
+        Chunk(Chunk&& other) noexcept;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        Chunk& operator=(Chunk&&) = delete;
+        bool full() const { return size_ == capacity_; }
+        void push(uint16_t w) { words_[size_++] = w; }
+        const uint16_t* data() const { return words_; }
+        size_t size() const { return size_; }
+        size_t capacity() const { return capacity_; }
+        void release();
+
+    private:
+        uint16_t* words_ = nullptr;
+        size_t size_ = 0, capacity_ = 0;
+    };
+
     void put(int32_t v) {
-        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+        if (chunks_.empty() || chunks_.back().full()) {
             if (!grow()) return;
         }
-        chunks_.back().push_back(static_cast<uint16_t>(v));
+        chunks_.back().push(static_cast<uint16_t>(v));
         ++words_;
     }
     bool grow();
     void putPoints(uint16_t function, const GdiPoint* points, int count);
-    std::vector<uint8_t> file(std::vector<std::vector<uint16_t>>* release) const;
+    std::vector<uint8_t> file(std::vector<Chunk>* release) const;
 
-    std::vector<std::vector<uint16_t>> chunks_;
+    std::vector<Chunk> chunks_;
     size_t words_ = 0;
     bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
