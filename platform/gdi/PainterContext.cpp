@@ -16,12 +16,19 @@ QColor toColor(uint32_t c) { return QColor(gdiRed(c), gdiGreen(c), gdiBlue(c)); 
 
 }  // namespace
 
-PainterContext::~PainterContext() { flushPixels(); }
+// What was selected last stays with the painter, as when it was applied at once.
+PainterContext::~PainterContext() {
+    syncPen();
+    syncBrush();
+    flushPixels();
+}
 
 PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     applyPen();
     applyBrush();
+    syncPen();
+    syncBrush();
 }
 
 // Only the anisotropic mode is ever set; other modes keep the current mapping.
@@ -69,19 +76,37 @@ void PainterContext::deleteObject(int index) {
     applyBrush();
 }
 
+// The pen and brush are worked out when selected and handed to the painter only when
+// something is drawn, and only when they differ from the painter's: a picture that
+// changes colour for every small piece would spend most of its painting on the changes.
 void PainterContext::applyPen() {
-    flushPixels();
     const GdiObjectTable::Object& pen = objects_.currentPen();
     // A pen narrower than a device pixel draws one pixel wide.
     const double device = pen.width * std::fabs(viewportExtX_ / windowExtX_);
-    QPen p(toColor(pen.color));
-    p.setWidthF(device > 1.5 ? device : 0.0);
-    if (penStyle_ == penDot) p.setStyle(Qt::DotLine);
-    painter_.setPen(p);
+    pen_ = QPen(toColor(pen.color));
+    pen_.setWidthF(device > 1.5 ? device : 0.0);
+    if (penStyle_ == penDot) pen_.setStyle(Qt::DotLine);
+    penWaiting_ = true;
+}
+
+void PainterContext::syncPen() {
+    if (!penWaiting_) return;
+    penWaiting_ = false;
+    if (painter_.pen() == pen_) return;
+    flushPixels();  // the pixels waiting were set with the painter's pen
+    painter_.setPen(pen_);
+}
+
+void PainterContext::syncBrush() {
+    if (!brushWaiting_) return;
+    brushWaiting_ = false;
+    if (painter_.brush() != brush_) painter_.setBrush(brush_);
 }
 
 void PainterContext::setRasterOp(int rop2) {
     flushPixels();
+    syncPen();
+    syncBrush();
     copying_ = rop2 != ropXorPen && rop2 != ropNot;
     switch (rop2) {
     case ropXorPen:
@@ -101,10 +126,14 @@ void PainterContext::setPenStyle(int style) {
     applyPen();
 }
 
-void PainterContext::applyBrush() { painter_.setBrush(QBrush(toColor(objects_.currentBrush().color))); }
+void PainterContext::applyBrush() {
+    brush_ = QBrush(toColor(objects_.currentBrush().color));
+    brushWaiting_ = true;
+}
 
 void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;
+    syncPen();
     flushPixels();
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
@@ -130,12 +159,14 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
                           left > -1e9 && right < 1e9 && top > -1e9 && bottom < 1e9;
     // A polygon within one device pixel (a far-off cell of a fine surface) covers just
     // that pixel with its outline: it is set as a point, which costs a fraction of a fill.
+    syncPen();
     if (onePixel) {
         // Pixels of one pen go out together, before anything else is drawn or changed.
         pixels_.push_back(QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))));
         if (pixels_.size() >= 4096) flushPixels();
     } else {
         flushPixels();
+        syncBrush();
         painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
     }
     return true;

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include <QBrush>
+#include <QPen>
 #include <QPoint>
 #include <QPointF>
 
@@ -56,6 +58,8 @@ public:
 private:
     void applyPen();
     void applyBrush();
+    void syncPen();
+    void syncBrush();
     void flushPixels();
 
     QPainter& painter_;
@@ -65,6 +69,10 @@ private:
     std::vector<QPointF> scratch_;
     int penStyle_ = penSolid;
     bool copying_ = true;  // the raster operation copies the pen
+    // The selected pen and brush as the painter takes them, waiting until something is drawn.
+    QPen pen_;
+    QBrush brush_;
+    bool penWaiting_ = false, brushWaiting_ = false;
     // One-pixel polygons waiting to be set, all in the selected pen.
     std::vector<QPoint> pixels_;
 };
