@@ -6,15 +6,15 @@
 // direct drawing with the same mapping would put it. Drawing is aliased, as
 // the pictures are line art meant to match pixel for pixel; a polygon that
 // lies within one pixel is set as that pixel (such pixels go out together, in
-// order with the rest of the drawing), so a picture of a million tiny cells
-// paints in time with what it shows.
+// order with the rest of the drawing, written straight into a plain image), so
+// a picture of a million tiny cells paints in time with what it shows. The pen
+// and brush reach the painter only when something is drawn with them.
 
 #include <vector>
 
-#include <QBrush>
-#include <QPen>
 #include <QPoint>
 #include <QPointF>
+#include <QRgb>
 
 #include "platform/gdi/DrawContext.h"
 #include "platform/gdi/GdiObjectTable.h"
@@ -58,6 +58,7 @@ public:
 private:
     void applyPen();
     void applyBrush();
+    bool thinPen() const;
     void syncPen();
     void syncBrush();
     void flushPixels();
@@ -69,12 +70,14 @@ private:
     std::vector<QPointF> scratch_;
     int penStyle_ = penSolid;
     bool copying_ = true;  // the raster operation copies the pen
-    // The selected pen and brush as the painter takes them, waiting until something is drawn.
-    QPen pen_;
-    QBrush brush_;
+    // A pen or brush selected since the painter last took one.
     bool penWaiting_ = false, brushWaiting_ = false;
-    // One-pixel polygons waiting to be set, all in the selected pen.
-    std::vector<QPoint> pixels_;
+    // One-pixel polygons waiting to be set, each in its pen's colour.
+    struct Pixel {
+        QPoint at;
+        QRgb color;
+    };
+    std::vector<Pixel> pixels_;
 };
 
 }  // namespace numora
