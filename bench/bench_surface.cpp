@@ -3,13 +3,27 @@
 // fill3d setting), each against a 2-D line plot of the same data (one line per
 // column, as plot draws a matrix), all recorded through the drawing driver in
 // the same run; time per picture and the ratio to the line plot are printed.
+// Then the fill3d command on a 1000 by 1000 grid, through the engine, first
+// with no graph window (nothing is recorded or painted) and then drawn into a
+// graph window that paints it once: what the window holds and paints must
+// cost no more than a few times the command itself, in time and in peak memory.
+#include <malloc.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "OneWindow.h"
 #include "engine/graphics/GraphDriver.h"
+#include "engine/graphics/GraphWindow.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes3D.h"
@@ -21,9 +35,100 @@ void toDriver(void* context, int op, double* x, double* y) { static_cast<GraphDr
 
 constexpr int n = 200;
 
+// Kilobytes of a "Vm..." line of the process's status.
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// What a run of fn costs: CPU seconds and the peak of resident memory above what was
+// resident before it, in megabytes (the peak is reset first; freed heap goes back), and
+// the peak of the whole process.
+struct Cost {
+    double seconds = 0, peakMb = 0, processMb = 0;
+};
+Cost measure(const std::function<void()>& fn) {
+    malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = statusKb("VmRSS");
+    Cost c;
+    // CPU time of this thread (the engine's and the window's): waiting for a core on a
+    // shared machine is no part of the cost, page faults are.
+    const double t0 = bench::threadSeconds();
+    fn();
+    c.seconds = bench::threadSeconds() - t0;
+    const long peak = statusKb("VmHWM");
+    c.peakMb = double(peak - before) / 1024;
+    c.processMb = double(peak) / 1024;
+    return c;
+}
+
+// fill3d of a 1000 by 1000 grid, with no window and in a graph window; false on an error.
+bool surfaceInWindow(int argc, char** argv) {
+    const char* fill = "fill3d(Z)";
+    // The same heights as the pictures above, on the finer grid.
+    // With the argument "random", uniform random heights instead: every cell then crosses
+    // several bands, and the picture holds several pieces a cell.
+    const bool random = argc > 1 && std::string(argv[1]) == "random";
+    const char* grid =
+        random ? "Z = rand(1000)"
+               : "x = -3:6/999:3; X = ones(1000, 1) * x; Y = X'; "
+                 "Z = 3*(1-X).^2.*exp(-X.^2-(Y+1).^2) - 10*(X/5-X.^3-Y.^5).*exp(-X.^2-Y.^2) - exp(-(X+1).^2-Y.^2)/3";
+    Cost none, window;
+    {
+        bench::Engine engine;
+        if (engine.run(grid) < 0) return false;
+        // No desktop: the command runs all its drawing with nowhere to draw to.
+        none = measure([&] { engine.run(fill); });
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto main = std::make_unique<QMainWindow>();
+    main->setWindowTitle("Numora ");
+    auto* area = new QMdiArea;
+    area->setProperty("windowClass", "MDIClient");
+    main->setCentralWidget(area);
+    main->resize(840, 640);
+    main->show();
+    bool painted = false;
+    double command = 0, paint = 0;
+    {
+        bench::Engine engine;
+        if (engine.run(grid) < 0) return false;
+        window = measure([&] {
+            const double t0 = bench::threadSeconds();
+            engine.run(fill);
+            const double t1 = bench::threadSeconds();
+            // The window shows the picture: it paints it once (grabbing paints it whether
+            // or not the platform shows it).
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            if (subs.isEmpty()) return;
+            auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
+            if (graph == nullptr) return;
+            painted = !graph->viewport()->grab().isNull();
+            command = t1 - t0;
+            paint = bench::threadSeconds() - t1;
+        });
+    }
+    std::printf("fill3d of a 1000x1000 grid%s through the engine (CPU seconds)\n", random ? " of random heights" : "");
+    std::printf("  no window                     %8.2f s    peak +%6.1f MB (process %6.1f MB)\n", none.seconds,
+                none.peakMb, none.processMb);
+    std::printf(
+        "  in a graph window, painted    %8.2f s    peak +%6.1f MB (process %6.1f MB)   command %.2f s, "
+        "paint %.2f s\n",
+        window.seconds, window.peakMb, window.processMb, command, paint);
+    std::printf("  window ratios: time %.2f, peak memory %.2f (process %.2f)\n", window.seconds / none.seconds,
+                window.peakMb / none.peakMb, window.processMb / none.processMb);
+    return painted;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::vector<double> z(static_cast<size_t>(n) * n);
     double zmin = 1e300, zmax = -1e300;
     for (int j = 0; j < n; ++j)
@@ -111,5 +216,6 @@ int main() {
                 mesh / lines, meshBytes);
     std::printf("  filled surface in bands       %8.2f ms   ratio %.2f   (%zu picture bytes)\n", filled * 1e3,
                 filled / lines, window.picture.size());
-    return meshStatus == 0 && fillStatus == 0 ? 0 : 1;
+    const bool windowOk = surfaceInWindow(argc, argv);
+    return meshStatus == 0 && fillStatus == 0 && windowOk ? 0 : 1;
 }

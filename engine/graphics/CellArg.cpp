@@ -32,8 +32,12 @@ std::string CellArg::row(int r, int limit) const {
     const int n = std::min(cols, limit);
     for (int c = 0; c < n; ++c) {
         const double code = data[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)];
-        if (!(code >= 1 && code < 256)) break;
-        text.push_back(static_cast<char>(static_cast<int>(code)));
+        // A byte above 127 may be stored as a negative code (a signed character); it is the
+        // same byte. A code no byte holds, or 0, ends the text.
+        if (!(code > -129 && code < 256)) break;
+        const int byte = static_cast<int>(code);
+        if (byte == 0) break;
+        text.push_back(static_cast<char>(byte & 0xFF));
     }
     return text;
 }

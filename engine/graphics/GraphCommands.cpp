@@ -701,7 +701,9 @@ void GraphCommands::drawSeries() {
     int sx = 0, px = 0, sy = 0, py = 0;
     shape(s.x, &sx, &px);
     shape(s.y, &sy, &py);
-    if (px != py) {
+    // One side with one series serves every series of the other; two counts above one
+    // must agree, or the shorter side would be read past its end.
+    if (px != py || (sx > 1 && sy > 1 && sx != sy)) {
         raiseArgError(argKindSize);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "platform/gdi/WmfPlayer.h"
@@ -157,10 +158,16 @@ void GraphDriver::endPicture() {
     }
     d->metafile.deleteObject(d->metaPen);
     d->metafile.deleteObject(d->metaBrush);
-    std::vector<uint8_t> picture = d->metafile.bytes();
+    std::vector<uint8_t> picture = d->metafile.takeBytes();
+    const bool failed = d->metafile.failed();
     const int32_t window = d->window;
     drawings_.erase(window);
+    // A picture that ran out of memory is dropped whole: the window goes on, empty, and
+    // the command fails as an allocation does.
+    if (failed) picture = numora::WmfRecorder::emptyPicture();
     windows_.endPicture(window, std::move(picture));
+    if (failed && services_ != nullptr && services_->raiseError != nullptr)
+        services_->raiseError(services_->context, errorOperationFailed, nullptr);
 }
 
 void GraphDriver::moveTo(double x, double y) {

@@ -56,4 +56,40 @@ constexpr int polygonMin = 3, polygonMax = 200;
 // Points per polyline batch.
 constexpr int batchPoints = 25;
 
+// The smallest window a placement gives, in pixels (less only in a smaller area):
+// room for the frame's caption and buttons and a picture to see.
+constexpr int smallestWindowWidth = 160, smallestWindowHeight = 120;
+
+// A window rectangle in pixels of an area.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The rectangle of a placement (left, top, width, height in 1/8000 of an area of
+// areaWidth by areaHeight pixels), worked out in doubles: at least the smallest
+// window, at most the area, and moved inside the area, so whatever the numbers the
+// window can be seen and reached. A placement that is not a number gives the area's
+// corner and the smallest size.
+inline PixelRect placeInArea(double left, double top, double width, double height, int areaWidth, int areaHeight) {
+    auto side = [](double v, int area, int smallest) {
+        const double a = area > 0 ? area : 0;
+        const double least = smallest < a ? smallest : a;
+        const double p = v * a / 8000;
+        if (!(p >= least)) return static_cast<int>(least);  // NaN too
+        return static_cast<int>(p < a ? p : a);
+    };
+    auto start = [](double v, int area, int size) {
+        const double room = (area > size ? area : size) - size;
+        const double p = v * (area > 0 ? area : 0) / 8000;
+        if (!(p > 0)) return 0;  // NaN too
+        return static_cast<int>(p < room ? p : room);
+    };
+    PixelRect r;
+    r.width = side(width, areaWidth, smallestWindowWidth);
+    r.height = side(height, areaHeight, smallestWindowHeight);
+    r.x = start(left, areaWidth, r.width);
+    r.y = start(top, areaHeight, r.height);
+    return r;
+}
+
 }  // namespace graph

@@ -100,6 +100,7 @@ void GraphWindowData::syncScrollBars() {
 
 void GraphWindowData::clear() {
     pictures_.clear();
+    painted_ = QImage();
     drawing_ = false;
     if (surface_ != nullptr) surface_->repaint();
 }
@@ -120,7 +121,10 @@ void GraphWindowData::beginPicture(bool toTop) {
 }
 
 void GraphWindowData::endPicture(std::vector<uint8_t> picture) {
-    pictures_.assign(1, std::move(picture));
+    // Moved in: a large picture is never held twice.
+    pictures_.clear();
+    pictures_.push_back(std::move(picture));
+    painted_ = QImage();
     drawing_ = false;
     if (surface_ != nullptr) surface_->update();
 }
@@ -215,6 +219,7 @@ int GraphWindowData::addMetafile(const std::string& path) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     if (!numora::WmfPlayer::check(bytes)) return 1;
     pictures_.push_back(std::move(bytes));
+    painted_ = QImage();
     if (surface_ != nullptr) surface_->update();
     return 0;
 }
@@ -296,7 +301,22 @@ bool GraphWindowData::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Paint: {
         QPainter painter(surface_);
-        paint(painter, surface_->size());
+        const QSize size = surface_->size();
+        const qreal ratio = surface_->devicePixelRatioF();
+        if (painted_.isNull() || painted_.deviceIndependentSize().toSize() != size || paintedView_ != view_ ||
+            painted_.devicePixelRatio() != ratio) {
+            painted_ = QImage(size * ratio, QImage::Format_RGB32);
+            if (!painted_.isNull()) {
+                painted_.setDevicePixelRatio(ratio);
+                QPainter image(&painted_);
+                paint(image, size);
+                paintedView_ = view_;
+            }
+        }
+        if (painted_.isNull())
+            paint(painter, size);  // no memory for the image: straight onto the window
+        else
+            painter.drawImage(QPoint(0, 0), painted_);
         if (dragging_) {
             // The band is the inverse of what lies under it.
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -5,10 +5,14 @@
 // metafile outputs. A record serves a graph window's drawing area or a host's
 // own widget alike: it watches the widget's events, so a host window drawn
 // into behaves as a graph window without being one. At most 64 records exist
-// at once; a window beyond that shows only its background.
+// at once; a window beyond that shows only its background. What the pictures
+// paint is kept as an image of the window's size, so the window repaints
+// (exposed, raised, the zoom band moved) without playing a large picture again;
+// a new picture, view or size paints it afresh.
 //
 // Records live on the GUI thread; every member is called there.
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -108,4 +112,7 @@ private:
     bool dragMoved_ = false;
     QPoint bandFirst_, bandSecond_;
     std::shared_ptr<GraphInputWait> input_;
+    // The pictures as painted at the view and size last shown; null when stale.
+    QImage painted_;
+    GraphRect paintedView_;
 };

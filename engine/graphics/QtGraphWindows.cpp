@@ -25,13 +25,10 @@ QPointer<QMdiArea>& rememberedClient() {
     return client;
 }
 
-// A new window's frame moved (and, when larger, shrunk) to lie inside the area.
-QRect insideArea(QRect r, const QSize& area) {
-    r.setWidth(std::min(r.width(), area.width()));
-    r.setHeight(std::min(r.height(), area.height()));
-    r.moveLeft(std::clamp(r.left(), 0, area.width() - r.width()));
-    r.moveTop(std::clamp(r.top(), 0, area.height() - r.height()));
-    return r;
+// A window's frame at a placement in an area: inside it and of a usable size.
+QRect insideArea(double left, double top, double width, double height, const QSize& area) {
+    const graph::PixelRect r = graph::placeInArea(left, top, width, height, area.width(), area.height());
+    return QRect(r.x, r.y, r.width, r.height);
 }
 
 // Whether a top-level title is the host's: the title itself, or the title with
@@ -109,17 +106,13 @@ int32_t QtGraphWindows::createMdiChild(double left, double top, double width, do
     GuiThread::run([&] {
         QMdiArea* area = findMdiClient();
         if (area == nullptr) return;
-        const double w = area->viewport()->width(), h = area->viewport()->height();
         auto* graph = new GraphWindow;
         // Showing a child activates it; the window the user types in keeps the keyboard.
         QMdiSubWindow* active = area->activeSubWindow();
         QPointer<QWidget> focus = QApplication::focusWidget();
         QMdiSubWindow* sub = area->addSubWindow(graph);
         sub->setWindowTitle(GraphWindow::title);
-        sub->setGeometry(
-            insideArea(QRect(graph::clampToInt32(left * w / 8000), graph::clampToInt32(top * h / 8000),
-                             graph::clampToInt32(width * w / 8000), graph::clampToInt32(height * h / 8000)),
-                       area->viewport()->size()));
+        sub->setGeometry(insideArea(left, top, width, height, area->viewport()->size()));
         const int32_t graphId = graph->id();
         QMenu* menu = sub->systemMenu();
         if (menu != nullptr) {
@@ -289,10 +282,8 @@ void QtGraphWindows::place(int32_t window, double placement[4], bool hostAnswers
         QWidget* moved = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr ? w->parentWidget() : w;
         QWidget* parent = moved->parentWidget();
         if (parent == nullptr) return;
-        const double pw = parent->width(), ph = parent->height();
-        moved->setGeometry(graph::clampToInt32(placement[0] * pw / 8000), graph::clampToInt32(placement[1] * ph / 8000),
-                           graph::clampToInt32((placement[2] - placement[0]) * pw / 8000),
-                           graph::clampToInt32((placement[3] - placement[1]) * ph / 8000));
+        moved->setGeometry(insideArea(placement[0], placement[1], placement[2] - placement[0],
+                                      placement[3] - placement[1], parent->size()));
         if (repaint) moved->repaint();
     });
 }

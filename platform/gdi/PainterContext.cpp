@@ -1,9 +1,12 @@
 #include "platform/gdi/PainterContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBrush>
 #include <QColor>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 
@@ -12,13 +15,23 @@ namespace numora {
 namespace {
 
 QColor toColor(uint32_t c) { return QColor(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
+QRgb rgbOf(uint32_t c) { return qRgb(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
 
 }  // namespace
+
+// What was selected last stays with the painter, as when it was applied at once.
+PainterContext::~PainterContext() {
+    syncPen();
+    syncBrush();
+    flushPixels();
+}
 
 PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     applyPen();
     applyBrush();
+    syncPen();
+    syncBrush();
 }
 
 // Only the anisotropic mode is ever set; other modes keep the current mapping.
@@ -66,17 +79,39 @@ void PainterContext::deleteObject(int index) {
     applyBrush();
 }
 
-void PainterContext::applyPen() {
-    const GdiObjectTable::Object& pen = objects_.currentPen();
+// The selected pen and brush are made and handed to the painter only when something is
+// drawn with them, and only when they differ from the painter's: a picture that changes
+// colour for every small piece would spend most of its painting on the changes. The
+// mapping is set before anything is selected, so making them late changes nothing.
+void PainterContext::applyPen() { penWaiting_ = true; }
+
+bool PainterContext::thinPen() const {
     // A pen narrower than a device pixel draws one pixel wide.
-    const double device = pen.width * std::fabs(viewportExtX_ / windowExtX_);
+    return objects_.currentPen().width * std::fabs(viewportExtX_ / windowExtX_) <= 1.5;
+}
+
+void PainterContext::syncPen() {
+    if (!penWaiting_) return;
+    penWaiting_ = false;
+    const GdiObjectTable::Object& pen = objects_.currentPen();
     QPen p(toColor(pen.color));
-    p.setWidthF(device > 1.5 ? device : 0.0);
+    p.setWidthF(thinPen() ? 0.0 : pen.width * std::fabs(viewportExtX_ / windowExtX_));
     if (penStyle_ == penDot) p.setStyle(Qt::DotLine);
-    painter_.setPen(p);
+    if (painter_.pen() != p) painter_.setPen(p);
+}
+
+void PainterContext::syncBrush() {
+    if (!brushWaiting_) return;
+    brushWaiting_ = false;
+    const QBrush b(toColor(objects_.currentBrush().color));
+    if (painter_.brush() != b) painter_.setBrush(b);
 }
 
 void PainterContext::setRasterOp(int rop2) {
+    flushPixels();
+    syncPen();
+    syncBrush();
+    copying_ = rop2 != ropXorPen && rop2 != ropNot;
     switch (rop2) {
     case ropXorPen:
         painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -95,10 +130,12 @@ void PainterContext::setPenStyle(int style) {
     applyPen();
 }
 
-void PainterContext::applyBrush() { painter_.setBrush(QBrush(toColor(objects_.currentBrush().color))); }
+void PainterContext::applyBrush() { brushWaiting_ = true; }
 
 void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;
+    syncPen();
+    flushPixels();
     scratch_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
     painter_.drawPolyline(scratch_.data(), count);
@@ -107,9 +144,70 @@ void PainterContext::polyline(const GdiPoint* points, int count) {
 bool PainterContext::polygon(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
     scratch_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
-    painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = toDevice(points[i].x, points[i].y);
+        scratch_[i] = p;
+        if (i == 0) {
+            left = right = p.x();
+            top = bottom = p.y();
+        } else {
+            left = std::min(left, p.x()), right = std::max(right, p.x());
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        }
+    }
+    // A polygon within one device pixel (a far-off cell of a fine surface) covers just
+    // that pixel with the outline of its thin solid pen: it is set as that pixel, which
+    // costs a fraction of a fill.
+    const bool onePixel = copying_ && penStyle_ != penDot && thinPen() && std::floor(left) == std::floor(right) &&
+                          std::floor(top) == std::floor(bottom) && left > -1e9 && right < 1e9 && top > -1e9 &&
+                          bottom < 1e9;
+    if (onePixel) {
+        pixels_.push_back(Pixel{QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
+                                rgbOf(objects_.currentPen().color)});
+        if (pixels_.size() >= 65536) flushPixels();
+    } else {
+        flushPixels();
+        syncPen();
+        syncBrush();
+        painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
+    }
     return true;
+}
+
+// The pixels waiting, in the order they came. On a plain 32-bit image with nothing
+// between a point and its pixel (no transform or clip, plain copying) they are written
+// straight into the image, which is what the painter would do, at a fraction of the
+// cost; otherwise each run of one colour is drawn as points in that colour.
+void PainterContext::flushPixels() {
+    if (pixels_.empty()) return;
+    auto* image = painter_.paintEngine() != nullptr && painter_.paintEngine()->type() == QPaintEngine::Raster
+                      ? dynamic_cast<QImage*>(painter_.device())
+                      : nullptr;
+    const bool direct =
+        image != nullptr &&
+        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
+        painter_.deviceTransform().isIdentity() && !painter_.hasClipping() &&
+        painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (direct) {
+        const int w = image->width(), h = image->height();
+        for (const Pixel& p : pixels_)
+            if (p.at.x() >= 0 && p.at.y() >= 0 && p.at.x() < w && p.at.y() < h)
+                reinterpret_cast<QRgb*>(image->scanLine(p.at.y()))[p.at.x()] = p.color | 0xFF000000u;
+    } else {
+        const QPen kept = painter_.pen();
+        std::vector<QPoint> run;
+        for (size_t i = 0; i < pixels_.size();) {
+            size_t j = i;
+            run.clear();
+            while (j < pixels_.size() && pixels_[j].color == pixels_[i].color) run.push_back(pixels_[j++].at);
+            painter_.setPen(QPen(QColor::fromRgb(pixels_[i].color), 0));
+            painter_.drawPoints(run.data(), static_cast<int>(run.size()));
+            i = j;
+        }
+        painter_.setPen(kept);
+    }
+    pixels_.clear();
 }
 
 }  // namespace numora

@@ -4,11 +4,17 @@
 // the selected pen and brush as a Windows device context would, and maps every
 // point to device coordinates itself, so a played picture lands exactly where
 // direct drawing with the same mapping would put it. Drawing is aliased, as
-// the pictures are line art meant to match pixel for pixel.
+// the pictures are line art meant to match pixel for pixel; a polygon that
+// lies within one pixel is set as that pixel (such pixels go out together, in
+// order with the rest of the drawing, written straight into a plain image), so
+// a picture of a million tiny cells paints in time with what it shows. The pen
+// and brush reach the painter only when something is drawn with them.
 
 #include <vector>
 
+#include <QPoint>
 #include <QPointF>
+#include <QRgb>
 
 #include "platform/gdi/DrawContext.h"
 #include "platform/gdi/GdiObjectTable.h"
@@ -20,6 +26,10 @@ namespace numora {
 class PainterContext : public DrawContext {
 public:
     explicit PainterContext(QPainter& painter);
+    // Sets the pixels still waiting.
+    ~PainterContext() override;
+    PainterContext(const PainterContext&) = delete;
+    PainterContext& operator=(const PainterContext&) = delete;
 
     void setMapMode(int mode) override;
     void setWindowOrg(int x, int y) override;
@@ -48,6 +58,10 @@ public:
 private:
     void applyPen();
     void applyBrush();
+    bool thinPen() const;
+    void syncPen();
+    void syncBrush();
+    void flushPixels();
 
     QPainter& painter_;
     GdiObjectTable objects_;
@@ -55,6 +69,15 @@ private:
     double viewportOrgX_ = 0, viewportOrgY_ = 0, viewportExtX_ = 1, viewportExtY_ = 1;
     std::vector<QPointF> scratch_;
     int penStyle_ = penSolid;
+    bool copying_ = true;  // the raster operation copies the pen
+    // A pen or brush selected since the painter last took one.
+    bool penWaiting_ = false, brushWaiting_ = false;
+    // One-pixel polygons waiting to be set, each in its pen's colour.
+    struct Pixel {
+        QPoint at;
+        QRgb color;
+    };
+    std::vector<Pixel> pixels_;
 };
 
 }  // namespace numora

@@ -1,6 +1,11 @@
 #include "platform/gdi/WmfRecorder.h"
 
 #include <algorithm>
+#include <bit>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
 
 #include "platform/gdi/WmfFormat.h"
 
@@ -23,12 +28,49 @@ constexpr int maxPointsPerRecord = 32767;
 
 }  // namespace
 
+WmfRecorder::Chunk::Chunk(size_t capacity) {
+    void* pages = mmap(nullptr, capacity * sizeof(uint16_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    words_ = static_cast<uint16_t*>(pages);
+    capacity_ = capacity;
+}
+
+WmfRecorder::Chunk::Chunk(Chunk&& other) noexcept
+    : words_(std::exchange(other.words_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+void WmfRecorder::Chunk::release() {
+    if (words_ != nullptr) munmap(words_, capacity_ * sizeof(uint16_t));
+    words_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+// Chunks start at a page, for the many small pictures, and double up to a megabyte.
+bool WmfRecorder::grow() {
+    if (failed_) return false;
+    constexpr size_t first = 2048, largest = size_t(1) << 19;
+    const size_t size = chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2);
+    try {
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.emplace_back(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+        words_ = 0;
+        return false;
+    }
+}
+
 void WmfRecorder::begin(uint16_t function, size_t paramWords) {
     const uint32_t size = static_cast<uint32_t>(3 + paramWords);
     maxRecord_ = std::max(maxRecord_, size);
-    words_.push_back(static_cast<uint16_t>(size & 0xFFFF));
-    words_.push_back(static_cast<uint16_t>(size >> 16));
-    words_.push_back(function);
+    put(static_cast<int32_t>(size & 0xFFFF));
+    put(static_cast<int32_t>(size >> 16));
+    put(function);
 }
 
 void WmfRecorder::setMapMode(int mode) {
@@ -122,10 +164,27 @@ bool WmfRecorder::polygon(const GdiPoint* points, int count) {
     return true;
 }
 
-std::vector<uint8_t> WmfRecorder::bytes() const {
-    const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_.size() + 3);
+std::vector<uint8_t> WmfRecorder::bytes() const { return file(nullptr); }
+
+std::vector<uint8_t> WmfRecorder::takeBytes() {
+    std::vector<uint8_t> out = file(&chunks_);
+    if (out.empty()) failed_ = true;
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    words_ = 0;
+    return out;
+}
+
+// release is this recorder's own chunks when they are given up as they are copied.
+std::vector<uint8_t> WmfRecorder::file(std::vector<Chunk>* release) const {
     std::vector<uint8_t> out;
-    out.reserve(total * 2);
+    if (failed_) return out;
+    const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_ + 3);
+    try {
+        out.reserve(size_t(total) * 2);
+    } catch (const std::bad_alloc&) {
+        return out;
+    }
     putWord(out, wmf::typeMemory);
     putWord(out, wmf::headerWords);
     putWord(out, wmf::version300);
@@ -133,7 +192,18 @@ std::vector<uint8_t> WmfRecorder::bytes() const {
     putWord(out, static_cast<uint32_t>(objects_.highWater()));
     putLong(out, maxRecord_);
     putWord(out, 0);  // number of members, unused
-    for (uint16_t w : words_) putWord(out, w);
+    for (size_t k = 0; k < chunks_.size(); ++k) {
+        const Chunk& chunk = chunks_[k];
+        if constexpr (std::endian::native == std::endian::little) {
+            // The words in memory are already the file's bytes.
+            const auto* first = reinterpret_cast<const uint8_t*>(chunk.data());
+            out.insert(out.end(), first, first + 2 * chunk.size());
+        } else {
+            for (size_t i = 0; i < chunk.size(); ++i) putWord(out, chunk.data()[i]);
+        }
+        // A chunk is given up once copied, so the picture is not held twice over.
+        if (release != nullptr) (*release)[k].release();
+    }
     putLong(out, 3);
     putWord(out, wmf::eof);
     return out;

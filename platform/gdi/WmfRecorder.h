@@ -4,7 +4,10 @@
 // which serves as a window's picture, the clipboard's metafile and the
 // contents of a .wmf file alike. Coordinates beyond 16 bits are pinned to the
 // nearest representable value; polylines longer than a record can hold are
-// split into pieces that share their end points.
+// split into pieces that share their end points. The records are kept in
+// chunks that never move, so a large picture grows without copying itself and
+// is handed over whole at the end; a recording that runs out of memory drops
+// what it holds, records nothing more and says so.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,18 +35,55 @@ public:
     // The complete file: header, the records so far and the end record. The
     // recorder may go on recording afterwards.
     std::vector<uint8_t> bytes() const;
+    // The complete file, with the records given up as they are copied; the
+    // recorder is empty afterwards. Empty when the recording failed.
+    std::vector<uint8_t> takeBytes();
     // Words of records recorded so far (without header and end record).
-    size_t recordWords() const { return words_.size(); }
+    size_t recordWords() const { return words_; }
+    // Memory ran out while recording: the records are gone.
+    bool failed() const { return failed_; }
 
     // The bytes of a picture with no records.
     static std::vector<uint8_t> emptyPicture();
 
 private:
     void begin(uint16_t function, size_t paramWords);
-    void put(int32_t v) { words_.push_back(static_cast<uint16_t>(v)); }
-    void putPoints(uint16_t function, const GdiPoint* points, int count);
+    // A run of record words in pages of its own, mapped for it and given back to the
+    // system when freed: the heap would keep a large picture's pages once handed over.
+    class Chunk {
+    public:
+        explicit Chunk(size_t capacity);  // std::bad_alloc when no pages are left
+        ~Chunk() { release(); }
+        Chunk(Chunk&& other) noexcept;
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        Chunk& operator=(Chunk&&) = delete;
+        bool full() const { return size_ == capacity_; }
+        void push(uint16_t w) { words_[size_++] = w; }
+        const uint16_t* data() const { return words_; }
+        size_t size() const { return size_; }
+        size_t capacity() const { return capacity_; }
+        void release();
 
-    std::vector<uint16_t> words_;
+    private:
+        uint16_t* words_ = nullptr;
+        size_t size_ = 0, capacity_ = 0;
+    };
+
+    void put(int32_t v) {
+        if (chunks_.empty() || chunks_.back().full()) {
+            if (!grow()) return;
+        }
+        chunks_.back().push(static_cast<uint16_t>(v));
+        ++words_;
+    }
+    bool grow();
+    void putPoints(uint16_t function, const GdiPoint* points, int count);
+    std::vector<uint8_t> file(std::vector<Chunk>* release) const;
+
+    std::vector<Chunk> chunks_;
+    size_t words_ = 0;
+    bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
     GdiObjectTable objects_;
 };

@@ -99,9 +99,17 @@ void plotLinearTicks(double a, double b, int maxCount, int tight, int keep, doub
         low = std::max(low - 0.005 * mag, -std::numeric_limits<double>::max());
         high = std::min(high + 0.005 * mag, std::numeric_limits<double>::max());
     }
+    // Limits closer than this (equal denormals, whose widening underflows to nothing) are
+    // spread about their middle: tick units stay normal doubles, so every frame gets ticks.
+    constexpr double narrowest = 1e-300;
+    if (!(high - low >= narrowest)) {
+        const double middle = low / 2 + high / 2;
+        low = middle - narrowest / 2;
+        high = middle + narrowest / 2;
+    }
     const double range = high - low;
     const double decades = std::isfinite(range) ? std::log10(range) : std::log10(high / 2 - low / 2) + std::log10(2.0);
-    int e = static_cast<int>(std::trunc(decades)) - 2;
+    int e = (std::isfinite(decades) ? static_cast<int>(std::clamp(std::trunc(decades), -400.0, 400.0)) : 0) - 2;
     double p = 1, L = 0, H = 0;
     // Each pass widens the unit tenfold; a finite range settles within a few.
     for (int pass = 0; pass < 700; ++pass) {

@@ -53,7 +53,10 @@ public:
     // The page point where the level crosses the edge from (i, j) in direction d.
     void crossing(const PlotState& s, int i, int j, int d, double level, double* px, double* py) const {
         const double zp = at(i, j), zq = at(i + stepI[d], j + stepJ[d]);
-        double t = zp == zq ? 0 : (level - zp) / (zq - zp);
+        // Heights further apart than the largest double are compared in halves, so the
+        // fraction, and with it the picture, does not depend on the scale of the heights.
+        const bool wide = !std::isfinite(zq - zp) || !std::isfinite(level - zp);
+        double t = zp == zq ? 0 : wide ? (level / 2 - zp / 2) / (zq / 2 - zp / 2) : (level - zp) / (zq - zp);
         // Heights that are not finite give no fraction; the crossing stays on the edge.
         if (!(t >= 0)) t = 0;
         if (t > 1) t = 1;

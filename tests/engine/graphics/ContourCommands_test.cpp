@@ -320,3 +320,38 @@ TEST_F(ContourCommandsTest, LevelLabelsAreAsTallAsTheAxesNumbers) {
     const double across = 10000 / 15.25;
     EXPECT_GT((hi - lo) / across, 0.2);
 }
+
+// The lines of a contour do not depend on the scale of the heights: across the largest
+// doubles, where two heights differ by more than a double holds, the picture is the one
+// the small heights give.
+TEST_F(ContourCommandsTest, ContoursAcrossTheLargestDoublesKeepTheirLines) {
+    auto pictureOf = [&](const std::string& scale, const char* form) {
+        Kept k = run({std::string("H = ") + scale + " * [1 -1 0.5; -1 1 -0.5; 0.25 -1 1]", std::string(form)});
+        EXPECT_EQ(k.rc, 0) << scale << " " << form << ": " << k.error;
+        std::map<std::string, std::vector<PictureLines::Line>> lines;
+        if (window(k.window) != nullptr) lines = readPicture(window(k.window)->data()->pictures().back()).lines;
+        return lines;
+    };
+    for (const char* form : {"contour(H)", "contour(H, [-0.5 0 0.5] * H(1, 1))"}) {
+        const auto small = pictureOf("1", form);
+        // Black frame, red ticks (and first level), and the further levels in colours of their own.
+        EXPECT_GE(small.size(), 3u) << form;
+        for (const char* scale : {"1e307", "1e308", "1.7976931348623157e308"}) {
+            const auto large = pictureOf(scale, form);
+            // The same lines in the same colours, each point within a logical unit (rounding).
+            ASSERT_EQ(large.size(), small.size()) << scale << " " << form;
+            for (const auto& [color, list] : small) {
+                ASSERT_EQ(large.count(color), 1u) << scale << " " << form << " " << color;
+                const auto& other = large.at(color);
+                ASSERT_EQ(other.size(), list.size()) << scale << " " << form << " " << color;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    ASSERT_EQ(other[i].size(), list[i].size()) << scale << " " << form << " " << color;
+                    for (size_t k = 0; k < list[i].size(); ++k) {
+                        EXPECT_LE(std::labs(other[i][k].first - list[i][k].first), 1) << scale << " " << form;
+                        EXPECT_LE(std::labs(other[i][k].second - list[i][k].second), 1) << scale << " " << form;
+                    }
+                }
+            }
+        }
+    }
+}

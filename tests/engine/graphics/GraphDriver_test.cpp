@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "FakeGraphWindows.h"
 #include "RecordingContext.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "engine/graphics/GraphDriver.h"
 #include "platform/gdi/WmfPlayer.h"
+#include "platform/gdi/WmfRecorder.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -348,4 +353,71 @@ TEST_F(DriverTest, InputComesBackInPageUnitsOrFractions) {
     EXPECT_EQ(x[0], 0);
     EXPECT_EQ(x[1], 0);
     EXPECT_EQ(x[2], 0);
+}
+
+namespace {
+
+// Windows that show a picture once it is ended, as the Qt windows do: no screen context.
+struct ScreenlessWindows : FakeGraphWindows {
+    numora::DrawContext* screenContext(int32_t) override { return nullptr; }
+};
+
+#if !defined(__SANITIZE_ADDRESS__)
+int raisedCode = 0;
+void recordRaise(QalixProgram*, int code, const char*) { raisedCode = code; }
+
+// The address space the process has mapped, in bytes.
+rlim_t mappedBytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
+    return 0;
+}
+#endif
+
+}  // namespace
+
+// A picture that runs out of memory is dropped whole: the window gets an empty picture and
+// stays usable, the command fails with the allocation error, and the next picture is drawn.
+TEST_F(DriverTest, APictureThatRunsOutOfMemoryFailsAndLeavesTheWindowUsable) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps its shadow beyond any address-space limit";
+#else
+    ModuleApi api;
+    api.raiseError = recordRaise;
+    ScreenlessWindows screenless;
+    GraphDriver limited{screenless, &api};
+    auto polygon = [&](double shift) {
+        double px[4] = {1 + shift, 2 + shift, 2 + shift, 1 + shift}, py[4] = {1, 1, 2, 2};
+        limited.operation(graph::opPolygon + 4, px, py);
+    };
+    double sel[9] = {0, 0, 0, 0, 0, 8000, 8000, 0, 0}, none[1] = {};
+    limited.operation(graph::opSelectWindow, sel, none);
+    const int32_t w = static_cast<int32_t>(sel[0]);
+    ASSERT_NE(w, 0);
+    // The picture grows until the address space, limited for the moment, has no room left.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    const rlimit tight{mappedBytes() + (rlim_t(48) << 20), saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    for (int i = 0; i < 20000000; ++i) polygon(i % 10);
+    setrlimit(RLIMIT_AS, &saved);
+    raisedCode = 0;
+    limited.operation(graph::opEndPicture, none, none);
+    EXPECT_EQ(raisedCode, errorOperationFailed);
+    ASSERT_EQ(screenless.windows[w].pictures.size(), 1u);
+    EXPECT_EQ(screenless.windows[w].pictures[0], numora::WmfRecorder::emptyPicture());
+    // The window takes the next picture as ever.
+    raisedCode = 0;
+    sel[0] = w;
+    limited.operation(graph::opSelectWindow, sel, none);
+    ASSERT_EQ(sel[0], w);
+    polygon(0);
+    limited.operation(graph::opEndPicture, none, none);
+    EXPECT_EQ(raisedCode, 0);
+    RecordingContext rc;
+    ASSERT_TRUE(numora::WmfPlayer::play(screenless.windows[w].pictures[0], rc));
+    EXPECT_EQ(rc.only("polygon").size(), 1u);
+#endif
 }

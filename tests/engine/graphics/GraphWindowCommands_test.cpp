@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
+#include "engine/graphics/GraphNumbers.h"
 
 namespace {
 
@@ -424,5 +426,39 @@ TEST_F(GraphWindowCommandsTest, AwkwardDataFinishesWithASoundPictureOrAnError) {
         });
         script.run();
         EXPECT_TRUE(failures.empty()) << d << ": " << ::testing::PrintToString(failures);
+    }
+}
+
+// Whatever numbers a placement holds, a new window and a window moved there lie inside
+// the area, at least as large as the smallest usable window.
+TEST_F(GraphWindowCommandsTest, ExtremePlacementsGiveAWindowThatCanBeSeenAndReached) {
+    const char* const placements[] = {
+        "[1e9 1e9 1e9 1e9]",           "[inf -inf inf -inf]", "[0 0 1e-9 1e-9]",
+        "[-1e9 -1e9 1e-9 1e-9]",       "[NaN NaN NaN NaN]",   "[0.99 0.99 0.5 0.5]",
+        "[-1e308 1e308 1e308 -1e308]", "[0.5 0.5 -3 -3]",
+    };
+    for (const char* placement : placements) {
+        for (const bool existing : {false, true}) {
+            EngineScript script;
+            int32_t win = 0;
+            std::string errors;
+            script.steps.push_back([&](EngineHost& h) {
+                // A plot before the placement moves its window; one after opens a new one.
+                const std::string first = existing ? "gwsel(1); plot(1:3); " : "gwinit(8); ";
+                if (h.evaluate(first + "gwsel(1, " + placement + "); plot(1:3)") != 0) errors += h.errorText();
+                win = currentOf(h).window;
+            });
+            script.run();
+            const std::string what = std::string(placement) + (existing ? " moved" : " new");
+            EXPECT_TRUE(errors.empty()) << what << ": " << errors;
+            QWidget* w = numora::WidgetIds::widget(win);
+            ASSERT_NE(w, nullptr) << what;
+            QWidget* frame = w->parentWidget();
+            const QRect client(QPoint(0, 0), frame->parentWidget()->size());
+            EXPECT_TRUE(client.contains(frame->geometry())) << what;
+            EXPECT_GE(frame->width(), std::min(graph::smallestWindowWidth, client.width())) << what;
+            EXPECT_GE(frame->height(), std::min(graph::smallestWindowHeight, client.height())) << what;
+            EXPECT_TRUE(frame->isVisible()) << what;
+        }
     }
 }

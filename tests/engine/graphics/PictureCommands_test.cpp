@@ -495,3 +495,56 @@ TEST_F(PictureCommandsTest, InputWithoutAWindowAnswersZeros) {
         for (double v : g) EXPECT_EQ(v, 0) << c.text;
     }
 }
+
+// A file name with characters above 127 (typed in UTF-8, or one byte each) is written under
+// exactly its bytes, through meta and through the command's number alike; a title with
+// them draws the characters the font has around them.
+TEST_F(PictureCommandsTest, NamesAndTitlesKeepCharactersAbove127) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string utf8 = "\xC3\xA4\xC3\xB6\xC3\xBC", latin1 = "\xE4\xF6\xFC";
+    struct Case {
+        std::string text, file;
+    };
+    const std::vector<Case> cases = {
+        {"meta " + (dir / utf8) + ".wmf", utf8 + ".wmf"},
+        {"meta " + (dir / ("x" + latin1)), "x" + latin1 + ".WMF"},
+        {"_plot(17, '" + (dir / ("p" + utf8)) + "')", "p" + utf8 + ".WMF"},
+    };
+    std::vector<int> rc;
+    std::vector<std::set<std::string>> made;
+    int titled = -1, plain = -1, titleRc = -1;
+    auto files = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path)) out.insert(e.path().filename().string());
+        return out;
+    };
+    EngineScript script;
+    script.steps.push_back([&](EngineHost& h) {
+        h.evaluate("plot([1 4 2 8])");
+        for (const Case& c : cases) {
+            const std::set<std::string> before = files();
+            rc.push_back(h.evaluate(c.text));
+            std::set<std::string> added;
+            for (const std::string& f : files())
+                if (before.count(f) == 0) added.insert(f);
+            made.push_back(added);
+        }
+        {
+            OpRecorder rec(h.engine());
+            h.evaluate("title('AB')");
+            plain = rec.draws();
+        }
+        OpRecorder rec(h.engine());
+        titleRc = h.evaluate("title('A" + utf8 + "B" + latin1 + "')");
+        titled = rec.draws();
+    });
+    script.run();
+    for (size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(rc[k], 0) << cases[k].text;
+        EXPECT_EQ(made[k], std::set<std::string>{cases[k].file}) << cases[k].text;
+    }
+    EXPECT_EQ(titleRc, 0);
+    EXPECT_GT(plain, 0);
+    EXPECT_EQ(titled, plain) << "the title draws A and B, and nothing for the characters the font lacks";
+}

@@ -17,6 +17,7 @@
 #include "PictureLines.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
+#include "engine/graphics/GuiThread.h"
 #include "engine/support/EngineHost.h"
 
 namespace {
@@ -272,5 +273,87 @@ TEST_F(PlotCommandsTest, AwkwardDataFinishesSoundly) {
         auto* w = dynamic_cast<GraphWindow*>(sub->widget());
         if (w == nullptr) continue;
         for (const auto& picture : w->data()->pictures()) EXPECT_EQ(readPicture(picture).outside, 0);
+    }
+}
+
+// Series of x and y pair up when their counts are equal or one side has a single series;
+// two different counts above one are refused before anything is drawn.
+TEST_F(PlotCommandsTest, SeriesCountsPairUpOrAreRefused) {
+    struct Case {
+        const char* text;
+        int series;  // 0: refused with a size mismatch
+    } cases[] = {
+        {"plot([1 2; 3 4], [5 6; 7 8])", 2},     {"plot([1 2 3], [1 2; 3 4; 5 6])", 2},
+        {"plot([1 2; 3 4; 5 6], [1 2 3])", 2},   {"plot(rand(3, 3), rand(3, 3))", 3},
+        {"plot([1 2; 3 4], [1 2 3; 4 5 6])", 0}, {"plot(rand(3, 3), rand(3, 2))", 0},
+        {"plot(rand(4, 2), rand(4, 5))", 0},     {"polar([1 2; 3 4], -ones(2, 3))", 0},
+    };
+    for (const Case& c : cases) {
+        EngineScript script;
+        int rc = -1, selects = -1;
+        std::string error;
+        int32_t win = 0;
+        script.steps.push_back([&](EngineHost& h) {
+            OpRecorder rec(h.engine());
+            rc = h.evaluate(c.text);
+            error = h.errorText();
+            selects = rec.count(plot::opSelectWindow);
+            win = windowOf(h);
+        });
+        script.run();
+        if (c.series == 0) {
+            EXPECT_NE(rc, 0) << c.text;
+            EXPECT_NE(error.find("Argument Size Mismatch "), std::string::npos) << c.text << ": " << error;
+            EXPECT_EQ(selects, 0) << c.text << ": nothing is drawn";
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << c.text << ": " << error;
+        ASSERT_NE(window(win), nullptr) << c.text;
+        const PictureLines p = readPicture(window(win)->data()->pictures().back());
+        // Series 2 and 3 are drawn in green and blue, one polyline each.
+        EXPECT_EQ(p.lineCount(green), 1) << c.text;
+        EXPECT_EQ(p.lineCount(blue), c.series >= 3 ? 1 : 0) << c.text;
+    }
+}
+
+// However small, large or equal its finite data, a plot draws its frame with ticks,
+// and a grid drawn over it afterwards adds its lines.
+TEST_F(PlotCommandsTest, EveryPlotDrawsItsFrame) {
+    const char* const texts[] = {
+        "plot(5e-324)",     "plot(-5e-324)",  "semilogx(5e-324)", "plot(1:3, ones(1, 3) * 5e-324)",
+        "plot([0 5e-324])", "plot(2.2e-308)", "plot(1e308)",      "plot(-1.7976931348623157e308)",
+        "plot([7 7])",
+    };
+    for (const char* text : texts) {
+        EngineScript script;
+        int rc = -1, gridRc = -1;
+        int32_t win = 0;
+        std::vector<uint8_t> before, after;
+        script.steps.push_back([&](EngineHost& h) {
+            rc = h.evaluate(text);
+            win = windowOf(h);
+            GuiThread::run([&] {
+                if (GraphWindow* w = window(win)) before = w->data()->pictures().back();
+            });
+            gridRc = h.evaluate("grid(1)");
+            GuiThread::run([&] {
+                if (GraphWindow* w = window(win)) after = w->data()->pictures().back();
+            });
+        });
+        script.run();
+        ASSERT_EQ(rc, 0) << text;
+        ASSERT_EQ(gridRc, 0) << text;
+        const PictureLines frame = readPicture(before), grid = readPicture(after);
+        // The frame: axis lines and tick labels in black, ticks in red.
+        EXPECT_GT(frame.lineCount(black), 10) << text;
+        EXPECT_GE(frame.lineCount(red), 4) << text;
+        EXPECT_EQ(frame.outside, 0) << text;
+        auto total = [](const PictureLines& p) {
+            size_t n = 0;
+            for (const auto& entry : p.lines) n += entry.second.size();
+            return n;
+        };
+        EXPECT_GT(total(grid), total(frame)) << text;
+        EXPECT_EQ(grid.outside, 0) << text;
     }
 }

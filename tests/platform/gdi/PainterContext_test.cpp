@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <vector>
 
 #include "platform/gdi/PainterContext.h"
 #include "platform/gdi/WmfPlayer.h"
@@ -74,4 +75,34 @@ TEST(PainterContext, PlayedPictureMatchesDirectDrawing) {
     EXPECT_EQ(direct, played);
     EXPECT_EQ(QColor(direct.pixel(80, 80)), QColor(255, 255, 32));  // inside the triangle
     EXPECT_EQ(QColor(direct.pixel(5, 5)), QColor(Qt::white));
+}
+
+// A polygon within one device pixel sets that pixel in the pen's colour, as its outline
+// would, and nothing around it; a polygon across pixels is filled and outlined as before.
+TEST(PainterContext, APolygonWithinOnePixelSetsThatPixel) {
+    struct Case {
+        std::vector<GdiPoint> points;  // device units: the mapping is one to one
+        int pixels;                    // pixels in the pen's colour
+    } cases[] = {
+        {{{10, 10}, {10, 10}, {10, 10}}, 1},
+        {{{3, 7}, {3, 7}, {3, 7}, {3, 7}}, 1},
+        {{{10, 10}, {14, 10}, {14, 14}, {10, 14}}, 25},
+    };
+    for (const Case& c : cases) {
+        QImage img = blank(20, 20);
+        {
+            QPainter painter(&img);
+            PainterContext dc(painter);
+            const int pen = dc.createPen(gdiRgb(200, 0, 0), 1);
+            dc.selectObject(pen);
+            const int brush = dc.createBrush(gdiRgb(200, 0, 0));
+            dc.selectObject(brush);
+            dc.polygon(c.points.data(), static_cast<int>(c.points.size()));
+        }
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) red += img.pixel(x, y) == qRgb(200, 0, 0);
+        EXPECT_EQ(red, c.pixels) << c.points.size();
+        EXPECT_EQ(img.pixel(c.points[0].x, c.points[0].y), qRgb(200, 0, 0)) << c.points.size();
+    }
 }

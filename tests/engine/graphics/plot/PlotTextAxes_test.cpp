@@ -260,6 +260,34 @@ TEST_F(PlotTextTest, RangesWiderThanADoubleStillHoldTheirData) {
     }
 }
 
+// Equal limits of any finite size, the smallest denormals included, widen to an axis with
+// at least two round ticks that holds the value.
+TEST(PlotTicks, EqualAndTinyLimitsGetRoundTicks) {
+    const double top = std::numeric_limits<double>::max();
+    const double cases[][2] = {{5e-324, 5e-324},     {-5e-324, -5e-324}, {0, 5e-324}, {1e-310, 1e-310},
+                               {2.2e-308, 2.2e-308}, {1e-300, 1e-300},   {7, 7},      {top, top},
+                               {-top, -top},         {5e-324, -5e-324}};
+    for (const auto& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "%g..%g", c[0], c[1]);
+        for (int tight = 0; tight <= 1; ++tight) {
+            double lo = 0, hi = 0, first = 0, last = 0, step = 0;
+            int e = 0;
+            plotLinearTicks(c[0], c[1], 8, tight, 0, &lo, &hi, &first, &last, &step, &e);
+            if (c[1] < c[0]) std::swap(lo, hi), std::swap(first, last), step = -step;
+            ASSERT_TRUE(std::isfinite(lo) && std::isfinite(hi) && lo < hi) << what;
+            EXPECT_LE(lo, std::min(c[0], c[1])) << what;
+            EXPECT_GE(hi, std::max(c[0], c[1])) << what;
+            const double p = std::pow(10.0, e);
+            ASSERT_TRUE(step > 0 && p > 0 && std::isfinite(p)) << what;
+            EXPECT_EQ(std::trunc(first / step), first / step) << what;
+            const double ticks = (last - first) / step + 1;
+            EXPECT_GE(ticks, 2) << what;
+            EXPECT_LE(ticks, 9) << what;
+        }
+    }
+}
+
 TEST(PlotTicks, DecadeTicks) {
     struct Case {
         double a, b, lo, hi, step;
