@@ -156,14 +156,15 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
             top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
         }
     }
-    // A polygon within one device pixel (a far-off cell of a fine surface) covers just
-    // that pixel with the outline of its thin solid pen: it is set as that pixel, which
+    // A polygon within one device pixel, or within one column or one row of pixels (a
+    // far-off cell of a fine surface, a band of it seen edge on), covers just the pixels it
+    // spans with the outline of its thin solid pen: they are set as a strip of pixels, which
     // costs a fraction of a fill.
-    const bool onePixel = copying_ && penStyle_ != penDot && thinPen() && std::floor(left) == std::floor(right) &&
-                          std::floor(top) == std::floor(bottom) && left > -1e9 && right < 1e9 && top > -1e9 &&
-                          bottom < 1e9;
-    if (onePixel) {
+    const bool strip = copying_ && penStyle_ != penDot && thinPen() && left > -1e9 && right < 1e9 && top > -1e9 &&
+                       bottom < 1e9 && (std::floor(left) == std::floor(right) || std::floor(top) == std::floor(bottom));
+    if (strip) {
         pixels_.push_back(Pixel{QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
+                                QPoint(static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))),
                                 rgbOf(objects_.currentPen().color)});
         if (pixels_.size() >= 65536) flushPixels();
     } else {
@@ -175,10 +176,10 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
     return true;
 }
 
-// The pixels waiting, in the order they came. On a plain 32-bit image with nothing
+// The strips waiting, in the order they came. On a plain 32-bit image with nothing
 // between a point and its pixel (no transform or clip, plain copying) they are written
 // straight into the image, which is what the painter would do, at a fraction of the
-// cost; otherwise each run of one colour is drawn as points in that colour.
+// cost; otherwise each run of one colour is drawn in that colour, single pixels as points.
 void PainterContext::flushPixels() {
     if (pixels_.empty()) return;
     auto* image = painter_.paintEngine() != nullptr && painter_.paintEngine()->type() == QPaintEngine::Raster
@@ -191,17 +192,32 @@ void PainterContext::flushPixels() {
         painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
     if (direct) {
         const int w = image->width(), h = image->height();
-        for (const Pixel& p : pixels_)
-            if (p.at.x() >= 0 && p.at.y() >= 0 && p.at.x() < w && p.at.y() < h)
-                reinterpret_cast<QRgb*>(image->scanLine(p.at.y()))[p.at.x()] = p.color | 0xFF000000u;
+        for (const Pixel& p : pixels_) {
+            // Only the part inside the image; a strip is one pixel wide or one high.
+            const int x0 = std::max(p.first.x(), 0), x1 = std::min(p.last.x(), w - 1);
+            const int y0 = std::max(p.first.y(), 0), y1 = std::min(p.last.y(), h - 1);
+            const QRgb color = p.color | 0xFF000000u;
+            for (int y = y0; y <= y1; ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                for (int x = x0; x <= x1; ++x) line[x] = color;
+            }
+        }
     } else {
         const QPen kept = painter_.pen();
         std::vector<QPoint> run;
         for (size_t i = 0; i < pixels_.size();) {
+            const QColor color = QColor::fromRgb(pixels_[i].color);
             size_t j = i;
             run.clear();
-            while (j < pixels_.size() && pixels_[j].color == pixels_[i].color) run.push_back(pixels_[j++].at);
-            painter_.setPen(QPen(QColor::fromRgb(pixels_[i].color), 0));
+            // Strips of one colour may go in any order: where they meet, the colour is the same.
+            for (; j < pixels_.size() && pixels_[j].color == pixels_[i].color; ++j) {
+                const Pixel& p = pixels_[j];
+                if (p.first == p.last)
+                    run.push_back(p.first);
+                else
+                    painter_.fillRect(QRect(p.first, p.last), color);
+            }
+            painter_.setPen(QPen(color, 0));
             painter_.drawPoints(run.data(), static_cast<int>(run.size()));
             i = j;
         }

@@ -5,9 +5,10 @@
 // point to device coordinates itself, so a played picture lands exactly where
 // direct drawing with the same mapping would put it. Drawing is aliased, as
 // the pictures are line art meant to match pixel for pixel; a polygon that
-// lies within one pixel is set as that pixel (such pixels go out together, in
-// order with the rest of the drawing, written straight into a plain image), so
-// a picture of a million tiny cells paints in time with what it shows. The pen
+// lies within one pixel, or within one column or row of pixels, is set as the
+// pixels it spans (such strips go out together, in order with the rest of the
+// drawing, written straight into a plain image), so a picture of a million
+// tiny cells paints in time with what it shows. The pen
 // and brush reach the painter only when something is drawn with them.
 
 #include <vector>
@@ -72,9 +73,10 @@ private:
     bool copying_ = true;  // the raster operation copies the pen
     // A pen or brush selected since the painter last took one.
     bool penWaiting_ = false, brushWaiting_ = false;
-    // One-pixel polygons waiting to be set, each in its pen's colour.
+    // Polygons within one column or row of pixels waiting to be set, each as the strip
+    // of pixels from its first to its last, in its pen's colour.
     struct Pixel {
-        QPoint at;
+        QPoint first, last;
         QRgb color;
     };
     std::vector<Pixel> pixels_;

@@ -106,3 +106,70 @@ TEST(PainterContext, APolygonWithinOnePixelSetsThatPixel) {
         EXPECT_EQ(img.pixel(c.points[0].x, c.points[0].y), qRgb(200, 0, 0)) << c.points.size();
     }
 }
+
+// A polygon within one column or one row of device pixels sets the strip of pixels it
+// spans in the pen's colour; written straight into the image or drawn through the painter
+// (here made to draw by a clip that covers the image), the pixels are the same.
+TEST(PainterContext, APolygonWithinOneColumnOrRowSetsItsStrip) {
+    struct Case {
+        std::vector<GdiPoint> points;  // device units: the mapping is one to one
+        QRect strip;                   // the pixels in the pen's colour
+    } cases[] = {
+        {{{6, 3}, {6, 11}, {6, 8}}, QRect(6, 3, 1, 9)},
+        {{{2, 15}, {9, 15}, {17, 15}, {4, 15}}, QRect(2, 15, 16, 1)},
+        {{{12, -5}, {12, 40}, {12, 7}}, QRect(12, 0, 1, 20)},  // only the part inside the image
+    };
+    for (const bool clipped : {false, true}) {
+        for (const Case& c : cases) {
+            QImage img = blank(20, 20);
+            {
+                QPainter painter(&img);
+                if (clipped) painter.setClipRect(QRect(0, 0, 20, 20));
+                PainterContext dc(painter);
+                const int pen = dc.createPen(gdiRgb(0, 0, 200), 1);
+                dc.selectObject(pen);
+                const int brush = dc.createBrush(gdiRgb(0, 0, 200));
+                dc.selectObject(brush);
+                dc.polygon(c.points.data(), static_cast<int>(c.points.size()));
+            }
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ASSERT_EQ(img.pixel(x, y) == qRgb(0, 0, 200), c.strip.contains(x, y))
+                        << x << "," << y << " clipped " << clipped << " case " << c.strip.x();
+        }
+    }
+}
+
+// Strips of several colours keep the order they were drawn in: the later colour is on top
+// where they cross, and a fill drawn after them covers them.
+TEST(PainterContext, StripsKeepTheirDrawingOrder) {
+    for (const bool clipped : {false, true}) {
+        QImage img = blank(20, 20);
+        {
+            QPainter painter(&img);
+            if (clipped) painter.setClipRect(QRect(0, 0, 20, 20));
+            PainterContext dc(painter);
+            auto colour = [&](uint32_t c) {
+                dc.selectObject(dc.createPen(c, 1));
+                dc.selectObject(dc.createBrush(c));
+            };
+            colour(gdiRgb(200, 0, 0));
+            const GdiPoint column[] = {{5, 0}, {5, 19}, {5, 10}};
+            dc.polygon(column, 3);
+            colour(gdiRgb(0, 200, 0));
+            const GdiPoint row[] = {{0, 8}, {19, 8}, {10, 8}};
+            dc.polygon(row, 3);
+            colour(gdiRgb(0, 0, 200));
+            const GdiPoint square[] = {{12, 12}, {17, 12}, {17, 17}, {12, 17}};
+            dc.polygon(square, 4);
+            const GdiPoint over[] = {{14, 0}, {14, 19}, {14, 3}};
+            colour(gdiRgb(200, 0, 0));
+            dc.polygon(over, 3);
+        }
+        EXPECT_EQ(img.pixel(5, 8), qRgb(0, 200, 0)) << clipped;    // the row drawn after the column
+        EXPECT_EQ(img.pixel(5, 2), qRgb(200, 0, 0)) << clipped;    // the column elsewhere
+        EXPECT_EQ(img.pixel(12, 8), qRgb(0, 200, 0)) << clipped;   // the row
+        EXPECT_EQ(img.pixel(15, 15), qRgb(0, 0, 200)) << clipped;  // the fill
+        EXPECT_EQ(img.pixel(14, 15), qRgb(200, 0, 0)) << clipped;  // the strip drawn over the fill
+    }
+}
