@@ -26,6 +26,18 @@ void putLong(std::vector<uint8_t>& out, uint32_t v) {
 // Polyline and polygon counts are one signed word.
 constexpr int maxPointsPerRecord = 32767;
 
+// Makes the pages of a stretch of a fresh block present in one call before it is filled:
+// taking them a page fault at a time costs more than the copy that fills them. Only whole
+// pages inside the stretch are touched; where the system cannot do it, the faults come as
+// before.
+void prefault(uint8_t* data, size_t bytes) {
+    constexpr uintptr_t page = 4096;
+    if (bytes < 16 * page) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 WmfRecorder::Chunk::Chunk(size_t capacity) {
@@ -47,11 +59,12 @@ void WmfRecorder::Chunk::release() {
     size_ = capacity_ = 0;
 }
 
-// Chunks start at a page, for the many small pictures, and double up to a megabyte.
-bool WmfRecorder::grow() {
+// Chunks start at a page, for the many small pictures, and double up to a megabyte; a
+// chunk holds at least the record that needs it, so no record is split.
+bool WmfRecorder::grow(size_t least) {
     if (failed_) return false;
     constexpr size_t first = 2048, largest = size_t(1) << 19;
-    const size_t size = chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2);
+    const size_t size = std::max(least, chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2));
     try {
         chunks_.reserve(chunks_.size() + 1);
         chunks_.emplace_back(size);
@@ -65,9 +78,16 @@ bool WmfRecorder::grow() {
     }
 }
 
+// The whole record's room is taken at once, so its words go in without further checks.
 void WmfRecorder::begin(uint16_t function, size_t paramWords) {
-    const uint32_t size = static_cast<uint32_t>(3 + paramWords);
-    maxRecord_ = std::max(maxRecord_, size);
+    const size_t size = 3 + paramWords;
+    cursor_ = nullptr;
+    if (chunks_.empty() || chunks_.back().room() < size) {
+        if (!grow(size)) return;
+    }
+    cursor_ = chunks_.back().claim(size);
+    words_ += size;
+    maxRecord_ = std::max(maxRecord_, static_cast<uint32_t>(size));
     put(static_cast<int32_t>(size & 0xFFFF));
     put(static_cast<int32_t>(size >> 16));
     put(function);
@@ -140,11 +160,14 @@ void WmfRecorder::deleteObject(int index) {
 
 void WmfRecorder::putPoints(uint16_t function, const GdiPoint* points, int count) {
     begin(function, 1 + 2 * static_cast<size_t>(count));
-    put(count);
+    if (cursor_ == nullptr) return;
+    uint16_t* w = cursor_;
+    *w++ = static_cast<uint16_t>(count);
     for (int i = 0; i < count; ++i) {
-        put(wmf::clampWord(points[i].x));
-        put(wmf::clampWord(points[i].y));
+        *w++ = static_cast<uint16_t>(wmf::clampWord(points[i].x));
+        *w++ = static_cast<uint16_t>(wmf::clampWord(points[i].y));
     }
+    cursor_ = w;
 }
 
 void WmfRecorder::polyline(const GdiPoint* points, int count) {
@@ -171,6 +194,7 @@ std::vector<uint8_t> WmfRecorder::takeBytes() {
     if (out.empty()) failed_ = true;
     chunks_.clear();
     chunks_.shrink_to_fit();
+    cursor_ = nullptr;
     words_ = 0;
     return out;
 }
@@ -194,6 +218,7 @@ std::vector<uint8_t> WmfRecorder::file(std::vector<Chunk>* release) const {
     putWord(out, 0);  // number of members, unused
     for (size_t k = 0; k < chunks_.size(); ++k) {
         const Chunk& chunk = chunks_[k];
+        prefault(out.data() + out.size(), 2 * chunk.size());
         if constexpr (std::endian::native == std::endian::little) {
             // The words in memory are already the file's bytes.
             const auto* first = reinterpret_cast<const uint8_t*>(chunk.data());

@@ -58,8 +58,13 @@ private:
         Chunk(const Chunk&) = delete;
         Chunk& operator=(const Chunk&) = delete;
         Chunk& operator=(Chunk&&) = delete;
-        bool full() const { return size_ == capacity_; }
-        void push(uint16_t w) { words_[size_++] = w; }
+        size_t room() const { return capacity_ - size_; }
+        // The next n words, counted as used.
+        uint16_t* claim(size_t n) {
+            uint16_t* w = words_ + size_;
+            size_ += n;
+            return w;
+        }
         const uint16_t* data() const { return words_; }
         size_t size() const { return size_; }
         size_t capacity() const { return capacity_; }
@@ -70,18 +75,16 @@ private:
         size_t size_ = 0, capacity_ = 0;
     };
 
+    // The next word of the record begun; nothing once memory has run out.
     void put(int32_t v) {
-        if (chunks_.empty() || chunks_.back().full()) {
-            if (!grow()) return;
-        }
-        chunks_.back().push(static_cast<uint16_t>(v));
-        ++words_;
+        if (cursor_ != nullptr) *cursor_++ = static_cast<uint16_t>(v);
     }
-    bool grow();
+    bool grow(size_t least);
     void putPoints(uint16_t function, const GdiPoint* points, int count);
     std::vector<uint8_t> file(std::vector<Chunk>* release) const;
 
     std::vector<Chunk> chunks_;
+    uint16_t* cursor_ = nullptr;  // where the record begun goes on
     size_t words_ = 0;
     bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
