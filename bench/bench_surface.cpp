@@ -7,6 +7,7 @@
 // with no graph window (nothing is recorded or painted) and then drawn into a
 // graph window that paints it once: what the window holds and paints must
 // cost no more than a few times the command itself, in time and in peak memory.
+// The size of the window's picture, per cell of the grid, is printed beside them.
 #include <malloc.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "OneWindow.h"
 #include "engine/graphics/GraphDriver.h"
 #include "engine/graphics/GraphWindow.h"
+#include "engine/graphics/GraphWindowData.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes3D.h"
@@ -96,6 +98,7 @@ bool surfaceInWindow(int argc, char** argv) {
     main->show();
     bool painted = false;
     double command = 0, paint = 0;
+    size_t pictureBytes = 0;
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
@@ -110,6 +113,8 @@ bool surfaceInWindow(int argc, char** argv) {
             auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
             if (graph == nullptr) return;
             painted = !graph->viewport()->grab().isNull();
+            if (graph->data() != nullptr)
+                for (const std::vector<uint8_t>& picture : graph->data()->pictures()) pictureBytes += picture.size();
             command = t1 - t0;
             paint = bench::threadSeconds() - t1;
         });
@@ -121,6 +126,8 @@ bool surfaceInWindow(int argc, char** argv) {
         "  in a graph window, painted    %8.2f s    peak +%6.1f MB (process %6.1f MB)   command %.2f s, "
         "paint %.2f s\n",
         window.seconds, window.peakMb, window.processMb, command, paint);
+    std::printf("  the window's picture             %8.1f MB, %.0f bytes a cell\n", double(pictureBytes) / (1 << 20),
+                double(pictureBytes) / (999.0 * 999.0));
     std::printf("  window ratios: time %.2f, peak memory %.2f (process %.2f)\n", window.seconds / none.seconds,
                 window.peakMb / none.peakMb, window.processMb / none.processMb);
     return painted;
