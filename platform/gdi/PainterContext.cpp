@@ -192,13 +192,16 @@ void PainterContext::flushPixels() {
         painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
     if (direct) {
         const int w = image->width(), h = image->height();
+        // The image is made its own once, not for every line written.
+        uchar* const bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
         for (const Pixel& p : pixels_) {
             // Only the part inside the image; a strip is one pixel wide or one high.
             const int x0 = std::max(p.first.x(), 0), x1 = std::min(p.last.x(), w - 1);
             const int y0 = std::max(p.first.y(), 0), y1 = std::min(p.last.y(), h - 1);
             const QRgb color = p.color | 0xFF000000u;
             for (int y = y0; y <= y1; ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
                 for (int x = x0; x <= x1; ++x) line[x] = color;
             }
         }
