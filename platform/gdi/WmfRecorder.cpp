@@ -38,12 +38,23 @@ void prefault(uint8_t* data, size_t bytes) {
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
+// Large blocks in large pages where the system offers them: a picture of hundreds of
+// megabytes then costs hundreds of page faults, not hundreds of thousands.
+void largePages(void* data, size_t bytes) {
+    constexpr uintptr_t large = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(large - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 WmfRecorder::Chunk::Chunk(size_t capacity) {
-    void* pages = mmap(nullptr, capacity * sizeof(uint16_t), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    const size_t bytes = capacity * sizeof(uint16_t);
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) throw std::bad_alloc();
+    largePages(pages, bytes);
+    madvise(pages, bytes, MADV_POPULATE_WRITE);
     words_ = static_cast<uint16_t*>(pages);
     capacity_ = capacity;
 }
@@ -63,7 +74,7 @@ void WmfRecorder::Chunk::release() {
 // chunk holds at least the record that needs it, so no record is split.
 bool WmfRecorder::grow(size_t least) {
     if (failed_) return false;
-    constexpr size_t first = 2048, largest = size_t(1) << 19;
+    constexpr size_t first = 2048, largest = size_t(1) << 20;
     const size_t size = std::max(least, chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2));
     try {
         chunks_.reserve(chunks_.size() + 1);
@@ -209,6 +220,7 @@ std::vector<uint8_t> WmfRecorder::file(std::vector<Chunk>* release) const {
     } catch (const std::bad_alloc&) {
         return out;
     }
+    largePages(out.data(), out.capacity());
     putWord(out, wmf::typeMemory);
     putWord(out, wmf::headerWords);
     putWord(out, wmf::version300);
