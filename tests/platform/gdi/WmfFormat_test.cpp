@@ -125,6 +125,52 @@ TEST(WmfRecorder, CoordinatesArePinnedToSixteenBitsAndLongLinesSplit) {
     EXPECT_EQ(longRec.recordWords(), 2u * (3 + 1 + 2 * 32767) + (3 + 1 + 2 * 4468));
 }
 
+// A recording of many records of mixed sizes, some larger than the room left where they
+// begin, holds every record whole and in order, however its storage is laid out; the
+// picture handed over is the same as the one copied.
+TEST(WmfRecorder, ALargeRecordingKeepsEveryRecordWholeAndInOrder) {
+    WmfRecorder rec;
+    std::vector<uint16_t> expected;
+    auto header = [&](size_t words, int function) {
+        expected.push_back(static_cast<uint16_t>(words & 0xFFFF));
+        expected.push_back(static_cast<uint16_t>(words >> 16));
+        expected.push_back(static_cast<uint16_t>(function));
+    };
+    std::vector<GdiPoint> points(20000);
+    for (int i = 0; i < 100000; ++i) {
+        // Every thousandth record a long line; between them polygons of 3 to 11 points
+        // and origin records.
+        const int count = i % 1000 == 999 ? 20000 : 3 + i % 9;
+        for (int k = 0; k < count; ++k) points[k] = {(i + k) % 10000, (i * 7 + k) % 9000 - 4500};
+        if (i % 5 == 0) {
+            rec.setWindowOrg(i % 10000, -(i % 5000));
+            header(5, wmf::setWindowOrg);
+            expected.push_back(static_cast<uint16_t>(-(i % 5000)));
+            expected.push_back(static_cast<uint16_t>(i % 10000));
+        }
+        if (count > 11)
+            rec.polyline(points.data(), count);
+        else
+            ASSERT_TRUE(rec.polygon(points.data(), count));
+        header(4 + 2 * size_t(count), count > 11 ? wmf::polyline : wmf::polygon);
+        expected.push_back(static_cast<uint16_t>(count));
+        for (int k = 0; k < count; ++k) {
+            expected.push_back(static_cast<uint16_t>(points[k].x));
+            expected.push_back(static_cast<uint16_t>(points[k].y));
+        }
+    }
+    ASSERT_EQ(rec.recordWords(), expected.size());
+    const std::vector<uint8_t> copied = rec.bytes();
+    ASSERT_EQ(copied.size(), 18 + 2 * expected.size() + 6);
+    for (size_t w = 0; w < expected.size(); ++w) {
+        const uint16_t got = static_cast<uint16_t>(copied[18 + 2 * w] | (copied[19 + 2 * w] << 8));
+        ASSERT_EQ(got, expected[w]) << "word " << w;
+    }
+    EXPECT_EQ(rec.takeBytes(), copied);
+    EXPECT_FALSE(rec.failed());
+    EXPECT_EQ(rec.recordWords(), 0u);
+}
+
 TEST(WmfPlayer, ReplayIntoARecordingGivesTheSameBytes) {
     WmfRecorder first;
     recordSample(first);
