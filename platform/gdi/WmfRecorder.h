@@ -5,9 +5,12 @@
 // contents of a .wmf file alike. Coordinates beyond 16 bits are pinned to the
 // nearest representable value; polylines longer than a record can hold are
 // split into pieces that share their end points. The records are kept in
-// chunks that never move, so a large picture grows without copying itself and
-// is handed over whole at the end; a recording that runs out of memory drops
-// what it holds, records nothing more and says so.
+// chunks that never move, each record whole in one chunk, so a large picture
+// grows without copying itself and is handed over whole at the end; large
+// chunks and the picture handed over lie in large pages where the system offers
+// them, since taking memory a small page at a time costs more than filling it. A
+// recording that runs out of memory drops what it holds, records nothing more
+// and says so.
 
 #include <cstddef>
 #include <cstdint>
