@@ -263,6 +263,12 @@ void RelationManager::settle(int var) {
     }
 }
 
+bool RelationManager::unsettledDefinition(int var) const {
+    for (const Unsettled& u : unsettled_)
+        if (u.var == var) return true;
+    return false;
+}
+
 void RelationManager::confirmDefinition(int var) {
     if (!unsettled_.empty()) settle(var);
 }
@@ -446,6 +452,9 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     std::vector<std::pair<int, int>> targets;
     targets.reserve(plan.size());
     for (int u : plan) {
+        // A definition whose statement has not run yet waits for it: that statement gives the
+        // target its value, and the inputs it reads may be assigned only before it.
+        if (unsettledDefinition(variableOf(u))) continue;
         const auto found = runs_.find(variableOf(u));
         const uint64_t started = found != runs_.end() ? found->second.started : 0;
         if (found != runs_.end() && found->second.count >= 2) continue;

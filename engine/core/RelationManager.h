@@ -179,6 +179,8 @@ private:
     uint64_t nextDefinition_ = 1;
     // var's definition needs no undoing any more (it ran, or its relation changed since).
     void settle(int var);
+    // var's relation was defined by a statement that has not run yet.
+    bool unsettledDefinition(int var) const;
     // The relations to run in the next pass, as (variable, slot), in level order: those with a
     // level above fromLevel that read a marked variable after they last ran, and those
     // reading such a relation's target.

@@ -238,6 +238,40 @@ TEST_F(Relations, DefinitionsThatFailToCompileLeaveNoTrace) {
     }
 }
 
+// A definition is entered as its text compiles, but it runs first when its own statement
+// does: a store made before it in the same text, to an input it reads or to one of its
+// readers' inputs, leaves it alone, and a later store recomputes it.
+TEST(RelationsInOneText, ADefinitionRunsFirstWhereItsStatementStands) {
+    struct Case {
+        const char* setup;
+        const char* text;
+        const char* later;
+        const char* target;
+        double before, after;
+    };
+    const Case cases[] = {
+        {"", "a = 1; c = 7; b := a + c;", "a = 2;", "b", 8, 9},
+        {"", "x = 2; y = x + 1; z := x * y; x = 1;", "x = 3;", "z", 3, 9},
+        {"a = 1; c = 1; b := a + c; d := b * 10;", "a = 5; c = 2; b := a * c;", "a = 6;", "d", 100, 120},
+        {"p = 1;", "q = 4; r := p + q; p = 2;", "q = 5;", "r", 6, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHost host;
+        if (*c.setup != '\0') {
+            ASSERT_EQ(host.evaluate(c.setup), 0) << host.errorText();
+        }
+        ASSERT_EQ(host.evaluate(c.text), 0) << host.errorText();
+        Values v = host.elementsOf(host.record(c.target));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0], c.before);
+        ASSERT_EQ(host.evaluate(c.later), 0) << host.errorText();
+        v = host.elementsOf(host.record(c.target));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0], c.after);
+    }
+}
+
 TEST_F(Relations, PlainAssignmentEndsOnlyItsOwnRelation) {
     run("a = 0; b := a + 1; d := a * 2;");
     run("b = 7;");
