@@ -75,6 +75,8 @@ SymbolEntry* QalixProgram::fillValueRecord(int which) {
         }
     }
     const bool isString = cell->hasFlag(SymbolEntry::STRING);
+    // A record without elements points at none, never at an earlier value's freed block.
+    valueRecord.data = nullptr;
     if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr &&
         DoubleArray::isExactly(cell->value.array)) {
         // The real array read directly, as its rows(), cols() and data() answer.

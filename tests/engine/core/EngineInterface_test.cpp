@@ -173,6 +173,18 @@ TEST(Values, TypesReadBackByKind) {
     EXPECT_EQ(host.elementsOf(out), (std::vector<double>{0, 0, 3, -4}));
     ASSERT_EQ(host.getRecord("s", &out), 0);
     EXPECT_EQ(host.elementsOf(out), (std::vector<double>{'h', 'i'}));
+
+    // A record with no elements points at none, even right after one that had them and
+    // whose block has gone since.
+    for (const char* name : {"u", "pi", "ans", "sin", "es"}) {
+        ASSERT_EQ(host.evaluate("tmp = [1 2 3];"), 0);
+        ASSERT_EQ(host.getRecord("tmp", &out), 0);
+        ASSERT_NE(out.data, nullptr);
+        ASSERT_EQ(host.evaluate("clear tmp"), 0);
+        ASSERT_EQ(host.getRecord(name, &out), 0) << name;
+        EXPECT_EQ(out.rows * out.cols, 0) << name;
+        EXPECT_EQ(out.data, nullptr) << name;
+    }
 }
 
 TEST(Values, SetValueStoresRealDataWhateverTheRecordType) {
