@@ -87,7 +87,10 @@ SymbolTable::SymbolTable(QalixProgram* engine, int kind) : kind_(kind), engine_(
         listFlags_ = SHARES_LISTS;
         break;
     }
-    if (listFlags_ & OWNS_KEYS) keys_ = new KeyList;
+    if (listFlags_ & OWNS_KEYS) {
+        keys_ = new KeyList;
+        foldedKeys_ = new FoldedKeySet;
+    }
     if (listFlags_ & OWNS_DICTIONARY) dictionary_ = new Dictionary;
     if (listFlags_ & OWNS_DIRECTORIES) directories_ = new DirectoryList;
     if (listFlags_ & OWNS_INDEX) index_ = new ProgramFileIndex;
@@ -105,7 +108,10 @@ SymbolTable::SymbolTable() : kind_(PROTOTYPE_TABLE), engine_(nullptr) {
 
 SymbolTable::~SymbolTable() {
     clear();
-    if (listFlags_ & OWNS_KEYS) delete keys_;
+    if (listFlags_ & OWNS_KEYS) {
+        delete keys_;
+        delete foldedKeys_;
+    }
     if (listFlags_ & OWNS_DICTIONARY) delete dictionary_;
     if (listFlags_ & OWNS_DIRECTORIES) delete directories_;
     if (listFlags_ & OWNS_INDEX) delete index_;
@@ -117,12 +123,16 @@ void SymbolTable::bug(int line) const { numora::debugPrintf("BUG: %s - %d\r\n", 
 void SymbolTable::copyFrom(const SymbolTable& other) {
     // Drop what this table owned, then take the other's layout.
     clear();
-    if (listFlags_ & OWNS_KEYS) delete keys_;
+    if (listFlags_ & OWNS_KEYS) {
+        delete keys_;
+        delete foldedKeys_;
+    }
     if (listFlags_ & OWNS_DICTIONARY) delete dictionary_;
     if (listFlags_ & OWNS_DIRECTORIES) delete directories_;
     if (listFlags_ & OWNS_INDEX) delete index_;
     if (listFlags_ & OWNS_SOURCE_FILES) delete sourceFiles_;
     keys_ = nullptr;
+    foldedKeys_ = nullptr;
     dictionary_ = nullptr;
     directories_ = nullptr;
     index_ = nullptr;
@@ -133,10 +143,15 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
     listFlags_ = other.listFlags_;
     if (listFlags_ & OWNS_KEYS) {
         keys_ = new KeyList;
+        foldedKeys_ = new FoldedKeySet;
         if (other.keys_ != nullptr)
-            for (const auto& k : *other.keys_) keys_->push_back(k ? std::make_unique<std::string>(*k) : nullptr);
+            for (const auto& k : *other.keys_) {
+                keys_->push_back(k ? std::make_unique<std::string>(*k) : nullptr);
+                if (k) noteFoldedKey(*k);
+            }
     } else {
         keys_ = other.keys_;
+        foldedKeys_ = other.foldedKeys_;
     }
     if (listFlags_ & OWNS_DICTIONARY)
         dictionary_ = new Dictionary;
@@ -185,7 +200,10 @@ void SymbolTable::copyFrom(const SymbolTable& other) {
 }
 
 void SymbolTable::rebuildDictionary() {
-    if (dictionary_ == nullptr || keys_ == nullptr) return;
+    if (keys_ == nullptr) return;
+    for (const auto& k : *keys_)
+        if (k) noteFoldedKey(*k);
+    if (dictionary_ == nullptr) return;
     dictionary_->clear();
     for (size_t p = 0; p < keys_->size(); ++p) {
         if (!(*keys_)[p]) continue;
@@ -195,6 +213,8 @@ void SymbolTable::rebuildDictionary() {
             dictionary_->emplace(*(*keys_)[p], int(p) + 1);
     }
 }
+
+std::string SymbolTable::foldedKey(const std::string& key) { return lowered(key); }
 
 std::string SymbolTable::makeKey(const char* name) const {
     std::string key(name != nullptr ? name : "");
@@ -228,10 +248,16 @@ SymbolEntry* SymbolTable::search(const std::string* key, int mode) {
         return nullptr;
     }
     int hint = -1;
+    bool listed = false;
     if (dictionary_ != nullptr) {
         auto it = dictionary_->find(*key);
-        if (it != dictionary_->end()) hint = it->second - 1;
+        if (it != dictionary_->end()) {
+            hint = it->second - 1;
+            listed = true;
+        }
     }
+    // A name never stored in any letter case: nothing to find, nothing to enter again.
+    if (!listed && !mayHold(*key)) return nullptr;
     const int n = count_;
     const bool newestFirst = kind_ == GLOBAL_TABLE;
     auto natural = [&](int i) { return newestFirst ? n - 1 - i : i; };
@@ -284,6 +310,8 @@ SymbolEntry* SymbolTable::enterCandidate(SymbolEntry* candidate, int candidatePo
 
 SymbolEntry* SymbolTable::findFunction(const char* name, int mode) {
     std::string key = makeKey(name);
+    // Every answer below needs a key equal to this one at least case-blind.
+    if (!mayHold(key)) return nullptr;
     SymbolEntry* candidate = nullptr;
     int candidatePosition = -1;
     for (int p = 0; p < count_; ++p) {
@@ -344,9 +372,15 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     if (p == leadingGlobals_ && entry->hasFlag(SymbolEntry::GLOBAL)) ++leadingGlobals_;
     ensureSlot(p);
     slots_[size_t(p)] = entry;
-    if (keys_ == nullptr) keys_ = new KeyList, listFlags_ |= OWNS_KEYS;
+    if (keys_ == nullptr) {
+        if (listFlags_ & OWNS_KEYS) delete foldedKeys_;
+        keys_ = new KeyList;
+        foldedKeys_ = new FoldedKeySet;
+        listFlags_ |= OWNS_KEYS;
+    }
     if (keys_->size() <= size_t(p)) keys_->resize(size_t(p) + 1);
     (*keys_)[size_t(p)] = std::make_unique<std::string>(keyText);
+    noteFoldedKey(keyText);
     // The hint names the position the search order meets first among equal keys:
     // the newest in the global table, the oldest elsewhere.
     if (dictionary_ != nullptr) {

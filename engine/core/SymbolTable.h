@@ -7,7 +7,11 @@
 // position in the prototype and in every call). Positions never move: a
 // removed entry stays as a tombstone and a re-entered name gets a new
 // position. The global table is searched newest first, the others oldest
-// first; a key dictionary gives stored names a one-probe path.
+// first; a key dictionary gives stored names a one-probe path. Functions match
+// case-blind, so a dictionary miss alone proves nothing; beside the key list
+// goes the set of every key it ever held with A-Z folded (never pruned: a
+// superset), and a name whose folded form is not in it can match no entry, so
+// a new name is answered without a scan of the table.
 //
 // The global table also keeps the program-file index: the .m files of the
 // current directory and the _NUMOPATH directories, found case-blind but kept
@@ -21,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/SymbolEntry.h"
@@ -57,6 +62,7 @@ public:
 
     using KeyList = std::vector<std::unique_ptr<std::string>>;
     using Dictionary = std::unordered_map<std::string, int>;
+    using FoldedKeySet = std::unordered_set<std::string>;
     using DirectoryList = std::vector<std::string>;
     using ProgramFileIndex = std::vector<ProgramFile>;
 
@@ -70,7 +76,10 @@ public:
     // A call table takes the lists it does not own from its prototype (inline: every call does it).
     bool copyListsFrom(const SymbolTable& prototype) {
         if (!(listFlags_ & SHARES_LISTS)) return false;
-        if (!(listFlags_ & OWNS_KEYS)) keys_ = prototype.keys_;
+        if (!(listFlags_ & OWNS_KEYS)) {
+            keys_ = prototype.keys_;
+            foldedKeys_ = prototype.foldedKeys_;
+        }
         if (!(listFlags_ & OWNS_DICTIONARY)) dictionary_ = prototype.dictionary_;
         if (!(listFlags_ & OWNS_DIRECTORIES)) directories_ = prototype.directories_;
         if (!(listFlags_ & OWNS_SOURCE_FILES)) sourceFiles_ = prototype.sourceFiles_;
@@ -255,6 +264,15 @@ private:
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
+    // Keeps the folded form of a key entering the key list.
+    void noteFoldedKey(const std::string& key) {
+        if (foldedKeys_ != nullptr) foldedKeys_->insert(foldedKey(key));
+    }
+    static std::string foldedKey(const std::string& key);
+    // False only when no entry can match key, exactly or case-blind (no set: not known).
+    bool mayHold(const std::string& key) const {
+        return foldedKeys_ == nullptr || foldedKeys_->count(foldedKey(key)) != 0;
+    }
     void bug(int line) const;
     void ensureSlot(int position) {
         if (position >= 0 && slots_.size() <= size_t(position)) slots_.resize(size_t(position) + 1, nullptr);
@@ -275,6 +293,8 @@ private:
     QalixProgram* engine_;
     ProgramFileIndex* index_ = nullptr;
     KeyList* keys_ = nullptr;
+    // Goes with keys_: owned under OWNS_KEYS, shared with it otherwise.
+    FoldedKeySet* foldedKeys_ = nullptr;
     DirectoryList* directories_ = nullptr;
     Dictionary* dictionary_ = nullptr;
     KeyList* sourceFiles_ = nullptr;

@@ -383,6 +383,95 @@ TEST(SymbolTableSearch, CompiledFunctionFoundUnderOtherCaseGetsItsOwnCopy) {
     EXPECT_EQ(mm->secondWord, 4);
 }
 
+// A name never stored in any letter case is answered without a scan; every way a key enters
+// a table must leave it findable, functions under other letter case included.
+TEST(SymbolTableSearch, NamesStayFoundAfterEveryKindOfKeyEntry) {
+    EngineHost host;
+    QalixProgram* e = host.engine();
+    SymbolTable* g = e->globalTable.get();
+    for (int k = 0; k < 3000; ++k) {
+        const std::string name = "v" + std::to_string(k);
+        g->storeChecked(name, e->newScalarCell(SymbolEntry::DARRAY, k, false), false);
+    }
+    SymbolEntry* fn = g->installFunctionAt("MixedFn", source("function MixedFn\n"));
+    const char* const moduleNames[] = {"ModHook", nullptr};
+    e->installModuleNames(0, moduleNames);
+    SymbolEntry* hook = g->find("ModHook");
+    ASSERT_NE(hook, nullptr);
+    EXPECT_TRUE(hook->hasFlag(SymbolEntry::MODULE_FUNCTION));
+
+    // Misses enter nothing, in either lookup.
+    const int before = g->count();
+    for (const char* missing : {"w1", "V1", "v3000", "mixedfnx", "ddechanged"}) {
+        SCOPED_TRACE(missing);
+        EXPECT_EQ(g->find(missing, 1), nullptr);
+        EXPECT_EQ(g->findFunction(missing, 1), nullptr);
+    }
+    EXPECT_EQ(g->count(), before);
+
+    EXPECT_EQ(g->find("v0")->value.array->realAt(0, 0), 0);
+    EXPECT_EQ(g->find("v2999")->value.array->realAt(0, 0), 2999);
+    EXPECT_EQ(g->findFunction("MixedFn", 1), fn);
+    // Other letter case: entered again under the spelling used, once.
+    struct Case {
+        const char* name;
+        int32_t kind;
+    };
+    for (const Case& c : {Case{"mixedfn", fn->kind}, Case{"MODHOOK", hook->kind}}) {
+        SCOPED_TRACE(c.name);
+        const int n = g->count();
+        SymbolEntry* found = g->find(c.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->kind, c.kind);
+        EXPECT_EQ(g->count(), n + 1);
+        EXPECT_EQ(*g->keyAt(n), c.name);
+        EXPECT_EQ(g->find(c.name), found);
+        EXPECT_EQ(g->count(), n + 1);
+    }
+    EXPECT_NE(g->findFunction("MODHOOK", 1), nullptr);
+    // A built-in name is no function: its other spellings stay unknown.
+    EXPECT_NE(g->find("sin"), nullptr);
+    EXPECT_EQ(g->find("SIN"), nullptr);
+    // A removed variable is seen only in mode 1.
+    SymbolEntry* v7 = g->find("v7");
+    g->clearEntry("v7");
+    EXPECT_EQ(g->find("v7", 0), nullptr);
+    EXPECT_EQ(g->find("v7", 1), v7);
+
+    // A prototype, a copy of it, and a call table sharing its lists as it grows.
+    SymbolTable proto(e, SymbolTable::PROTOTYPE_TABLE);
+    proto.install("first", SymbolEntry::UNDEF, 0);
+    proto.installFunctionAt("Helper", source("function Helper\n"));
+    SymbolTable call(e, SymbolTable::CALL_TABLE);
+    ASSERT_TRUE(call.copyListsFrom(proto));
+    proto.install("later", SymbolEntry::UNDEF, 0);
+    SymbolTable copy(e, SymbolTable::PROTOTYPE_TABLE);
+    copy.copyFrom(proto);
+    proto.rebuildDictionary();
+    for (SymbolTable* t : {&proto, &copy}) {
+        EXPECT_NE(t->find("first"), nullptr);
+        EXPECT_NE(t->find("later"), nullptr);
+        EXPECT_EQ(t->find("absent"), nullptr);
+        SymbolEntry* helper = t->find("HELPER");
+        ASSERT_NE(helper, nullptr);
+        EXPECT_EQ(*t->keyAt(t->count() - 1), "HELPER");
+    }
+    EXPECT_EQ(copy.find("HELPER"), copy.entryAt(copy.count() - 1));
+    call.reopenFor(3);
+    SymbolEntry local;
+    call.placeEntry(2, &local);
+    EXPECT_EQ(call.find("later"), &local);
+
+    // A case-blind table keys by the lower-cased name; a raw key of other case still matches.
+    SymbolTable blind(e, SymbolTable::PROTOTYPE_TABLE);
+    blind.setCaseSensitive(0);
+    SymbolEntry* alpha = blind.install("Alpha", SymbolEntry::UNDEF, 0);
+    const std::string upper = "ALPHA";
+    EXPECT_EQ(blind.find("ALPHA"), alpha);
+    EXPECT_EQ(blind.search(&upper), alpha);
+    EXPECT_EQ(blind.find("beta"), nullptr);
+}
+
 TEST_F(PathScan, AssigningTheSearchPathInAProgramRescansAtOnce) {
     touch(root_ / "A" / "onpath.m");
     EngineHost host;
