@@ -179,11 +179,12 @@ TEST(Values, TypesReadBackByKind) {
     for (const char* name : {"u", "pi", "ans", "sin", "es"}) {
         ASSERT_EQ(host.evaluate("tmp = [1 2 3];"), 0);
         ASSERT_EQ(host.getRecord("tmp", &out), 0);
-        ASSERT_NE(out.data, nullptr);
+        // The record is packed: its pointer is read by value, never bound by reference.
+        ASSERT_NE(static_cast<const double*>(out.data), nullptr);
         ASSERT_EQ(host.evaluate("clear tmp"), 0);
         ASSERT_EQ(host.getRecord(name, &out), 0) << name;
         EXPECT_EQ(out.rows * out.cols, 0) << name;
-        EXPECT_EQ(out.data, nullptr) << name;
+        EXPECT_EQ(static_cast<const double*>(out.data), nullptr) << name;
     }
 }
 

@@ -442,6 +442,7 @@ TEST(SymbolTableSearch, NamesStayFoundAfterEveryKindOfKeyEntry) {
     SymbolTable proto(e, SymbolTable::PROTOTYPE_TABLE);
     proto.install("first", SymbolEntry::UNDEF, 0);
     proto.installFunctionAt("Helper", source("function Helper\n"));
+    SymbolEntry local;  // outlives the call table that holds it without owning it
     SymbolTable call(e, SymbolTable::CALL_TABLE);
     ASSERT_TRUE(call.copyListsFrom(proto));
     proto.install("later", SymbolEntry::UNDEF, 0);
@@ -458,7 +459,6 @@ TEST(SymbolTableSearch, NamesStayFoundAfterEveryKindOfKeyEntry) {
     }
     EXPECT_EQ(copy.find("HELPER"), copy.entryAt(copy.count() - 1));
     call.reopenFor(3);
-    SymbolEntry local;
     call.placeEntry(2, &local);
     EXPECT_EQ(call.find("later"), &local);
 
