@@ -175,15 +175,18 @@ TEST(Values, TypesReadBackByKind) {
     EXPECT_EQ(host.elementsOf(out), (std::vector<double>{'h', 'i'}));
 
     // A record with no elements points at none, even right after one that had them and
-    // whose block has gone since.
+    // whose block has gone since. The pointer is read out of the packed record first: the
+    // assertions take their arguments by reference, and the field may be misaligned.
     for (const char* name : {"u", "pi", "ans", "sin", "es"}) {
         ASSERT_EQ(host.evaluate("tmp = [1 2 3];"), 0);
         ASSERT_EQ(host.getRecord("tmp", &out), 0);
-        ASSERT_NE(out.data, nullptr);
+        const double* had = out.data;
+        ASSERT_NE(had, nullptr);
         ASSERT_EQ(host.evaluate("clear tmp"), 0);
         ASSERT_EQ(host.getRecord(name, &out), 0) << name;
         EXPECT_EQ(out.rows * out.cols, 0) << name;
-        EXPECT_EQ(out.data, nullptr) << name;
+        const double* now = out.data;
+        EXPECT_EQ(now, nullptr) << name;
     }
 }
 
