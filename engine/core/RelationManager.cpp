@@ -27,6 +27,7 @@ RelationManager::RelationManager() : RelationManager(nullptr) {}
 RelationManager::RelationManager(QalixProgram* engine)
     : engine_(engine), reads_(firstSize), readBy_(firstSize), variables_(1, firstSize), levels_(1, firstSize) {
     resize(firstSize);
+    for (int s = 0; s < firstSize; ++s) freeSlots_.insert(s);
 }
 
 RelationManager::~RelationManager() {
@@ -39,6 +40,56 @@ RelationManager::~RelationManager() {
 }
 
 MachineContainr* RelationManager::codeOf(int slot) const { return static_cast<MachineContainr*>(at(slot)); }
+
+int RelationManager::slotOf(int var) const {
+    // No slot holds variable 0 but a free one.
+    if (var == 0) return freeSlots_.empty() ? -1 : *freeSlots_.begin();
+    const auto found = slotByVariable_.find(var);
+    return found != slotByVariable_.end() ? found->second : -1;
+}
+
+void RelationManager::setVariable(int slot, int var) {
+    const int old = variableOf(slot);
+    if (old == var) return;
+    if (snapshot_.valid && slot < snapshot_.size) snapshot_.undo.push_back({Change::variable, slot, old, nullptr});
+    if (old != 0) {
+        // While an undo log plays back a variable may sit in two slots for a moment.
+        const auto found = slotByVariable_.find(old);
+        if (found != slotByVariable_.end() && found->second == slot) slotByVariable_.erase(found);
+    } else {
+        freeSlots_.erase(slot);
+    }
+    if (var != 0)
+        slotByVariable_[var] = slot;
+    else
+        freeSlots_.insert(slot);
+    variables_(0, slot) = var;
+}
+
+void RelationManager::setLevel(int slot, int level) {
+    const int old = levels_(0, slot);
+    if (old == level) return;
+    if (snapshot_.valid && slot < snapshot_.size) snapshot_.undo.push_back({Change::level, slot, old, nullptr});
+    levels_(0, slot) = level;
+}
+
+void RelationManager::setCode(int slot, MachineContainr* code) {
+    // Kept as stored, never cast: the code a slot holds may be freed already (retired
+    // just before its slot is written).
+    VObject* old = at(slot);
+    if (old == code) return;
+    if (snapshot_.valid && slot < snapshot_.size) snapshot_.undo.push_back({Change::code, slot, 0, old});
+    atPut(slot, code);
+}
+
+void RelationManager::SlotMarks::clear(int slots) {
+    if (stamp.size() < size_t(slots)) stamp.resize(size_t(slots), 0);
+    if (++epoch == 0) {
+        // Wrapped: stamps of long ago would read as fresh.
+        std::fill(stamp.begin(), stamp.end(), 0);
+        epoch = 1;
+    }
+}
 
 void RelationManager::link(int r, int c) {
     std::vector<int>& inputs = reads_[size_t(r)];
@@ -55,16 +106,18 @@ void RelationManager::clearRow(int s) {
     reads_[size_t(s)].clear();
 }
 
-bool RelationManager::closesCycle(int s) const {
-    // The relations before this definition hold no cycle: one would run through s.
-    std::vector<char> seen(size_t(size()), 0);
+bool RelationManager::closesCycle(int s) {
+    // The relations before this definition hold no cycle: one would run through s, and so
+    // through a relation reading s.
+    if (readByNone(s)) return false;
+    seen_.clear(size());
     std::vector<int> stack(reads_[size_t(s)].begin(), reads_[size_t(s)].end());
     while (!stack.empty()) {
         const int u = stack.back();
         stack.pop_back();
         if (u == s) return true;
-        if (seen[size_t(u)] != 0) continue;
-        seen[size_t(u)] = 1;
+        if (seen_.has(u)) continue;
+        seen_.add(u);
         stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
     }
     return false;
@@ -74,26 +127,24 @@ void RelationManager::relevel(const std::vector<int>& changed) {
     // The slots reading the changed ones, directly or not, in dependency order (a depth-first
     // search along "is read by", finished slots last to first): each slot's inputs come first.
     const int n = size();
-    enum : char { unseen, open, finished };
-    std::vector<char> state(size_t(n), unseen);
+    seen_.clear(n);
     std::vector<int> order;
     std::vector<std::pair<int, size_t>> stack;
     for (int start : changed) {
-        if (start < 0 || start >= n || state[size_t(start)] != unseen) continue;
-        state[size_t(start)] = open;
+        if (start < 0 || start >= n || seen_.has(start)) continue;
+        seen_.add(start);
         stack.emplace_back(start, 0);
         while (!stack.empty()) {
             auto& [u, next] = stack.back();
             const std::vector<int>& readers = readBy_[size_t(u)];
             if (next < readers.size()) {
                 const int r = readers[next++];
-                if (state[size_t(r)] == unseen) {
-                    state[size_t(r)] = open;
+                if (!seen_.has(r)) {
+                    seen_.add(r);
                     stack.emplace_back(r, 0);
                 }
                 continue;
             }
-            state[size_t(u)] = finished;
             order.push_back(u);
             stack.pop_back();
         }
@@ -112,7 +163,7 @@ void RelationManager::relevel(const std::vector<int>& changed) {
                     if (variableOf(c) > 0 && levels_(0, c) >= 0) level = std::max(level, levels_(0, c) + 1);
             }
         }
-        levels_(0, u) = level;
+        setLevel(u, level);
     }
 }
 
@@ -122,9 +173,7 @@ void RelationManager::setExists(int value) {
 }
 
 void RelationManager::updateExistsFromSlots() {
-    for (int s = 0; s < size(); ++s)
-        if (variableOf(s) > 0) return;
-    setExists(0);
+    if (freeSlots_.size() == size_t(size())) setExists(0);
 }
 
 void RelationManager::retire(MachineContainr* code) {
@@ -142,13 +191,10 @@ std::string RelationManager::nameOf(int var) const {
 }
 
 int RelationManager::findSlot(int var, int create) {
+    const int found = slotOf(var);
+    if (found >= 0 || create == 0) return found;
     const int n = size();
-    for (int s = 0; s < n; ++s)
-        if (variableOf(s) == var) return s;
-    if (create == 0) return -1;
-    int slot = -1;
-    for (int s = 0; s < n && slot < 0; ++s)
-        if (variableOf(s) == 0) slot = s;
+    int slot = freeSlots_.empty() ? -1 : *freeSlots_.begin();
     if (slot < 0) {
         // Grows by half (10, 15, 22, 33, ...); every link keeps its place.
         const int grown = n + n / 2;
@@ -157,11 +203,12 @@ int RelationManager::findSlot(int var, int create) {
         reads_.resize(size_t(grown));
         readBy_.resize(size_t(grown));
         resize(grown);
+        for (int s = n; s < grown; ++s) freeSlots_.insert(s);
         slot = n;
     }
-    variables_(0, slot) = var;
+    setVariable(slot, var);
     // A new slot reads nothing yet.
-    levels_(0, slot) = 0;
+    setLevel(slot, 0);
     return slot;
 }
 
@@ -172,10 +219,7 @@ int RelationManager::beginRelation(int var) {
     settle(var);
     forgetSnapshot();
     snapshot_.size = size();
-    snapshot_.variables = variables_;
-    snapshot_.levels = levels_;
-    snapshot_.codes.clear();
-    for (int s = 0; s < size(); ++s) snapshot_.codes.push_back(codeOf(s));
+    snapshot_.undo.clear();
     snapshot_.relationsExist = relationsExist_;
     snapshot_.valid = true;
 
@@ -185,9 +229,9 @@ int RelationManager::beginRelation(int var) {
         snapshot_.replaced = codeOf(s);
         snapshot_.replacedSlot = s;
         snapshot_.replacedReads = reads_[size_t(s)];
-        atPut(s, nullptr);
+        setCode(s, nullptr);
         clearRow(s);
-        if (readByNone(s)) variables_(0, s) = 0;
+        if (readByNone(s)) setVariable(s, 0);
         relevel({s});
         updateExistsFromSlots();
     }
@@ -223,17 +267,17 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
         return;
     }
     retire(codeOf(s));
-    atPut(s, words);
+    setCode(s, words);
     slotUnderDefinition_ = -1;
     if (closesCycle(s)) {
-        atPut(s, nullptr);
+        setCode(s, nullptr);
         delete words;
         // Refused with everything as it was, the relation it would have replaced included.
         if (snapshot_.valid) {
             restoreSnapshot();
         } else {
             clearRow(s);
-            if (readByNone(s)) variables_(0, s) = 0;
+            if (readByNone(s)) setVariable(s, 0);
             relevel({s});
             updateExistsFromSlots();
         }
@@ -288,17 +332,17 @@ void RelationManager::dropDefinitionsSince(uint64_t mark) {
         if (s >= 0 && codeOf(s) != nullptr) {
             inputs = reads_[size_t(s)];
             retire(codeOf(s));
-            atPut(s, nullptr);
+            setCode(s, nullptr);
             clearRow(s);
         }
         if (u.replaced != nullptr) {
             if (s < 0) s = findSlot(u.var, 1);
             for (int v : u.replacedInputs) link(s, findSlot(v, 1));
-            atPut(s, u.replaced);
+            setCode(s, u.replaced);
             // Relations defined since may read it: one that would close a cycle stays away.
             if (closesCycle(s)) {
                 clearRow(s);
-                atPut(s, nullptr);
+                setCode(s, nullptr);
                 retire(u.replaced);
             } else if (!readsNothing(s)) {
                 setExists(1);
@@ -309,10 +353,10 @@ void RelationManager::dropDefinitionsSince(uint64_t mark) {
         // Slots only the dropped definition brought in go with it.
         for (int c : inputs) {
             if (c == s || codeOf(c) != nullptr || !readByNone(c) || !readsNothing(c)) continue;
-            variables_(0, c) = 0;
+            setVariable(c, 0);
             changed.push_back(c);
         }
-        if (codeOf(s) == nullptr && readByNone(s)) variables_(0, s) = 0;
+        if (codeOf(s) == nullptr && readByNone(s)) setVariable(s, 0);
         relevel(changed);
         updateExistsFromSlots();
     }
@@ -329,7 +373,7 @@ void RelationManager::abandonRelation() {
     // The tables changed under the definition: only its own traces go.
     if (s < size() && codeOf(s) == nullptr) {
         clearRow(s);
-        if (readByNone(s)) variables_(0, s) = 0;
+        if (readByNone(s)) setVariable(s, 0);
         relevel({s});
     }
     updateExistsFromSlots();
@@ -352,10 +396,36 @@ void RelationManager::restoreSnapshot() {
     }
     if (snapshot_.replacedSlot >= 0)
         for (int c : snapshot_.replacedReads) link(snapshot_.replacedSlot, c);
-    variables_ = std::move(snapshot_.variables);
-    levels_ = std::move(snapshot_.levels);
-    resize(int(snapshot_.codes.size()));
-    for (int s = 0; s < size(); ++s) atPut(s, snapshot_.codes[size_t(s)]);
+    // Newest first, so each slot ends with the value it had before the definition; logging
+    // stops first.
+    std::vector<Change> undo = std::move(snapshot_.undo);
+    snapshot_.valid = false;
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        switch (it->kind) {
+        case Change::variable:
+            setVariable(it->slot, it->oldValue);
+            break;
+        case Change::level:
+            setLevel(it->slot, it->oldValue);
+            break;
+        case Change::code:
+            // The code the undo replaces may be freed already (a refused definition's own).
+            atPut(it->slot, it->oldCode);
+            break;
+        }
+    }
+    // The slots the definition added go (their codes are null: a failed definition's own
+    // code never stays in its slot).
+    if (n < size()) {
+        for (int s = n; s < size(); ++s) {
+            const auto found = slotByVariable_.find(variableOf(s));
+            if (found != slotByVariable_.end() && found->second == s) slotByVariable_.erase(found);
+        }
+        freeSlots_.erase(freeSlots_.lower_bound(n), freeSlots_.end());
+        variables_.resize(1, n);
+        levels_.resize(1, n);
+        resize(n);
+    }
     setExists(snapshot_.relationsExist);
     // The replaced relation is back in its slot.
     snapshot_ = Snapshot();
@@ -367,11 +437,11 @@ void RelationManager::removeRelation(int var) {
     const int s = findSlot(var, 0);
     if (s < 0) return;
     if (MachineContainr* code = codeOf(s)) {
-        atPut(s, nullptr);
+        setCode(s, nullptr);
         retire(code);
         clearRow(s);
         if (readByNone(s)) {
-            variables_(0, s) = 0;
+            setVariable(s, 0);
             if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
         }
         // Links only went: no cycle can have come (error 29 never arises).
@@ -385,7 +455,7 @@ void RelationManager::removeWithDependents(int var) {
     const int s = findSlot(var, 0);
     if (s < 0) return;
     retire(codeOf(s));
-    atPut(s, nullptr);
+    setCode(s, nullptr);
     clearRow(s);
     settle(var);
     std::vector<int> changed = readBy_[size_t(s)];
@@ -393,9 +463,9 @@ void RelationManager::removeWithDependents(int var) {
         settle(variableOf(u));
         clearRow(u);
         retire(codeOf(u));
-        atPut(u, nullptr);
+        setCode(u, nullptr);
     }
-    variables_(0, s) = 0;
+    setVariable(s, 0);
     if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
     // Links only went: no cycle can have come (error 29 never arises).
     changed.push_back(s);
@@ -415,6 +485,9 @@ void RelationManager::reset() {
     levels_ = IntGenMat(1, firstSize);
     reads_.assign(firstSize, {});
     readBy_.assign(firstSize, {});
+    slotByVariable_.clear();
+    freeSlots_.clear();
+    for (int s = 0; s < firstSize; ++s) freeSlots_.insert(s);
     slotUnderDefinition_ = -1;
     setExists(0);
 }
@@ -422,15 +495,17 @@ void RelationManager::reset() {
 std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     const int n = size();
     // The latest mark of each marked slot.
-    std::vector<uint64_t> markedAt(size_t(n), 0);
+    std::unordered_map<int, uint64_t> markedAt;
     std::vector<int> queue;
-    std::vector<char> reached(size_t(n), 0);
+    SlotMarks& reached = seen_;
+    reached.clear(n);
     for (const auto& [var, at] : marks_) {
         const int s = findSlot(var, 0);
         if (s < 0) continue;
-        markedAt[size_t(s)] = std::max(markedAt[size_t(s)], at);
-        if (reached[size_t(s)] == 0) {
-            reached[size_t(s)] = 1;
+        uint64_t& latest = markedAt[s];
+        latest = std::max(latest, at);
+        if (!reached.has(s)) {
+            reached.add(s);
             queue.push_back(s);
         }
     }
@@ -438,8 +513,8 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     std::vector<int> plan;
     for (size_t k = 0; k < queue.size(); ++k) {
         for (int u : readBy_[size_t(queue[k])]) {
-            if (reached[size_t(u)] != 0 || variableOf(u) <= 0) continue;
-            reached[size_t(u)] = 1;
+            if (reached.has(u) || variableOf(u) <= 0) continue;
+            reached.add(u);
             queue.push_back(u);
             if (levels_(0, u) > fromLevel && codeOf(u) != nullptr) plan.push_back(u);
         }
@@ -448,7 +523,8 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
               [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
     // In level order each relation's inputs are settled first: it runs when an input was
     // marked after it last started, or an input's relation runs in this pass.
-    std::vector<char> runs(size_t(n), 0);
+    SlotMarks& runs = ran_;
+    runs.clear(n);
     std::vector<std::pair<int, int>> targets;
     targets.reserve(plan.size());
     for (int u : plan) {
@@ -460,13 +536,14 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
         if (found != runs_.end() && found->second.count >= 2) continue;
         bool stale = false;
         for (int c : reads_[size_t(u)]) {
-            if (runs[size_t(c)] != 0 || markedAt[size_t(c)] > started) {
+            const auto marked = markedAt.find(c);
+            if (runs.has(c) || (marked != markedAt.end() && marked->second > started)) {
                 stale = true;
                 break;
             }
         }
         if (!stale) continue;
-        runs[size_t(u)] = 1;
+        runs.add(u);
         targets.emplace_back(variableOf(u), u);
     }
     return targets;
@@ -524,9 +601,10 @@ int RelationManager::propagate(int var, int fromLevel) {
 std::vector<int> RelationManager::listedSlots() const {
     std::vector<int> slots;
     const int n = size();
-    for (int level = 1; level < n; ++level)
-        for (int s = 0; s < n; ++s)
-            if (variableOf(s) > 0 && levels_(0, s) == level) slots.push_back(s);
+    for (int s = 0; s < n; ++s)
+        if (variableOf(s) > 0 && levels_(0, s) >= 1 && levels_(0, s) < n) slots.push_back(s);
+    std::sort(slots.begin(), slots.end(),
+              [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
     return slots;
 }
 
@@ -565,10 +643,8 @@ void RelationManager::listToBuffer(char* buf, size_t bytes) {
 }
 
 int RelationManager::levelOf(int var) const {
-    const int n = size();
-    for (int s = 0; s < n; ++s)
-        if (variableOf(s) == var) return levels_(0, s);
-    return -1;
+    const int s = slotOf(var);
+    return s >= 0 ? levels_(0, s) : -1;
 }
 
 bool RelationManager::hasRelation(int var) {

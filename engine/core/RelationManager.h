@@ -36,11 +36,16 @@
 // touches: the cycle check runs only from the new relation's inputs (the
 // relations before it hold none), the levels change only from the defined slot
 // on, and putting a failed definition back restores the rows it changed rather
-// than the whole table. A chain of thousands of relations defines quickly.
+// than the whole table. A chain of thousands of relations defines quickly: a
+// variable finds its slot through a map, the lowest free slot is kept in a set,
+// a definition keeps aside only the slot values it overwrites (an undo log
+// played back newest first), and a new relation that nothing reads skips the
+// cycle search (a cycle through it would need a reader).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -117,6 +122,13 @@ public:
 
 private:
     int variableOf(int slot) const { return variables_(0, slot); }
+    // findSlot without creating: var's slot, or for var 0 the lowest free slot; -1 when none.
+    int slotOf(int var) const;
+    // Every write of a slot's variable, level or code goes through these: they keep the map
+    // and the free set current and log the old value while a definition can be undone.
+    void setVariable(int slot, int var);
+    void setLevel(int slot, int level);
+    void setCode(int slot, MachineContainr* code);
     MachineContainr* codeOf(int slot) const;
     // Row s of D is all zero: s's variable reads nothing.
     bool readsNothing(int s) const { return reads_[size_t(s)].empty(); }
@@ -126,7 +138,7 @@ private:
     // Row s of D cleared: s reads nothing any more.
     void clearRow(int s);
     // Whether s reads, directly or not, its own variable: a search from s's inputs.
-    bool closesCycle(int s) const;
+    bool closesCycle(int s);
     // The levels of the slots and of every slot reading them, directly or not, worked out
     // again after their rows changed, in dependency order.
     void relevel(const std::vector<int>& changed);
@@ -148,20 +160,39 @@ private:
     std::vector<std::vector<int>> reads_, readBy_;
     IntGenMat variables_;
     IntGenMat levels_;
+    // variables_ inverted (variable -> slot, every slot in use), and the free slots.
+    std::unordered_map<int, int> slotByVariable_;
+    std::set<int> freeSlots_;
+    // Slots seen by a search (cycle check, relevel, next pass), cleared in constant time by
+    // moving to a new epoch, so a search costs what it visits rather than the table's size.
+    struct SlotMarks {
+        std::vector<uint32_t> stamp;
+        uint32_t epoch = 0;
+        void clear(int slots);
+        bool has(int s) const { return stamp[size_t(s)] == epoch; }
+        void add(int s) { stamp[size_t(s)] = epoch; }
+    };
+    SlotMarks seen_, ran_;
     int slotUnderDefinition_ = -1;
     int relationsExist_ = 0;
 
     // What a definition changes, to put back when it fails: the rows of the slot whose
-    // relation it replaces and of the slot it defines, the slots' variables, levels and
-    // codes, and the table's size (a definition's inputs may make it grow).
+    // relation it replaces and of the slot it defines, the old values of the slots'
+    // variables, levels and codes it overwrote (slots past the old size go whole), and the
+    // table's size (a definition's inputs may make it grow).
+    struct Change {
+        enum Kind : char { variable, level, code } kind;
+        int slot;
+        int oldValue;
+        VObject* oldCode;
+    };
     struct Snapshot {
         bool valid = false;
         int size = 0;
         int replacedSlot = -1;
         std::vector<int> replacedReads;
         int definedSlot = -1;
-        IntGenMat variables, levels;
-        std::vector<MachineContainr*> codes;
+        std::vector<Change> undo;
         int relationsExist = 0;
         // The relation the definition replaces, out of its slot until the definition ends.
         MachineContainr* replaced = nullptr;

@@ -350,6 +350,44 @@ TEST_F(Relations, ARefusedDefinitionThatGrewTheTablesLeavesThemAsTheyWere) {
     EXPECT_EQ(value("v9"), 15);
 }
 
+// A refused or broken definition gives back every slot it took or freed: the definitions
+// after it take the same slots, find their inputs and list in the same order as without it
+// (a free slot left between used ones is taken first).
+TEST(RelationSlots, DefinitionsAfterAFailedOneTakeTheSameSlots) {
+    const std::string setup =
+        "a = 0; n1 = 0; n2 = 0; n3 = 0; n4 = 0; n5 = 0; n6 = 0; n7 = 0; n8 = 0;| x := a + 1;| y := a + 2;| "
+        "z := a + 3;| y = 5;";
+    const std::string after = "w := n1 + 4;| n1 = 1;| v := n2 + x;| n2 = 2;| a = 10;";
+    const char* failed[] = {
+        "a := x + n1 + n2",                              // cycle, new inputs in the free slots
+        "x := x + n1",                                   // reads itself
+        "z := n1 + z",                                   // its slot freed and taken by another
+        "x := n1 + (",                                   // does not compile
+        "n1 := n2 + n3 + n4 + n5 + n6 + n7 + n8 + a +",  // grows the tables, then fails
+        "a := n2 + n3 + n4 + n5 + n6 + n7 + n8 + z",     // grows them, then closes a cycle
+    };
+    auto state = [](EngineHost& h) {
+        h.clearRecords();
+        h.engine()->relations->listToOutput();
+        std::string text = h.printedText() + std::to_string(h.engine()->relations->slotCount());
+        for (const char* v : {"x", "z", "w", "v"})
+            for (double d : h.elementsOf(h.record(v))) text += " " + std::to_string(d);
+        return text;
+    };
+    EngineHost plain;
+    ASSERT_EQ(evaluateParts(plain, setup + "|" + after), 0) << plain.errorText();
+    const std::string expected = state(plain);
+    for (const char* text : failed) {
+        SCOPED_TRACE(text);
+        EngineHost fresh;
+        ASSERT_EQ(evaluateParts(fresh, setup), 0) << fresh.errorText();
+        EXPECT_NE(fresh.evaluate(text), 0);
+        EngineHost::clearError(fresh.engine());
+        ASSERT_EQ(evaluateParts(fresh, after), 0) << fresh.errorText();
+        EXPECT_EQ(state(fresh), expected);
+    }
+}
+
 // A long chain and the relations that join it: each definition checks only what it
 // reads, and a change recomputes the whole chain once, in order.
 TEST_F(Relations, LongChainsRecomputeInOrder) {
