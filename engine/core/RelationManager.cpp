@@ -519,8 +519,7 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
             if (levels_(0, u) > fromLevel && codeOf(u) != nullptr) plan.push_back(u);
         }
     }
-    std::sort(plan.begin(), plan.end(),
-              [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
+    std::sort(plan.begin(), plan.end(), [this](int a, int b) { return levelOrder(a, b); });
     // In level order each relation's inputs are settled first: it runs when an input was
     // marked after it last started, or an input's relation runs in this pass.
     SlotMarks& runs = ran_;
@@ -603,8 +602,7 @@ std::vector<int> RelationManager::listedSlots() const {
     const int n = size();
     for (int s = 0; s < n; ++s)
         if (variableOf(s) > 0 && levels_(0, s) >= 1 && levels_(0, s) < n) slots.push_back(s);
-    std::sort(slots.begin(), slots.end(),
-              [this](int a, int b) { return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b; });
+    std::sort(slots.begin(), slots.end(), [this](int a, int b) { return levelOrder(a, b); });
     return slots;
 }
 

@@ -93,7 +93,6 @@ public:
     // those reading what the passes stored besides their targets (each at most twice).
     // Called while a recomputation runs, it only marks var for the next pass. Answers 0.
     int propagate(int var, int fromLevel);
-    bool recomputing() const { return running_ > 0; }
 
     // Definitions compiled from now on are numbered from the answer.
     uint64_t definitionMark() const { return nextDefinition_; }
@@ -151,6 +150,10 @@ private:
     void restoreSnapshot();
     // Name of a global symbol index, empty when there is none.
     std::string nameOf(int var) const;
+    // Slot a comes before slot b: by level, then by slot.
+    bool levelOrder(int a, int b) const {
+        return levels_(0, a) != levels_(0, b) ? levels_(0, a) < levels_(0, b) : a < b;
+    }
     // Slots of level 1 and up, by level, then by slot.
     std::vector<int> listedSlots() const;
 
