@@ -84,6 +84,26 @@ protected:
         trigger("newCommand");
         return samplesOf(view);
     }
+    // Presses Stop as soon as it is offered, once a run (the engine stops at its next
+    // step): it is offered only while what the user let run runs. rearm() lets it press
+    // again for the next run.
+    struct Stopper {
+        explicit Stopper(HostileRig& rig) {
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
+                if (pressed || !rig.app->action("stopCommand")->isEnabled()) return;
+                pressed = true;
+                ++stops;
+                rig.trigger("stopCommand");
+            });
+            timer.start();
+        }
+        void rearm() { pressed = false; }
+        QTimer timer;
+        bool pressed = false;
+        int stops = 0;
+    };
+
     // Opens the document as File > Open does, the boxes recorded afresh.
     WaveEditView* openDocument(const fs::path& path) {
         boxes.clear();
@@ -397,20 +417,8 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     const fs::path file = dir / "endless.wfm";
     const std::vector<double> saved = writeDocument("eval('while 1, end')", file);
     ASSERT_FALSE(saved.empty());
-    // Stop, pressed as soon as it is offered: it is offered only while what the user let
-    // run runs.
-    int stops = 0;
-    bool pressed = false;
-    QTimer stopper;
-    stopper.setInterval(0);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        // Once a run: the engine stops at its next step.
-        if (pressed || !app->action("stopCommand")->isEnabled()) return;
-        pressed = true;
-        ++stops;
-        trigger("stopCommand");
-    });
-    stopper.start();
+    Stopper stopper(*this);
+    const int& stops = stopper.stops;
 
     // Refused, nothing runs and Open returns.
     yesReply = false;
@@ -423,7 +431,7 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
 
     // Allowed, it runs until Stop, which the status line tells: the question is the only
     // box.
-    pressed = false;
+    stopper.rearm();
     yesReply = true;
     app->statusBar()->clearMessage();
     opened = openDocument(file);
@@ -435,11 +443,11 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
     // Allowed once, it is not asked about again, and its next run stops as well, told the
     // same way.
-    pressed = false;
+    stopper.rearm();
     boxes.clear();
     app->statusBar()->clearMessage();
     trigger("setupWaveformsCommand");
-    stopper.stop();
+    stopper.timer.stop();
     EXPECT_EQ(stops, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
@@ -474,21 +482,12 @@ TEST_F(HostileRig, AStoppedDocumentEquationStaysToldUntilTheNextCommand) {
         trigger("saveAsCommand");
         trigger("newCommand");
 
-        bool pressed = false;
-        QTimer stopper;
-        stopper.setInterval(0);
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            if (pressed || !app->action("stopCommand")->isEnabled()) return;
-            pressed = true;
-            trigger("stopCommand");
-        });
-        stopper.start();
+        Stopper stopper(*this);
         yesReply = true;
         boxes.clear();
         fileReply = file.string();
         trigger("openCommand");
-        stopper.stop();
-        ASSERT_TRUE(pressed);
+        ASSERT_EQ(stopper.stops, 1);
         ASSERT_EQ(boxes.size(), 1u) << boxes.back();  // the question only
         WaveEditView* w2 = app->windows()->findViewByName("w2");
         WaveEditView* w3 = app->windows()->findViewByName("w3");
@@ -500,13 +499,12 @@ TEST_F(HostileRig, AStoppedDocumentEquationStaysToldUntilTheNextCommand) {
         // runCommand was the user's next command: open once more to see the line as Open
         // left it.
         const auto told = [this] { return app->statusText().indexOf(QStringLiteral("Abort")) != -1; };
-        pressed = false;
-        stopper.start();
+        stopper.rearm();
         boxes.clear();
         fileReply = file.string();
         trigger("openCommand");
-        stopper.stop();
-        ASSERT_TRUE(pressed);
+        stopper.timer.stop();
+        ASSERT_EQ(stopper.stops, 2);
         EXPECT_TRUE(told()) << app->statusText().toStdString();
         pump();
         EXPECT_TRUE(told()) << app->statusText().toStdString();
