@@ -26,8 +26,8 @@ class EquationCheck {
 public:
     // What keeps text from running unasked: its first "++" or "--", else its first name
     // that does not pass, else the first listed built-in it gives a string; "" when
-    // nothing does (and when text is not one expression,
-    // which the evaluation refuses itself).
+    // nothing does (and when text is not one expression, which the evaluation refuses
+    // itself).
     static std::string stoppingName(std::string_view text, QalixSession& engine);
 
     // The built-in numeric functions, constants and keywords an equation may read, spelt
