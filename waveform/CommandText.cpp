@@ -163,7 +163,14 @@ std::string CommandText::assigningOperator(std::string_view text) {
     return assigning;
 }
 
-bool CommandText::readExpression(std::string_view text, std::vector<std::string>* names, std::string* assigning) {
+std::optional<std::vector<CommandText::Enclosed>> CommandText::enclosedArguments(std::string_view text) {
+    std::vector<Enclosed> enclosed;
+    if (!readExpression(text, nullptr, nullptr, &enclosed)) return std::nullopt;
+    return enclosed;
+}
+
+bool CommandText::readExpression(std::string_view text, std::vector<std::string>* names, std::string* assigning,
+                                 std::vector<Enclosed>* enclosed) {
     // The text is read token by token as the engine's lexer reads it, so a quote is a
     // string's start exactly where the engine takes it for one: a quote right after a
     // name, a number's last digit, ')', ']' or another quote is the transpose, and ".'"
@@ -174,16 +181,28 @@ bool CommandText::readExpression(std::string_view text, std::vector<std::string>
     const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     int depth = 0;
+    // The open brackets, innermost last: the name each follows ("" for none), and the
+    // name just read, which a '(' after it calls.
+    std::vector<std::string> brackets;
+    std::string lastName;
+    const auto enclose = [&](std::string name) {
+        if (enclosed == nullptr || brackets.empty()) return;
+        enclosed->push_back({std::move(name), std::vector<std::string>(brackets.rbegin(), brackets.rend())});
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t start = i;
         const char c = text[i++];
+        if (c == ' ' || c == '\t') continue;
+        std::string called = std::move(lastName);
+        lastName.clear();
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
             while (isNameChar(at(i))) ++i;
-            if (names != nullptr) {
-                std::string name(text.substr(start, i - start));
-                if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(std::move(name));
-            }
+            std::string name(text.substr(start, i - start));
+            enclose(name);
+            if (names != nullptr && std::find(names->begin(), names->end(), name) == names->end())
+                names->push_back(name);
+            lastName = std::move(name);
             continue;
         }
         if (isDigit(c) || (c == '.' && isDigit(at(i)))) {
@@ -212,6 +231,7 @@ bool CommandText::readExpression(std::string_view text, std::vector<std::string>
                 if (at(i) != '\'') break;
                 ++i;
             }
+            enclose("");
             break;
         }
         case '+':
@@ -236,10 +256,12 @@ bool CommandText::readExpression(std::string_view text, std::vector<std::string>
         case '(':
         case '[':
             ++depth;
+            brackets.push_back(c == '(' ? std::move(called) : std::string());
             break;
         case ')':
         case ']':
             if (depth > 0) --depth;
+            if (!brackets.empty()) brackets.pop_back();
             break;
         case ';':
         case '!':

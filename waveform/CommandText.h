@@ -9,7 +9,8 @@
 // program text by nature; they are taken only as one expression, so an equation read from
 // a document cannot carry a statement or a '!' command along with it, and the names one
 // expression reads are found by the same reading, so what it may call can be judged; so
-// are its increments and decrements, the only operators of one expression that assign.
+// are its increments and decrements, the only operators of one expression that assign,
+// and the strings and names its calls take.
 
 #include <cstdint>
 #include <optional>
@@ -63,11 +64,23 @@ public:
     // text is not one expression.
     static std::string assigningOperator(std::string_view text);
 
+    // A string, or a name read, that stands inside brackets: calls names the function
+    // each bracket around it follows, innermost first ("" for a bracket that follows no
+    // name: a matrix or a grouping).
+    struct Enclosed {
+        std::string name;  // "" for a string
+        std::vector<std::string> calls;
+    };
+    // Every string of text, and every name it reads, that stands inside brackets, in the
+    // order they come; nothing when text is not one expression.
+    static std::optional<std::vector<Enclosed>> enclosedArguments(std::string_view text);
+
 private:
-    // singleExpression's reading; names, when given, collects the names read, and
-    // assigning, when given, receives the first operator that assigns.
-    static bool readExpression(std::string_view text, std::vector<std::string>* names,
-                               std::string* assigning = nullptr);
+    // singleExpression's reading; names, when given, collects the names read, assigning,
+    // when given, receives the first operator that assigns, and enclosed, when given,
+    // collects what stands inside brackets.
+    static bool readExpression(std::string_view text, std::vector<std::string>* names, std::string* assigning = nullptr,
+                               std::vector<Enclosed>* enclosed = nullptr);
     // head: the quoted board, address and trace name; texts: the three optional texts,
     // each followed by ','.
     static bool transferTexts(const Transfer& t, std::string& head, std::string& texts, std::string& problem);

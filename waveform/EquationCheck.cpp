@@ -65,5 +65,15 @@ std::string EquationCheck::stoppingName(std::string_view text, QalixSession& eng
         if (listed(editorProgramFiles(), name) && editorFileFound(name, engine)) continue;
         return name;
     }
+    // A listed built-in given a string is an option call, which may change the engine for
+    // good (rand('normal') and rand(7, 'seed') change every later rand): it asks as a name
+    // off the list does. A string reaches it as written or through a variable that holds one.
+    const std::optional<std::vector<CommandText::Enclosed>> enclosed = CommandText::enclosedArguments(text);
+    if (!enclosed) return "";
+    for (const CommandText::Enclosed& e : *enclosed) {
+        if (!e.name.empty() && !engine.isStringVariable(e.name)) continue;
+        for (const std::string& call : e.calls)
+            if (!call.empty() && listed(numericBuiltins(), call)) return call;
+    }
     return "";
 }

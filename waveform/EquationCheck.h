@@ -12,7 +12,9 @@
 // here, in one place; a name not on it waits for the user's yes. One expression assigns
 // only through "++" and "--" (an assignment, "+=" and the like and ":=" are statements,
 // which the engine refuses after the editor's own "name ="): an equation that holds
-// either waits for the yes too, whatever it names.
+// either waits for the yes too, whatever it names. A listed built-in called with a string
+// (an option call, such as rand's choice of distribution or its seed, which lasts beyond
+// the equation) waits for the yes as well.
 
 #include <string>
 #include <string_view>
@@ -23,8 +25,9 @@ class QalixSession;
 class EquationCheck {
 public:
     // What keeps text from running unasked: its first "++" or "--", else its first name
-    // that does not pass; "" when nothing does (and when text is not one expression,
-    // which the evaluation refuses itself).
+    // that does not pass, else the first listed built-in it gives a string; "" when
+    // nothing does (and when text is not one expression, which the evaluation refuses
+    // itself).
     static std::string stoppingName(std::string_view text, QalixSession& engine);
 
     // The built-in numeric functions, constants and keywords an equation may read, spelt

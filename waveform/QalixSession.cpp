@@ -156,6 +156,11 @@ bool QalixSession::isVariable(const std::string& name) {
     return rec.type == QalixTypeReal || rec.type == QalixTypeComplex || rec.type == QalixTypeString;
 }
 
+bool QalixSession::isStringVariable(const std::string& name) {
+    QalixValueRecord rec{};
+    return getValue(QalixInfoTypeAndSize, name, rec) == 0 && rec.type == QalixTypeString;
+}
+
 bool QalixSession::knowsName(const std::string& name) {
     QalixValueRecord rec{};
     return getValue(QalixInfoTypeAndSize, name, rec) == 0;

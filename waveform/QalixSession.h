@@ -59,6 +59,8 @@ public:
     // Whether the engine holds a value (a variable) under name, which the engine then
     // reads before any function or program file of that name.
     bool isVariable(const std::string& name);
+    // Whether that variable holds a string.
+    bool isStringVariable(const std::string& name);
     // Whether the engine's own name table holds name (a variable, a built-in or a
     // function already compiled), so that no program file is searched for it.
     bool knowsName(const std::string& name);

@@ -45,8 +45,14 @@ std::int32_t Setup::setAmplitude(double a) {
     return 0;
 }
 
+bool Setup::timingValid(std::int32_t points, double frequency) {
+    if (!(frequency > 0) || !std::isfinite(frequency)) return false;
+    // The sample time: 1e308 Hz makes it 0, a denormal frequency infinite.
+    return std::isnormal(1.0 / (double(points) * frequency));
+}
+
 std::int32_t Setup::setFrequency(double f) {
-    if (!(f > 0) || std::isinf(f)) return WaveFrequencyRange;
+    if (!timingValid(numDataPts_, f)) return WaveFrequencyRange;
     frequency_ = f;
     return setTiming(startTime_, f);
 }
@@ -135,6 +141,15 @@ std::string Setup::rangeProblem(const numora::ProfileFile& file) const {
         std::string problem = std::string(c.key) + "=" + cut + " is out of range";
         if (c.section != setupSection) problem += std::string(" in [") + c.section + "]";
         return problem;
+    }
+    // The frequency also gives the sample time with the block size the file leaves (both
+    // checked above): a time that is no positive normal number is out of range as well.
+    if (std::optional<std::string> text = file.value(setupSection, "Frequency")) {
+        const std::string cut = text->substr(0, profileTextChars);
+        std::int32_t points = numDataPts_;
+        if (std::optional<std::string> n = file.value(setupSection, "NumDataPts"))
+            points = textToInt32(n->substr(0, profileTextChars));
+        if (!timingValid(points, textToDouble(cut))) return "Frequency=" + cut + " is out of range";
     }
     return "";
 }

@@ -39,7 +39,10 @@ public:
     std::int32_t numDataPts() const { return numDataPts_; }
 
     std::int32_t setAmplitude(double a);
+    // Refuses (WaveFrequencyRange) a frequency whose sample time with the block size is
+    // not a positive normal number.
     std::int32_t setFrequency(double f);
+    static bool timingValid(std::int32_t points, double frequency);
     std::int32_t setTiming(double start, double frequency);
     std::int32_t setNumPoints(std::int32_t n, bool reapplyFrequency);
     void updateGrid();

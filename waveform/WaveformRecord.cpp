@@ -1,9 +1,11 @@
 // The archive record of a Waveform: version 3 written field by field with its markers,
 // versions 3 and 2 read by the archive version of the file. Every count and length is
-// checked by the reader against the bytes left; a damaged record answers false and the
-// caller discards the waveform.
+// checked by the reader against the bytes left, and the limits must be a range; a damaged
+// record answers false and the caller discards the waveform. The view range is held
+// within the limits, and its scale follows from it, whatever the file says.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "numeng1.h"
@@ -163,6 +165,19 @@ bool Waveform::getFrom(ArchiveReader& in) {
     for (double& v : displayValues) v = in.getDouble();
     marker();
     if (in.failed()) return false;
+    // Limits that are no range of indices and values refuse the record; a view outside
+    // its limits, or not a number, is held within them (which also gives it its scale).
+    if (!std::isfinite(limits_.lower) || !std::isfinite(limits_.upper) || !(limits_.lower < limits_.upper) ||
+        limits_.first > limits_.last || std::int64_t(limits_.last) - limits_.first + 1 > DataPointList::maxCount) {
+        in.fail();
+        return false;
+    }
+    const auto index = [this](std::int32_t v) { return std::clamp(v, limits_.first, limits_.last); };
+    const auto value = [this](double v, double otherwise) {
+        return std::isnan(v) ? otherwise : std::clamp(v, limits_.lower, limits_.upper);
+    };
+    setViewRange(index(viewFirstIndex_), index(viewLastIndex_), value(viewTopValue_, limits_.upper),
+                 value(viewBottomValue_, limits_.lower));
 
     samples_ = std::move(list);
     points_ = std::move(pts);

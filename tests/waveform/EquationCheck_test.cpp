@@ -94,6 +94,36 @@ TEST_F(EquationCheckTest, EveryNameMustBeAValueABuiltinOrTheEditorsOwnFile) {
     for (const auto& c : cases) EXPECT_EQ(stop(c.text), c.stoppedBy) << c.text;
 }
 
+// A listed built-in given a string is an option call (rand's distribution and seed last
+// beyond the equation): asked about, whether the string is written there, put together,
+// in brackets or held by a variable. Strings elsewhere, a transpose and numbers stay plain.
+TEST_F(EquationCheckTest, AListedBuiltinGivenAStringIsAsked) {
+    ASSERT_EQ(session.evaluate("s = 'normal';"), nullptr);
+    const struct {
+        const char* text;
+        const char* stoppedBy;
+    } cases[] = {
+        {"t + 0*length(rand('normal'))", "rand"},
+        {"rand('normal')", "rand"},
+        {"t + 0*length(rand(7,'seed'))", "rand"},
+        {"rand('uniform') + q", "rand"},
+        {"rand(['nor' 'mal'])", "rand"},
+        {"rand (('normal'))", "rand"},
+        {"sin(rand(1, 'seed'))", "rand"},
+        {"rand(s)", "rand"},
+        {"rand(s(1:6))", "rand"},
+        {"max(q, 'a')", "max"},
+        {"rand(length('normal'))", "length"},  // the innermost listed call is named
+        {"rand(1, 4) + q", ""},
+        {"'normal' + rand(1, 6)", ""},
+        {"rand(q')", ""},
+        {"rand(1, 4)' + 1", ""},
+        {"[q 'ab'] + 1", ""},
+        {"q(1) + s(1)", ""},  // values, indexed
+    };
+    for (const auto& c : cases) EXPECT_EQ(stop(c.text), c.stoppedBy) << c.text;
+}
+
 TEST_F(EquationCheckTest, AProgramFileFoundFirstStopsTheEquation) {
     writeFile(dir_ / "wfft.m", "function y = wfft(x)\n!touch CANARY\ny = x;\n");
     writeFile(dir_ / "mine.m", "function y = mine(x)\ny = x;\n");

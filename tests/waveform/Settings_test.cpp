@@ -258,6 +258,11 @@ TEST_F(SettingsFiles, LoadRefusesValuesOutOfRangeAndChangesNothing) {
         {"Frequency=nan", "Frequency=nan is out of range"},
         {"Frequency=-3", "Frequency=-3 is out of range"},
         {"Frequency=abc", "Frequency=abc is out of range"},
+        // The sample time 1 / (points x frequency) must be a positive normal number.
+        {"Frequency=1e308", "Frequency=1e308 is out of range"},
+        {"Frequency=1e-320", "Frequency=1e-320 is out of range"},
+        {"NumDataPts=2048\nFrequency=1e305", "Frequency=1e305 is out of range"},
+        {"Frequency=1e305\nNumDataPts=512", "Frequency=1e305 is out of range"},
         {"StartTime=inf", "StartTime=inf is out of range"},
         {"NumDataPts=5000", "NumDataPts=5000 is out of range"},
         {"NumDataPts=2000000000", "NumDataPts=2000000000 is out of range"},
@@ -310,6 +315,8 @@ TEST(SetupRanges, CodesAndDerivedValues) {
     EXPECT_EQ(s.setFrequency(0), WaveFrequencyRange);
     EXPECT_EQ(s.setFrequency(INFINITY), WaveFrequencyRange);
     EXPECT_EQ(s.setFrequency(NAN), WaveFrequencyRange);
+    EXPECT_EQ(s.setFrequency(1e308), WaveFrequencyRange);
+    EXPECT_EQ(s.setFrequency(1e-320), WaveFrequencyRange);
     EXPECT_EQ(s.frequency(), 100.0);
     EXPECT_EQ(s.timeInterval(), 4.8828125e-06);
 

@@ -97,18 +97,21 @@ void StatusView::setKind(int kind) {
 
 // Units show in V/T mode only.
 void StatusView::setXUnit(const std::string& unit) {
+    xUnit_ = unit;
     cursorPosition_->setUnit(vt_ ? unit : "");
     selectionDuration_->setUnit(vt_ ? unit : "");
     place();
 }
 
 void StatusView::setValueUnit(const std::string& unit) {
+    valueUnit_ = unit;
     cursorValue_->setUnit(vt_ ? unit : "");
     selectionDifference_->setUnit(vt_ ? unit : "");
     place();
 }
 
 void StatusView::setRateUnit(const std::string& unit) {
+    rateUnit_ = unit;
     selectionRate_->setUnit(vt_ ? unit : "");
     place();
 }
@@ -128,9 +131,10 @@ void StatusView::applyMode() {
     for (QWidget* r : {static_cast<QWidget*>(cursorPosition_), static_cast<QWidget*>(selectionDuration_),
                        static_cast<QWidget*>(selectionRate_)})
         if (!vt_) r->hide();
-    setXUnit("us");
-    setValueUnit("V");
-    setRateUnit("MHz");
+    // The units stay those of the active window's kind (a transform window's frequency).
+    setXUnit(std::string(xUnit_));
+    setValueUnit(std::string(valueUnit_));
+    setRateUnit(std::string(rateUnit_));
     setModeCaption(captionText_);
 }
 

@@ -76,4 +76,6 @@ private:
     ValueDisplay* selectionDifference_;
     QLabel* caption_;
     std::string captionText_;
+    // The units last given, shown in V/T mode.
+    std::string xUnit_ = "us", valueUnit_ = "V", rateUnit_ = "MHz";
 };

@@ -23,11 +23,14 @@
 #include "waveform/views/WaveAppView.h"
 #include "waveform/views/WaveTransforms.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveEngineHost.h"
 #include "waveform/views/WaveZoomView.h"
 
-std::string WaveAppView::runUserCommand(const std::string& text, bool* stopped) {
+std::string WaveAppView::runUserCommand(const std::string& text, bool* stopped, std::string* printed) {
     stopRequested_ = false;
+    if (printed != nullptr) host_->keepPrinted(true);
     const char* error = model_.engine()->evaluate(text, nullptr, false, true);
+    if (printed != nullptr) *printed = host_->keepPrinted(false);
     if (stopped != nullptr) *stopped = stopRequested_;
     return error != nullptr ? error : "";
 }
@@ -49,7 +52,8 @@ void WaveAppView::showStoppedText(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     while (!text.empty() && text.back() == '\n') text.pop_back();
     std::replace(text.begin(), text.end(), '\n', ' ');
-    setStatusText(QString::fromLatin1(text.c_str()));
+    stoppedText_ = QString::fromLatin1(text.c_str());
+    setStatusText(stoppedText_);
 }
 
 // ---- Options -------------------------------------------------------------------------

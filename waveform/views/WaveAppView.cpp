@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -187,7 +188,7 @@ void WaveAppView::connectWork() {
     connect(transforms_, &WaveTransforms::expressionApplies, this, &WaveAppView::enableExpression);
     connect(windows_, &WaveWindows::closeDue, this, &QWidget::close);
     connect(windows_, &WaveWindows::activeChanged, this, &WaveAppView::updateCommands);
-    connect(host_, &WaveEngineHost::statusLineText, this, [this](const QString& text) { setStatusText(text); });
+    connect(host_, &WaveEngineHost::statusLineText, this, &WaveAppView::showStatusLine);
     connect(host_, &WaveEngineHost::variableRecomputed, document_, &WaveDocument::onEngineVariableChanged);
     connect(document_, &WaveDocument::titleChanged, this, &QWidget::setWindowTitle);
     // The host's boxes and dialogs run nested loops: windows stay meanwhile.
@@ -197,6 +198,8 @@ void WaveAppView::connectWork() {
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
         if (!WaveActions::keepsMode(command)) drawing_->leaveMode(0);
+        // A stop stays told until the user gives another command (Stop itself is none).
+        if (command != QLatin1String("stopCommand")) stoppedText_.clear();
     });
     connect(actions_, &WaveActions::executed, this, &WaveAppView::updateCommands);
     connect(actions_, &WaveActions::popupOpening, this,
@@ -312,7 +315,13 @@ void WaveAppView::onMainWindowClosed() {
 // ---- Bottom windows, status, progress ------------------------------------------------
 
 bool WaveAppView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mdiArea()->viewport() && event->type() == QEvent::Resize) onResized();
+    if (watched == mdiArea()->viewport()) {
+        if (event->type() == QEvent::Resize) onResized();
+        // The main window's own grey area: its right button ends the editing mode too.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+            onRightButton(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
     return VMdiFrame::eventFilter(watched, event);
 }
 
@@ -334,6 +343,11 @@ void WaveAppView::changeEvent(QEvent* event) {
 }
 
 void WaveAppView::onRightButton(QPoint) { drawing_->leaveMode(0); }
+
+void WaveAppView::showStatusLine(const QString& text) {
+    // A run that ends well clears the line: back to the stop it follows, while that is held.
+    setStatusText(text.isEmpty() && !stoppedText_.isEmpty() ? stoppedText_ : text);
+}
 
 void WaveAppView::progress(int n) {
     if (n == -1) {

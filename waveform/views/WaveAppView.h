@@ -142,7 +142,7 @@ public:
     // The status line's message.
     QString statusText() const;
     // A command text the user gave, and its error (WaveCommandSite).
-    std::string runUserCommand(const std::string& text, bool* stopped) override;
+    std::string runUserCommand(const std::string& text, bool* stopped, std::string* printed = nullptr) override;
     void showEngineError(const char* text) override;
     // The I/O commands.
     WaveTransfers* transfers() const { return transfers_; }
@@ -184,8 +184,10 @@ private:
     // Connects a new waveform window to what the main window follows of it.
     void connectView(WaveEditView* view);
     bool toggleShown(QWidget* target, const char* mark);
-    // The error of a run the user stopped, on the status line.
+    // The error of a run the user stopped, on the status line, where it stays until the
+    // user's next command: a later run of the same command clears the line to it again.
     void showStoppedText(std::string text);
+    void showStatusLine(const QString& text);
 
     WaveModel& model_;
     QalixProgram* engineHandle_ = nullptr;
@@ -212,5 +214,7 @@ private:
     WaveEngineHost* host_ = nullptr;
     // The user asked the running command to stop (its error goes to the status line).
     bool stopRequested_ = false;
+    // The stop shown on the status line, held until the user's next command.
+    QString stoppedText_;
     bool closedTold_ = false;
 };

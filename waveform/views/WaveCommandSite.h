@@ -9,8 +9,9 @@
 class WaveCommandSite {
 public:
     // Runs text through the engine session, abortable; answers the engine's error text
-    // (empty after success) and, in stopped, whether the user stopped it.
-    virtual std::string runUserCommand(const std::string& text, bool* stopped) = 0;
+    // (empty after success), in stopped whether the user stopped it and in printed, when
+    // given, what the engine printed meanwhile.
+    virtual std::string runUserCommand(const std::string& text, bool* stopped, std::string* printed = nullptr) = 0;
     // Shows the engine's error text of such a command: in the status line when the user
     // stopped it, else in an error box.
     virtual void showEngineError(const char* text) = 0;

@@ -166,7 +166,15 @@ bool WaveDocument::loadFile() {
     }
     BusyScope busy;
     // The variables are not opened as windows; Waveforms > View... offers them.
-    site_.showEngineError(site_.runUserCommand(*command, nullptr).c_str());
+    bool stopped = false;
+    std::string printed;
+    std::string error = site_.runUserCommand(*command, &stopped, &printed);
+    // A file the reader cannot take is told by what it printed (an empty data chunk, a
+    // format it does not read), which comes before the engine's own error in the box.
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' ')) printed.pop_back();
+    if (!error.empty() && !stopped && !printed.empty()) error = printed + "\n" + error;
+    site_.showEngineError(error.c_str());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "common/desktop/OutputWindow.h"
 #include "platform/views/VNotifier.h"
@@ -33,9 +34,21 @@ void WaveEngineHost::onPrint(int, const QalixValueRecord* record, const char* te
         [this](const std::string& piece) {
             if (piece.empty()) return;
             if (output_) output_->writeText(piece, 1);
+            if (keeping_ > 0) kept_ += piece;
             toDiary(piece);
         },
         [] { numora::VNotifier::yield(); });
+}
+
+std::string WaveEngineHost::keepPrinted(bool keep) {
+    // Nested commands (run while another yields) keep into the one text; the outermost
+    // takes it.
+    if (keep) {
+        if (keeping_++ == 0) kept_.clear();
+        return "";
+    }
+    if (keeping_ > 0) --keeping_;
+    return keeping_ == 0 ? std::exchange(kept_, std::string()) : kept_;
 }
 
 void WaveEngineHost::onVariableChanged(const char*, const QalixValueRecord* record) {

@@ -34,6 +34,10 @@ public:
     void setClosing(bool closing) { closing_ = closing; }
     // Printed output goes to output.
     void setOutput(numora::OutputWindow* output) { output_ = output; }
+    // From keepPrinted(true) on, printed output is also kept; keepPrinted(false) ends that
+    // and answers what was kept (a command names it with its error: the reason a program
+    // printed before it failed).
+    std::string keepPrinted(bool keep);
 
     // Phases: 1 "Compiling...", 2 "Executing...", 4 "Compiling <name> ...", 8 the text.
     void onPhase(const char* name, int phase) override;
@@ -55,4 +59,6 @@ private:
     QPointer<numora::OutputWindow> output_;
     std::string debugFileName_;
     bool closing_ = false;
+    int keeping_ = 0;
+    std::string kept_;
 };

@@ -317,10 +317,14 @@ bool WaveTransforms::resizeWaveformViews(const int* mode) {
                     companion->recomposePair();
                     break;
                 }
+        const int before = t->holdsWaveform() ? t->waveform()->sampleCount() : count;
         if (mode != nullptr && *mode == 1)
             t->resample(0, count - 1);
         else
             t->setIndexRange(0, count - 1, false);
+        // Transform windows computed from the old samples are stale: the pairs go, and the
+        // time window comes back in the place of one that was shown.
+        if (t->holdsWaveform() && t->waveform()->sampleCount() != before) t->waveformChanged(true, false);
         t->redraw();
         if (QMdiSubWindow* f = t->frame()) f->show();
     }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <cstdint>
 
 #include "waveform/WaveModel.h"
 #include "waveform/views/LinePort.h"
@@ -33,13 +34,17 @@ void WaveZoomView::drawRect() {
 
 void WaveZoomView::markWindow(int first, int last, double largest, double smallest) {
     if (!holdsWaveform()) return;
-    const int x = waveform_->indexToX(first), y = waveform_->valueToY(largest);
-    const int w = std::max(waveform_->indexToX(last) - x + 1, minWidth_);
-    const int h = std::max(waveform_->valueToY(smallest) - y + 1, minHeight_);
+    // In 64 bits, each edge held to just around the drawing space: the window may come
+    // from a damaged document and lie anywhere, and the rectangle stays one Qt can hold.
+    const auto near = [](std::int32_t v, int size) { return std::clamp<std::int64_t>(v, -1, size); };
+    const std::int64_t x = near(waveform_->indexToX(first), Waveform::W);
+    const std::int64_t y = near(waveform_->valueToY(largest), Waveform::H);
+    const std::int64_t w = std::max<std::int64_t>(near(waveform_->indexToX(last), Waveform::W) - x + 1, minWidth_);
+    const std::int64_t h = std::max<std::int64_t>(near(waveform_->valueToY(smallest), Waveform::H) - y + 1, minHeight_);
     if (w < 1 || h < 1) return;
     if (!port_->mapWaveform(*waveform_)) return;
     if (rectShown_) drawRect();
-    zoomRect_ = QRect(x, y, w, h);
+    zoomRect_ = QRect(int(x), int(y), int(w), int(h));
     drawRect();
     port_->close();
     window_ = {first, last, largest, smallest};

@@ -270,6 +270,41 @@ TEST_F(WaveRig, CommandErrorsReachTheUser) {
     EXPECT_NE(boxes[0].find("absent.mat"), std::string::npos) << boxes[0];
 }
 
+// A WAVE file the reader cannot take: the box names the reason the reader gave, not only
+// the line of wave_ul where it stopped.
+TEST_F(WaveRig, AWaveFileThatCannotBeReadIsToldByItsReason) {
+    const auto le16 = [](int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    const auto le32 = [&](std::uint32_t v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); };
+    const auto format = [&](int tag, int channels, int bits) {
+        return "fmt " + le32(16) + le16(tag) + le16(channels) + le32(8000) + le32(8000 * channels * bits / 8) +
+               le16(channels * bits / 8) + le16(bits);
+    };
+    const auto riff = [&](const std::string& body) {
+        return "RIFF" + le32(std::uint32_t(body.size() + 4)) + "WAVE" + body;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } rows[] = {
+        {"no samples", riff(format(1, 1, 16) + "data" + le32(0)), "WAVE file data chunk has no data"},
+        {"not PCM", riff(format(3, 1, 16) + "data" + le32(2) + "xx"), "The file is not a PCM file (3)"},
+        {"three channels", riff(format(1, 3, 8) + "data" + le32(3) + "abc"),
+         "The file is not a mono/stereo PCM file (3)"},
+        {"no data chunk", riff(format(1, 1, 8)), "WAVE file has no data chunk (1)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        writeFile(dir / "bad.wav", r.bytes);
+        boxes.clear();
+        fileReply = (dir / "bad.wav").string();
+        trigger("loadCommand");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(std::string("Error|") + r.reason + "\n", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find("wave_ul"), std::string::npos) << boxes[0];
+    }
+}
+
 // A WAVE file written by Python's wave module is loaded into two variables named after
 // the file, holding what the same module reads back, scaled to -1 ... 1.
 TEST_F(WaveRig, WaveFileLoadsAsPythonReadsIt) {

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include "WaveRig.h"
 #include "waveform/CubicSplineInterp.h"
@@ -15,6 +17,7 @@
 #include "waveform/views/StatusView.h"
 #include "waveform/views/WaveDrawing.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveZoomView.h"
 
 using wavetest::WaveRig;
@@ -29,6 +32,31 @@ ControlPoint controlAt(const Waveform* w, int x, int y) {
 }
 
 }  // namespace
+
+// A right click on the main window's own grey area ends the drawing and zoom modes as a
+// right click in a waveform window does.
+TEST_F(WaveRig, RightClickOnTheMainWindowsGreyAreaEndsTheMode) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    QWidget* area = app->mdiArea()->viewport();
+    const QPoint empty(area->width() - 5, 5);
+    ASSERT_EQ(area->childAt(empty), nullptr);
+    const struct {
+        const char* command;
+        bool zoom;
+    } rows[] = {{"freehandCommand", false}, {"lineCommand", false}, {"curveCommand", false}, {"zoomInCommand", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.command);
+        app->windows()->activateView(view);
+        trigger(r.command);
+        ASSERT_TRUE(r.zoom ? model->isZoomMode() : model->isDrawMode());
+        QTest::mouseClick(area, Qt::RightButton, Qt::NoModifier, empty);
+        EXPECT_FALSE(model->isDrawMode());
+        EXPECT_FALSE(model->isZoomMode());
+        EXPECT_FALSE(app->action(r.command)->isChecked());
+        EXPECT_EQ(app->statusView()->modeCaption(), "Mode: V/T - NORMAL");
+    }
+}
 
 TEST_F(WaveRig, LineToolWritesTheStraightLineBetweenClicks) {
     WaveEditView* view = openWaveform("wave");

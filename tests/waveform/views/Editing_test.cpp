@@ -202,6 +202,65 @@ TEST_F(WaveRig, CutPasteAndUndoGiveTheSamplesBack) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// The clipboard window shows every copy, the first whole copy of a fresh start included
+// (its limits are those the window starts with): the trace spans the window's height,
+// and still does after a resize.
+TEST_F(WaveRig, ClipboardWindowShowsAFirstWholeCopy) {
+    const struct {
+        const char* what;
+        bool cut;
+        bool fromZoomWindow;
+    } rows[] = {
+        {"Ctrl+C", false, false}, {"Ctrl+X", true, false}, {"Ctrl+X with the Zoom window in front", true, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        app.reset();
+        model.reset();
+        start();
+        WaveEditView* view = openWaveform("w1");
+        ASSERT_NE(view, nullptr);
+        enterExpression(view, "sin(2*pi*(0:2047)/256)");
+        const std::vector<double> whole = samplesOf(view);
+        app->action("selectAllCommand")->trigger();
+        if (r.fromZoomWindow) {
+            QMdiSubWindow* zoom = qobject_cast<QMdiSubWindow*>(app->zoomView()->parentWidget());
+            ASSERT_NE(zoom, nullptr);
+            zoom->show();
+            zoom->raise();
+        }
+        key(r.fromZoomWindow ? static_cast<QWidget*>(app->zoomView()) : view, r.cut ? Qt::Key_X : Qt::Key_C,
+            Qt::ControlModifier);
+        WaveClipView* clip = app->clipView();
+        ASSERT_TRUE(sameBits(samplesOf(reinterpret_cast<WaveEditView*>(clip)), whole));
+        // Rows of the image the trace passes through: a sine over the whole height, not
+        // one line at an edge.
+        const auto traceRows = [clip] {
+            const QImage& image = clip->image();
+            int rows = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == clip->traceColour()) {
+                        ++rows;
+                        break;
+                    }
+            return std::pair(rows, image.height());
+        };
+        const Waveform* w = clip->waveform();
+        const Waveform::ViewRange v = w->viewRange();
+        EXPECT_EQ(v.first, 0);
+        EXPECT_EQ(v.last, 2047);
+        EXPECT_EQ(v.top, 1.0);
+        EXPECT_EQ(v.bottom, -1.0);
+        auto [rows, height] = traceRows();
+        EXPECT_GT(rows, height * 3 / 4) << rows << " of " << height;
+        QWidget* frame = clip->parentWidget();
+        frame->resize(frame->width() + 40, frame->height() + 30);
+        std::tie(rows, height) = traceRows();
+        EXPECT_GT(rows, height * 3 / 4) << rows << " of " << height;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
 // Clipboard contents come from outside: a damaged sample list is refused with a message
 // and nothing changes; plain text is read number by number.
 TEST_F(WaveRig, DamagedClipboardArchiveIsRefused) {

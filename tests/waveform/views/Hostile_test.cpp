@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QApplication>
 
 #include "TransferRig.h"
 #include "support/WorkingFolder.h"
@@ -82,6 +84,26 @@ protected:
         trigger("newCommand");
         return samplesOf(view);
     }
+    // Presses Stop as soon as it is offered, once a run (the engine stops at its next
+    // step): it is offered only while what the user let run runs. rearm() lets it press
+    // again for the next run.
+    struct Stopper {
+        explicit Stopper(HostileRig& rig) {
+            timer.setInterval(0);
+            QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
+                if (pressed || !rig.app->action("stopCommand")->isEnabled()) return;
+                pressed = true;
+                ++stops;
+                rig.trigger("stopCommand");
+            });
+            timer.start();
+        }
+        void rearm() { pressed = false; }
+        QTimer timer;
+        bool pressed = false;
+        int stops = 0;
+    };
+
     // Opens the document as File > Open does, the boxes recorded afresh.
     WaveEditView* openDocument(const fs::path& path) {
         boxes.clear();
@@ -395,20 +417,8 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     const fs::path file = dir / "endless.wfm";
     const std::vector<double> saved = writeDocument("eval('while 1, end')", file);
     ASSERT_FALSE(saved.empty());
-    // Stop, pressed as soon as it is offered: it is offered only while what the user let
-    // run runs.
-    int stops = 0;
-    bool pressed = false;
-    QTimer stopper;
-    stopper.setInterval(0);
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        // Once a run: the engine stops at its next step.
-        if (pressed || !app->action("stopCommand")->isEnabled()) return;
-        pressed = true;
-        ++stops;
-        trigger("stopCommand");
-    });
-    stopper.start();
+    Stopper stopper(*this);
+    const int& stops = stopper.stops;
 
     // Refused, nothing runs and Open returns.
     yesReply = false;
@@ -421,7 +431,7 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
 
     // Allowed, it runs until Stop, which the status line tells: the question is the only
     // box.
-    pressed = false;
+    stopper.rearm();
     yesReply = true;
     app->statusBar()->clearMessage();
     opened = openDocument(file);
@@ -433,14 +443,107 @@ TEST_F(HostileRig, AnEndlessDocumentEquationCanBeStopped) {
     EXPECT_TRUE(sameBits(samplesOf(opened), saved));
     // Allowed once, it is not asked about again, and its next run stops as well, told the
     // same way.
-    pressed = false;
+    stopper.rearm();
     boxes.clear();
     app->statusBar()->clearMessage();
     trigger("setupWaveformsCommand");
-    stopper.stop();
+    stopper.timer.stop();
     EXPECT_EQ(stops, 2);
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
+}
+
+// A stop of one equation of a document stays on the status line while the document's
+// next equation runs and succeeds, when events run and the mouse passes over the window,
+// until the user's next command: the user can tell that the stopped waveform kept its
+// saved samples. Whichever equation comes last.
+TEST_F(HostileRig, AStoppedDocumentEquationStaysToldUntilTheNextCommand) {
+    startWith();
+    const struct {
+        const char* what;
+        const char* first;  // the names and equations, in the document's order
+        const char* second;
+    } rows[] = {{"the loop first", "w2", "w3"}, {"the loop last", "w3", "w2"}};
+    const std::string loop = "eval('while 1, end')", cosine = "cos(2*pi*300*t)";
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        trigger("newCommand");
+        std::vector<double> savedLoop;
+        for (const char* name : {r.first, r.second}) {
+            WaveEditView* view = openWaveform(name);
+            ASSERT_NE(view, nullptr);
+            view->waveform()->setExpression(std::string(name) == "w2" ? loop : cosine);
+            view->showEquation(true);
+            if (std::string(name) == "w2") savedLoop = samplesOf(view);
+        }
+        const fs::path file = dir / ("stopped" + std::to_string(++n) + ".wfm");
+        fileReply = file.string();
+        trigger("saveAsCommand");
+        trigger("newCommand");
+
+        Stopper stopper(*this);
+        yesReply = true;
+        boxes.clear();
+        fileReply = file.string();
+        trigger("openCommand");
+        ASSERT_EQ(stopper.stops, 1);
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back();  // the question only
+        WaveEditView* w2 = app->windows()->findViewByName("w2");
+        WaveEditView* w3 = app->windows()->findViewByName("w3");
+        ASSERT_NE(w2, nullptr);
+        ASSERT_NE(w3, nullptr);
+        EXPECT_TRUE(sameBits(samplesOf(w2), savedLoop));
+        runCommand("expected = " + cosine + ";");
+        EXPECT_TRUE(sameBits(samplesOf(w3), engineValues("expected")));
+        // runCommand was the user's next command: open once more to see the line as Open
+        // left it.
+        const auto told = [this] { return app->statusText().indexOf(QStringLiteral("Abort")) != -1; };
+        stopper.rearm();
+        boxes.clear();
+        fileReply = file.string();
+        trigger("openCommand");
+        stopper.timer.stop();
+        ASSERT_EQ(stopper.stops, 2);
+        EXPECT_TRUE(told()) << app->statusText().toStdString();
+        pump();
+        EXPECT_TRUE(told()) << app->statusText().toStdString();
+        // The mouse over a part with no tip of its own.
+        QStatusTipEvent noTip{QString()};
+        QApplication::sendEvent(app.get(), &noTip);
+        EXPECT_TRUE(told()) << app->statusText().toStdString();
+        // The next command that runs well clears it.
+        runCommand("x = 1;");
+        EXPECT_FALSE(told()) << app->statusText().toStdString();
+    }
+}
+
+// A listed built-in given a string in a document's equation is asked about: refused, the
+// engine's random generator keeps its distribution and its sequence.
+TEST_F(HostileRig, RandOptionCallsInDocumentEquationsAreAskedAbout) {
+    startWith();
+    const char* const equations[] = {"t + 0*length(rand('normal'))", "rand('normal')", "t + 0*length(rand(7,'seed'))",
+                                     "t + 0*rand(['nor' 'mal'])"};
+    runCommand("rand('uniform'); rand(3, 'seed'); reference = rand(1, 5);");
+    const std::vector<double> reference = engineValues("reference");
+    ASSERT_EQ(reference.size(), 5u);
+    yesReply = false;
+    int n = 0;
+    for (const char* equation : equations) {
+        SCOPED_TRACE(equation);
+        const fs::path file = dir / ("rand" + std::to_string(++n) + ".wfm");
+        const std::vector<double> saved = writeDocument(equation, file);
+        ASSERT_FALSE(saved.empty());
+        runCommand("rand(3, 'seed');");
+        WaveEditView* opened = openDocument(file);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(std::string("h = ") + equation + "   (rand)"), std::string::npos) << boxes[0];
+        EXPECT_TRUE(sameBits(samplesOf(opened), saved));
+        runCommand("after = rand(1, 5); uniform = strcmp(rand('dist'), 'uniform');");
+        EXPECT_TRUE(sameBits(engineValues("after"), reference));
+        EXPECT_EQ(engineValues("uniform"), std::vector<double>{1.0});
+    }
 }
 
 // "++" and "--" assign to the variable beside them: a document's equation that holds

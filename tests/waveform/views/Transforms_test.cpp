@@ -2,6 +2,7 @@
 // in its place, following its source when the source changes, the pairs computed from
 // each other, and the way back to the time window.
 #include <QAction>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -14,6 +15,12 @@
 #include "support/qt/QtTestApplication.h"
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
+#include "waveform/views/DspStartupDialog.h"
+#include "waveform/views/IndexDisplay.h"
+#include "waveform/views/StatusView.h"
+#include "waveform/views/ValueDisplay.h"
+#include "waveform/WaveModel.h"
+#include "waveform/Setup.h"
 #include "waveform/views/WaveEditView.h"
 
 using namespace wavetest;
@@ -272,6 +279,83 @@ TEST_F(WaveRig, SetupWaveformsWithATransformActiveLeavesNoWaveformWithoutAWindow
         EXPECT_EQ(laidOut, (std::vector<std::string>{"other", "s"}));
         EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
+}
+
+// A new block size in Setup Waveforms while a transform window of a drawn waveform (no
+// equation) is active: the pair computed from the old samples goes, and the time window,
+// at the new size, comes back in its place and active, whether the samples are stretched
+// (Yes) or kept point to point (No). The status window reads out in the units of the
+// window that is active.
+TEST_F(WaveRig, ANewBlockSizeWithATransformActiveBringsBackTheTimeWindow) {
+    const struct {
+        const char* command;
+        numora::VMessageBox::Answer answer;
+    } rows[] = {{"amplitudeCommand", numora::VMessageBox::Answer::Yes},
+                {"phaseCommand", numora::VMessageBox::Answer::No},
+                {"realPartCommand", numora::VMessageBox::Answer::Yes},
+                {"imaginaryPartCommand", numora::VMessageBox::Answer::No}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.command);
+        trigger("newCommand");
+        model->settings()->setNumPoints(2048, true);
+        WaveEditView* time = openWaveform("h");
+        ASSERT_NE(time, nullptr);
+        trigger("freehandCommand");
+        drag(time, QPoint(100, 100), QPoint(400, 300));
+        trigger("freehandCommand");
+        ASSERT_FALSE(time->waveform()->hasEquation());
+        trigger(r.command);
+        WaveEditView* transform = WaveEditView::activeView();
+        ASSERT_NE(transform, time);
+        ASSERT_TRUE(time->frame()->isHidden());
+        const QRect place = transform->frame()->geometry();
+
+        choiceReply = r.answer;
+        dspDriver = [](DspStartupDialog& d) {
+            d.sizeBox()->setEditText(QStringLiteral("256"));
+            d.okButton()->click();
+        };
+        trigger("setupWaveformsCommand");
+        pump();
+        ASSERT_EQ(model->settings()->numDataPts(), 256);
+        EXPECT_FALSE(time->frame()->isHidden());
+        EXPECT_EQ(time->frame()->geometry(), place);
+        EXPECT_EQ(WaveEditView::activeView(), time);
+        EXPECT_EQ(app->mdiArea()->activeSubWindow(), time->frame());
+        EXPECT_EQ(samplesOf(time).size(), 256u);
+        for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot)
+            EXPECT_EQ(time->viewSet()->view(slot), nullptr) << slot;
+        EXPECT_EQ(app->statusView()->cursorIndex()->readout().rfind("t(", 0), 0u)
+            << app->statusView()->cursorIndex()->readout();
+        // The question of the new size only.
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+        EXPECT_EQ(boxes[0].rfind("Resizing !|", 0), 0u) << boxes[0];
+        boxes.clear();
+    }
+}
+
+// Setup Waveforms OK with the block size unchanged keeps a transform window active, and
+// its readouts keep the frequency units: f(...) in Hz, the selection's time in seconds.
+TEST_F(WaveRig, SetupWaveformsKeepsATransformWindowsUnits) {
+    WaveEditView* time = openWaveform("h");
+    ASSERT_NE(time, nullptr);
+    enterExpression(time, "sin(2*pi*(0:2047)/64)");
+    trigger("amplitudeCommand");
+    WaveEditView* transform = WaveEditView::activeView();
+    ASSERT_NE(transform, time);
+    click(transform, QPoint(300, 200));
+    StatusView* status = app->statusView();
+    const std::string index = status->cursorIndex()->readout(), position = status->cursorPosition()->readout();
+    ASSERT_EQ(index.rfind("f(", 0), 0u) << index;
+    // The time waveform has no equation of its own here: the pair stays.
+    time->showEquation(false);
+    dspDriver = {};
+    trigger("setupWaveformsCommand");
+    pump();
+    ASSERT_EQ(WaveEditView::activeView(), transform);
+    EXPECT_EQ(status->cursorIndex()->readout(), index);
+    EXPECT_EQ(status->cursorPosition()->readout(), position);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 // An edit in a transform window, of either half of either pair, is kept by Save As and

@@ -347,6 +347,72 @@ TEST_F(WaveRig, ZoomAndStatusWindowsFollowTheActiveWindow) {
     EXPECT_FALSE(app->action("undoCommand")->isEnabled());
 }
 
+// A document whose view ranges or limits are damaged: opened, its windows, the zoom
+// window's mark and scrolling work within the drawing space (the sanitizer tree checks the
+// arithmetic), the view lying within the limits; limits that are no range refuse the file.
+TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
+    const auto i32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const auto f64 = [](double v) { return std::string(reinterpret_cast<const char*>(&v), 8); };
+    // Offsets in the first record (alpha, 8 samples) of the version 2 fixture.
+    constexpr int viewFirst = 267, viewTop = 275, viewBottom = 283, limitsFirst = 347, limitsLower = 355;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::string>> patches;
+        bool opens;
+    } rows[] = {
+        {"bytes 289 to 291", {{289, std::string("\x00\xf0\xbf", 3)}}, true},
+        {"a huge top", {{viewTop, f64(1e300)}}, true},
+        {"a huge bottom", {{viewBottom, f64(-1e300)}}, true},
+        {"indices at the int ends", {{viewFirst, i32(INT32_MIN) + i32(INT32_MAX)}}, true},
+        {"the last index at the top", {{viewFirst + 4, i32(INT32_MAX)}}, true},
+        {"values not numbers", {{viewTop, f64(NAN) + f64(-INFINITY)}}, true},
+        {"limits past any list", {{limitsFirst, i32(INT32_MIN) + i32(INT32_MAX)}}, false},
+        {"limits inverted", {{limitsFirst, i32(7) + i32(0)}}, false},
+        {"value limits not numbers", {{limitsLower, f64(INFINITY) + f64(NAN)}}, false},
+        {"value limits inverted", {{limitsLower, f64(1.0) + f64(-1.0)}}, false},
+    };
+    const std::string good =
+        wavetest::fileBytes(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "v2_rev0.wfm");
+    ASSERT_EQ(good.size(), 1031u);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string bytes = good;
+        for (const auto& [at, text] : r.patches) bytes.replace(std::size_t(at), text.size(), text);
+        writeFile(dir / "damaged.wfm", bytes);
+        boxes.clear();
+        fileReply = (dir / "damaged.wfm").string();
+        trigger("openCommand");
+        WaveEditView* alpha = app->windows()->findViewByName("alpha");
+        if (!r.opens) {
+            EXPECT_EQ(alpha, nullptr);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Error Loading File|Invalid File Specification, try again");
+            continue;
+        }
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        const Waveform::ViewRange v = alpha->waveform()->viewRange();
+        EXPECT_TRUE(v.first >= 0 && v.first <= 7 && v.last >= 0 && v.last <= 7) << v.first << " " << v.last;
+        EXPECT_TRUE(v.top >= -1.0 && v.top <= 1.0 && v.bottom >= -1.0 && v.bottom <= 1.0) << v.top << " " << v.bottom;
+        // What a person does next: the window active (the zoom window marks it), the zoom
+        // window resized, a click, the keys, both scroll bars to their ends.
+        app->windows()->activateView(alpha);
+        alpha->followZoom();
+        WaveZoomView* zoom = app->zoomView();
+        if (QWidget* f = zoom->parentWidget()) f->resize(f->width() + 17, f->height() + 9);
+        click(alpha, QPoint(350, 250));
+        key(alpha, Qt::Key_Right);
+        key(alpha, Qt::Key_Up, Qt::ShiftModifier);
+        for (QScrollBar* bar : {alpha->horizontalScrollBar(), alpha->verticalScrollBar()})
+            for (const int to : {bar->maximum(), bar->minimum()}) bar->setValue(to);
+        const QRect mark = zoom->zoomRect();
+        EXPECT_TRUE(mark.left() >= -1 && mark.top() >= -1 && mark.right() <= Waveform::W + 3 &&
+                    mark.bottom() <= Waveform::H + 3)
+            << mark.x() << " " << mark.y() << " " << mark.width() << " " << mark.height();
+        trigger("newCommand");
+    }
+}
+
 // After New with no window left, nothing can be undone: Undo and its button are greyed.
 TEST_F(WaveRig, NewLeavesNothingToUndo) {
     WaveEditView* view = openWaveform("w");
