@@ -84,7 +84,11 @@ NumericArray* extreme(const DComplexGenMat& m, int dims, bool largest) {
             return ComplexArray::adopt(std::move(res));
         }
         DComplexGenMat res(1, 1);
-        res[0] = group(r * c, [&](KitIndex k) { return m(k / c, k % c); });
+        // A vector's row order is its storage order.
+        if (r == 1 || c == 1)
+            res[0] = group(r * c, [&](KitIndex k) { return m[k]; });
+        else
+            res[0] = group(r * c, [&](KitIndex k) { return m(k / c, k % c); });
         return ComplexArray::adopt(std::move(res));
     });
 }

@@ -480,46 +480,63 @@ void TypedArray<E>::sort(NumericArray** sorted, NumericArray** index) const {
     const bool vector = r == 1 || c == 1;
     const int len = vector ? r * c : r;
     const int groups = vector ? 1 : c;
+    // Complex keys are their moduli, each computed once: a comparison then costs a load.
+    std::vector<double> moduli;
+    if constexpr (kComplex) {
+        if (!guarded([&] {
+                moduli.resize(static_cast<size_t>(len));
+                return true;
+            })) {
+            destroy(out);
+            DoubleArray::destroy(idx);
+            *sorted = nullptr;
+            *index = nullptr;
+            return;
+        }
+    }
     for (int j = 0; j < groups; ++j) {
         E* keys = out->matrix().data() + static_cast<std::int64_t>(len) * j;
         double* ramp = idx->matrix().data() + static_cast<std::int64_t>(len) * j;
         for (int i = 0; i < len; ++i) ramp[i] = i + 1.0;
+        const int numbers = NaNKeys::moveLast(keys, ramp, len, [](E x) { return std::isnan(sortKey(x)); });
+        if constexpr (kComplex)
+            for (int i = 0; i < numbers; ++i) moduli[static_cast<size_t>(i)] = complexModulus(keys[i]);
         sortKeys_ = keys;
         sortIndex_ = ramp;
-        quickSort(0, NaNKeys::moveLast(keys, ramp, len, [](E x) { return std::isnan(sortKey(x)); }) - 1);
+        sortModuli_ = moduli.data();
+        quickSort(0, numbers - 1);
     }
     sortKeys_ = nullptr;
     sortIndex_ = nullptr;
+    sortModuli_ = nullptr;
     *sorted = out;
     *index = idx;
 }
 
 template <class E>
+void TypedArray<E>::swapSorted(int a, int b) const {
+    std::swap(sortKeys_[a], sortKeys_[b]);
+    std::swap(sortIndex_[a], sortIndex_[b]);
+    if constexpr (kComplex) std::swap(sortModuli_[a], sortModuli_[b]);
+}
+
+template <class E>
 int TypedArray<E>::partition(int lo, int hi) const {
-    E* key = sortKeys_;
-    double* index = sortIndex_;
-    const double pivot = sortKey(key[lo]);
+    const double pivot = sortKeyAt(lo);
     int i = lo - 1, j = hi + 1;
     for (;;) {
         do --j;
-        while (sortKey(key[j]) > pivot);
+        while (sortKeyAt(j) > pivot);
         do ++i;
-        while (sortKey(key[i]) < pivot);
+        while (sortKeyAt(i) < pivot);
         if (j <= i) return j;
-        std::swap(key[i], key[j]);
-        std::swap(index[i], index[j]);
+        swapSorted(i, j);
     }
 }
 
 template <class E>
 void TypedArray<E>::quickSort(int lo, int hi) const {
     if (lo >= hi) return;
-    E* key = sortKeys_;
-    double* index = sortIndex_;
-    auto swapAt = [&](int a, int b) {
-        std::swap(key[a], key[b]);
-        std::swap(index[a], index[b]);
-    };
     // Heap sort of [l, h], for ranges whose splits keep coming out lopsided.
     auto heapSort = [&](int l, int h) {
         const int n = h - l + 1;
@@ -527,17 +544,25 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
             for (;;) {
                 int child = 2 * root + 1;
                 if (child >= end) return;
-                if (child + 1 < end && sortKey(key[l + child]) < sortKey(key[l + child + 1])) ++child;
-                if (!(sortKey(key[l + root]) < sortKey(key[l + child]))) return;
-                swapAt(l + root, l + child);
+                if (child + 1 < end && sortKeyAt(l + child) < sortKeyAt(l + child + 1)) ++child;
+                if (!(sortKeyAt(l + root) < sortKeyAt(l + child))) return;
+                swapSorted(l + root, l + child);
                 root = child;
             }
         };
         for (int s = n / 2 - 1; s >= 0; --s) sift(s, n);
         for (int end = n - 1; end > 0; --end) {
-            swapAt(l, l + end);
+            swapSorted(l, l + end);
             sift(0, end);
         }
+    };
+    // Distinct keys have one sorted order, whatever the steps: keys that already rise
+    // strictly (data sorted before) stay as they are, keys that fall strictly are reversed,
+    // each after one look instead of the first key's lopsided splits.
+    auto strictly = [&](int l, int h, bool rise) {
+        for (int k = l; k < h; ++k)
+            if (!(rise ? sortKeyAt(k) < sortKeyAt(k + 1) : sortKeyAt(k) > sortKeyAt(k + 1))) return false;
+        return true;
     };
     struct Range {
         int lo, hi, depth;
@@ -548,6 +573,11 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
     // sort instead, so the work stays O(n log n).
     int depthLimit = 8;
     for (int n = hi - lo + 1; n > 1; n >>= 1) depthLimit += 4;
+    if (strictly(lo, hi, true)) return;
+    if (strictly(lo, hi, false)) {
+        for (int l = lo, h = hi; l < h; ++l, --h) swapSorted(l, h);
+        return;
+    }
     // The smaller part is always handled first and the larger waits here, so
     // the list never holds more than log2(n) ranges.
     std::vector<Range> pending;
