@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int elementCount = 1000000;
-constexpr int rounds = 7;
+constexpr int rounds = 15;
 constexpr double target = 1.5;
 
 struct Part {
@@ -31,9 +31,6 @@ struct Part {
 };
 
 double modulus(Part z) { return std::sqrt(z.re * z.re + z.im * z.im); }
-
-// Keeps the compiler from dropping work whose result is not read.
-volatile double sink = 0;
 
 // The complex values of a variable, or none.
 std::vector<Part> valuesOf(QalixProgram* engine, const char* name) {
@@ -47,8 +44,8 @@ std::vector<Part> valuesOf(QalixProgram* engine, const char* name) {
     return out;
 }
 
-bool same(const std::vector<Part>& a, const std::vector<Part>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Part)) == 0;
+bool same(const std::vector<Part>& a, const Part* b, size_t n) {
+    return a.size() == n && b != nullptr && std::memcmp(a.data(), b, n * sizeof(Part)) == 0;
 }
 
 // max and min over all elements as the engine defines them, one pass each as the two
@@ -80,19 +77,31 @@ Part smallestOf(const Part* z, int n) {
     return best;
 }
 
+// A result as a fresh buffer, as the engine makes a new matrix for each; replacing the
+// last one frees it, as assigning the engine's variable frees its old value.
+struct Result {
+    std::unique_ptr<Part[]> values;
+    size_t count = 0;
+    Part* make(size_t n) {
+        std::unique_ptr<Part[]> fresh(new Part[n]);
+        values = std::move(fresh);
+        count = n;
+        return values.get();
+    }
+};
+
 // The values ordered by modulus, with their positions, as sort gives them.
-std::vector<Part> sortedByModulus(const std::vector<Part>& z) {
-    std::unique_ptr<Part[]> out(new Part[z.size()]);
-    std::unique_ptr<double[]> index(new double[z.size()]);
+void sortByModulus(const std::vector<Part>& z, Result& sorted, std::unique_ptr<double[]>& index) {
+    Part* out = sorted.make(z.size());
+    std::unique_ptr<double[]> positions(new double[z.size()]);
     std::vector<int> order(z.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return modulus(z[size_t(a)]) < modulus(z[size_t(b)]); });
     for (size_t k = 0; k < z.size(); ++k) {
         out[k] = z[size_t(order[k])];
-        index[k] = order[k] + 1.0;
+        positions[k] = order[k] + 1.0;
     }
-    sink = index[0];
-    return std::vector<Part>(out.get(), out.get() + z.size());
+    index = std::move(positions);
 }
 
 struct Row {
@@ -119,39 +128,39 @@ int main() {
         return 1;
     }
 
-    std::vector<Part> signs, chosen, sorted;
+    Result signs, chosen, sorted;
+    std::unique_ptr<double[]> index;
     Part largest{}, smallest{};
+    auto agrees = [&](const char* name, const Result& r) {
+        return same(valuesOf(e.handle(), name), r.values.get(), r.count);
+    };
     Row rows[] = {
         {"sign(z)", "s = sign(z);",
          [&] {
-             std::unique_ptr<Part[]> out(new Part[z.size()]);
+             Part* out = signs.make(z.size());
              for (size_t k = 0; k < z.size(); ++k) {
                  const double m = modulus(z[k]);
                  out[k] = m == 0 ? Part{0, 0} : Part{z[k].re / m, z[k].im / m};
              }
-             signs.assign(out.get(), out.get() + z.size());
          },
-         [&] { return same(valuesOf(e.handle(), "s"), signs); }},
+         [&] { return agrees("s", signs); }},
         {"max(z) with min(z)", "m = max(z); k = min(z);",
          [&] {
              largest = largestOf(z.data(), int(z.size()));
              smallest = smallestOf(z.data(), int(z.size()));
-             sink = largest.re + smallest.re;
          },
-         [&] { return same(valuesOf(e.handle(), "m"), {largest}) && same(valuesOf(e.handle(), "k"), {smallest}); }},
+         [&] { return same(valuesOf(e.handle(), "m"), &largest, 1) && same(valuesOf(e.handle(), "k"), &smallest, 1); }},
         {"max(z, w)", "c = max(z, w);",
          [&] {
-             std::unique_ptr<Part[]> out(new Part[z.size()]);
+             Part* out = chosen.make(z.size());
              for (size_t k = 0; k < z.size(); ++k) out[k] = modulus(z[k]) > modulus(w[k]) ? z[k] : w[k];
-             chosen.assign(out.get(), out.get() + z.size());
          },
-         [&] { return same(valuesOf(e.handle(), "c"), chosen); }},
-        {"sort(z)", "y = sort(z);", [&] { sorted = sortedByModulus(z); },
-         [&] { return same(valuesOf(e.handle(), "y"), sorted); }},
-        {"sort(z), shuffled", "y = sort(v);", [&] { sorted = sortedByModulus(v); },
-         [&] { return same(valuesOf(e.handle(), "y"), sorted); }},
-        {"sort(w), falling", "y = sort(w);", [&] { sorted = sortedByModulus(w); },
-         [&] { return same(valuesOf(e.handle(), "y"), sorted); }},
+         [&] { return agrees("c", chosen); }},
+        {"sort(z)", "y = sort(z);", [&] { sortByModulus(z, sorted, index); }, [&] { return agrees("y", sorted); }},
+        {"sort(z), shuffled", "y = sort(v);", [&] { sortByModulus(v, sorted, index); },
+         [&] { return agrees("y", sorted); }},
+        {"sort(w), falling", "y = sort(w);", [&] { sortByModulus(w, sorted, index); },
+         [&] { return agrees("y", sorted); }},
     };
 
     std::printf("%-20s %12s %12s %8s\n", "row", "engine ms", "loop ms", "ratio");

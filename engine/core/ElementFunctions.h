@@ -69,11 +69,14 @@ DComplex complexFix(DComplex z);
 DComplex complexCeil(DComplex z);
 DComplex complexFloor(DComplex z);
 // z / |z|, 0 for 0. Inline, as the ordering below: over a whole array the call would cost
-// more than the element's own work.
+// more than the element's own work. The two parts are divided as one pair of lanes (the
+// compiler's vector type), the same two quotients for the price of one division.
 inline DComplex complexSign(DComplex z) {
+    using Pair = double __attribute__((vector_size(16)));
     const double m = complexModulus(z);
     if (m == 0) return DComplex(0.0, 0.0);
-    return DComplex(z.real() / m, z.imag() / m);
+    const Pair q = Pair{z.real(), z.imag()} / m;
+    return DComplex(q[0], q[1]);
 }
 DComplex complexAtan(DComplex z);
 // Principal arc sine and arc cosine, valid for every z (also on the real

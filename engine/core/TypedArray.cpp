@@ -149,10 +149,13 @@ NumericArray* chooseElements(const Array& a, const Array& b, F choose) {
             const Element x = ma[0];
             return mapElements(b, [&](Element e) { return withScalar(x, e); });
         }
-        Array* res = Array::create(std::max(a.rows(), b.rows()), std::max(a.cols(), b.cols()));
+        // Callers pass equal shapes, whose every place is written; places only one operand
+        // reaches stay 0.
+        const bool sameShape = ma.rows() == mb.rows() && ma.cols() == mb.cols();
+        const int rows = std::max(a.rows(), b.rows()), cols = std::max(a.cols(), b.cols());
+        Array* res = sameShape ? Array::createUnfilled(rows, cols) : Array::create(rows, cols);
         if (!res) return nullptr;
         auto& d = res->matrix();
-        // Callers pass equal shapes; places only one operand reaches stay 0.
         const KitIndex r = std::min(ma.rows(), mb.rows()), c = std::min(ma.cols(), mb.cols());
         for (KitIndex j = 0; j < c; ++j)
             for (KitIndex i = 0; i < r; ++i) d(i, j) = choose(ma(i, j), mb(i, j));
@@ -845,7 +848,8 @@ NumericArray* TypedArray<E>::floor() const {
 }
 template <class E>
 NumericArray* TypedArray<E>::sign() const {
-    return mapElements(self(), realOrComplex<E>(elemSign, complexSign));
+    // The complex function as a lambda, so the loop inlines it rather than calling through a pointer.
+    return mapElements(self(), realOrComplex<E>(elemSign, [](DComplex z) { return complexSign(z); }));
 }
 
 // The classifications give real 0/1 arrays; a complex element counts when either part does
@@ -973,7 +977,11 @@ template <class E>
 NumericArray* TypedArray<E>::maxElements(const NumericArray* other) const {
     return withOperand(
         self(), other,
-        [&](const Array& b) { return chooseElements(self(), b, realOrComplex<E>(maxReal, maxComplexByMagnitude)); },
+        [&](const Array& b) {
+            return chooseElements(self(), b, realOrComplex<E>(maxReal, [](DComplex x, DComplex y) {
+                                      return maxComplexByMagnitude(x, y);
+                                  }));
+        },
         [&] { return other->maxElements(this); });
 }
 
@@ -981,7 +989,11 @@ template <class E>
 NumericArray* TypedArray<E>::minElements(const NumericArray* other) const {
     return withOperand(
         self(), other,
-        [&](const Array& b) { return chooseElements(self(), b, realOrComplex<E>(minReal, minComplexByMagnitude)); },
+        [&](const Array& b) {
+            return chooseElements(self(), b, realOrComplex<E>(minReal, [](DComplex x, DComplex y) {
+                                      return minComplexByMagnitude(x, y);
+                                  }));
+        },
         [&] { return other->minElements(this); });
 }
 
