@@ -198,28 +198,6 @@ TEST(ComplexArray, SortOfManyOrderedModuliIsQuickAndComplete) {
     for (int k = 0; k < 5000; ++k) ASSERT_EQ(vals[static_cast<int>(bi->realAt(k, 0)) - 1], at(bs.get(), k, 0));
 }
 
-// The sort steps on the moduli written out plainly (recursive, first key as pivot), carrying
-// the positions: equal moduli of different values must come out in this order.
-void referenceModulusSort(std::vector<double>& key, std::vector<double>& index, int lo, int hi) {
-    if (lo >= hi) return;
-    const double pivot = key[lo];
-    int i = lo - 1, j = hi + 1, p;
-    for (;;) {
-        do --j;
-        while (key[j] > pivot);
-        do ++i;
-        while (key[i] < pivot);
-        if (j <= i) {
-            p = j;
-            break;
-        }
-        std::swap(key[i], key[j]);
-        std::swap(index[i], index[j]);
-    }
-    referenceModulusSort(key, index, lo, p);
-    referenceModulusSort(key, index, p + 1, hi);
-}
-
 // Each modulus is computed once for a sort; the order must be the steps' order, for values
 // drawn from a few equal-modulus families, for ordered moduli with a tie, and for moduli
 // that rise or fall strictly (which come out kept or reversed).
@@ -257,7 +235,7 @@ TEST(ComplexArray, SortOrdersByModulusInTheStepsOrder) {
             index[k] = k + 1.0;
         }
         Arr a(raw);
-        referenceModulusSort(keys, index, 0, n - 1);
+        referenceQuickSort(keys, index, 0, n - 1);
         NumericArray *s = nullptr, *ix = nullptr;
         a->sort(&s, &ix);
         Arr sorted(s), got(ix);
