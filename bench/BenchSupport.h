@@ -83,6 +83,7 @@ public:
         }
         return t;
     }
+    QalixProgram* handle() const { return engine_; }
     double scalar(const char* name) {
         QalixValueRecord record{};
         if (QalixGetValue(engine_, QalixInfoVariable, const_cast<char*>(name), &record) != 0 || record.data == nullptr)

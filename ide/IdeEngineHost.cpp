@@ -15,6 +15,7 @@ IdeEngineHost::IdeEngineHost(InteractiveWindow* interactive, OutputWindow* outpu
     : EngineHost(window, {"Select A Numora Program:", replyChars, 85, 38}, parent),
       interactive_(interactive),
       output_(output) {
+    previousBox_ = setMessageBoxHook(&IdeEngineHost::showEngineBox, this);
     if (!makeEngine()) return;
     // The IDE formats values itself, so it keeps the diary of what it shows.
     // The Interactive window's lines are the text every evaluation reads.
@@ -24,7 +25,11 @@ IdeEngineHost::IdeEngineHost(InteractiveWindow* interactive, OutputWindow* outpu
     QalixSetOption(engine(), QalixDebugNotify, 1, nullptr);
 }
 
-IdeEngineHost::~IdeEngineHost() = default;
+IdeEngineHost::~IdeEngineHost() { setMessageBoxHook(previousBox_); }
+
+int IdeEngineHost::showEngineBox(void* context, const char* text, const char* caption, unsigned style) {
+    return VMessageBox::showStyled(static_cast<IdeEngineHost*>(context)->window(), caption, text, style);
+}
 
 QPoint IdeEngineHost::dialogPosition() const {
     return placeAt_ != nullptr ? placeAt_->mapToGlobal(QPoint(0, 0)) : QPoint();

@@ -18,6 +18,7 @@
 #include "common/desktop/EngineHost.h"
 #include "ide/ResultFormatter.h"
 #include "numeng1.h"
+#include "platform/system/MessageBox.h"
 
 class QWidget;
 
@@ -95,6 +96,9 @@ protected:
     bool waitEnds() const override { return outputAbort_; }
 
 private:
+    // The boxes the engine raises (a surface behind the camera, a failed image write)
+    // shown over the IDE's window.
+    static int showEngineBox(void* context, const char* text, const char* caption, unsigned style);
     void showOutputWindow();
     void beginBusy();
     void endBusy(int code);
@@ -107,6 +111,7 @@ private:
     // While the error text is read: what the engine prints then is dropped.
     bool muted_ = false;
     int nesting_ = 0;
+    MessageBoxSlot previousBox_;
 };
 
 }  // namespace numora

@@ -47,6 +47,56 @@ NumericArray* ComplexArray::powerElements(const NumericArray* other) const {
 }
 
 namespace {
+// The element a group's extreme takes, element k of the group at(k). The choice is a
+// template argument and at() reads the data through a plain pointer, so the loop over a
+// group holds only the modulus and its comparison.
+template <bool largest, class At>
+DComplex chosenOf(KitIndex count, At at) {
+    KitIndex first = 0;
+    while (first < count && std::isnan(complexModulus(at(first)))) ++first;
+    if (count > 0 && first == count) return at(0);
+    DComplex best = (largest || count == 0) ? DComplex(0.0, 0.0) : at(first);
+    double bestMod = complexModulus(best);
+    for (KitIndex k = 0; k < count; ++k) {
+        const DComplex z = at(k);
+        const double mz = complexModulus(z);
+        if (largest ? (mz > bestMod) : (mz < bestMod)) {
+            best = z;
+            bestMod = mz;
+        }
+    }
+    return best;
+}
+
+template <bool largest>
+NumericArray* extremeOf(const DComplexGenMat& m, int dims) {
+    return guarded([&]() -> NumericArray* {
+        const KitIndex r = m.rows(), c = m.cols();
+        const DComplex* d = m.data();
+        if (dims == 0) {
+            DComplexGenMat res(r, 1);
+            for (KitIndex i = 0; i < r; ++i)
+                res(i, 0) = chosenOf<largest>(c, [d, r, i](KitIndex k) { return d[k * r + i]; });
+            return ComplexArray::adopt(std::move(res));
+        }
+        if (dims == 1) {
+            DComplexGenMat res(1, c);
+            for (KitIndex j = 0; j < c; ++j) {
+                const DComplex* column = d + j * r;
+                res(0, j) = chosenOf<largest>(r, [column](KitIndex k) { return column[k]; });
+            }
+            return ComplexArray::adopt(std::move(res));
+        }
+        DComplexGenMat res(1, 1);
+        // A vector's row order is its storage order.
+        if (r == 1 || c == 1)
+            res[0] = chosenOf<largest>(r * c, [d](KitIndex k) { return d[k]; });
+        else
+            res[0] = chosenOf<largest>(r * c, [d, r, c](KitIndex k) { return d[(k % c) * r + k / c]; });
+        return ComplexArray::adopt(std::move(res));
+    });
+}
+
 // max and min by modulus. -1: one value, elements visited in row order;
 // 0: each row from column 0 (rows x 1); 1: each column from row 0 (1 x cols).
 // max starts from 0 + 0i and takes a strictly larger modulus; min starts
@@ -55,38 +105,7 @@ namespace {
 // so where a NaN stands does not matter; a group of nothing but such elements
 // gives its first.
 NumericArray* extreme(const DComplexGenMat& m, int dims, bool largest) {
-    return guarded([&]() -> NumericArray* {
-        auto group = [&](KitIndex count, auto at) {
-            KitIndex first = 0;
-            while (first < count && std::isnan(complexModulus(at(first)))) ++first;
-            if (count > 0 && first == count) return at(0);
-            DComplex best = (largest || count == 0) ? DComplex(0.0, 0.0) : at(first);
-            double bestMod = complexModulus(best);
-            for (KitIndex k = 0; k < count; ++k) {
-                const DComplex z = at(k);
-                const double mz = complexModulus(z);
-                if (largest ? (mz > bestMod) : (mz < bestMod)) {
-                    best = z;
-                    bestMod = mz;
-                }
-            }
-            return best;
-        };
-        const KitIndex r = m.rows(), c = m.cols();
-        if (dims == 0) {
-            DComplexGenMat res(r, 1);
-            for (KitIndex i = 0; i < r; ++i) res(i, 0) = group(c, [&](KitIndex k) { return m(i, k); });
-            return ComplexArray::adopt(std::move(res));
-        }
-        if (dims == 1) {
-            DComplexGenMat res(1, c);
-            for (KitIndex j = 0; j < c; ++j) res(0, j) = group(r, [&](KitIndex k) { return m(k, j); });
-            return ComplexArray::adopt(std::move(res));
-        }
-        DComplexGenMat res(1, 1);
-        res[0] = group(r * c, [&](KitIndex k) { return m(k / c, k % c); });
-        return ComplexArray::adopt(std::move(res));
-    });
+    return largest ? extremeOf<true>(m, dims) : extremeOf<false>(m, dims);
 }
 }  // namespace
 

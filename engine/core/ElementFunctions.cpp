@@ -69,12 +69,6 @@ double scaledComplexModulus(double larger, double smaller) {
     return std::scalbn(std::sqrt(x * x + y * y), e);
 }
 
-DComplex complexSign(DComplex z) {
-    const double m = complexModulus(z);
-    if (m == 0) return DComplex(0.0, 0.0);
-    return DComplex(z.real() / m, z.imag() / m);
-}
-
 DComplex complexAtan(DComplex z) {
     const DComplex i(0.0, 1.0);
     const DComplex d = i - z;
@@ -113,9 +107,3 @@ DComplex complexPower(DComplex z, DComplex w) {
 int complexEqual(DComplex a, DComplex b) { return (a.real() == b.real() && a.imag() == b.imag()) ? 1 : 0; }
 
 int complexNotEqual(DComplex a, DComplex b) { return (a.real() != b.real() || a.imag() != b.imag()) ? 1 : 0; }
-
-// A NaN modulus compares false, so the second operand is chosen: max(NaN, 2i)
-// and min(3i, NaN) are both NaN. The reductions pass over NaN on their own.
-DComplex minComplexByMagnitude(DComplex a, DComplex b) { return complexModulus(a) < complexModulus(b) ? a : b; }
-
-DComplex maxComplexByMagnitude(DComplex a, DComplex b) { return complexModulus(a) > complexModulus(b) ? a : b; }

@@ -68,7 +68,16 @@ DComplex complexRound(DComplex z);
 DComplex complexFix(DComplex z);
 DComplex complexCeil(DComplex z);
 DComplex complexFloor(DComplex z);
-DComplex complexSign(DComplex z);
+// z / |z|, 0 for 0. Inline, as the ordering below: over a whole array the call would cost
+// more than the element's own work. The two parts are divided as one pair of lanes (the
+// compiler's vector type), the same two quotients for the price of one division.
+inline DComplex complexSign(DComplex z) {
+    using Pair = double __attribute__((vector_size(16)));
+    const double m = complexModulus(z);
+    if (m == 0) return DComplex(0.0, 0.0);
+    const Pair q = Pair{z.real(), z.imag()} / m;
+    return DComplex(q[0], q[1]);
+}
 DComplex complexAtan(DComplex z);
 // Principal arc sine and arc cosine, valid for every z (also on the real
 // axis outside [-1, 1] and at 0 and +-1, where a quotient form breaks down).
@@ -78,5 +87,5 @@ DComplex complexPower(DComplex z, DComplex w);
 int complexEqual(DComplex a, DComplex b);
 int complexNotEqual(DComplex a, DComplex b);
 // By modulus, b on a tie; an operand whose modulus is NaN gives way to the other.
-DComplex minComplexByMagnitude(DComplex a, DComplex b);
-DComplex maxComplexByMagnitude(DComplex a, DComplex b);
+inline DComplex minComplexByMagnitude(DComplex a, DComplex b) { return complexModulus(a) < complexModulus(b) ? a : b; }
+inline DComplex maxComplexByMagnitude(DComplex a, DComplex b) { return complexModulus(a) > complexModulus(b) ? a : b; }

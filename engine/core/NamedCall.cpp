@@ -224,6 +224,7 @@ void QalixProgram::callByName(const char* name, int* nargin, SymbolEntry** args,
     if (stack == nullptr) return;
     const size_t printMark = printList != nullptr ? printList->size() : 0;
     const int depth = stack->count();
+    const int operation = currentOperation;
     // The callee releases what it pops: it gets copies, the module keeps its cells.
     for (int k = 0; k < nargs; ++k) {
         SymbolEntry* copy = newCell();
@@ -253,4 +254,5 @@ void QalixProgram::callByName(const char* name, int* nargin, SymbolEntry** args,
         releaseCell(cell);
     }
     if (printList != nullptr && printList->size() > printMark) printList->resize(printMark);
+    if (errorCode == 0) currentOperation = operation;
 }

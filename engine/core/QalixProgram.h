@@ -367,7 +367,8 @@ public:
     void callNamed(const char* name, int nargs, int nargout);
     // The module service: calls name on copies of the *nargin cells of args (at most 50) and
     // moves its first nargout outputs (at most 50) into the cells of outs; the operand stack
-    // and the display list end as they were.
+    // and the display list end as they were, and so does the operation an error names when
+    // the call succeeds (a later error is the calling command's, not the callee's).
     void callByName(const char* name, int* nargin, SymbolEntry** args, int nargout, SymbolEntry** outs);
     // --- end of calls by name section ---
 

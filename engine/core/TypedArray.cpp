@@ -149,10 +149,13 @@ NumericArray* chooseElements(const Array& a, const Array& b, F choose) {
             const Element x = ma[0];
             return mapElements(b, [&](Element e) { return withScalar(x, e); });
         }
-        Array* res = Array::create(std::max(a.rows(), b.rows()), std::max(a.cols(), b.cols()));
+        // Callers pass equal shapes, whose every place is written; places only one operand
+        // reaches stay 0.
+        const bool sameShape = ma.rows() == mb.rows() && ma.cols() == mb.cols();
+        const int rows = std::max(a.rows(), b.rows()), cols = std::max(a.cols(), b.cols());
+        Array* res = sameShape ? Array::createUnfilled(rows, cols) : Array::create(rows, cols);
         if (!res) return nullptr;
         auto& d = res->matrix();
-        // Callers pass equal shapes; places only one operand reaches stay 0.
         const KitIndex r = std::min(ma.rows(), mb.rows()), c = std::min(ma.cols(), mb.cols());
         for (KitIndex j = 0; j < c; ++j)
             for (KitIndex i = 0; i < r; ++i) d(i, j) = choose(ma(i, j), mb(i, j));
@@ -480,46 +483,63 @@ void TypedArray<E>::sort(NumericArray** sorted, NumericArray** index) const {
     const bool vector = r == 1 || c == 1;
     const int len = vector ? r * c : r;
     const int groups = vector ? 1 : c;
+    // Complex keys are their moduli, each computed once: a comparison then costs a load.
+    std::vector<double> moduli;
+    if constexpr (kComplex) {
+        if (!guarded([&] {
+                moduli.resize(static_cast<size_t>(len));
+                return true;
+            })) {
+            destroy(out);
+            DoubleArray::destroy(idx);
+            *sorted = nullptr;
+            *index = nullptr;
+            return;
+        }
+    }
     for (int j = 0; j < groups; ++j) {
         E* keys = out->matrix().data() + static_cast<std::int64_t>(len) * j;
         double* ramp = idx->matrix().data() + static_cast<std::int64_t>(len) * j;
         for (int i = 0; i < len; ++i) ramp[i] = i + 1.0;
+        const int numbers = NaNKeys::moveLast(keys, ramp, len, [](E x) { return std::isnan(sortKey(x)); });
+        if constexpr (kComplex)
+            for (int i = 0; i < numbers; ++i) moduli[static_cast<size_t>(i)] = complexModulus(keys[i]);
         sortKeys_ = keys;
         sortIndex_ = ramp;
-        quickSort(0, NaNKeys::moveLast(keys, ramp, len, [](E x) { return std::isnan(sortKey(x)); }) - 1);
+        sortModuli_ = moduli.data();
+        quickSort(0, numbers - 1);
     }
     sortKeys_ = nullptr;
     sortIndex_ = nullptr;
+    sortModuli_ = nullptr;
     *sorted = out;
     *index = idx;
 }
 
 template <class E>
+void TypedArray<E>::swapSorted(int a, int b) const {
+    std::swap(sortKeys_[a], sortKeys_[b]);
+    std::swap(sortIndex_[a], sortIndex_[b]);
+    if constexpr (kComplex) std::swap(sortModuli_[a], sortModuli_[b]);
+}
+
+template <class E>
 int TypedArray<E>::partition(int lo, int hi) const {
-    E* key = sortKeys_;
-    double* index = sortIndex_;
-    const double pivot = sortKey(key[lo]);
+    const double pivot = sortKeyAt(lo);
     int i = lo - 1, j = hi + 1;
     for (;;) {
         do --j;
-        while (sortKey(key[j]) > pivot);
+        while (sortKeyAt(j) > pivot);
         do ++i;
-        while (sortKey(key[i]) < pivot);
+        while (sortKeyAt(i) < pivot);
         if (j <= i) return j;
-        std::swap(key[i], key[j]);
-        std::swap(index[i], index[j]);
+        swapSorted(i, j);
     }
 }
 
 template <class E>
 void TypedArray<E>::quickSort(int lo, int hi) const {
     if (lo >= hi) return;
-    E* key = sortKeys_;
-    double* index = sortIndex_;
-    auto swapAt = [&](int a, int b) {
-        std::swap(key[a], key[b]);
-        std::swap(index[a], index[b]);
-    };
     // Heap sort of [l, h], for ranges whose splits keep coming out lopsided.
     auto heapSort = [&](int l, int h) {
         const int n = h - l + 1;
@@ -527,17 +547,25 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
             for (;;) {
                 int child = 2 * root + 1;
                 if (child >= end) return;
-                if (child + 1 < end && sortKey(key[l + child]) < sortKey(key[l + child + 1])) ++child;
-                if (!(sortKey(key[l + root]) < sortKey(key[l + child]))) return;
-                swapAt(l + root, l + child);
+                if (child + 1 < end && sortKeyAt(l + child) < sortKeyAt(l + child + 1)) ++child;
+                if (!(sortKeyAt(l + root) < sortKeyAt(l + child))) return;
+                swapSorted(l + root, l + child);
                 root = child;
             }
         };
         for (int s = n / 2 - 1; s >= 0; --s) sift(s, n);
         for (int end = n - 1; end > 0; --end) {
-            swapAt(l, l + end);
+            swapSorted(l, l + end);
             sift(0, end);
         }
+    };
+    // Distinct keys have one sorted order, whatever the steps: keys that already rise
+    // strictly (data sorted before) stay as they are, keys that fall strictly are reversed,
+    // each after one look instead of the first key's lopsided splits.
+    auto strictly = [&](int l, int h, bool rise) {
+        for (int k = l; k < h; ++k)
+            if (!(rise ? sortKeyAt(k) < sortKeyAt(k + 1) : sortKeyAt(k) > sortKeyAt(k + 1))) return false;
+        return true;
     };
     struct Range {
         int lo, hi, depth;
@@ -548,6 +576,11 @@ void TypedArray<E>::quickSort(int lo, int hi) const {
     // sort instead, so the work stays O(n log n).
     int depthLimit = 8;
     for (int n = hi - lo + 1; n > 1; n >>= 1) depthLimit += 4;
+    if (strictly(lo, hi, true)) return;
+    if (strictly(lo, hi, false)) {
+        for (int l = lo, h = hi; l < h; ++l, --h) swapSorted(l, h);
+        return;
+    }
     // The smaller part is always handled first and the larger waits here, so
     // the list never holds more than log2(n) ranges.
     std::vector<Range> pending;
@@ -815,7 +848,8 @@ NumericArray* TypedArray<E>::floor() const {
 }
 template <class E>
 NumericArray* TypedArray<E>::sign() const {
-    return mapElements(self(), realOrComplex<E>(elemSign, complexSign));
+    // The complex function as a lambda, so the loop inlines it rather than calling through a pointer.
+    return mapElements(self(), realOrComplex<E>(elemSign, [](DComplex z) { return complexSign(z); }));
 }
 
 // The classifications give real 0/1 arrays; a complex element counts when either part does
@@ -943,7 +977,11 @@ template <class E>
 NumericArray* TypedArray<E>::maxElements(const NumericArray* other) const {
     return withOperand(
         self(), other,
-        [&](const Array& b) { return chooseElements(self(), b, realOrComplex<E>(maxReal, maxComplexByMagnitude)); },
+        [&](const Array& b) {
+            return chooseElements(self(), b, realOrComplex<E>(maxReal, [](DComplex x, DComplex y) {
+                                      return maxComplexByMagnitude(x, y);
+                                  }));
+        },
         [&] { return other->maxElements(this); });
 }
 
@@ -951,7 +989,11 @@ template <class E>
 NumericArray* TypedArray<E>::minElements(const NumericArray* other) const {
     return withOperand(
         self(), other,
-        [&](const Array& b) { return chooseElements(self(), b, realOrComplex<E>(minReal, minComplexByMagnitude)); },
+        [&](const Array& b) {
+            return chooseElements(self(), b, realOrComplex<E>(minReal, [](DComplex x, DComplex y) {
+                                      return minComplexByMagnitude(x, y);
+                                  }));
+        },
         [&] { return other->minElements(this); });
 }
 

@@ -192,6 +192,15 @@ public:
     void quickSort(int lo, int hi) const;
     // Hoare partition around the key at lo; returns the split position.
     int partition(int lo, int hi) const;
+    // What position k is ordered by: the element, or a complex element's modulus.
+    double sortKeyAt(int k) const {
+        if constexpr (kComplex)
+            return sortModuli_[k];
+        else
+            return sortKeys_[k];
+    }
+    // Exchanges positions a and b of everything being sorted.
+    void swapSorted(int a, int b) const;
 
 protected:
     TypedArray() = default;
@@ -205,6 +214,8 @@ protected:
     Matrix* matrix_ = nullptr;
     mutable Element* sortKeys_ = nullptr;
     mutable double* sortIndex_ = nullptr;
+    // The complex keys' moduli, alongside sortKeys_ while a sort runs.
+    mutable double* sortModuli_ = nullptr;
     mutable bool storageOffered_ = false;
 };
 

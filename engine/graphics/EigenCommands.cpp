@@ -47,6 +47,11 @@ void EigenCommands::realForm(int inCount, SymbolEntry** ins) {
     int32_t ierr = 0;
     if (n > 0)
         realEigenDriver(mode, n, n, t.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, 0);
+    // What a failed run leaves is no form: the command fails as the eigenvalue built-ins do.
+    if (ierr != 0) {
+        cells_.raise(eigenDriverFailure(mode));
+        return;
+    }
     // Only the Hessenberg part is the form; entries further down are the reduction's leftovers.
     for (int j = 0; j < n; ++j)
         for (int i = j + 2; i < n; ++i) t[static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i)] = 0;
@@ -76,6 +81,10 @@ void EigenCommands::complexForm(int inCount, SymbolEntry** ins) {
     if (n > 0)
         complexEigenDriver(mode, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), 1, zr.data(), zi.data(),
                            scale.data(), ortr.data(), orti.data(), &ierr, 0);
+    if (ierr != 0) {
+        cells_.raise(eigenDriverFailure(mode));
+        return;
+    }
     copyOut(cells_.makeResult(0, n, 1), wr);
     if (cells_.hasResult(1)) copyOut(cells_.makeResult(1, n, 1), wi);
     if (cells_.hasResult(3)) {

@@ -4,7 +4,8 @@
 // to the driver as its mode unchanged (the driver gives the modes their
 // meaning); _rct answers the reduced matrix and the transformations, _rctc the
 // eigenvalues and, when asked, the eigenvectors. Both take square matrices:
-// the drivers read n x n elements, so any other shape is refused.
+// the drivers read n x n elements, so any other shape is refused. A driver run that
+// reports a failure makes the command fail with the built-ins' text and answer nothing.
 
 class CommandCells;
 class SymbolEntry;

@@ -164,3 +164,8 @@ void complexEigenDriver(int32_t mode, const int32_t* nmp, const int32_t* np, dou
     unscaleResults({mode == 3, true, 0}, nm, n, k, ar, ai, wr, wi, ierr);
     if (balance == 1 && *ierr == 0) eigen::cbabk2(nm, n, low, igh, scale, n, zr, zi);
 }
+
+const char* eigenDriverFailure(int32_t mode) {
+    return mode == 2 || mode == 3 ? "Failed to converge"
+                                  : "Error in computing eigenvalues. Failed to converge in 30 iterations.";
+}

@@ -40,3 +40,7 @@ void realEigenDriver(int32_t mode, int32_t nm, int32_t n, double* a, double* wr,
 void complexEigenDriver(int32_t mode, const int32_t* nm, const int32_t* n, double* ar, double* ai, double* wr,
                         double* wi, int32_t matz, double* zr, double* zi, double* scale, double* ortr, double* orti,
                         int32_t* ierr, int32_t balance);
+
+// The error detail a driver run of this mode that set ierr is reported with: the reductions
+// (modes 2 and 3) as _hess and _schur report them, every other mode as _eig does.
+const char* eigenDriverFailure(int32_t mode);

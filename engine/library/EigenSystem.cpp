@@ -13,9 +13,7 @@ namespace {
 
 const char* const kNotSquare = "Square matrix is required";
 const char* const kNotSameOrder = "Same order of input matrices is required";
-const char* const kNoConvergence = "Error in computing eigenvalues. Failed to converge in 30 iterations.";
 const char* const kNoConvergenceQz = "Error in computing eigenvalues. Failed to converge in 50 iterations.";
-const char* const kReductionFailed = "Failed to converge";
 
 // A 1-by-1 matrix is its own eigenvalue, with eigenvector 1: no routine runs for it.
 void setOneByOne(EigenSystem& sys, DComplex value, double beta) {
@@ -69,7 +67,7 @@ std::unique_ptr<EigenSystem> EigenSystem::RealEigen(QalixProgram* engine, const 
     realEigenDriver(0, n, n, work.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, z.data(), pivots.data(),
                     sys->beta.data(), &ierr, balance);
     sys->ierr = ierr;
-    if (ierr != 0) sys->fail(kNoConvergence);
+    if (ierr != 0) sys->fail(eigenDriverFailure(0));
     sys->values = DComplexVec(n);
     for (int j = 0; j < n; ++j) sys->values[j] = {wr[j], wi[j]};
     sys->beta.fill(1.0);
@@ -101,7 +99,7 @@ std::unique_ptr<EigenSystem> EigenSystem::HessSchur(QalixProgram* engine, int mo
     int32_t ierr = 0;
     realEigenDriver(mode, n, n, a.data(), wr.data(), wi.data(), 1, z.data(), work.data(), scale.data(), &ierr, balance);
     sys->ierr = ierr;
-    if (ierr != 0) sys->fail(kReductionFailed);
+    if (ierr != 0) sys->fail(eigenDriverFailure(mode));
     return sys;
 }
 
@@ -173,7 +171,7 @@ std::unique_ptr<EigenSystem> EigenSystem::ComplexEigen(QalixProgram* engine, con
     complexEigenDriver(0, &n, &n, ar.data(), ai.data(), wr.data(), wi.data(), wantVectors ? 1 : 0, zr.data(), zi.data(),
                        scale.data(), ortr.data(), orti.data(), &ierr, balance);
     sys->ierr = ierr;
-    if (ierr != 0) sys->fail(kNoConvergence);
+    if (ierr != 0) sys->fail(eigenDriverFailure(0));
     sys->values = DComplexVec(n);
     for (int j = 0; j < n; ++j) sys->values[j] = {wr[j], wi[j]};
     sys->beta = DoubleVec(n, 1.0);

@@ -4,6 +4,8 @@
 // error as "caption: text" and answered without waiting for anyone: the answer is the
 // one that declines (Cancel, No, Abort) when the box offers it, else OK. Programs
 // install a hook that shows a modal box on the GUI thread; tests install a recorder.
+// The hook is the process's one (it lives beside the window tables), so the boxes of the
+// engine library reach the program that hosts it.
 
 namespace numora {
 

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "platform/system/MessageBox.h"
+
 namespace numora {
 
 namespace {
@@ -67,5 +69,30 @@ VMessageBox::Answer VMessageBox::askYesNoCancel(QWidget* parent, const std::stri
 }
 
 void VMessageBox::setChoiceHook(ChoiceHook h) { choiceHook() = std::move(h); }
+
+int VMessageBox::showStyled(QWidget* parent, const char* caption, const char* text, unsigned style) {
+    const std::string c = caption != nullptr ? caption : "", t = text != nullptr ? text : "";
+    switch (style & mbButtonMask) {
+    case mbYesNo:
+        return askYesNo(parent, c, t) ? mbResultYes : mbResultNo;
+    case mbYesNoCancel:
+        switch (askYesNoCancel(parent, c, t)) {
+        case Answer::Yes:
+            return mbResultYes;
+        case Answer::No:
+            return mbResultNo;
+        default:
+            return mbResultCancel;
+        }
+    default: {
+        const unsigned icon = style & mbIconMask;
+        show(parent, c, t,
+             icon == mbIconStop          ? Icon::Error
+             : icon == mbIconExclamation ? Icon::Warning
+                                         : Icon::Information);
+        return mbResultOk;
+    }
+    }
+}
 
 }  // namespace numora

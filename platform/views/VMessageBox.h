@@ -47,6 +47,11 @@ public:
     // answers it as Yes or No.
     static Answer askYesNoCancel(QWidget* parent, const std::string& caption, const std::string& text);
     static void setChoiceHook(ChoiceHook hook);
+
+    // A box raised below the programs through the message-box hook of the system layer
+    // (its style bits: buttons and icon) shown as one of the above; answers the button
+    // pressed as that hook's result codes. Called on the GUI thread.
+    static int showStyled(QWidget* parent, const char* caption, const char* text, unsigned style);
 };
 
 }  // namespace numora

@@ -198,6 +198,54 @@ TEST(ComplexArray, SortOfManyOrderedModuliIsQuickAndComplete) {
     for (int k = 0; k < 5000; ++k) ASSERT_EQ(vals[static_cast<int>(bi->realAt(k, 0)) - 1], at(bs.get(), k, 0));
 }
 
+// Each modulus is computed once for a sort; the order must be the steps' order, for values
+// drawn from a few equal-modulus families, for ordered moduli with a tie, and for moduli
+// that rise or fall strictly (which come out kept or reversed).
+TEST(ComplexArray, SortOrdersByModulusInTheStepsOrder) {
+    const DComplex family[] = {1.0, -1.0, I, -I, {0.6, 0.8}, {3, 4}, {-5, 0}, {0, 5}, 2.0, {0, -2}};
+    std::mt19937 gen(5);
+    struct Case {
+        const char* what;
+        std::vector<DComplex> values;
+    };
+    std::vector<Case> cases;
+    for (int trial = 0; trial < 12; ++trial) {
+        std::uniform_int_distribution<int> pick(0, 3 + trial % 7);
+        Case c{"equal-modulus families", {}};
+        for (int k = 0; k < 3 + trial * 17; ++k) c.values.push_back(family[pick(gen)]);
+        cases.push_back(c);
+    }
+    Case rising{"rising", {}}, falling{"falling", {}}, tie{"rising with one tie", {}};
+    for (int k = 0; k < 300; ++k) {
+        rising.values.push_back(DComplex(std::cos(k), k + 1.0));
+        falling.values.push_back(DComplex(std::sin(k), 300.0 - k));
+        tie.values.push_back(k == 150 ? DComplex(0, 149.0) : DComplex(k < 150 ? k : k - 1.0, 0));
+    }
+    cases.push_back(rising);
+    cases.push_back(falling);
+    cases.push_back(tie);
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.values.size());
+        ComplexArray* raw = ComplexArray::create(1, n);
+        std::vector<double> keys(n), index(n);
+        for (int k = 0; k < n; ++k) {
+            raw->setComplexElement(0, k, c.values[k].real(), c.values[k].imag());
+            const double re = c.values[k].real(), im = c.values[k].imag();
+            keys[k] = std::sqrt(re * re + im * im);
+            index[k] = k + 1.0;
+        }
+        Arr a(raw);
+        referenceQuickSort(keys, index, 0, n - 1);
+        NumericArray *s = nullptr, *ix = nullptr;
+        a->sort(&s, &ix);
+        Arr sorted(s), got(ix);
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(got->realAt(0, k), index[k]) << c.what << " n=" << n << " k=" << k;
+            ASSERT_EQ(at(sorted.get(), 0, k), c.values[static_cast<int>(index[k]) - 1]) << c.what << " k=" << k;
+        }
+    }
+}
+
 TEST(ComplexArray, SortKeepsEveryElementWhenModuliAreNaN) {
     const int n = 500;
     ComplexArray* raw = ComplexArray::create(n, 1);

@@ -302,28 +302,6 @@ TEST(DoubleArray, SortOrderAndIndexOfTies) {
     expectReal(index.get(), 2, 2, {2, 1, 1, 2});
 }
 
-// The sort steps written out as plainly as possible (recursive, first key as
-// pivot): the order of equal keys must come out the same.
-void referenceQuickSort(std::vector<double>& key, std::vector<double>& index, int lo, int hi) {
-    if (lo >= hi) return;
-    const double pivot = key[lo];
-    int i = lo - 1, j = hi + 1, p;
-    for (;;) {
-        do --j;
-        while (key[j] > pivot);
-        do ++i;
-        while (key[i] < pivot);
-        if (j <= i) {
-            p = j;
-            break;
-        }
-        std::swap(key[i], key[j]);
-        std::swap(index[i], index[j]);
-    }
-    referenceQuickSort(key, index, lo, p);
-    referenceQuickSort(key, index, p + 1, hi);
-}
-
 TEST(DoubleArray, TiesFollowTheSortStepsOnOrdinaryInput) {
     std::mt19937 gen(77);
     for (int trial = 0; trial < 40; ++trial) {

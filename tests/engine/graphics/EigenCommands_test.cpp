@@ -111,7 +111,6 @@ TEST(EigenCommands, OddArgumentsFinishSoundly) {
         {"r = _rct(3, [1e300 -1e300; 1e300 1e-300])", 2, 2},
         {"r = _rctc(0, [], [])", -1, -1},
         {"r = _rct(pi, eye(2))", 2, 2},
-        {"r = _rctc(3, [NaN 1; 2 3], [0 inf; 0 0])", 2, 1},
         {"r = _plot(29, 2, eye(3))", 3, 3},
         {"r = _plot(1e20, 2, eye(3))", -1, -1},  // command numbers beyond the table do nothing
         {"r = _plot(NaN, 2, eye(3))", -1, -1},
@@ -129,4 +128,44 @@ TEST(EigenCommands, OddArgumentsFinishSoundly) {
         EXPECT_EQ(rec.rows, c.rows) << c.text;
         EXPECT_EQ(rec.cols, c.cols) << c.text;
     }
+}
+
+// A driver run that reports a failure leaves no form to give: the command fails with the
+// text the eigenvalue built-ins use for that mode, names itself, and answers nothing.
+TEST(EigenCommands, FailedDriverRunsFailTheCommand) {
+    const std::string values = "Error in computing eigenvalues. Failed to converge in 30 iterations.";
+    const std::string reduction = "Failed to converge";
+    struct Case {
+        const char* text;
+        const char* command;
+        std::string detail;
+    } cases[] = {
+        {"[u, t] = _rct(0, [1e308 1e308; 1e308 1e308])", "_rct", values},
+        {"[u, t] = _rct(3, [1e308 1e308; 1e308 1e308])", "_rct", reduction},
+        {"[u, t] = _rct(3, [1 NaN; 2 3])", "_rct", reduction},
+        {"u = _rct(0, [inf 1; 2 3])", "_rct", values},
+        {"[u, t] = _rctc(3, [NaN 1; 2 3], [0 inf; 0 0])", "_rctc", reduction},
+        {"[u, t] = _rctc(0, [1e308 1e308; 1e308 1e308], zeros(2))", "_rctc", values},
+    };
+    for (const Case& c : cases) {
+        EngineHost h;
+        h.evaluate("clear u t");
+        EXPECT_NE(h.evaluate(c.text), 0) << c.text;
+        const std::string error = h.errorText();
+        EXPECT_NE(error.find(std::string("while executing '") + c.command + "'"), std::string::npos)
+            << c.text << ": " << error;
+        EXPECT_NE(error.find(c.detail), std::string::npos) << c.text << ": " << error;
+        // The targets are named by the statement but hold no value.
+        for (const char* name : {"u", "t"}) {
+            const int type = h.record(name).type;
+            EXPECT_TRUE(type == -1 || type == QalixTypeUndefined) << c.text << ": " << name << " " << type;
+        }
+    }
+    // Near the end of the range a run that succeeds answers: eigenvalues 1 +- 1e308, whose
+    // vectors are the quarter-turned diagonals.
+    EngineHost h;
+    ASSERT_EQ(h.evaluate("[u, t] = _rct(0, [1 1e308; 1e308 1])"), 0) << h.errorText();
+    const Value t = valueOf(h, "t");
+    ASSERT_EQ(t.data.size(), 4u);
+    for (double x : t.data) EXPECT_NEAR(std::fabs(x), std::sqrt(0.5), 1e-15);
 }

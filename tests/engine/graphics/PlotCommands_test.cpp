@@ -137,6 +137,31 @@ TEST_F(PlotCommandsTest, ArgumentErrorsHaveTheirTexts) {
     }
 }
 
+// Complex data are split or reduced through the engine's own functions before the command
+// checks them; a refusal still names the command that was called, never those functions.
+TEST_F(PlotCommandsTest, RefusedComplexDataNameTheCalledCommand) {
+    struct Case {
+        const char* text;
+        const char* command;
+        const char* error;
+    } cases[] = {
+        {"plot(1i*[1 2], [1 2 3])", "plot", "Argument Size Mismatch "},
+        {"plot([1 2 3], 1i*[1 2])", "plot", "Argument Size Mismatch "},
+        {"semilogy(1i*[1 2 3], [1 2])", "semilogy", "Argument Size Mismatch "},
+        {"semilogx([1 2], 1i*[1 2 3], 'r')", "semilogx", "Argument Size Mismatch "},
+        {"loglog(1i*[1 2; 3 4], 1i*[1 2 3; 4 5 6])", "loglog", "Argument Size Mismatch "},
+        {"plot(1i*[1 2 3], 'r', 'abc')", "plot", "Data type - expecting real array "},
+        {"_plot(1, 1i*[1 2], [1 2 3])", "_plot", "Argument Size Mismatch "},
+    };
+    for (const Case& c : cases) {
+        const Outcome e = runOne(c.text);
+        EXPECT_NE(e.rc, 0) << c.text;
+        EXPECT_NE(e.error.find(std::string("while executing '") + c.command + "'"), std::string::npos)
+            << c.text << ": " << e.error;
+        EXPECT_NE(e.error.find(c.error), std::string::npos) << c.text << ": " << e.error;
+    }
+}
+
 // Normal mode sends unheld plots to the next window; hold keeps adding to one picture;
 // clg empties the window and releases the hold.
 TEST_F(PlotCommandsTest, HoldAddsToThePictureAndNewPlotsTakeTheNextWindow) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ComplexArray.h"
 #include "engine/core/DoubleArray.h"
@@ -68,6 +70,29 @@ inline void expectComplex(const NumericArray* a, int r, int c, std::initializer_
             EXPECT_NEAR(a->realAt(i, j), it->real(), tol) << "(" << i << "," << j << ")";
             EXPECT_NEAR(a->imagAt(i, j), it->imag(), tol) << "(" << i << "," << j << ")";
         }
+}
+
+// The sort steps written out as plainly as possible (recursive, first key as pivot) over
+// keys (a real element, or a complex one's modulus), carrying the positions: the order of
+// equal keys must come out the same.
+inline void referenceQuickSort(std::vector<double>& key, std::vector<double>& index, int lo, int hi) {
+    if (lo >= hi) return;
+    const double pivot = key[lo];
+    int i = lo - 1, j = hi + 1, p;
+    for (;;) {
+        do --j;
+        while (key[j] > pivot);
+        do ++i;
+        while (key[i] < pivot);
+        if (j <= i) {
+            p = j;
+            break;
+        }
+        std::swap(key[i], key[j]);
+        std::swap(index[i], index[j]);
+    }
+    referenceQuickSort(key, index, lo, p);
+    referenceQuickSort(key, index, p + 1, hi);
 }
 
 }  // namespace array_checks
