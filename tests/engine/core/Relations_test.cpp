@@ -602,7 +602,9 @@ TEST(RelationsAfterAFailure, OnlyTheRecomputationsOwnErrorStopsIt) {
     ASSERT_EQ(host.evaluate("a = [1 2 3]; b := a(3); d := b + 1;"), 0) << host.errorText();
     ASSERT_NE(host.evaluate("error('stop')"), 0);
     host.changedVariables.clear();
-    ASSERT_EQ(host.setReal("a", 1, 1, {1}), 0);
+    // The store is made; its answer is the recomputation's error.
+    ASSERT_EQ(host.setReal("a", 1, 1, {1}), errorIndexOutOfRange);
+    EXPECT_EQ(host.elementsOf(host.record("a")), Values{1});
     EXPECT_TRUE(host.changedVariables.empty());
     EXPECT_EQ(host.elementsOf(host.record("d")), Values{4});
     EXPECT_NE(host.errorText().find("Index"), std::string::npos) << host.errorText();
