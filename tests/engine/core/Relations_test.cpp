@@ -677,7 +677,7 @@ TEST_F(Relations, ModuleStoresAreFollowed) {
     api.releaseValue(e(), cell);
 }
 
-// A relation's code that fails stops the recomputation there, and the run reports it.
+// A relation's code that fails holds back the relations reading it, and the run reports it.
 TEST_F(Relations, AFailingRecomputationStopsTheChange) {
     run("a = [1 2 3]; b := a(3); d := b + 1;");
     EXPECT_EQ(value("d"), 4);
@@ -1035,6 +1035,70 @@ TEST(RelationStores, StoresDuringARecomputationAndFailedDefinitions) {
             ASSERT_EQ(host.setReal(next, 1, 1, {row.value + 1}), 0);
             names = host.changedVariables;
             for (const std::string& name : names) EXPECT_LE(std::count(names.begin(), names.end(), name), 2) << name;
+        }
+    }
+}
+
+// A relation whose recomputation fails, beside relations it does not touch, through each way
+// a store comes in: the error is reported on that way (the statement's result, QalixSetValue's
+// answer, and QalixGetError on both), the failed relation's target and the relations reading
+// it keep their values, every other relation reading the stored variable follows it, and a
+// good value brings them all back.
+TEST(RelationStores, AFailingRelationHoldsBackOnlyItsReaders) {
+    const struct Row {
+        const char* name;
+        const char* expression;  // rr's, which fails for a = 5 only
+        int error;
+    } rows[] = {
+        {"index out of range", "xv(a)", errorIndexOutOfRange},
+        {"error inside a function", "relfail(a)", errorIndexOutOfRange},
+        {"sizes that do not match", "sum(ones(1, 4) + ones(1, (a > 3) + 1))", errorDimensions},
+    };
+    for (const Row& row : rows) {
+        for (StoreBy by : {StoreBy::Statement, StoreBy::SetValue, StoreBy::Module}) {
+            SCOPED_TRACE(std::string(row.name) + ", store by " + std::to_string(int(by)));
+            EngineHost host;
+            // rs and rt do not read rr; rq does. rs is defined after rr, so it runs after it.
+            ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0);
+            ASSERT_EQ(host.evaluate(std::string("xv = [1 2 3]; a = 1; rr := ") + row.expression +
+                                    "; rs := a + 1; rq := rr * 10; rt := rs * 2;"),
+                      0)
+                << host.errorText();
+            const Values rr = host.elementsOf(host.record("rr"));
+            host.changedVariables.clear();
+            int rc = 0;
+            if (by == StoreBy::Statement) {
+                rc = host.evaluate("a = 5; z = 1;");
+                EXPECT_EQ(host.record("z").type, QalixTypeUndefined) << "the text went on";
+            } else if (by == StoreBy::SetValue) {
+                rc = host.setReal("a", 1, 1, {5});
+            } else {
+                const ModuleApi& api = host.engine()->services;
+                SymbolEntry* cell = api.newValue(host.engine());
+                cell->kind = SymbolEntry::DARRAY;
+                cell->value.array = host.engine()->newRealScalar(5);
+                EXPECT_NE(api.setVariable(host.engine(), "a", cell, 1), 0);
+                api.releaseValue(host.engine(), cell);
+                rc = QalixGetError(host.engine(), nullptr);
+            }
+            EXPECT_EQ(rc, row.error) << host.errorText();
+            EXPECT_EQ(QalixGetError(host.engine(), nullptr), row.error);
+            EXPECT_EQ(host.elementsOf(host.record("a")), Values{5});
+            EXPECT_EQ(host.elementsOf(host.record("rr")), rr);
+            EXPECT_EQ(host.elementsOf(host.record("rq")), Values{rr.at(0) * 10});
+            EXPECT_EQ(host.elementsOf(host.record("rs")), Values{6});
+            EXPECT_EQ(host.elementsOf(host.record("rt")), Values{12});
+            EXPECT_EQ(host.changedVariables, (Names{"rs", "rt"}));
+            // The failed relation stays; a good value recomputes every relation.
+            host.changedVariables.clear();
+            ASSERT_EQ(host.setReal("a", 1, 1, {2}), 0) << host.errorText();
+            EXPECT_EQ(host.changedVariables.size(), 4u);
+            const std::pair<const char*, std::string> relations[] = {
+                {"rr", row.expression}, {"rq", "rr * 10"}, {"rs", "a + 1"}, {"rt", "rs * 2"}};
+            for (const auto& [target, expression] : relations) {
+                ASSERT_EQ(host.evaluate("fresh__ = " + expression + ";"), 0) << host.errorText();
+                EXPECT_EQ(host.elementsOf(host.record(target)), host.elementsOf(host.record("fresh__"))) << target;
+            }
         }
     }
 }
