@@ -110,12 +110,15 @@ bool RelationManager::closesCycle(int s) {
     // The relations before this definition hold no cycle: one would run through s, and so
     // through a relation reading s.
     if (readByNone(s)) return false;
+    return reaches(reads_[size_t(s)], s);
+}
+
+bool RelationManager::reaches(std::vector<int> stack, int target) {
     seen_.clear(size());
-    std::vector<int> stack(reads_[size_t(s)].begin(), reads_[size_t(s)].end());
     while (!stack.empty()) {
         const int u = stack.back();
         stack.pop_back();
-        if (u == s) return true;
+        if (u == target) return true;
         if (seen_.has(u)) continue;
         seen_.add(u);
         stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
@@ -429,19 +432,10 @@ bool RelationManager::refuses(const RelationDefinition& definition) {
     if (t < 0 || readByNone(t)) return false;
     // A cycle would run from an input, along what the relations in force read, to the target;
     // the target's own row is never followed (the definition replaces it).
-    seen_.clear(size());
-    std::vector<int> stack;
+    std::vector<int> inputs;
     for (int v : definition.inputs)
-        if (const int s = slotOf(v); s >= 0) stack.push_back(s);
-    while (!stack.empty()) {
-        const int u = stack.back();
-        stack.pop_back();
-        if (u == t) return true;
-        if (seen_.has(u)) continue;
-        seen_.add(u);
-        stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
-    }
-    return false;
+        if (const int s = slotOf(v); s >= 0) inputs.push_back(s);
+    return reaches(std::move(inputs), t);
 }
 
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {

@@ -143,6 +143,8 @@ private:
     void clearRow(int s);
     // Whether s reads, directly or not, its own variable: a search from s's inputs.
     bool closesCycle(int s);
+    // Whether a search from the slots given, along what each slot's relation reads, meets target.
+    bool reaches(std::vector<int> from, int target);
     // The levels of the slots and of every slot reading them, directly or not, worked out
     // again after their rows changed, in dependency order.
     void relevel(const std::vector<int>& changed);
