@@ -250,9 +250,9 @@ int RelationManager::addDependency(int var) {
     return s;
 }
 
-void RelationManager::endRelation(int var, const MachineContainr* code, int first, int end) {
+bool RelationManager::endRelation(int var, const MachineContainr* code, int first, int end) {
     const int s = findSlot(var, 0);
-    if (s < 0) return;
+    if (s < 0) return false;
     MachineContainr* words = nullptr;
     try {
         words = new MachineContainr(codeRoom);
@@ -266,7 +266,7 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
         delete words;
         abandonRelation();
         if (engine_ != nullptr) engine_->setErrorCode(errorOperationFailed);
-        return;
+        return false;
     }
     retire(codeOf(s));
     setCode(s, words);
@@ -284,10 +284,11 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
             updateExistsFromSlots();
         }
         if (engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
-        return;
+        return false;
     }
     relevel({s});
     forgetSnapshot();
+    return true;
 }
 
 void RelationManager::abandonRelation() {
@@ -442,10 +443,9 @@ void RelationManager::define(const RelationDefinition& definition, const Machine
     const int var = definition.target;
     beginRelation(var);
     for (int v : definition.inputs) addDependency(v);
-    endRelation(var, code, definition.codeStart, definition.closeAt);
     // Refused after all (its expression changed the relations, or memory ran out): the
     // statement assigned the target, so the relation it would have replaced goes too.
-    if (engine_ != nullptr && engine_->errorCode.load() != 0) removeRelation(var);
+    if (!endRelation(var, code, definition.codeStart, definition.closeAt)) removeRelation(var);
 }
 
 std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
@@ -528,8 +528,8 @@ int RelationManager::propagate(int var, int fromLevel) {
             const int slot = hint < size() && variableOf(hint) == target ? hint : findSlot(target, 0);
             MachineContainr* code = slot >= 0 ? codeOf(slot) : nullptr;
             if (code == nullptr) continue;
-            if (readsHeld(slot)) {
-                // It reads a relation that failed in this store: it keeps its value too.
+            if (held_.count(target) != 0 || readsHeld(slot)) {
+                // It failed, or it reads a relation that failed, in this store: it keeps its value.
                 held_.insert(target);
                 continue;
             }

@@ -80,9 +80,9 @@ public:
     int beginRelation(int var);
     // var is an input of the relation being defined; answers var's slot, -1 outside a definition.
     int addDependency(int var);
-    // The definition of var ends with the words first to end - 1 of code. A definition that
-    // closes a cycle is undone (error "Circular Cascader !").
-    void endRelation(int var, const MachineContainr* code, int first, int end);
+    // The definition of var ends with the words first to end - 1 of code; answers whether it
+    // entered. A definition that closes a cycle is undone (error "Circular Cascader !").
+    bool endRelation(int var, const MachineContainr* code, int first, int end);
     // The definition under way did not end: everything is put back as it was.
     void abandonRelation();
     // var is assigned plainly: its relation goes; var still feeds the relations that read it.
