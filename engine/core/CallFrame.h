@@ -114,7 +114,8 @@ private:
         } else {
             cell->flags &= ~uint32_t(SymbolEntry::HELD);
             cell->index = 0;
-            if (cell->kind == SymbolEntry::UNDEF && cell->hasFlag(SymbolEntry::REMOVED)) cell->kind = SymbolEntry::EMPTY;
+            if (cell->kind == SymbolEntry::UNDEF && cell->hasFlag(SymbolEntry::REMOVED))
+                cell->kind = SymbolEntry::EMPTY;
         }
         stack->push(cell);
     }
