@@ -516,7 +516,7 @@ int RelationManager::propagate(int var, int fromLevel) {
     runs_.clear();
     held_.clear();
     marks_.assign(1, {var, ++clock_});
-    // The store's first failure, set aside while the relations it holds back no others.
+    // The store's first failure, set aside while the relations it does not hold back run.
     QalixProgram::SetAsideError failure;
     const QalixProgram::CallbackSlot* notice = engine_->callback(QalixVariableChanged);
     while (!marks_.empty() && engine_->errorCode.load() == 0) {
