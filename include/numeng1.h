@@ -238,7 +238,10 @@ NUMENG1_API int QalixAbort(QalixProgram* engine);
 NUMENG1_API int QalixGetValue(QalixProgram* engine, int kind, char* name, void* out);
 /*  6 Stores a copy of rec's elements under name: 0 stored; 1 for a null
  *    engine, a null data pointer, or a name that is empty, not an identifier
- *    or a keyword. rec null: the name enters the program-file index, 0. */
+ *    or a keyword. rec null: the name enters the program-file index, 0.
+ *    When a relation recomputed after the store fails, the value stays stored
+ *    and the answer is that error's code, which QalixGetError then describes
+ *    (the relations that do not read the failed one's target still follow). */
 NUMENG1_API int QalixSetValue(QalixProgram* engine, const char* name, const QalixValueRecord* rec);
 /*  7 Does nothing; always 0. */
 NUMENG1_API int DeleteVar(void);

@@ -104,7 +104,8 @@ private:
     int requestedOutputs() const { return nargout_ >= requestAll ? nargout_ - requestAll : nargout_; }
     void reportCounts();
     // Output k onto the stack: it leaves the table and becomes a temporary of the caller (a
-    // fresh empty cell when the output has none).
+    // fresh empty cell when the output has none). An output the body cleared is handed on as
+    // one it never assigned.
     void pushOutput(StackQalix* stack, int k) {
         SymbolEntry* cell = k >= 1 && k < int(outputs_.size()) ? outputs_[size_t(k)] : nullptr;
         if (cell == nullptr || !cell->hasFlag(SymbolEntry::HELD)) {
@@ -113,6 +114,8 @@ private:
         } else {
             cell->flags &= ~uint32_t(SymbolEntry::HELD);
             cell->index = 0;
+            if (cell->kind == SymbolEntry::UNDEF && cell->hasFlag(SymbolEntry::REMOVED))
+                cell->kind = SymbolEntry::EMPTY;
         }
         stack->push(cell);
     }

@@ -232,9 +232,19 @@ void QalixProgram::opRelations(int argument) {
     // Indices below 1 are a function's own variables (or nothing): no relations there.
     if (var < 1 || relations == nullptr) return;
     switch (argument) {
-    case 3:
-        relations->beginRelation(var);
+    case 3: {
+        // A relation statement opens and closes with this word. Its definition, kept beside
+        // the code, is refused before the expression runs when it would close a cycle, and
+        // enters once the statement has assigned its target.
+        const int at = programCounter - 2;
+        const RelationDefinition* definition = runningCode != nullptr ? runningCode->relationAt(at) : nullptr;
+        if (definition == nullptr || definition->target != var) break;
+        if (at == definition->closeAt)
+            relations->define(*definition, runningCode);
+        else if (relations->refuses(*definition))
+            setErrorCode(errorCircularCascader);
         break;
+    }
     case 0:
         relations->addDependency(var);
         break;
@@ -242,8 +252,6 @@ void QalixProgram::opRelations(int argument) {
         if (relations->exists()) relations->removeRelation(var);
         break;
     case 2:
-        // The statement that defined var's relation has run: the definition stays.
-        relations->confirmDefinition(var);
         if (relations->exists()) {
             relations->propagate(var, 0);
             announceChange(var);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/QalixProgram.h"
-#include "engine/core/RelationManager.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
 
@@ -23,7 +22,6 @@ int QalixProgram::evaluate(QalixValueRecord* out, int* result) {
     if (printList != nullptr) printList->clear();
 
     evaluating = 1;
-    const uint64_t definitions = relations != nullptr ? relations->definitionMark() : 0;
     const bool notify = statementNotify != 0 && stepMode != 0;
     if (notify) notifyPhase(nullptr, QalixPhaseCompiling);
     // Without a source-line callback there is no text: nothing runs and the record stays type 6.
@@ -40,18 +38,9 @@ int QalixProgram::evaluate(QalixValueRecord* out, int* result) {
     } else if (notify) {
         notifyPhase(nullptr, QalixPhaseCompiled);
     }
-    endDefinitions(definitions);
     evaluating = 0;
     if (out != nullptr) std::memcpy(out, &valueRecord, sizeof valueRecord);
     return errorCode;
-}
-
-void QalixProgram::endDefinitions(uint64_t mark) {
-    if (relations == nullptr) return;
-    // A failed run leaves none of the definitions it compiled; after a good one, those
-    // whose statements did not run (a branch not taken) stay as compiled.
-    if (errorCode != 0) relations->dropDefinitionsSince(mark);
-    relations->settleDefinitions();
 }
 
 int QalixProgram::script(const char* text, const char* title, int firstLine, int run) {
@@ -60,11 +49,9 @@ int QalixProgram::script(const char* text, const char* title, int firstLine, int
     resetStacks();
     if (printList != nullptr) printList->clear();
     evaluating = 1;
-    const uint64_t definitions = relations != nullptr ? relations->definitionMark() : 0;
     std::string leading;
     if (globalTable != nullptr) globalTable->splitScriptFile(text, title, firstLine, &leading);
     if (run != 0 && !isBlankText(leading)) runFile(leading.c_str(), title, firstLine);
-    endDefinitions(definitions);
     evaluating = 0;
     return errorCode;
 }

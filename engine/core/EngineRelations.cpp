@@ -1,7 +1,6 @@
-// The engine's side of relations: the forwarders the statement parser calls
-// while it compiles t := e, and the stores from outside (hosts and modules)
-// that relations must follow.
-#include <array>
+// The engine's side of relations: clear, and the stores from outside (hosts
+// and modules) that relations must follow.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,22 +8,6 @@
 #include "engine/core/RelationManager.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
-
-void QalixProgram::beginRelation(int var) {
-    if (relations != nullptr) relations->beginRelation(var);
-}
-
-void QalixProgram::addRelationInput(int var) {
-    if (relations != nullptr) relations->addDependency(var);
-}
-
-void QalixProgram::storeRelation(int var, const MachineContainr* code, int first, int end) {
-    if (relations != nullptr) relations->endRelation(var, code, first, end);
-}
-
-void QalixProgram::abandonRelation() {
-    if (relations != nullptr) relations->abandonRelation();
-}
 
 void QalixProgram::resetRelations() {
     // Emptied in place rather than replaced: a recomputation running below may be using it.
@@ -43,34 +26,41 @@ void QalixProgram::announceChange(int var) {
     if (text != nullptr) callModuleFunction(hook, -1, 1, text);
 }
 
-void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
+QalixProgram::SetAsideError QalixProgram::takeError() {
+    SetAsideError error;
+    error.code = errorCode.exchange(0);
+    if (error.code == 0) return error;
+    error.operation = currentOperation;
+    error.detail.assign(detailText, strnlen(detailText, sizeof detailText));
+    error.name.assign(errorName, strnlen(errorName, sizeof errorName));
+    error.trace.swap(traceText);
+    traceText.clear();
+    detailText[0] = '\0';
+    errorName[0] = '\0';
+    return error;
+}
+
+void QalixProgram::restoreError(SetAsideError& error) {
+    int none = 0;
+    if (error.code == 0 || !errorCode.compare_exchange_strong(none, error.code)) return;
+    currentOperation = error.operation;
+    std::snprintf(detailText, sizeof detailText, "%s", error.detail.c_str());
+    std::snprintf(errorName, sizeof errorName, "%s", error.name.c_str());
+    traceText.swap(error.trace);
+}
+
+int QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     // Relations are between global variables; a function's own variables have none.
-    if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return;
-    if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return;
+    if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return 0;
+    if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return 0;
     relations->removeRelation(cell->index);
     // An error standing when the store comes (the last evaluation's failure or abort, kept
     // for QalixGetError, or an abort on its way) is no failure of this recomputation: it is
     // set aside while the relations run and stands again afterwards, text and all, unless
     // the recomputation raised an error of its own.
-    const int standing = errorCode.exchange(0);
-    if (standing == 0) {
-        relations->propagate(cell->index, 0);
-        return;
-    }
-    const int operation = currentOperation;
-    std::array<char, sizeof detailText> detail;
-    std::array<char, sizeof errorName> name;
-    std::memcpy(detail.data(), detailText, sizeof detailText);
-    std::memcpy(name.data(), errorName, sizeof errorName);
-    std::string trace;
-    trace.swap(traceText);
-    detailText[0] = '\0';
-    errorName[0] = '\0';
+    SetAsideError standing = takeError();
     relations->propagate(cell->index, 0);
-    int none = 0;
-    if (!errorCode.compare_exchange_strong(none, standing)) return;
-    currentOperation = operation;
-    std::memcpy(detailText, detail.data(), sizeof detailText);
-    std::memcpy(errorName, name.data(), sizeof errorName);
-    traceText.swap(trace);
+    const int own = errorCode.load();
+    restoreError(standing);
+    return own;
 }

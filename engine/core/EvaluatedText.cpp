@@ -17,7 +17,6 @@
 
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
-#include "engine/core/RelationManager.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/YPParse.h"
@@ -51,7 +50,6 @@ void runFirstLine(QalixProgram& e, const std::string& text, int flags, int reque
 
     if (e.enterNesting()) {
         e.echoFlag = 0;
-        const uint64_t definitions = e.relations != nullptr ? e.relations->definitionMark() : 0;
         auto* parser = new YPParse(&e, text.c_str(), flags);
         if (parser->open(requested, 0) == 0) {
             parser->yyparse();
@@ -61,8 +59,6 @@ void runFirstLine(QalixProgram& e, const std::string& text, int flags, int reque
                 e.run(0);
             }
         }
-        // A text that failed leaves none of the relations it defined.
-        if (e.errorCode != 0 && e.relations != nullptr) e.relations->dropDefinitionsSince(definitions);
         delete parser;
         e.leaveNesting();
     }

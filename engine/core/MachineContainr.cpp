@@ -68,6 +68,7 @@ double MachineContainr::getDouble(int32_t index) const {
 
 void MachineContainr::clear() {
     decoded_.reset();
+    relations_.clear();
     delete[] words_;
     words_ = nullptr;
     capacity_ = 0;
@@ -80,6 +81,24 @@ void MachineContainr::copyFrom(const MachineContainr& other) {
     if (!resize(other.capacity_)) return;
     if (other.capacity_ > 0) std::memcpy(words_, other.words_, sizeof(int32_t) * size_t(other.capacity_));
     count_ = other.count_;
+    relations_ = other.relations_;
+}
+
+void MachineContainr::addRelation(RelationDefinition definition) {
+    dropRelationsFrom(definition.openAt);
+    relations_.push_back(std::move(definition));
+}
+
+const RelationDefinition* MachineContainr::relationAt(int32_t index) const {
+    // Definitions never overlap: only the first one closing at or after index can hold it.
+    const auto it = std::lower_bound(relations_.begin(), relations_.end(), index,
+                                     [](const RelationDefinition& d, int32_t at) { return d.closeAt < at; });
+    if (it == relations_.end() || (it->openAt != index && it->closeAt != index)) return nullptr;
+    return &*it;
+}
+
+void MachineContainr::dropRelationsFrom(int32_t index) {
+    while (!relations_.empty() && relations_.back().closeAt >= index) relations_.pop_back();
 }
 
 bool MachineContainr::storeOn(VArchiver& archive) const {

@@ -11,12 +11,16 @@
 //
 // A few words past the end read as STOP, so the run loop may read a word's
 // operands without a bounds test. The run loop's decoded form of the words
-// (DecodedCode) hangs here too; any change of the words drops it.
+// (DecodedCode) hangs here too; any change of the words drops it. So do the
+// relation definitions compiled into the words (RelationDefinition), which
+// their statements enter when they run; they go with the words they belong to.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/core/RelationDefinition.h"
 #include "platform/classlib/VObject.h"
 
 class MachineContainr : public VObject {
@@ -63,6 +67,13 @@ public:
     Decoded* decoded() const { return decoded_.get(); }
     void setDecoded(std::unique_ptr<Decoded> d) { decoded_ = std::move(d); }
     virtual void copyFrom(const MachineContainr& other);
+
+    // A relation definition compiled into these words, after every one kept so far.
+    void addRelation(RelationDefinition definition);
+    // The definition whose opening or closing word is at index; null for none.
+    const RelationDefinition* relationAt(int32_t index) const;
+    // The definitions from index on go: their words are being compiled anew.
+    void dropRelationsFrom(int32_t index);
     // Archive form: capacity, count, word size 4, count, then count words as bytes.
     bool storeOn(VArchiver& archive) const override;
     // Reads the archive form back; false (container left empty) on a damaged record.
@@ -74,4 +85,6 @@ private:
     int32_t count_ = 0;
     int32_t spare_ = 0;
     std::unique_ptr<Decoded> decoded_;
+    // In code order, so by both their opening and their closing words.
+    std::vector<RelationDefinition> relations_;
 };

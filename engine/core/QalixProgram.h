@@ -126,20 +126,24 @@ public:
     // The table a host's lookups and stores address: the current table (a callback from
     // inside a function sees its locals), or the workspace when the host asked for it.
     SymbolTable* hostTable() const { return hostWorkspace != 0 ? globalTable.get() : currentTable; }
-    // The statement parser's side of a definition t := e (global symbol indices): begin,
-    // one input per variable e reads, then the code of e and its statement end, words
-    // first to end - 1 of code; or abandon when the statement did not compile.
-    void beginRelation(int var);
-    void addRelationInput(int var);
-    void storeRelation(int var, const MachineContainr* code, int first, int end);
-    void abandonRelation();
     // Every relation goes (clear).
     void resetRelations();
     // A host or module stored var: its relation goes and the relations reading it follow.
-    void relationsAfterStore(const SymbolEntry* cell);
-    // The end of an evaluation's run: the relation definitions compiled since mark go when
-    // it failed, and every definition left is settled.
-    void endDefinitions(uint64_t mark);
+    // Answers the error a recomputation raised (0 for none), which then stands for
+    // QalixGetError; an error that stood before the store stands again when none did.
+    int relationsAfterStore(const SymbolEntry* cell);
+    // An error and everything its text is made of, set aside while other work runs.
+    struct SetAsideError {
+        int code = 0;
+        int operation = 0;
+        std::string detail;
+        std::string name;
+        std::string trace;
+    };
+    // The error standing now (code 0 for none), cleared from the engine.
+    SetAsideError takeError();
+    // The error set aside stands again, unless another error stands by now.
+    void restoreError(SetAsideError& error);
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);

@@ -9,6 +9,7 @@
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationDefinition.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -34,7 +35,6 @@ RelationManager::~RelationManager() {
     // No recomputation runs when the engine lets its manager go.
     for (int s = 0; s < size(); ++s) delete codeOf(s);
     delete snapshot_.replaced;
-    for (Unsettled& u : unsettled_) delete u.replaced;
     for (MachineContainr* c : retired_) delete c;
     removeAll();
 }
@@ -110,12 +110,15 @@ bool RelationManager::closesCycle(int s) {
     // The relations before this definition hold no cycle: one would run through s, and so
     // through a relation reading s.
     if (readByNone(s)) return false;
+    return reaches(reads_[size_t(s)], s);
+}
+
+bool RelationManager::reaches(std::vector<int> stack, int target) {
     seen_.clear(size());
-    std::vector<int> stack(reads_[size_t(s)].begin(), reads_[size_t(s)].end());
     while (!stack.empty()) {
         const int u = stack.back();
         stack.pop_back();
-        if (u == s) return true;
+        if (u == target) return true;
         if (seen_.has(u)) continue;
         seen_.add(u);
         stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
@@ -216,7 +219,6 @@ int RelationManager::beginRelation(int var) {
     // A definition still open never finished compiling.
     if (slotUnderDefinition_ >= 0) abandonRelation();
     if (var < 1) return -1;
-    settle(var);
     forgetSnapshot();
     snapshot_.size = size();
     snapshot_.undo.clear();
@@ -248,9 +250,9 @@ int RelationManager::addDependency(int var) {
     return s;
 }
 
-void RelationManager::endRelation(int var, const MachineContainr* code, int first, int end) {
+bool RelationManager::endRelation(int var, const MachineContainr* code, int first, int end) {
     const int s = findSlot(var, 0);
-    if (s < 0) return;
+    if (s < 0) return false;
     MachineContainr* words = nullptr;
     try {
         words = new MachineContainr(codeRoom);
@@ -264,7 +266,7 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
         delete words;
         abandonRelation();
         if (engine_ != nullptr) engine_->setErrorCode(errorOperationFailed);
-        return;
+        return false;
     }
     retire(codeOf(s));
     setCode(s, words);
@@ -282,84 +284,11 @@ void RelationManager::endRelation(int var, const MachineContainr* code, int firs
             updateExistsFromSlots();
         }
         if (engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
-        return;
+        return false;
     }
     relevel({s});
-    // Unsettled until its statement runs; what it replaced is kept to put back.
-    Unsettled pending;
-    pending.number = nextDefinition_++;
-    pending.var = var;
-    if (snapshot_.valid && snapshot_.replacedSlot >= 0) {
-        pending.replaced = snapshot_.replaced;
-        snapshot_.replaced = nullptr;
-        for (int c : snapshot_.replacedReads)
-            if (c < size() && variableOf(c) > 0) pending.replacedInputs.push_back(variableOf(c));
-    }
-    unsettled_.push_back(std::move(pending));
     forgetSnapshot();
-}
-
-void RelationManager::settle(int var) {
-    for (size_t k = unsettled_.size(); k-- > 0;) {
-        if (unsettled_[k].var != var) continue;
-        retire(unsettled_[k].replaced);
-        unsettled_.erase(unsettled_.begin() + std::ptrdiff_t(k));
-    }
-}
-
-bool RelationManager::unsettledDefinition(int var) const {
-    for (const Unsettled& u : unsettled_)
-        if (u.var == var) return true;
-    return false;
-}
-
-void RelationManager::confirmDefinition(int var) {
-    if (!unsettled_.empty()) settle(var);
-}
-
-void RelationManager::settleDefinitions() {
-    for (Unsettled& u : unsettled_) retire(u.replaced);
-    unsettled_.clear();
-}
-
-void RelationManager::dropDefinitionsSince(uint64_t mark) {
-    while (!unsettled_.empty() && unsettled_.back().number >= mark) {
-        Unsettled u = std::move(unsettled_.back());
-        unsettled_.pop_back();
-        std::vector<int> changed;
-        int s = findSlot(u.var, 0);
-        std::vector<int> inputs;
-        if (s >= 0 && codeOf(s) != nullptr) {
-            inputs = reads_[size_t(s)];
-            retire(codeOf(s));
-            setCode(s, nullptr);
-            clearRow(s);
-        }
-        if (u.replaced != nullptr) {
-            if (s < 0) s = findSlot(u.var, 1);
-            for (int v : u.replacedInputs) link(s, findSlot(v, 1));
-            setCode(s, u.replaced);
-            // Relations defined since may read it: one that would close a cycle stays away.
-            if (closesCycle(s)) {
-                clearRow(s);
-                setCode(s, nullptr);
-                retire(u.replaced);
-            } else if (!readsNothing(s)) {
-                setExists(1);
-            }
-        }
-        if (s < 0) continue;
-        changed.push_back(s);
-        // Slots only the dropped definition brought in go with it.
-        for (int c : inputs) {
-            if (c == s || codeOf(c) != nullptr || !readByNone(c) || !readsNothing(c)) continue;
-            setVariable(c, 0);
-            changed.push_back(c);
-        }
-        if (codeOf(s) == nullptr && readByNone(s)) setVariable(s, 0);
-        relevel(changed);
-        updateExistsFromSlots();
-    }
+    return true;
 }
 
 void RelationManager::abandonRelation() {
@@ -433,7 +362,6 @@ void RelationManager::restoreSnapshot() {
 
 void RelationManager::removeRelation(int var) {
     forgetSnapshot();
-    if (!unsettled_.empty()) settle(var);
     const int s = findSlot(var, 0);
     if (s < 0) return;
     if (MachineContainr* code = codeOf(s)) {
@@ -457,10 +385,8 @@ void RelationManager::removeWithDependents(int var) {
     retire(codeOf(s));
     setCode(s, nullptr);
     clearRow(s);
-    settle(var);
     std::vector<int> changed = readBy_[size_t(s)];
     for (int u : changed) {
-        settle(variableOf(u));
         clearRow(u);
         retire(codeOf(u));
         setCode(u, nullptr);
@@ -475,7 +401,6 @@ void RelationManager::removeWithDependents(int var) {
 
 void RelationManager::reset() {
     forgetSnapshot();
-    settleDefinitions();
     for (int s = 0; s < size(); ++s) {
         retire(codeOf(s));
         atPut(s, nullptr);
@@ -490,6 +415,37 @@ void RelationManager::reset() {
     for (int s = 0; s < firstSize; ++s) freeSlots_.insert(s);
     slotUnderDefinition_ = -1;
     setExists(0);
+}
+
+bool RelationManager::readsHeld(int slot) const {
+    if (held_.empty()) return false;
+    for (int c : reads_[size_t(slot)])
+        if (held_.count(variableOf(c)) != 0) return true;
+    return false;
+}
+
+bool RelationManager::refuses(const RelationDefinition& definition) {
+    const int var = definition.target;
+    for (int v : definition.inputs)
+        if (v == var) return true;
+    // Nothing reads the target: no cycle can run through it.
+    const int t = slotOf(var);
+    if (t < 0 || readByNone(t)) return false;
+    // A cycle would run from an input, along what the relations in force read, to the target;
+    // the target's own row is never followed (the definition replaces it).
+    std::vector<int> inputs;
+    for (int v : definition.inputs)
+        if (const int s = slotOf(v); s >= 0) inputs.push_back(s);
+    return reaches(std::move(inputs), t);
+}
+
+void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
+    const int var = definition.target;
+    beginRelation(var);
+    for (int v : definition.inputs) addDependency(v);
+    // Refused after all (its expression changed the relations, or memory ran out): the
+    // statement assigned the target, so the relation it would have replaced goes too.
+    if (!endRelation(var, code, definition.codeStart, definition.closeAt)) removeRelation(var);
 }
 
 std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
@@ -527,9 +483,6 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     std::vector<std::pair<int, int>> targets;
     targets.reserve(plan.size());
     for (int u : plan) {
-        // A definition whose statement has not run yet waits for it: that statement gives the
-        // target its value, and the inputs it reads may be assigned only before it.
-        if (unsettledDefinition(variableOf(u))) continue;
         const auto found = runs_.find(variableOf(u));
         const uint64_t started = found != runs_.end() ? found->second.started : 0;
         if (found != runs_.end() && found->second.count >= 2) continue;
@@ -561,7 +514,10 @@ int RelationManager::propagate(int var, int fromLevel) {
     running_ = 1;
     clock_ = 0;
     runs_.clear();
+    held_.clear();
     marks_.assign(1, {var, ++clock_});
+    // The store's first failure, set aside while the relations it does not hold back run.
+    QalixProgram::SetAsideError failure;
     const QalixProgram::CallbackSlot* notice = engine_->callback(QalixVariableChanged);
     while (!marks_.empty() && engine_->errorCode.load() == 0) {
         // Slots may move while relation code runs (its evaluated text may define relations):
@@ -572,14 +528,30 @@ int RelationManager::propagate(int var, int fromLevel) {
             const int slot = hint < size() && variableOf(hint) == target ? hint : findSlot(target, 0);
             MachineContainr* code = slot >= 0 ? codeOf(slot) : nullptr;
             if (code == nullptr) continue;
+            if (held_.count(target) != 0 || readsHeld(slot)) {
+                // It failed, or it reads a relation that failed, in this store: it keeps its value.
+                held_.insert(target);
+                continue;
+            }
             Runs& ran = runs_[target];
             if (ran.count >= 2) continue;
             ++ran.count;
             ran.started = ++clock_;
             current_ = target;
+            StackQalix* stack = engine_->currentStack;
+            const int depth = stack != nullptr ? stack->count() : 0;
             engine_->runCodeInPlace(code);
             current_ = 0;
-            if (engine_->errorCode.load() != 0) break;
+            if (const int error = engine_->errorCode.load(); error != 0) {
+                // An abort, or a user leaving for the host, ends the store.
+                if (error == errorAbort || error == errorReturnToHost) break;
+                // What the failed code left on the stack goes; its target keeps its value.
+                while (stack != nullptr && stack->count() > depth) engine_->releaseCell(stack->pop());
+                QalixProgram::SetAsideError failed = engine_->takeError();
+                if (failure.code == 0) failure = std::move(failed);
+                held_.insert(target);
+                continue;
+            }
             if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
             SymbolEntry* cell = engine_->globalTable->entryAt(target);
             if (cell == nullptr || engine_->currentStack == nullptr) continue;
@@ -591,9 +563,11 @@ int RelationManager::propagate(int var, int fromLevel) {
     }
     marks_.clear();
     runs_.clear();
+    held_.clear();
     running_ = 0;
     for (MachineContainr* c : retired_) delete c;
     retired_.clear();
+    if (failure.code != 0) engine_->restoreError(failure);
     return 0;
 }
 

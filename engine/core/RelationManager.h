@@ -9,15 +9,13 @@
 // a variable recomputes every relation that depends on it, directly or not,
 // once each, in level order, so every relation sees its inputs' final values.
 //
-// A definition runs begin, add (one per input) and end while its statement
-// compiles. Until it ends the manager can put everything back as it was: a
-// definition that fails to compile, or that would close a cycle, leaves no
-// trace, and the relation it would have replaced stays.
-//
-// A definition that compiled stays unsettled until its statement has run: when
-// the evaluation (or evaluated text) that compiled it fails first, the
-// definition goes again and the relation it replaced comes back, so a failed
-// definition leaves no trace either.
+// A definition enters when its statement runs (define: begin, add one per
+// input, end), never while the statement compiles (RelationDefinition), so
+// until then the relation it replaces stays in force and stores recompute it.
+// Until the definition ends the manager can put everything back as it was: a
+// definition that would close a cycle leaves no trace, and the relation it
+// would have replaced stays. The statement asks first (refuses), before its
+// expression runs, so a refused statement changes nothing at all.
 //
 // A store recomputes in passes. The first pass runs, in level order, every
 // relation depending on the stored variable. A store made while a pass runs (by
@@ -27,6 +25,10 @@
 // those depending on them. Within one outside store a relation runs at most
 // twice, so a relation that feeds itself, or a host that writes back what it is
 // told, ends; nothing nests, so no depth of relations reaches the C++ stack.
+// A relation whose code fails keeps its target's value, and so do the
+// relations reading it, directly or not, for the rest of the store; the others
+// still run, and the first failure stands as the store's error once they have.
+// An abort stops the whole store.
 //
 // Codes are never freed while a recomputation runs (a relation's code may be
 // the one running); they wait until the recomputation ends.
@@ -48,6 +50,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,7 @@
 
 class QalixProgram;
 class MachineContainr;
+struct RelationDefinition;
 
 class RelationManager : public VObjArray {
 public:
@@ -76,10 +80,10 @@ public:
     int beginRelation(int var);
     // var is an input of the relation being defined; answers var's slot, -1 outside a definition.
     int addDependency(int var);
-    // The definition of var ends with the words first to end - 1 of code. A definition that
-    // closes a cycle is undone (error "Circular Cascader !").
-    void endRelation(int var, const MachineContainr* code, int first, int end);
-    // The definition under way did not compile: everything is put back as it was.
+    // The definition of var ends with the words first to end - 1 of code; answers whether it
+    // entered. A definition that closes a cycle is undone (error "Circular Cascader !").
+    bool endRelation(int var, const MachineContainr* code, int first, int end);
+    // The definition under way did not end: everything is put back as it was.
     void abandonRelation();
     // var is assigned plainly: its relation goes; var still feeds the relations that read it.
     void removeRelation(int var);
@@ -88,21 +92,22 @@ public:
     // Every relation goes (clear).
     void reset();
 
+    // Whether entering definition would close a cycle with the relations in force (the
+    // target's own relation, which it would replace, left out).
+    bool refuses(const RelationDefinition& definition);
+    // The statement of definition ran: it enters, its code the words of code it names,
+    // replacing the target's relation. One that closes a cycle after all is refused
+    // (error "Circular Cascader !") and the target, which the statement assigned, is left a
+    // plain variable.
+    void define(const RelationDefinition& definition, const MachineContainr* code);
+
     // var changed: every relation depending on it with a level above fromLevel runs again,
     // in level order, the host told of each variable recomputed, then in further passes
     // those reading what the passes stored besides their targets (each at most twice).
-    // Called while a recomputation runs, it only marks var for the next pass. Answers 0.
+    // A relation that fails holds back its readers; the first failure is the engine's
+    // error afterwards. Called while a recomputation runs, it only marks var for the next
+    // pass. Answers 0.
     int propagate(int var, int fromLevel);
-
-    // Definitions compiled from now on are numbered from the answer.
-    uint64_t definitionMark() const { return nextDefinition_; }
-    // The statement defining var ran: its definition stays.
-    void confirmDefinition(int var);
-    // Every definition not yet undone stays.
-    void settleDefinitions();
-    // The run of the definitions numbered from mark on failed: the newest first, each goes
-    // and the relation it replaced, if any, comes back.
-    void dropDefinitionsSince(uint64_t mark);
 
     // "Your relations are :" and a line per relation of level 1 and up, level by level,
     // or "No relations defined !"; then " ". Through the engine's print routine.
@@ -138,6 +143,8 @@ private:
     void clearRow(int s);
     // Whether s reads, directly or not, its own variable: a search from s's inputs.
     bool closesCycle(int s);
+    // Whether a search from the slots given, along what each slot's relation reads, meets target.
+    bool reaches(std::vector<int> from, int target);
     // The levels of the slots and of every slot reading them, directly or not, worked out
     // again after their rows changed, in dependency order.
     void relevel(const std::vector<int>& changed);
@@ -176,6 +183,10 @@ private:
         void add(int s) { stamp[size_t(s)] = epoch; }
     };
     SlotMarks seen_, ran_;
+    // The targets of the relations that failed in the running store, and of those reading
+    // them, directly or not: they keep their values for the rest of the store.
+    std::unordered_set<int> held_;
+    bool readsHeld(int slot) const;
     int slotUnderDefinition_ = -1;
     int relationsExist_ = 0;
 
@@ -202,19 +213,6 @@ private:
     };
     Snapshot snapshot_;
 
-    // A definition whose statement has not run yet: what it replaced, to put back.
-    struct Unsettled {
-        uint64_t number = 0;
-        int var = 0;
-        MachineContainr* replaced = nullptr;
-        std::vector<int> replacedInputs;  // variables
-    };
-    std::vector<Unsettled> unsettled_;
-    uint64_t nextDefinition_ = 1;
-    // var's definition needs no undoing any more (it ran, or its relation changed since).
-    void settle(int var);
-    // var's relation was defined by a statement that has not run yet.
-    bool unsettledDefinition(int var) const;
     // The relations to run in the next pass, as (variable, slot), in level order: those with a
     // level above fromLevel that read a marked variable after they last ran, and those
     // reading such a relation's target.

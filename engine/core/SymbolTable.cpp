@@ -403,10 +403,12 @@ int SymbolTable::clearEntry(const char* key) {
     SymbolEntry* entry = entryAt(p);
     if (entry == nullptr) return -1;
     if (entry->hasFlag(SymbolEntry::GLOBAL)) return p;
-    if (entry->kind == SymbolEntry::DARRAY) {
-        entry->unlinkAlias();
+    if (entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::EMPTY) {
+        if (entry->kind == SymbolEntry::DARRAY) entry->unlinkAlias();
         entry->flags |= SymbolEntry::UNASSIGNED;
-        entry->kind = SymbolEntry::EMPTY;
+        // Code compiled before the clear still names this cell: a read there finds the
+        // variable undefined, as a read compiled after the clear does.
+        entry->kind = SymbolEntry::UNDEF;
     }
     lastPosition_ = -1;
     lastKey_ = nullptr;

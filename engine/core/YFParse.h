@@ -47,6 +47,7 @@ public:
     void emitElementAssignment(int target) override;
     // Function bodies have no relation words.
     void emitRelationUpdate(int) override {}
+    bool compilesRelations() const override { return false; }
 
     // The global entry a body name refers to, or null when it is a local.
     SymbolEntry* lookupGlobal(const char* name);

@@ -127,6 +127,7 @@ const char* YPParse::readLine() {
 }
 
 int YPParse::yyparse() {
+    if (code_ != nullptr) code_->dropRelationsFrom(codeIndex());
     statementParse(this);
     closeOpenRelation();
     return 1;

@@ -137,6 +137,8 @@ void YYParse::begin(LineSource source, void* context, int mode) {
 }
 
 int YYParse::yyparse() {
+    // Definitions kept from an earlier line compiled over these words go with them.
+    if (code_ != nullptr) code_->dropRelationsFrom(codeIndex());
     statementParse(this);
     closeOpenRelation();
     return 1;
@@ -407,34 +409,43 @@ void YYParse::emitElementAssignment(int target) {
 
 void YYParse::beginRelation(int target) {
     closeOpenRelation();
-    relationStart_ = codeIndex();
     relationTarget_ = target;
-    // Relations join global variables: inside a function (keyboard mode) x := e is
-    // an assignment.
-    if (engine_ == nullptr || engine_->currentTable != engine_->globalTable.get() || target < 1) return;
+    // Relations join workspace variables: a function's own variable (keyboard mode inside
+    // it) makes x := e an assignment. Evaluated text names the workspace's variables
+    // wherever it runs, so there x := e defines a relation of the workspace.
+    if (engine_ == nullptr || code_ == nullptr || target < 1 || !compilesRelations()) return;
     relationOpen_ = true;
-    engine_->beginRelation(target);
+    relationOpenAt_ = emitWord(RelationBegin);
+    emitWord(target);
+    relationStart_ = codeIndex();
 }
 
 void YYParse::addRelationInput(int symbol) {
-    if (relationOpen_) engine_->addRelationInput(symbol);
+    if (relationOpen_ && symbol >= 1) relationInputs_.push_back(symbol);
 }
 
 void YYParse::storeRelation(int target) {
     if (!relationOpen_) return;
     relationOpen_ = false;
-    // A statement that did not compile cleanly defines nothing.
+    // A statement that did not compile cleanly never runs: nothing to keep.
     if (engine_->errorCode.load() != 0 || target != relationTarget_) {
-        engine_->abandonRelation();
+        relationInputs_.clear();
         return;
     }
-    engine_->storeRelation(target, code_, relationStart_, codeIndex());
+    RelationDefinition definition;
+    definition.target = target;
+    definition.openAt = relationOpenAt_;
+    definition.codeStart = relationStart_;
+    definition.closeAt = emitWord(RelationBegin);
+    emitWord(target);
+    definition.inputs = std::move(relationInputs_);
+    relationInputs_.clear();
+    code_->addRelation(std::move(definition));
 }
 
 void YYParse::closeOpenRelation() {
-    if (!relationOpen_) return;
     relationOpen_ = false;
-    engine_->abandonRelation();
+    relationInputs_.clear();
 }
 
 int YYParse::beginWhile() {

@@ -174,14 +174,17 @@ public:
     // The relation words after target was written: its own relation is dropped
     // and the relations that read it are brought up to date.
     virtual void emitRelationUpdate(int target);
-    // Relation bookkeeping while compiling x := e, handed to the engine's relation
-    // manager. Only this parser's own definition counts: a function file compiled
-    // while the statement is read reports nothing into it.
+    // Compiling x := e: the statement opens and closes with a relation-begin word for x,
+    // and its definition (RelationDefinition) is kept beside the code, for the run to
+    // enter when the statement runs. Only this parser's own definition counts: a function
+    // file compiled while the statement is read reports nothing into it.
     void beginRelation(int target);
     void addRelationInput(int symbol);
     void storeRelation(int target);
-    // A definition this parse began and did not finish leaves no trace.
+    // A definition this parse began and did not finish is not kept.
     void closeOpenRelation();
+    // False where x := e compiles as an assignment (function bodies).
+    virtual bool compilesRelations() const { return true; }
     int beginWhile();
     void endWhile(int header, int bodyStart);
     int beginIf();
@@ -276,8 +279,10 @@ protected:
     int returnTable_[returnListMax + 1] = {};    // the row being read at depth 1
     int returnTargets_[returnListMax + 1] = {};  // the return list's targets, kept at its '='
     int relationStart_ = 0;
+    int relationOpenAt_ = 0;
     int relationTarget_ = 0;
     bool relationOpen_ = false;
+    std::vector<int> relationInputs_;
     std::vector<int> ifHeaders_;
 
     StatementKind pendingKind_ = StmtNone;

@@ -135,8 +135,11 @@ void opWhoList(QalixProgram& engine, int argument) {
 void opClear(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
     if (engine.currentTable == nullptr) return;
+    // Relations join workspace variables: a clear inside a function clears that function's
+    // variables and leaves them alone.
+    const bool workspace = engine.currentTable == engine.globalTable.get();
     if (words.empty()) {
-        engine.resetRelations();
+        if (workspace) engine.resetRelations();
         clearChosen(engine, ClearWhat::All, "");
         engine.opProcedureFile(-1);
         return;
@@ -144,7 +147,7 @@ void opClear(QalixProgram& engine, int) {
     if (strcasecmp(words[0].c_str(), "functions") == 0) {
         clearChosen(engine, ClearWhat::Functions, "");
     } else if (strcasecmp(words[0].c_str(), "variables") == 0) {
-        engine.resetRelations();
+        if (workspace) engine.resetRelations();
         clearChosen(engine, ClearWhat::Variables, "");
     } else {
         for (const std::string& w : words) clearChosen(engine, ClearWhat::Name, w);

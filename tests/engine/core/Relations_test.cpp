@@ -26,9 +26,7 @@ namespace {
 using Names = std::vector<std::string>;
 using Values = std::vector<double>;
 
-// Runs each '|'-separated part as an evaluation of its own. A text's relations are stored
-// as it compiles, before any of it runs, so the values a relation reads are assigned in an
-// earlier evaluation (an assignment to a relation's target ends the relation).
+// Runs each '|'-separated part as an evaluation of its own.
 int evaluateParts(EngineHost& host, const std::string& text) {
     size_t at = 0;
     while (at <= text.size()) {
@@ -238,9 +236,9 @@ TEST_F(Relations, DefinitionsThatFailToCompileLeaveNoTrace) {
     }
 }
 
-// A definition is entered as its text compiles, but it runs first when its own statement
-// does: a store made before it in the same text, to an input it reads or to one of its
-// readers' inputs, leaves it alone, and a later store recomputes it.
+// A definition takes effect when its statement runs: a store made before it in the same
+// text, to an input it reads or to one of its readers' inputs, leaves it alone, and a later
+// store recomputes it.
 TEST(RelationsInOneText, ADefinitionRunsFirstWhereItsStatementStands) {
     struct Case {
         const char* setup;
@@ -269,6 +267,159 @@ TEST(RelationsInOneText, ADefinitionRunsFirstWhereItsStatementStands) {
         v = host.elementsOf(host.record(c.target));
         ASSERT_EQ(v.size(), 1u);
         EXPECT_EQ(v[0], c.after);
+    }
+}
+
+// Definitions, stores and clears sharing one text act in statement order, as lines typed one
+// after the other would: a definition takes effect when its statement runs, the relation it
+// replaces stays in force until then, and one whose statement never runs (an earlier error,
+// an untaken branch, its own failure) leaves no trace. A clear removes what it names for the
+// statements after it, reads included, and a clear inside a function clears that function's
+// variables only. After the lines, the listing holds exactly the relations given, and each
+// target equals its expression computed again from the values as they stand.
+TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
+    constexpr double undefined = -1e300;  // the variable does not exist
+    struct Line {
+        const char* text;
+        int error;
+    };
+    struct Value {
+        const char* name;
+        double value;
+    };
+    struct Relation {
+        const char* target;
+        const char* expression;
+    };
+    const struct Row {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<Value> values;
+        std::vector<Relation> relations;
+        std::vector<std::string> keyboard = {};  // lines a keyboard session is given
+    } rows[] = {
+        {"an error before a replacement",
+         {{"q = 1; b := q;", 0}, {"q = 5; b := nosuch + q;", errorUndefinedVariable}},
+         {{"b", 5}},
+         {{"b", "q"}}},
+        {"an error before a replacement's statement",
+         {{"x = 2; v = [1 2]; t := x*10;", 0}, {"x = 4; w = v(9); t := x*100;", errorIndexOutOfRange}},
+         {{"t", 40}, {"w", undefined}},
+         {{"t", "x*10"}}},
+        {"a replacement in a branch not taken",
+         {{"q = 1; b := q;", 0}, {"q = 5; if 0, b := q*2; end", 0}, {"q = 6;", 0}},
+         {{"b", 6}},
+         {{"b", "q"}}},
+        {"a replacement, then a failed one",
+         {{"a = 1; b := a + 1;", 0}, {"b := a + 2; b := nosuch + 2;", errorUndefinedVariable}, {"a = 4;", 0}},
+         {{"b", 6}},
+         {{"b", "a + 2"}}},
+        {"a failed replacement stops the text",
+         {{"a = 1; b := a + 1;", 0}, {"b := nosuch + 2; b := a + 3;", errorUndefinedVariable}, {"a = 4;", 0}},
+         {{"b", 5}},
+         {{"b", "a + 1"}}},
+        {"a definition whose statement ran, then an error",
+         {{"a = 1; b := a * 2; w = nosuch;", errorUndefinedVariable}, {"a = 3;", 0}},
+         {{"b", 6}},
+         {{"b", "a * 2"}}},
+        {"a store before the definition",
+         {{"a = 1;", 0}, {"b = 2; b := a + 1; a = 10; b", 0}},
+         {{"b", 11}},
+         {{"b", "a + 1"}}},
+        {"a clear of the target before the definition",
+         {{"a = 1; b = 0;", 0}, {"clear b; b = 2; b := a + 1; a = 10; b", 0}},
+         {{"b", 11}},
+         {{"b", "a + 1"}}},
+        {"clear before the definitions",
+         {{"a = 0; b := a + 1;", 0}, {"clear; a = 1; b := a + 1; a = 5; b", 0}},
+         {{"b", 6}},
+         {{"b", "a + 1"}}},
+        {"clear variables between definitions",
+         {{"a = 1; b := a + 1; clear variables; a = 2; c := a * 2; a = 3", 0}},
+         {{"b", undefined}, {"c", 6}},
+         {{"c", "a * 2"}}},
+        {"a definition in a loop",
+         {{"a = 1; for k = 1:3, b := a * k; end", 0}, {"a = 2;", 0}},
+         {{"b", 6}},
+         {{"b", "a * 3"}}},
+        {"a store that ends a relation lets a definition reading its target in",
+         {{"a = 1; b := a + 1;", 0}, {"b = 0; a := b + 1", 0}, {"b = 4;", 0}},
+         {{"a", 5}},
+         {{"a", "b + 1"}}},
+        {"a cycle is refused where its statement stands",
+         {{"a = 1; b := a + 1;", 0}, {"x = 5; a := b + 1; x = 6", errorCircularCascader}, {"a = 3;", 0}},
+         {{"x", 5}, {"b", 4}},
+         {{"b", "a + 1"}}},
+        {"a cycle closed by an earlier statement of the text",
+         {{"a = 1; b := a + 1; a := b + 1", errorCircularCascader}, {"a = 2;", 0}},
+         {{"b", 3}},
+         {{"b", "a + 1"}}},
+        {"a definition by eval inside a function",
+         {{"a = 1; b := a + 1;", 0}, {"evalrel(0);", 0}, {"a = 2;", 0}},
+         {{"b", 6}},
+         {{"b", "a * 3"}}},
+        {"an assignment by eval inside a function",
+         {{"a = 1; b := a + 1;", 0}, {"evalset(0);", 0}, {"a = 2;", 0}},
+         {{"b", 3}},
+         {}},
+        {"a cleared name read later in the text",
+         {{"g = 5; clear g; x = 1 + g", errorUndefinedVariable}, {"y = 2;", 0}},
+         {{"g", undefined}, {"x", undefined}, {"y", 2}},
+         {}},
+        {"a cleared name stored again", {{"g = 5; clear g; g = 7; x = g + 1", 0}}, {{"g", 7}, {"x", 8}}, {}},
+        {"a cleared name read inside a function",
+         {{"r = clearread()", errorUndefinedVariable}},
+         {{"r", undefined}},
+         {}},
+        {"an output cleared inside a function is handed on as one never assigned",
+         {{"n = isempty(clearout())", 0}},
+         {{"n", 1}},
+         {}},
+        {"clear inside a function",
+         {{"a = 1; b := a + 1; c := b * 2;", 0}, {"r = clearall();", 0}, {"a = 7;", 0}},
+         {{"r", 1}, {"b", 8}, {"c", 16}},
+         {{"b", "a + 1"}, {"c", "b * 2"}}},
+        {"clear in a keyboard session inside a function",
+         {{"a = 1; b := a + 1;", 0}, {"kbrel", 0}, {"a = 7;", 0}},
+         {{"b", 8}},
+         {{"b", "a + 1"}},
+         {"clear", "\x1a"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineHost host;
+        ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0) << host.errorText();
+        for (const std::string& line : row.keyboard) host.queueKeyboardLine(line);
+        for (const Line& line : row.lines) {
+            const int rc = host.evaluate(line.text);
+            EXPECT_EQ(rc, line.error) << line.text << "\n" << host.errorText();
+        }
+        for (const Value& v : row.values) {
+            const QalixValueRecord rec = host.record(v.name);
+            if (v.value == undefined) {
+                // Never entered, removed, or entered by compiled code and never assigned.
+                EXPECT_TRUE(rec.type == -1 || rec.type == QalixTypeUndefined) << v.name << " " << rec.type;
+                continue;
+            }
+            EXPECT_EQ(host.elementsOf(rec), Values{v.value}) << v.name;
+        }
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
+        Names listed;
+        for (size_t at = 0, end = 0; buf[0] != 0 && end != std::string::npos; at = end + 1) {
+            end = std::string(buf.data()).find(',', at);
+            listed.push_back(std::string(buf.data()).substr(at, end == std::string::npos ? end : end - at));
+        }
+        Names expected;
+        for (const Relation& r : row.relations) expected.push_back(r.target);
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+        for (const Relation& r : row.relations) {
+            const Values held = host.elementsOf(host.record(r.target));
+            ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
+            EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
+        }
     }
 }
 
@@ -534,7 +685,7 @@ TEST_F(Relations, ModuleStoresAreFollowed) {
     api.releaseValue(e(), cell);
 }
 
-// A relation's code that fails stops the recomputation there, and the run reports it.
+// A relation's code that fails holds back the relations reading it, and the run reports it.
 TEST_F(Relations, AFailingRecomputationStopsTheChange) {
     run("a = [1 2 3]; b := a(3); d := b + 1;");
     EXPECT_EQ(value("d"), 4);
@@ -602,7 +753,9 @@ TEST(RelationsAfterAFailure, OnlyTheRecomputationsOwnErrorStopsIt) {
     ASSERT_EQ(host.evaluate("a = [1 2 3]; b := a(3); d := b + 1;"), 0) << host.errorText();
     ASSERT_NE(host.evaluate("error('stop')"), 0);
     host.changedVariables.clear();
-    ASSERT_EQ(host.setReal("a", 1, 1, {1}), 0);
+    // The store is made; its answer is the recomputation's error.
+    ASSERT_EQ(host.setReal("a", 1, 1, {1}), errorIndexOutOfRange);
+    EXPECT_EQ(host.elementsOf(host.record("a")), Values{1});
     EXPECT_TRUE(host.changedVariables.empty());
     EXPECT_EQ(host.elementsOf(host.record("d")), Values{4});
     EXPECT_NE(host.errorText().find("Index"), std::string::npos) << host.errorText();
@@ -890,6 +1043,70 @@ TEST(RelationStores, StoresDuringARecomputationAndFailedDefinitions) {
             ASSERT_EQ(host.setReal(next, 1, 1, {row.value + 1}), 0);
             names = host.changedVariables;
             for (const std::string& name : names) EXPECT_LE(std::count(names.begin(), names.end(), name), 2) << name;
+        }
+    }
+}
+
+// A relation whose recomputation fails, beside relations it does not touch, through each way
+// a store comes in: the error is reported on that way (the statement's result, QalixSetValue's
+// answer, and QalixGetError on both), the failed relation's target and the relations reading
+// it keep their values, every other relation reading the stored variable follows it, and a
+// good value brings them all back.
+TEST(RelationStores, AFailingRelationHoldsBackOnlyItsReaders) {
+    const struct Row {
+        const char* name;
+        const char* expression;  // rr's, which fails for a = 5 only
+        int error;
+    } rows[] = {
+        {"index out of range", "xv(a)", errorIndexOutOfRange},
+        {"error inside a function", "relfail(a)", errorIndexOutOfRange},
+        {"sizes that do not match", "sum(ones(1, 4) + ones(1, (a > 3) + 1))", errorDimensions},
+    };
+    for (const Row& row : rows) {
+        for (StoreBy by : {StoreBy::Statement, StoreBy::SetValue, StoreBy::Module}) {
+            SCOPED_TRACE(std::string(row.name) + ", store by " + std::to_string(int(by)));
+            EngineHost host;
+            // rs and rt do not read rr; rq does. rs is defined after rr, so it runs after it.
+            ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0);
+            ASSERT_EQ(host.evaluate(std::string("xv = [1 2 3]; a = 1; rr := ") + row.expression +
+                                    "; rs := a + 1; rq := rr * 10; rt := rs * 2;"),
+                      0)
+                << host.errorText();
+            const Values rr = host.elementsOf(host.record("rr"));
+            host.changedVariables.clear();
+            int rc = 0;
+            if (by == StoreBy::Statement) {
+                rc = host.evaluate("a = 5; z = 1;");
+                EXPECT_EQ(host.record("z").type, QalixTypeUndefined) << "the text went on";
+            } else if (by == StoreBy::SetValue) {
+                rc = host.setReal("a", 1, 1, {5});
+            } else {
+                const ModuleApi& api = host.engine()->services;
+                SymbolEntry* cell = api.newValue(host.engine());
+                cell->kind = SymbolEntry::DARRAY;
+                cell->value.array = host.engine()->newRealScalar(5);
+                EXPECT_NE(api.setVariable(host.engine(), "a", cell, 1), 0);
+                api.releaseValue(host.engine(), cell);
+                rc = QalixGetError(host.engine(), nullptr);
+            }
+            EXPECT_EQ(rc, row.error) << host.errorText();
+            EXPECT_EQ(QalixGetError(host.engine(), nullptr), row.error);
+            EXPECT_EQ(host.elementsOf(host.record("a")), Values{5});
+            EXPECT_EQ(host.elementsOf(host.record("rr")), rr);
+            EXPECT_EQ(host.elementsOf(host.record("rq")), Values{rr.at(0) * 10});
+            EXPECT_EQ(host.elementsOf(host.record("rs")), Values{6});
+            EXPECT_EQ(host.elementsOf(host.record("rt")), Values{12});
+            EXPECT_EQ(host.changedVariables, (Names{"rs", "rt"}));
+            // The failed relation stays; a good value recomputes every relation.
+            host.changedVariables.clear();
+            ASSERT_EQ(host.setReal("a", 1, 1, {2}), 0) << host.errorText();
+            EXPECT_EQ(host.changedVariables.size(), 4u);
+            const std::pair<const char*, std::string> relations[] = {
+                {"rr", row.expression}, {"rq", "rr * 10"}, {"rs", "a + 1"}, {"rt", "rs * 2"}};
+            for (const auto& [target, expression] : relations) {
+                ASSERT_EQ(host.evaluate("fresh__ = " + expression + ";"), 0) << host.errorText();
+                EXPECT_EQ(host.elementsOf(host.record(target)), host.elementsOf(host.record("fresh__"))) << target;
+            }
         }
     }
 }

@@ -127,7 +127,8 @@ TEST(SymbolTableSearch, RemovedEntriesAreTombstonesAndGlobalsStay) {
     EXPECT_EQ(g->clearEntry("gone"), p);
     EXPECT_EQ(g->find("gone", 0), nullptr);
     EXPECT_EQ(g->find("gone", 1), v);
-    EXPECT_EQ(v->kind, SymbolEntry::EMPTY);
+    // Code compiled before the removal that still names the cell reads an undefined variable.
+    EXPECT_EQ(v->kind, SymbolEntry::UNDEF);
     EXPECT_TRUE(v->hasFlag(SymbolEntry::UNASSIGNED));
     EXPECT_TRUE(v->hasFlag(SymbolEntry::REMOVED));
     EXPECT_EQ(v->value.word, 0);

@@ -1,0 +1,3 @@
+function r = clearall()
+clear
+r = 1;

@@ -1,0 +1,2 @@
+function y = clearout()
+y = 1; clear y

@@ -1,0 +1,2 @@
+function y = clearread()
+a = 3; clear a; y = a + 1;

@@ -1,0 +1,3 @@
+function r = evalrel(x)
+eval('b := a * 3;');
+r = x;

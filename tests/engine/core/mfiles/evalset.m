@@ -1,0 +1,3 @@
+function r = evalset(x)
+eval('b = a * 3;');
+r = x;

@@ -1,0 +1,2 @@
+function kbrel()
+keyboard

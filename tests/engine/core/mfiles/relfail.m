@@ -1,0 +1,3 @@
+function y = relfail(x)
+v = [1 2 3];
+y = v(x) * 10;
