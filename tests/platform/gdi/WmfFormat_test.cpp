@@ -166,7 +166,7 @@ TEST(WmfRecorder, ALargeRecordingKeepsEveryRecordWholeAndInOrder) {
         const uint16_t got = static_cast<uint16_t>(copied[18 + 2 * w] | (copied[19 + 2 * w] << 8));
         ASSERT_EQ(got, expected[w]) << "word " << w;
     }
-    EXPECT_EQ(rec.takeBytes(), copied);
+    EXPECT_EQ(rec.takePicture().bytes(), copied);
     EXPECT_FALSE(rec.failed());
     EXPECT_EQ(rec.recordWords(), 0u);
 }
