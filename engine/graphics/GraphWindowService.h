@@ -71,7 +71,9 @@ public:
     virtual void placeWindow(int32_t window, double placement[4], bool hostAnswers) {
         (void)window, (void)placement, (void)hostAnswers;
     }
-    // Closes and destroys the window.
+    // Closes and destroys a graph window the graphics opened in the host's MDI area. A
+    // window a host gave (a widget of its own, or the window of a graph control) is
+    // the host's: it is left as it is.
     virtual void destroyWindow(int32_t window) { (void)window; }
     // The window's pictures out to a metafile file, to the printer, and a metafile file's
     // picture added to them: 0 done, 1 failed (no such window, a file that cannot be

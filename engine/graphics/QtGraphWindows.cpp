@@ -242,10 +242,11 @@ void QtGraphWindows::placeWindow(int32_t window, double placement[4], bool hostA
 void QtGraphWindows::destroyWindow(int32_t window) {
     GuiThread::run([&] {
         QWidget* w = numora::WidgetIds::widget(window);
-        if (w == nullptr) return;
-        QWidget* frame = frameOf(w);
+        // Only a graph window in an MDI frame was opened here; any other is a host's.
+        if (dynamic_cast<GraphWindow*>(w) == nullptr || qobject_cast<QMdiSubWindow*>(w->parentWidget()) == nullptr)
+            return;
         // Deleted now, so the id names no window once the command goes on.
-        delete frame;
+        delete frameOf(w);
     });
 }
 

@@ -153,7 +153,25 @@ void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;
     syncPen();
     scratch_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = toDevice(points[i].x, points[i].y);
+        scratch_[i] = p;
+        if (i == 0) {
+            left = right = p.x();
+            top = bottom = p.y();
+        } else {
+            left = std::min(left, p.x()), right = std::max(right, p.x());
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        }
+    }
+    // A line that lies within one pixel (a text's point in a small window) shows as the
+    // painter's point at its middle: stepped, a closed one sets nothing and an open one
+    // may set two pixels, and a point would vanish or look like a comma.
+    if (copying_ && thinPen() && right - left < 1 && bottom - top < 1) {
+        painter_.drawPoint(QPointF((left + right) / 2, (top + bottom) / 2));
+        return;
+    }
     painter_.drawPolyline(scratch_.data(), count);
 }
 

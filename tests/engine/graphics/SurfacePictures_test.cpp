@@ -3,20 +3,25 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "LabelPoints.h"
+#include "RecordingContext.h"
 #include "ScreenshotFolder.h"
 #include "GraphWindowFixture.h"
 #include "support/qt/QtTestApplication.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/support/EngineHost.h"
-#include "platform/gdi/DrawContext.h"
+#include "platform/gdi/PainterContext.h"
 #include "platform/gdi/WmfPlayer.h"
 
 namespace {
@@ -85,50 +90,42 @@ TEST_F(SurfacePicturesTest, SurfacesAndContoursAreShownAndKept) {
 
 namespace {
 
-// Plays a picture with the painter drawing every polygon and line itself, mapped as the
-// graph window maps it (the viewport the whole image): what the painter's own fill gives.
-class PaintersOwn : public numora::DrawContext {
+// Plays a picture as the graph window plays it, except that the painter draws every
+// polygon itself (mapped as the window maps it): what the painter's own fill gives.
+class PaintersOwn : public numora::PainterContext {
 public:
-    PaintersOwn(QPainter& p, QSize size) : painter_(p), vw_(size.width()), vh_(size.height()) {}
-    void setMapMode(int) override {}
-    void setWindowOrg(int x, int y) override { ox_ = x, oy_ = y; }
-    void setWindowExt(int x, int y) override { wx_ = x, wy_ = y; }
-    void setViewportOrg(int, int) override {}
-    void setViewportExt(int, int) override {}
-    // Even indices are pens, odd ones brushes.
-    int createPen(uint32_t c, int) override { return 2 * add(c); }
-    int createBrush(uint32_t c) override { return 2 * add(c) + 1; }
+    explicit PaintersOwn(QPainter& p) : PainterContext(p), painter_(p) {}
+    int createPen(uint32_t c, int width) override { return keep(PainterContext::createPen(c, width), c, true); }
+    int createBrush(uint32_t c) override { return keep(PainterContext::createBrush(c), c, false); }
     void selectObject(int i) override {
-        if (i % 2 == 1)
-            painter_.setBrush(colours_[i / 2]);
-        else
-            painter_.setPen(QPen(colours_[i / 2], 0));
+        PainterContext::selectObject(i);
+        if (objects_.count(i) != 0) (objects_[i].pen ? pen_ : brush_) = objects_[i].colour;
     }
-    void deleteObject(int) override {}
-    void polyline(const numora::GdiPoint* p, int n) override {
-        const std::vector<QPointF> d = device(p, n);
-        painter_.drawPolyline(d.data(), n);
+    void deleteObject(int i) override {
+        PainterContext::deleteObject(i);
+        objects_.erase(i);
     }
     bool polygon(const numora::GdiPoint* p, int n) override {
-        const std::vector<QPointF> d = device(p, n);
+        std::vector<QPointF> d;
+        for (int i = 0; i < n; ++i) d.push_back(toDevice(p[i].x, p[i].y));
+        painter_.setPen(QPen(pen_, 0));
+        painter_.setBrush(brush_);
         painter_.drawPolygon(d.data(), n, Qt::OddEvenFill);
         return true;
     }
 
 private:
-    int add(uint32_t c) {
-        colours_.push_back(QColor(numora::gdiRed(c), numora::gdiGreen(c), numora::gdiBlue(c)));
-        return static_cast<int>(colours_.size()) - 1;
-    }
-    std::vector<QPointF> device(const numora::GdiPoint* p, int n) const {
-        std::vector<QPointF> d;
-        for (int i = 0; i < n; ++i)
-            d.emplace_back((p[i].x - ox_) * vw_ / wx_, (p[i].y - oy_) * vh_ / wy_);
-        return d;
+    struct Object {
+        QColor colour;
+        bool pen;
+    };
+    int keep(int i, uint32_t c, bool pen) {
+        objects_[i] = Object{QColor(numora::gdiRed(c), numora::gdiGreen(c), numora::gdiBlue(c)), pen};
+        return i;
     }
     QPainter& painter_;
-    double ox_ = 0, oy_ = 0, wx_ = 1, wy_ = 1, vw_, vh_;
-    std::vector<QColor> colours_;
+    std::map<int, Object> objects_;
+    QColor pen_ = Qt::black, brush_ = Qt::white;
 };
 
 }  // namespace
@@ -161,13 +158,48 @@ TEST_F(SurfacePicturesTest, TinyCellsPaintAsThePainterFillsThem) {
             {
                 painters.fill(Qt::white);
                 QPainter p(&painters);
-                PaintersOwn own(p, size);
+                PaintersOwn own(p);
+                own.setViewportExt(size.width(), size.height());
                 ASSERT_TRUE(numora::WmfPlayer::play(data->pictures().front(), own)) << command;
             }
             int differing = 0;
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x) differing += shown.pixel(x, y) != painters.pixel(x, y);
             EXPECT_EQ(differing, 0) << command << " at " << size.width() << "x" << size.height();
+        }
+    }
+}
+
+// The points of the numbers in the labels show at every window size, each where the text
+// puts it: never gone ("10 00"), and, where a point is smaller than a pixel, never more than
+// one pixel (two pixels one above the other read as a comma, "1,0").
+TEST_F(SurfacePicturesTest, LabelsKeepTheirPointsAtEveryWindowSize) {
+    const char* cases[] = {"x = 1:10; y = x'; z = y*x; mesh(z)", "plot(0:0.1:1)"};
+    for (const char* command : cases) {
+        int rc = -1;
+        const int32_t win = drawOnEngineThread(command, &rc);
+        ASSERT_EQ(rc, 0) << command;
+        ASSERT_NE(window(win), nullptr) << command;
+        const GraphWindowData* data = window(win)->data();
+        ASSERT_EQ(data->pictures().size(), 1u) << command;
+        RecordingContext drawn;
+        ASSERT_TRUE(numora::WmfPlayer::play(data->pictures().front(), drawn));
+        const std::vector<LabelPoint> points = labelPoints(drawn);
+        ASSERT_GE(points.size(), 3u) << command;
+        for (int side = 150; side <= 620; side += 13) {
+            const QSize size(side, side * 3 / 4 + (side % 2) * 40);
+            QImage shown(size, QImage::Format_RGB32);
+            {
+                QPainter p(&shown);
+                data->paint(p, size);
+            }
+            for (const LabelPoint& pt : points) {
+                const PointShown seen = pointShown(shown, pt);
+                EXPECT_GE(seen.inked, 1) << command << " at " << size.width() << "x" << size.height();
+                if (seen.alone) {
+                    EXPECT_EQ(seen.inked, 1) << command << " at " << size.width() << "x" << size.height();
+                }
+            }
         }
     }
 }
