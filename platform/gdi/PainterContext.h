@@ -9,7 +9,9 @@
 // copying), a polygon less than two pixels across one way is written straight
 // into the image, on exactly the pixels the painter's fill and outline of it
 // would set (AliasedPolygon), so a picture of a million tiny cells paints in
-// time with what it shows. Everything else goes to the painter at once, so
+// time with what it shows. A line that lies within one pixel (the point of a
+// number in a small window) shows as the painter's point at its middle, never
+// as nothing or as two pixels. Everything else goes to the painter at once, so
 // nothing waits once a call returns. The pen and brush reach the painter only
 // when something is drawn with them.
 

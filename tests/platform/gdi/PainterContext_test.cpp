@@ -276,3 +276,36 @@ TEST(PainterContext, SmallPolygonsLandWhereThePaintersFillPutsThem) {
         EXPECT_EQ(differingPixels(throughContext(many, 170, units), byThePainter(many, 170, units)), 0) << units;
     }
 }
+
+// A line within one pixel (the point of a number in a small window) shows as the painter's
+// point at its middle, where stepping it would set nothing (closed) or two pixels (across a
+// pixel edge); a longer line is the painter's line.
+TEST(PainterContext, ALineWithinOnePixelIsThePaintersPoint) {
+    struct Case {
+        const char* what;
+        std::vector<GdiPoint> points;  // sixteenths of a pixel
+        int pixels;                    // inked pixels
+        QPoint at;                     // one of them
+    } cases[] = {
+        {"a closed square inside a pixel", {{168, 168}, {176, 168}, {176, 176}, {168, 176}, {168, 168}}, 1, {11, 11}},
+        {"a closed square across a pixel corner", {{156, 156}, {164, 156}, {164, 164}, {156, 164}, {156, 156}}, 1, {10, 10}},
+        {"a short line across a pixel edge", {{170, 155}, {170, 165}}, 1, {11, 10}},
+        {"a line three pixels long, with the painter's square ends", {{80, 80}, {128, 80}}, 4, {8, 5}},
+    };
+    for (const Case& c : cases) {
+        QImage img = blank(20, 20);
+        {
+            QPainter painter(&img);
+            PainterContext dc(painter);
+            dc.setWindowExt(320, 320);
+            dc.setViewportExt(20, 20);
+            dc.selectObject(dc.createPen(gdiRgb(0, 0, 0), 1));
+            dc.polyline(c.points.data(), static_cast<int>(c.points.size()));
+        }
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) inked += img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inked, c.pixels) << c.what;
+        EXPECT_EQ(img.pixel(c.at), qRgb(0, 0, 0)) << c.what;
+    }
+}
