@@ -95,8 +95,8 @@ bool smoothHeightsAreRight(bench::Engine& engine) {
     auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
     const double got[3] = {engine.scalar("zmax"), engine.scalar("zmin"), engine.scalar("zsum")};
     const bool right = near(got[0], zmax) && near(got[1], zmin) && std::fabs(got[2] - zsum) <= 1e-9 * zabs;
-    std::printf("smooth grid heights: max %.6f, min %.6f, sum %.3f (here %.6f, %.6f, %.3f)%s\n", got[0], got[1],
-                got[2], zmax, zmin, zsum, right ? "" : "  WRONG");
+    std::printf("smooth grid heights: max %.6f, min %.6f, sum %.3f (here %.6f, %.6f, %.3f)%s\n", got[0], got[1], got[2],
+                zmax, zmin, zsum, right ? "" : "  WRONG");
     return right;
 }
 

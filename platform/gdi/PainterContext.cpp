@@ -200,8 +200,7 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
 // A polygon less than two pixels across one way (a far-off cell of a fine surface, a band
 // of it seen edge on) is written straight into a plain image when it lies well inside it:
 // its fill in the brush's colour, then its outline in the pen's, on the painter's pixels.
-bool PainterContext::setPixels(const QPointF* points, int count, double left, double top, double right,
-                               double bottom) {
+bool PainterContext::setPixels(const QPointF* points, int count, double left, double top, double right, double bottom) {
     if (image_ == nullptr || !copying_ || penStyle_ == penDot || !thinPen()) return false;
     if (right - left >= 2 && bottom - top >= 2) return false;
     // Two pixels clear of every edge: nothing of it is clipped.

@@ -63,10 +63,10 @@ bool WmfRecorder::grow(size_t more) {
     constexpr size_t first = pageBytes / sizeof(uint16_t), doubling = (size_t(64) << 20) / sizeof(uint16_t);
     size_t words = capacity_ == 0 ? first : capacity_ < doubling ? 2 * capacity_ : capacity_ + capacity_ / 8;
     words = wholePages(std::max(words, least) * sizeof(uint16_t)) / sizeof(uint16_t);
-    void* grown = pages_ == nullptr ? mmap(nullptr, words * sizeof(uint16_t), PROT_READ | PROT_WRITE,
-                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                    : mremap(pages_, capacity_ * sizeof(uint16_t), words * sizeof(uint16_t),
-                                             MREMAP_MAYMOVE);
+    void* grown =
+        pages_ == nullptr
+            ? mmap(nullptr, words * sizeof(uint16_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+            : mremap(pages_, capacity_ * sizeof(uint16_t), words * sizeof(uint16_t), MREMAP_MAYMOVE);
     if (grown == MAP_FAILED) {
         failed_ = true;
         release();
@@ -195,15 +195,10 @@ bool WmfRecorder::polygon(const GdiPoint* points, int count) {
 
 void WmfRecorder::header(uint16_t* out) const {
     const uint32_t total = static_cast<uint32_t>(used_ + 3);
-    const uint32_t words[headerRoom] = {wmf::typeMemory,
-                                        wmf::headerWords,
-                                        wmf::version300,
-                                        total & 0xFFFF,
-                                        total >> 16,
-                                        static_cast<uint32_t>(objects_.highWater()),
-                                        maxRecord_ & 0xFFFF,
-                                        maxRecord_ >> 16,
-                                        0};  // number of members, unused
+    const uint32_t words[headerRoom] = {
+        wmf::typeMemory,     wmf::headerWords, wmf::version300,
+        total & 0xFFFF,      total >> 16,      static_cast<uint32_t>(objects_.highWater()),
+        maxRecord_ & 0xFFFF, maxRecord_ >> 16, 0};  // number of members, unused
     for (size_t i = 0; i < headerRoom; ++i) out[i] = fileWord(static_cast<uint16_t>(words[i]));
 }
 

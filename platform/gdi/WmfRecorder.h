@@ -74,10 +74,10 @@ private:
     // The header's words for the records so far.
     void header(uint16_t* out) const;
 
-    uint16_t* pages_ = nullptr;  // the picture's words: header room, then the records
-    size_t capacity_ = 0;        // words mapped
-    size_t used_ = headerRoom;   // words written, the header room included
-    uint16_t* cursor_ = nullptr; // where the record begun goes on
+    uint16_t* pages_ = nullptr;   // the picture's words: header room, then the records
+    size_t capacity_ = 0;         // words mapped
+    size_t used_ = headerRoom;    // words written, the header room included
+    uint16_t* cursor_ = nullptr;  // where the record begun goes on
     bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
     GdiObjectTable objects_;

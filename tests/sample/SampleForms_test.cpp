@@ -222,7 +222,8 @@ TEST_F(SampleFixture, GwinitLeavesTheFormsWindowsAndTheControlsDrawOn) {
     ASSERT_TRUE(other != nullptr && upper != nullptr && lower != nullptr);
     const std::vector<numora::AutomationControl*> controls{other, lower, upper};
     std::vector<int32_t> handles;
-    for (numora::AutomationControl* c : controls) handles.push_back(numora::Dispatch::call(c, "GetWinHandle").value.toInt());
+    for (numora::AutomationControl* c : controls)
+        handles.push_back(numora::Dispatch::call(c, "GetWinHandle").value.toInt());
     for (int32_t h : handles) ASSERT_NE(h, 0);
 
     runCommand("gwsel(4); plot(1:10)");

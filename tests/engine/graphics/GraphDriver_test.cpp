@@ -13,7 +13,6 @@
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
 
-
 namespace {
 
 class DriverTest : public ::testing::Test {
@@ -360,7 +359,6 @@ namespace {
 struct ScreenlessWindows : FakeGraphWindows {
     numora::DrawContext* screenContext(int32_t) override { return nullptr; }
 };
-
 
 }  // namespace
 

@@ -451,7 +451,8 @@ TEST_F(GraphWindowFixture, AHeldPlotOverALargePictureKeepsItUnderAMemoryLimit) {
     double px[200], py[200];
     for (int k = 0; k < 60000; ++k) {
         const double x0 = 0.5 + 0.0002 * k, y0 = 1 + 0.00013 * k;
-        for (int i = 0; i < 200; ++i) px[i] = x0 + 0.04 * std::cos(i * 0.0314), py[i] = y0 + 0.04 * std::sin(i * 0.0314);
+        for (int i = 0; i < 200; ++i)
+            px[i] = x0 + 0.04 * std::cos(i * 0.0314), py[i] = y0 + 0.04 * std::sin(i * 0.0314);
         limited.operation(graph::opPolygon + 200, px, py);
     }
     op(limited, graph::opEndPicture);

@@ -31,7 +31,8 @@ inline std::vector<LabelPoint> labelPoints(const RecordingContext& drawn) {
         while (in >> x >> comma >> y) corners.emplace_back(x, y);
         if (corners.size() != 5 || corners.front() != corners.back()) continue;
         double l = 1e9, r = -1e9, b = 1e9, t = -1e9;
-        for (const auto& [cx, cy] : corners) l = std::min(l, cx), r = std::max(r, cx), b = std::min(b, cy), t = std::max(t, cy);
+        for (const auto& [cx, cy] : corners)
+            l = std::min(l, cx), r = std::max(r, cx), b = std::min(b, cy), t = std::max(t, cy);
         if (r - l > 0 && r - l <= 40 && t - b > 0 && t - b <= 40)
             points.push_back(LabelPoint{(l + r) / 2, (b + t) / 2, r - l, t - b});
     }
@@ -50,8 +51,7 @@ inline PointShown pointShown(const QImage& image, const LabelPoint& p) {
     const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
     PointShown shown;
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            shown.inked += QColor(image.pixel(cx + dx, cy + dy)) != QColor(Qt::white);
+        for (int dx = -1; dx <= 1; ++dx) shown.inked += QColor(image.pixel(cx + dx, cy + dy)) != QColor(Qt::white);
     const double across = p.width * image.width() / 10000, down = p.height * image.height() / 10000;
     shown.alone = std::min(across, down) >= 0.45 && std::max(across, down) < 1;
     return shown;

@@ -148,7 +148,6 @@ TEST_F(SurfacePicturesTest, TinyCellsPaintAsThePainterFillsThem) {
         ASSERT_NE(data, nullptr) << command;
         ASSERT_EQ(data->pictures().size(), 1u) << command;
 
-
         for (const QSize size : {QSize(300, 300), QSize(279, 279), QSize(517, 389)}) {
             QImage shown(size, QImage::Format_RGB32), painters(size, QImage::Format_RGB32);
             {

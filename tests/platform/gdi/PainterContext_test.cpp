@@ -288,7 +288,10 @@ TEST(PainterContext, ALineWithinOnePixelIsThePaintersPoint) {
         QPoint at;                     // one of them
     } cases[] = {
         {"a closed square inside a pixel", {{168, 168}, {176, 168}, {176, 176}, {168, 176}, {168, 168}}, 1, {11, 11}},
-        {"a closed square across a pixel corner", {{156, 156}, {164, 156}, {164, 164}, {156, 164}, {156, 156}}, 1, {10, 10}},
+        {"a closed square across a pixel corner",
+         {{156, 156}, {164, 156}, {164, 164}, {156, 164}, {156, 156}},
+         1,
+         {10, 10}},
         {"a short line across a pixel edge", {{170, 155}, {170, 165}}, 1, {11, 10}},
         {"a line three pixels long, with the painter's square ends", {{80, 80}, {128, 80}}, 4, {8, 5}},
     };
