@@ -137,35 +137,25 @@ bool surfaceInWindow(int argc, char** argv) {
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
-        window = measure([&] {
+        // The command, then the window shows the picture: it paints it once (grabbing paints
+        // it whether or not the platform shows it).
+        auto drawAndShow = [&](const char* text, bool* shown, size_t* bytes, double* commandSeconds,
+                               double* paintSeconds) {
             const double t0 = bench::threadSeconds();
-            engine.run(fill);
+            engine.run(text);
             const double t1 = bench::threadSeconds();
-            // The window shows the picture: it paints it once (grabbing paints it whether
-            // or not the platform shows it).
             const QList<QMdiSubWindow*> subs = area->subWindowList();
             if (subs.isEmpty()) return;
             auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
             if (graph == nullptr) return;
-            painted = !graph->viewport()->grab().isNull();
-            pictureBytes = pictureSize(graph);
-            command = t1 - t0;
-            paint = bench::threadSeconds() - t1;
-        });
+            *shown = !graph->viewport()->grab().isNull();
+            *bytes = pictureSize(graph);
+            *commandSeconds = t1 - t0;
+            *paintSeconds = bench::threadSeconds() - t1;
+        };
+        window = measure([&] { drawAndShow(fill, &painted, &pictureBytes, &command, &paint); });
         // A short line over it, held: the window records its picture again with the line.
-        held = measure([&] {
-            const double t0 = bench::threadSeconds();
-            engine.run("hold on; plot(1:3)");
-            const double t1 = bench::threadSeconds();
-            const QList<QMdiSubWindow*> subs = area->subWindowList();
-            if (subs.isEmpty()) return;
-            auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
-            if (graph == nullptr) return;
-            heldPainted = !graph->viewport()->grab().isNull();
-            heldBytes = pictureSize(graph);
-            heldCommand = t1 - t0;
-            heldPaint = bench::threadSeconds() - t1;
-        });
+        held = measure([&] { drawAndShow("hold on; plot(1:3)", &heldPainted, &heldBytes, &heldCommand, &heldPaint); });
     }
     std::printf("fill3d of a 1000x1000 grid%s through the engine (CPU seconds)\n", random ? " of random heights" : "");
     std::printf("  no window                     %8.2f s    peak +%6.1f MB (process %6.1f MB)\n", none.seconds,

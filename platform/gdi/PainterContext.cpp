@@ -149,27 +149,31 @@ void PainterContext::setPenStyle(int style) {
 
 void PainterContext::applyBrush() { brushWaiting_ = true; }
 
-void PainterContext::polyline(const GdiPoint* points, int count) {
-    if (points == nullptr || count < 2) return;
-    syncPen();
+PainterContext::Box PainterContext::mapPoints(const GdiPoint* points, int count) {
     scratch_.resize(static_cast<size_t>(count));
-    double left = 0, right = 0, top = 0, bottom = 0;
+    Box box;
     for (int i = 0; i < count; ++i) {
         const QPointF p = toDevice(points[i].x, points[i].y);
         scratch_[i] = p;
         if (i == 0) {
-            left = right = p.x();
-            top = bottom = p.y();
+            box = Box{p.x(), p.y(), p.x(), p.y()};
         } else {
-            left = std::min(left, p.x()), right = std::max(right, p.x());
-            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+            box.left = std::min(box.left, p.x()), box.right = std::max(box.right, p.x());
+            box.top = std::min(box.top, p.y()), box.bottom = std::max(box.bottom, p.y());
         }
     }
+    return box;
+}
+
+void PainterContext::polyline(const GdiPoint* points, int count) {
+    if (points == nullptr || count < 2) return;
+    syncPen();
+    const Box box = mapPoints(points, count);
     // A line that lies within one pixel (a text's point in a small window) shows as the
     // painter's point at its middle: stepped, a closed one sets nothing and an open one
     // may set two pixels, and a point would vanish or look like a comma.
-    if (copying_ && thinPen() && right - left < 1 && bottom - top < 1) {
-        painter_.drawPoint(QPointF((left + right) / 2, (top + bottom) / 2));
+    if (copying_ && thinPen() && box.right - box.left < 1 && box.bottom - box.top < 1) {
+        painter_.drawPoint(QPointF((box.left + box.right) / 2, (box.top + box.bottom) / 2));
         return;
     }
     painter_.drawPolyline(scratch_.data(), count);
@@ -177,20 +181,7 @@ void PainterContext::polyline(const GdiPoint* points, int count) {
 
 bool PainterContext::polygon(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
-    scratch_.resize(static_cast<size_t>(count));
-    double left = 0, right = 0, top = 0, bottom = 0;
-    for (int i = 0; i < count; ++i) {
-        const QPointF p = toDevice(points[i].x, points[i].y);
-        scratch_[i] = p;
-        if (i == 0) {
-            left = right = p.x();
-            top = bottom = p.y();
-        } else {
-            left = std::min(left, p.x()), right = std::max(right, p.x());
-            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
-        }
-    }
-    if (setPixels(scratch_.data(), count, left, top, right, bottom)) return true;
+    if (setPixels(scratch_.data(), count, mapPoints(points, count))) return true;
     syncPen();
     syncBrush();
     painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
@@ -200,11 +191,12 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
 // A polygon less than two pixels across one way (a far-off cell of a fine surface, a band
 // of it seen edge on) is written straight into a plain image when it lies well inside it:
 // its fill in the brush's colour, then its outline in the pen's, on the painter's pixels.
-bool PainterContext::setPixels(const QPointF* points, int count, double left, double top, double right, double bottom) {
+bool PainterContext::setPixels(const QPointF* points, int count, const Box& box) {
     if (image_ == nullptr || !copying_ || penStyle_ == penDot || !thinPen()) return false;
-    if (right - left >= 2 && bottom - top >= 2) return false;
+    if (box.right - box.left >= 2 && box.bottom - box.top >= 2) return false;
     // Two pixels clear of every edge: nothing of it is clipped.
-    if (!(left >= 2 && top >= 2 && right <= image_->width() - 3 && bottom <= image_->height() - 3)) return false;
+    if (!(box.left >= 2 && box.top >= 2 && box.right <= image_->width() - 3 && box.bottom <= image_->height() - 3))
+        return false;
     small_.trace(points, count);
     uchar* const bits = image_->bits();
     const qsizetype stride = image_->bytesPerLine();

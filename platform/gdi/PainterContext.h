@@ -67,9 +67,15 @@ private:
     bool thinPen() const;
     void syncPen();
     void syncBrush();
+    // The device points' bounds.
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // The points in device coordinates, into scratch_.
+    Box mapPoints(const GdiPoint* points, int count);
     // The plain image the painter draws on, or null when pixels cannot be set directly.
     QImage* plainImage() const;
-    bool setPixels(const QPointF* points, int count, double left, double top, double right, double bottom);
+    bool setPixels(const QPointF* points, int count, const Box& box);
 
     QPainter& painter_;
     GdiObjectTable objects_;

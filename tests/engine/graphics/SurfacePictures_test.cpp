@@ -90,6 +90,15 @@ TEST_F(SurfacePicturesTest, SurfacesAndContoursAreShownAndKept) {
 
 namespace {
 
+// The record of the window that text drew one picture into, or null.
+const GraphWindowData* drawnInAWindow(const char* text) {
+    int rc = -1;
+    const int32_t win = drawOnEngineThread(text, &rc);
+    auto* w = dynamic_cast<GraphWindow*>(numora::WidgetIds::widget(win));
+    const GraphWindowData* data = rc == 0 && w != nullptr ? w->data() : nullptr;
+    return data != nullptr && data->pictures().size() == 1 ? data : nullptr;
+}
+
 // Plays a picture as the graph window plays it, except that the painter draws every
 // polygon itself (mapped as the window maps it): what the painter's own fill gives.
 class PaintersOwn : public numora::PainterContext {
@@ -140,13 +149,8 @@ TEST_F(SurfacePicturesTest, TinyCellsPaintAsThePainterFillsThem) {
         "x = -3:0.15:2.85; surcnt(4019, exp(-(ones(40,1)*x).^2 - (x'*ones(1,40)).^2))",
     };
     for (const char* command : cases) {
-        int rc = -1;
-        const int32_t win = drawOnEngineThread(command, &rc);
-        ASSERT_EQ(rc, 0) << command;
-        ASSERT_NE(window(win), nullptr) << command;
-        const GraphWindowData* data = window(win)->data();
+        const GraphWindowData* data = drawnInAWindow(command);
         ASSERT_NE(data, nullptr) << command;
-        ASSERT_EQ(data->pictures().size(), 1u) << command;
 
         for (const QSize size : {QSize(300, 300), QSize(279, 279), QSize(517, 389)}) {
             QImage shown(size, QImage::Format_RGB32), painters(size, QImage::Format_RGB32);
@@ -175,12 +179,8 @@ TEST_F(SurfacePicturesTest, TinyCellsPaintAsThePainterFillsThem) {
 TEST_F(SurfacePicturesTest, LabelsKeepTheirPointsAtEveryWindowSize) {
     const char* cases[] = {"x = 1:10; y = x'; z = y*x; mesh(z)", "plot(0:0.1:1)"};
     for (const char* command : cases) {
-        int rc = -1;
-        const int32_t win = drawOnEngineThread(command, &rc);
-        ASSERT_EQ(rc, 0) << command;
-        ASSERT_NE(window(win), nullptr) << command;
-        const GraphWindowData* data = window(win)->data();
-        ASSERT_EQ(data->pictures().size(), 1u) << command;
+        const GraphWindowData* data = drawnInAWindow(command);
+        ASSERT_NE(data, nullptr) << command;
         RecordingContext drawn;
         ASSERT_TRUE(numora::WmfPlayer::play(data->pictures().front(), drawn));
         const std::vector<LabelPoint> points = labelPoints(drawn);
