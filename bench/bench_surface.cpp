@@ -7,7 +7,9 @@
 // with no graph window (nothing is recorded or painted) and then drawn into a
 // graph window that paints it once: what the window holds and paints must
 // cost no more than a few times the command itself, in time and in peak memory.
-// The size of the window's picture, per cell of the grid, is printed beside them.
+// The size of the window's picture, per cell of the grid, is printed beside them,
+// and what a short line plotted over it with hold on costs: about the picture
+// once more in memory, since the held recording starts from a copy of it.
 #include <malloc.h>
 
 #include <QApplication>
@@ -69,21 +71,54 @@ Cost measure(const std::function<void()>& fn) {
     return c;
 }
 
-// fill3d of a 1000 by 1000 grid, with no window and in a graph window; false on an error.
+// The bytes of a graph window's pictures.
+size_t pictureSize(GraphWindow* graph) {
+    size_t bytes = 0;
+    if (graph->data() != nullptr)
+        for (const numora::WmfPicture& picture : graph->data()->pictures()) bytes += picture.size();
+    return bytes;
+}
+
+// The engine's smooth grid holds the heights of the formula: its largest, smallest and
+// summed values agree with the same formula worked out here on the same points.
+bool smoothHeightsAreRight(bench::Engine& engine) {
+    if (engine.run("zmax = max(max(Z)); zmin = min(min(Z)); zsum = sum(sum(Z));") < 0) return false;
+    double zmax = -1e300, zmin = 1e300, zsum = 0, zabs = 0;
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 1000; ++c) {
+            const double x = -3 + c * (6.0 / 999), y = -3 + r * (6.0 / 999);
+            const double v = 3 * (1 - x) * (1 - x) * std::exp(-x * x - (y + 1) * (y + 1)) -
+                             10 * (x / 5 - x * x * x - std::pow(y, 5)) * std::exp(-x * x - y * y) -
+                             std::exp(-(x + 1) * (x + 1) - y * y) / 3;
+            zmax = std::max(zmax, v), zmin = std::min(zmin, v), zsum += v, zabs += std::fabs(v);
+        }
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+    const double got[3] = {engine.scalar("zmax"), engine.scalar("zmin"), engine.scalar("zsum")};
+    const bool right = near(got[0], zmax) && near(got[1], zmin) && std::fabs(got[2] - zsum) <= 1e-9 * zabs;
+    std::printf("smooth grid heights: max %.6f, min %.6f, sum %.3f (here %.6f, %.6f, %.3f)%s\n", got[0], got[1], got[2],
+                zmax, zmin, zsum, right ? "" : "  WRONG");
+    return right;
+}
+
+// fill3d of a 1000 by 1000 grid, with no window and in a graph window, then a line held
+// over it; false on an error.
 bool surfaceInWindow(int argc, char** argv) {
     const char* fill = "fill3d(Z)";
     // The same heights as the pictures above, on the finer grid.
     // With the argument "random", uniform random heights instead: every cell then crosses
     // several bands, and the picture holds several pieces a cell.
     const bool random = argc > 1 && std::string(argv[1]) == "random";
+    // A number takes a point that follows it ("2." is 2), so the element-wise product
+    // after a power stands apart from its exponent.
     const char* grid =
         random ? "Z = rand(1000)"
                : "x = -3:6/999:3; X = ones(1000, 1) * x; Y = X'; "
-                 "Z = 3*(1-X).^2.*exp(-X.^2-(Y+1).^2) - 10*(X/5-X.^3-Y.^5).*exp(-X.^2-Y.^2) - exp(-(X+1).^2-Y.^2)/3";
-    Cost none, window;
+                 "Z = 3*(1-X).^2 .*exp(-X.^2-(Y+1).^2) - 10*(X/5-X.^3-Y.^5).*exp(-X.^2-Y.^2) - exp(-(X+1).^2-Y.^2)/3";
+    Cost none, window, held;
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
+        if (!random && !smoothHeightsAreRight(engine)) return false;
         // No desktop: the command runs all its drawing with nowhere to draw to.
         none = measure([&] { engine.run(fill); });
     }
@@ -96,28 +131,31 @@ bool surfaceInWindow(int argc, char** argv) {
     main->setCentralWidget(area);
     main->resize(840, 640);
     main->show();
-    bool painted = false;
-    double command = 0, paint = 0;
-    size_t pictureBytes = 0;
+    bool painted = false, heldPainted = false;
+    double command = 0, paint = 0, heldCommand = 0, heldPaint = 0;
+    size_t pictureBytes = 0, heldBytes = 0;
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
-        window = measure([&] {
+        // The command, then the window shows the picture: it paints it once (grabbing paints
+        // it whether or not the platform shows it).
+        auto drawAndShow = [&](const char* text, bool* shown, size_t* bytes, double* commandSeconds,
+                               double* paintSeconds) {
             const double t0 = bench::threadSeconds();
-            engine.run(fill);
+            engine.run(text);
             const double t1 = bench::threadSeconds();
-            // The window shows the picture: it paints it once (grabbing paints it whether
-            // or not the platform shows it).
             const QList<QMdiSubWindow*> subs = area->subWindowList();
             if (subs.isEmpty()) return;
             auto* graph = dynamic_cast<GraphWindow*>(subs.last()->widget());
             if (graph == nullptr) return;
-            painted = !graph->viewport()->grab().isNull();
-            if (graph->data() != nullptr)
-                for (const std::vector<uint8_t>& picture : graph->data()->pictures()) pictureBytes += picture.size();
-            command = t1 - t0;
-            paint = bench::threadSeconds() - t1;
-        });
+            *shown = !graph->viewport()->grab().isNull();
+            *bytes = pictureSize(graph);
+            *commandSeconds = t1 - t0;
+            *paintSeconds = bench::threadSeconds() - t1;
+        };
+        window = measure([&] { drawAndShow(fill, &painted, &pictureBytes, &command, &paint); });
+        // A short line over it, held: the window records its picture again with the line.
+        held = measure([&] { drawAndShow("hold on; plot(1:3)", &heldPainted, &heldBytes, &heldCommand, &heldPaint); });
     }
     std::printf("fill3d of a 1000x1000 grid%s through the engine (CPU seconds)\n", random ? " of random heights" : "");
     std::printf("  no window                     %8.2f s    peak +%6.1f MB (process %6.1f MB)\n", none.seconds,
@@ -130,7 +168,14 @@ bool surfaceInWindow(int argc, char** argv) {
                 double(pictureBytes) / (999.0 * 999.0));
     std::printf("  window ratios: time %.2f, peak memory %.2f (process %.2f)\n", window.seconds / none.seconds,
                 window.peakMb / none.peakMb, window.processMb / none.processMb);
-    return painted;
+    const double pictureMb = double(pictureBytes) / (1 << 20);
+    std::printf(
+        "  hold on; plot(1:3) over it    %8.2f s    peak +%6.1f MB (process %6.1f MB)   command %.2f s, paint %.2f s, "
+        "picture %.1f MB\n",
+        held.seconds, held.peakMb, held.processMb, heldCommand, heldPaint, double(heldBytes) / (1 << 20));
+    std::printf("  held plot ratios: time %.2f of the window's fill3d, peak rise %.2f pictures\n",
+                held.seconds / window.seconds, held.peakMb / pictureMb);
+    return painted && heldPainted && heldBytes > pictureBytes;
 }
 
 }  // namespace

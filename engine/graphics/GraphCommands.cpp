@@ -1072,6 +1072,8 @@ void GraphCommands::gwinit(CommandCells&, int, int inCount, SymbolEntry** ins) {
         }
     }
     if (!tookEffect) return;
+    // The slots beyond the rotation let go of their windows: those the graphics opened
+    // close, those a host gave stay with the host (which answers for the slot again).
     for (int k = rotation_; k < slotCount; ++k) {
         GraphSlot& s = slots_[k];
         if (s.window != 0 && windows_.isLiveWindow(s.window)) windows_.destroyWindow(s.window);

@@ -38,7 +38,11 @@ GraphDriver::GraphDriver(GraphWindowService& windows, ModuleApi* services) : win
 GraphDriver::~GraphDriver() {
     for (auto& [window, d] : drawings_) {
         flush(*d);
-        windows_.endPicture(window, d->metafile.bytes());
+        numora::WmfPicture picture = d->metafile.takePicture();
+        if (picture.empty())
+            windows_.abandonPicture(window);
+        else
+            windows_.endPicture(window, std::move(picture));
     }
 }
 
@@ -127,12 +131,13 @@ void GraphDriver::selectWindow(double* x) {
 
 void GraphDriver::beginPicture(int32_t window) {
     drawings_.erase(window);
-    std::vector<uint8_t> first;
+    numora::WmfPicture first;
     if (!windows_.beginPicture(window, &first)) return;
     auto d = std::make_unique<Drawing>();
     d->window = window;
-    // A held plot goes on from the previous picture.
-    if (!first.empty()) numora::WmfPlayer::play(first, d->metafile);
+    // A held plot goes on from the previous picture: its records as they are when the
+    // graphics recorded it, else played into the recording.
+    if (!first.empty() && !d->metafile.continueFrom(first)) numora::WmfPlayer::play(first, d->metafile);
     d->screen = windows_.screenContext(window);
     d->both([](DrawContext& dc) {
         dc.setMapMode(numora::gdiMapAnisotropic);
@@ -158,15 +163,18 @@ void GraphDriver::endPicture() {
     }
     d->metafile.deleteObject(d->metaPen);
     d->metafile.deleteObject(d->metaBrush);
-    std::vector<uint8_t> picture = d->metafile.takeBytes();
-    const bool failed = d->metafile.failed();
+    numora::WmfPicture picture = d->metafile.takePicture();
     const int32_t window = d->window;
     drawings_.erase(window);
-    // A picture that ran out of memory is dropped whole: the window goes on, empty, and
-    // the command fails as an allocation does.
-    if (failed) picture = numora::WmfRecorder::emptyPicture();
-    windows_.endPicture(window, std::move(picture));
-    if (failed && services_ != nullptr && services_->raiseError != nullptr)
+    if (!picture.empty()) {
+        windows_.endPicture(window, std::move(picture));
+        return;
+    }
+    // A picture that ran out of memory is dropped whole: the window goes on showing what
+    // it showed before (a held plot's picture stays), and the command fails as an
+    // allocation does.
+    windows_.abandonPicture(window);
+    if (services_ != nullptr && services_->raiseError != nullptr)
         services_->raiseError(services_->context, errorOperationFailed, nullptr);
 }
 

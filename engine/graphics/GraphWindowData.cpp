@@ -120,11 +120,15 @@ void GraphWindowData::beginPicture(bool toTop) {
     }
 }
 
-void GraphWindowData::endPicture(std::vector<uint8_t> picture) {
-    // Moved in: a large picture is never held twice.
+void GraphWindowData::endPicture(numora::WmfPicture picture) {
     pictures_.clear();
     pictures_.push_back(std::move(picture));
     painted_ = QImage();
+    drawing_ = false;
+    if (surface_ != nullptr) surface_->update();
+}
+
+void GraphWindowData::abandonPicture() {
     drawing_ = false;
     if (surface_ != nullptr) surface_->update();
 }
@@ -139,7 +143,11 @@ void GraphWindowData::paint(QPainter& painter, const QSize& size) const {
     dc.setWindowExt(graph::clampToInt32(double(view_.width())), graph::clampToInt32(double(view_.height())));
     dc.setViewportOrg(viewport.left, viewport.top);
     dc.setViewportExt(graph::clampToInt32(double(viewport.width())), graph::clampToInt32(double(viewport.height())));
-    for (const std::vector<uint8_t>& picture : pictures_)
+    playPictures(dc);
+}
+
+void GraphWindowData::playPictures(numora::DrawContext& dc) const {
+    for (const numora::WmfPicture& picture : pictures_)
         if (!numora::WmfPlayer::play(picture, dc))
             numora::debugPrintf("DebugError: %s %s - %d\r\n", "PlayMetaFile error", "GSWIN", 1099);
 }
@@ -191,20 +199,21 @@ int GraphWindowData::print() {
     QPainter painter;
     if (!painter.begin(&printer)) return 1;
     const QRect page = painter.viewport();
-    numora::PainterContext dc(painter);
-    dc.setMapMode(numora::gdiMapAnisotropic);
-    dc.setWindowExt(10000, 10000);
-    dc.setViewportExt(page.width(), page.height());
-    dc.setViewportOrg(0, 0);
-    for (const std::vector<uint8_t>& picture : pictures_)
-        if (!numora::WmfPlayer::play(picture, dc))
-            numora::debugPrintf("DebugError: %s %s - %d\r\n", "PlayMetaFile error", "GSWIN", 1099);
+    {
+        // Everything is drawn, and the context done with the painter, before the page ends.
+        numora::PainterContext dc(painter);
+        dc.setMapMode(numora::gdiMapAnisotropic);
+        dc.setWindowExt(10000, 10000);
+        dc.setViewportExt(page.width(), page.height());
+        dc.setViewportOrg(0, 0);
+        playPictures(dc);
+    }
     return painter.end() ? 0 : 1;
 }
 
 int GraphWindowData::writeMetafile(const std::string& path) const {
     numora::WmfRecorder file;
-    for (const std::vector<uint8_t>& picture : pictures_) numora::WmfPlayer::play(picture, file);
+    for (const numora::WmfPicture& picture : pictures_) numora::WmfPlayer::play(picture, file);
     const std::vector<uint8_t> bytes = file.bytes();
     // A regular file only: the open never waits on a FIFO.
     std::FILE* out = numora::openStream(path, "wb");
@@ -218,7 +227,7 @@ int GraphWindowData::addMetafile(const std::string& path) {
     if (numora::readWholeFile(path, maxMetafileBytes, text) != numora::FileRead::Ok || text.empty()) return 1;
     std::vector<uint8_t> bytes(text.begin(), text.end());
     if (!numora::WmfPlayer::check(bytes)) return 1;
-    pictures_.push_back(std::move(bytes));
+    pictures_.push_back(numora::WmfPicture(std::move(bytes)));
     painted_ = QImage();
     if (surface_ != nullptr) surface_->update();
     return 0;

@@ -24,11 +24,15 @@
 #include <vector>
 
 #include "engine/graphics/GraphView.h"
+#include "platform/gdi/WmfPicture.h"
 
 class QEventLoop;
 class QPainter;
 class QWidget;
 class GraphWindow;
+namespace numora {
+class DrawContext;
+}
 
 // One wait for graphic input; shared by the waiter and the window, so either
 // may go first.
@@ -63,14 +67,18 @@ public:
     const GraphRect& view() const { return view_; }
     void setView(const GraphRect& view);
     bool drawing() const { return drawing_; }
-    const std::vector<std::vector<uint8_t>>& pictures() const { return pictures_; }
+    const std::vector<numora::WmfPicture>& pictures() const { return pictures_; }
 
     void clear();
     // The picture recording: the view goes back to the whole plane.
     void beginPicture(bool toTop);
-    void endPicture(std::vector<uint8_t> picture);
+    void endPicture(numora::WmfPicture picture);
+    // A picture that could not be recorded: the pictures there were stay.
+    void abandonPicture();
     // Paints the pictures under the view into a client area of the size.
     void paint(QPainter& painter, const QSize& client) const;
+    // Plays every picture, in order, into the context.
+    void playPictures(numora::DrawContext& dc) const;
 
     // Ends any rubber-band drag in progress.
     static void cancelDrags();
@@ -104,7 +112,7 @@ private:
     int32_t id_;
     QPointer<QWidget> surface_;
     GraphWindow* graph_;
-    std::vector<std::vector<uint8_t>> pictures_;
+    std::vector<numora::WmfPicture> pictures_;
     GraphRect view_ = GraphView::defaultRect();
     bool drawing_ = false;
     // Rubber band, in client pixels.

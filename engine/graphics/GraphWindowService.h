@@ -8,7 +8,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/gdi/WmfPicture.h"
 
 namespace numora {
 class DrawContext;
@@ -42,14 +43,18 @@ public:
     // the area's size; 0 when no host main window or MDI area is found.
     virtual int32_t createMdiChild(double left, double top, double width, double height) = 0;
     // Starts a picture: the view goes back to the whole plane and the window comes
-    // to the top. The window's first picture (empty when it has none) comes back
-    // for the new recording to begin with. False when the window has no record.
-    virtual bool beginPicture(int32_t window, std::vector<uint8_t>* firstPicture) = 0;
+    // to the top. The window's first picture (none when it has none), shared, not
+    // copied, comes back for the new recording to begin with. False when the window
+    // has no record.
+    virtual bool beginPicture(int32_t window, numora::WmfPicture* firstPicture) = 0;
     // A context drawing straight onto the window while a picture is recorded, or
     // null when the window shows each picture once it is ended.
     virtual numora::DrawContext* screenContext(int32_t window) = 0;
     // The finished recording becomes the window's only picture.
-    virtual void endPicture(int32_t window, std::vector<uint8_t> picture) = 0;
+    virtual void endPicture(int32_t window, numora::WmfPicture picture) = 0;
+    // Ends a picture that could not be recorded: the window keeps and shows the
+    // pictures it had.
+    virtual void abandonPicture(int32_t window) = 0;
     // Waits for a key or a mouse button in the window. False, with nothing
     // filled in, when the window has no record or is closed before input comes.
     virtual bool waitInput(int32_t window, GraphInput* input) = 0;
@@ -66,7 +71,9 @@ public:
     virtual void placeWindow(int32_t window, double placement[4], bool hostAnswers) {
         (void)window, (void)placement, (void)hostAnswers;
     }
-    // Closes and destroys the window.
+    // Closes and destroys a graph window the graphics opened in the host's MDI area. A
+    // window a host gave (a widget of its own, or the window of a graph control) is
+    // the host's: it is left as it is.
     virtual void destroyWindow(int32_t window) { (void)window; }
     // The window's pictures out to a metafile file, to the printer, and a metafile file's
     // picture added to them: 0 done, 1 failed (no such window, a file that cannot be

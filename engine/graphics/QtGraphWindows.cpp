@@ -132,13 +132,12 @@ int32_t QtGraphWindows::createMdiChild(double left, double top, double width, do
     return id;
 }
 
-bool QtGraphWindows::beginPicture(int32_t window, std::vector<uint8_t>* firstPicture) {
+bool QtGraphWindows::beginPicture(int32_t window, numora::WmfPicture* firstPicture) {
     bool ok = false;
     GuiThread::run([&] {
         GraphWindowData* d = GraphWindowData::find(window);
         if (d == nullptr) return;
-        firstPicture->clear();
-        if (!d->pictures().empty()) *firstPicture = d->pictures().front();
+        *firstPicture = d->pictures().empty() ? numora::WmfPicture() : d->pictures().front();
         d->beginPicture(true);
         ok = true;
     });
@@ -148,9 +147,15 @@ bool QtGraphWindows::beginPicture(int32_t window, std::vector<uint8_t>* firstPic
 // Qt draws on a widget only while it paints: the window shows each picture when it ends.
 numora::DrawContext* QtGraphWindows::screenContext(int32_t) { return nullptr; }
 
-void QtGraphWindows::endPicture(int32_t window, std::vector<uint8_t> picture) {
+void QtGraphWindows::endPicture(int32_t window, numora::WmfPicture picture) {
     GuiThread::run([&] {
         if (GraphWindowData* d = GraphWindowData::find(window)) d->endPicture(std::move(picture));
+    });
+}
+
+void QtGraphWindows::abandonPicture(int32_t window) {
+    GuiThread::run([&] {
+        if (GraphWindowData* d = GraphWindowData::find(window)) d->abandonPicture();
     });
 }
 
@@ -237,10 +242,11 @@ void QtGraphWindows::placeWindow(int32_t window, double placement[4], bool hostA
 void QtGraphWindows::destroyWindow(int32_t window) {
     GuiThread::run([&] {
         QWidget* w = numora::WidgetIds::widget(window);
-        if (w == nullptr) return;
-        QWidget* frame = frameOf(w);
+        // Only a graph window in an MDI frame was opened here; any other is a host's.
+        if (dynamic_cast<GraphWindow*>(w) == nullptr || qobject_cast<QMdiSubWindow*>(w->parentWidget()) == nullptr)
+            return;
         // Deleted now, so the id names no window once the command goes on.
-        delete frame;
+        delete frameOf(w);
     });
 }
 

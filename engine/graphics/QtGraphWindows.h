@@ -25,9 +25,10 @@ public:
     bool adoptHostWindow(int32_t window) override;
     void clearDrag() override;
     int32_t createMdiChild(double left, double top, double width, double height) override;
-    bool beginPicture(int32_t window, std::vector<uint8_t>* firstPicture) override;
+    bool beginPicture(int32_t window, numora::WmfPicture* firstPicture) override;
     numora::DrawContext* screenContext(int32_t window) override;
-    void endPicture(int32_t window, std::vector<uint8_t> picture) override;
+    void endPicture(int32_t window, numora::WmfPicture picture) override;
+    void abandonPicture(int32_t window) override;
     bool waitInput(int32_t window, GraphInput* input) override;
     void setCaption(int32_t window, const char* caption) override;
     void focusWindow(int32_t window) override;

@@ -51,6 +51,16 @@ public:
     }
     // The number of slots ever in use at once, which the metafile header records.
     int highWater() const { return static_cast<int>(slots_.size()); }
+    // Counts n slots as used before, all free now: a picture recorded on after another.
+    void reserve(int n) {
+        if (n > static_cast<int>(slots_.size()) && n <= maxObjects) slots_.resize(static_cast<size_t>(n));
+    }
+    // No object is left.
+    bool allFree() const {
+        for (const Object& o : slots_)
+            if (o.kind != none) return false;
+        return true;
+    }
     const Object& currentPen() const { return pen_; }
     const Object& currentBrush() const { return brush_; }
 

@@ -15,15 +15,18 @@ namespace numora {
 namespace {
 
 QColor toColor(uint32_t c) { return QColor(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
-QRgb rgbOf(uint32_t c) { return qRgb(gdiRed(c), gdiGreen(c), gdiBlue(c)); }
+
+// Past this size a polygon's pixel arithmetic would leave the painter's own integer range.
+constexpr int largestPlainImage = 8192;
 
 }  // namespace
 
-// What was selected last stays with the painter, as when it was applied at once.
+// What was selected last stays with the painter, as when it was applied at once; a painter
+// that has ended takes nothing more.
 PainterContext::~PainterContext() {
+    if (!painter_.isActive()) return;
     syncPen();
     syncBrush();
-    flushPixels();
 }
 
 PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
@@ -32,6 +35,20 @@ PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
     applyBrush();
     syncPen();
     syncBrush();
+    image_ = plainImage();
+}
+
+QImage* PainterContext::plainImage() const {
+    if (!painter_.isActive() || painter_.paintEngine() == nullptr ||
+        painter_.paintEngine()->type() != QPaintEngine::Raster)
+        return nullptr;
+    auto* image = dynamic_cast<QImage*>(painter_.device());
+    if (image == nullptr || image->width() > largestPlainImage || image->height() > largestPlainImage) return nullptr;
+    const bool plain =
+        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
+        painter_.deviceTransform().isIdentity() && !painter_.hasClipping() &&
+        painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? image : nullptr;
 }
 
 // Only the anisotropic mode is ever set; other modes keep the current mapping.
@@ -108,7 +125,6 @@ void PainterContext::syncBrush() {
 }
 
 void PainterContext::setRasterOp(int rop2) {
-    flushPixels();
     syncPen();
     syncBrush();
     copying_ = rop2 != ropXorPen && rop2 != ropNot;
@@ -123,6 +139,7 @@ void PainterContext::setRasterOp(int rop2) {
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         break;
     }
+    image_ = plainImage();
 }
 
 void PainterContext::setPenStyle(int style) {
@@ -132,101 +149,67 @@ void PainterContext::setPenStyle(int style) {
 
 void PainterContext::applyBrush() { brushWaiting_ = true; }
 
+PainterContext::Box PainterContext::mapPoints(const GdiPoint* points, int count) {
+    scratch_.resize(static_cast<size_t>(count));
+    Box box;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = toDevice(points[i].x, points[i].y);
+        scratch_[i] = p;
+        if (i == 0) {
+            box = Box{p.x(), p.y(), p.x(), p.y()};
+        } else {
+            box.left = std::min(box.left, p.x()), box.right = std::max(box.right, p.x());
+            box.top = std::min(box.top, p.y()), box.bottom = std::max(box.bottom, p.y());
+        }
+    }
+    return box;
+}
+
 void PainterContext::polyline(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return;
     syncPen();
-    flushPixels();
-    scratch_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) scratch_[i] = toDevice(points[i].x, points[i].y);
+    const Box box = mapPoints(points, count);
+    // A line that lies within one pixel (a text's point in a small window) shows as the
+    // painter's point at its middle: stepped, a closed one sets nothing and an open one
+    // may set two pixels, and a point would vanish or look like a comma.
+    if (copying_ && thinPen() && box.right - box.left < 1 && box.bottom - box.top < 1) {
+        painter_.drawPoint(QPointF((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+        return;
+    }
     painter_.drawPolyline(scratch_.data(), count);
 }
 
 bool PainterContext::polygon(const GdiPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
-    scratch_.resize(static_cast<size_t>(count));
-    double left = 0, right = 0, top = 0, bottom = 0;
-    for (int i = 0; i < count; ++i) {
-        const QPointF p = toDevice(points[i].x, points[i].y);
-        scratch_[i] = p;
-        if (i == 0) {
-            left = right = p.x();
-            top = bottom = p.y();
-        } else {
-            left = std::min(left, p.x()), right = std::max(right, p.x());
-            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
-        }
-    }
-    // A polygon within one device pixel, or within one column or one row of pixels (a
-    // far-off cell of a fine surface, a band of it seen edge on), covers just the pixels it
-    // spans with the outline of its thin solid pen: they are set as a strip of pixels, which
-    // costs a fraction of a fill.
-    const bool strip = copying_ && penStyle_ != penDot && thinPen() && left > -1e9 && right < 1e9 && top > -1e9 &&
-                       bottom < 1e9 && (std::floor(left) == std::floor(right) || std::floor(top) == std::floor(bottom));
-    if (strip) {
-        pixels_.push_back(Pixel{QPoint(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top))),
-                                QPoint(static_cast<int>(std::floor(right)), static_cast<int>(std::floor(bottom))),
-                                rgbOf(objects_.currentPen().color)});
-        if (pixels_.size() >= 65536) flushPixels();
-    } else {
-        flushPixels();
-        syncPen();
-        syncBrush();
-        painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
-    }
+    if (setPixels(scratch_.data(), count, mapPoints(points, count))) return true;
+    syncPen();
+    syncBrush();
+    painter_.drawPolygon(scratch_.data(), count, Qt::OddEvenFill);
     return true;
 }
 
-// The strips waiting, in the order they came. On a plain 32-bit image with nothing
-// between a point and its pixel (no transform or clip, plain copying) they are written
-// straight into the image, which is what the painter would do, at a fraction of the
-// cost; otherwise each run of one colour is drawn in that colour, single pixels as points.
-void PainterContext::flushPixels() {
-    if (pixels_.empty()) return;
-    auto* image = painter_.paintEngine() != nullptr && painter_.paintEngine()->type() == QPaintEngine::Raster
-                      ? dynamic_cast<QImage*>(painter_.device())
-                      : nullptr;
-    const bool direct =
-        image != nullptr &&
-        (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
-        painter_.deviceTransform().isIdentity() && !painter_.hasClipping() &&
-        painter_.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (direct) {
-        const int w = image->width(), h = image->height();
-        // The image is made its own once, not for every line written.
-        uchar* const bits = image->bits();
-        const qsizetype stride = image->bytesPerLine();
-        for (const Pixel& p : pixels_) {
-            // Only the part inside the image; a strip is one pixel wide or one high.
-            const int x0 = std::max(p.first.x(), 0), x1 = std::min(p.last.x(), w - 1);
-            const int y0 = std::max(p.first.y(), 0), y1 = std::min(p.last.y(), h - 1);
-            const QRgb color = p.color | 0xFF000000u;
-            for (int y = y0; y <= y1; ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-                for (int x = x0; x <= x1; ++x) line[x] = color;
-            }
-        }
-    } else {
-        const QPen kept = painter_.pen();
-        std::vector<QPoint> run;
-        for (size_t i = 0; i < pixels_.size();) {
-            const QColor color = QColor::fromRgb(pixels_[i].color);
-            size_t j = i;
-            run.clear();
-            // Strips of one colour may go in any order: where they meet, the colour is the same.
-            for (; j < pixels_.size() && pixels_[j].color == pixels_[i].color; ++j) {
-                const Pixel& p = pixels_[j];
-                if (p.first == p.last)
-                    run.push_back(p.first);
-                else
-                    painter_.fillRect(QRect(p.first, p.last), color);
-            }
-            painter_.setPen(QPen(color, 0));
-            painter_.drawPoints(run.data(), static_cast<int>(run.size()));
-            i = j;
-        }
-        painter_.setPen(kept);
+// A polygon less than two pixels across one way (a far-off cell of a fine surface, a band
+// of it seen edge on) is written straight into a plain image when it lies well inside it:
+// its fill in the brush's colour, then its outline in the pen's, on the painter's pixels.
+bool PainterContext::setPixels(const QPointF* points, int count, const Box& box) {
+    if (image_ == nullptr || !copying_ || penStyle_ == penDot || !thinPen()) return false;
+    if (box.right - box.left >= 2 && box.bottom - box.top >= 2) return false;
+    // Two pixels clear of every edge: nothing of it is clipped.
+    if (!(box.left >= 2 && box.top >= 2 && box.right <= image_->width() - 3 && box.bottom <= image_->height() - 3))
+        return false;
+    small_.trace(points, count);
+    uchar* const bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    const GdiObjectTable::Object& brush = objects_.currentBrush();
+    const QRgb fill = qRgb(gdiRed(brush.color), gdiGreen(brush.color), gdiBlue(brush.color));
+    for (const AliasedPolygon::Span& s : small_.fill()) {
+        QRgb* line = reinterpret_cast<QRgb*>(bits + s.y * stride);
+        std::fill(line + s.x0, line + s.x1 + 1, fill);
     }
-    pixels_.clear();
+    const GdiObjectTable::Object& pen = objects_.currentPen();
+    const QRgb outline = qRgb(gdiRed(pen.color), gdiGreen(pen.color), gdiBlue(pen.color));
+    for (const QPoint& p : small_.outline()) reinterpret_cast<QRgb*>(bits + p.y() * stride)[p.x()] = outline;
+    return true;
 }
 
 }  // namespace numora

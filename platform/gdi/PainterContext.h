@@ -4,30 +4,35 @@
 // the selected pen and brush as a Windows device context would, and maps every
 // point to device coordinates itself, so a played picture lands exactly where
 // direct drawing with the same mapping would put it. Drawing is aliased, as
-// the pictures are line art meant to match pixel for pixel; a polygon that
-// lies within one pixel, or within one column or row of pixels, is set as the
-// pixels it spans (such strips go out together, in order with the rest of the
-// drawing, written straight into a plain image), so a picture of a million
-// tiny cells paints in time with what it shows. The pen
-// and brush reach the painter only when something is drawn with them.
+// the pictures are line art meant to match pixel for pixel. On a plain image
+// (nothing between a point and its pixel: no transform or clip, plain
+// copying), a polygon less than two pixels across one way is written straight
+// into the image, on exactly the pixels the painter's fill and outline of it
+// would set (AliasedPolygon), so a picture of a million tiny cells paints in
+// time with what it shows. A line that lies within one pixel (the point of a
+// number in a small window) shows as the painter's point at its middle, never
+// as nothing or as two pixels. Everything else goes to the painter at once, so
+// nothing waits once a call returns. The pen and brush reach the painter only
+// when something is drawn with them.
 
 #include <vector>
 
-#include <QPoint>
 #include <QPointF>
-#include <QRgb>
 
+#include "platform/gdi/AliasedPolygon.h"
 #include "platform/gdi/DrawContext.h"
 #include "platform/gdi/GdiObjectTable.h"
 
+class QImage;
 class QPainter;
 
 namespace numora {
 
 class PainterContext : public DrawContext {
 public:
+    // The painter's transform and clip are taken as they are when the context is made.
     explicit PainterContext(QPainter& painter);
-    // Sets the pixels still waiting.
+    // Leaves the last pen and brush selected with a painter still active.
     ~PainterContext() override;
     PainterContext(const PainterContext&) = delete;
     PainterContext& operator=(const PainterContext&) = delete;
@@ -62,7 +67,15 @@ private:
     bool thinPen() const;
     void syncPen();
     void syncBrush();
-    void flushPixels();
+    // The device points' bounds.
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // The points in device coordinates, into scratch_.
+    Box mapPoints(const GdiPoint* points, int count);
+    // The plain image the painter draws on, or null when pixels cannot be set directly.
+    QImage* plainImage() const;
+    bool setPixels(const QPointF* points, int count, const Box& box);
 
     QPainter& painter_;
     GdiObjectTable objects_;
@@ -73,13 +86,8 @@ private:
     bool copying_ = true;  // the raster operation copies the pen
     // A pen or brush selected since the painter last took one.
     bool penWaiting_ = false, brushWaiting_ = false;
-    // Polygons within one column or row of pixels waiting to be set, each as the strip
-    // of pixels from its first to its last, in its pen's colour.
-    struct Pixel {
-        QPoint first, last;
-        QRgb color;
-    };
-    std::vector<Pixel> pixels_;
+    QImage* image_ = nullptr;  // where small polygons are set directly, if anywhere
+    AliasedPolygon small_;
 };
 
 }  // namespace numora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/DrawContext.h"
+#include "platform/gdi/WmfPicture.h"
 
 namespace numora {
 
@@ -21,6 +22,7 @@ public:
     static bool play(const std::vector<uint8_t>& bytes, DrawContext& dc) {
         return play(bytes.data(), bytes.size(), dc);
     }
+    static bool play(const WmfPicture& picture, DrawContext& dc) { return play(picture.data(), picture.size(), dc); }
     // True when the bytes are a readable metafile; draws nothing.
     static bool check(const std::vector<uint8_t>& bytes);
 };

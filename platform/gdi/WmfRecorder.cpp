@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <new>
+#include <cstring>
 #include <utility>
 
 #include <sys/mman.h>
@@ -18,86 +18,81 @@ void putWord(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
-void putLong(std::vector<uint8_t>& out, uint32_t v) {
-    putWord(out, v & 0xFFFF);
-    putWord(out, v >> 16);
+// A word as the file keeps it, little-endian, whatever the machine's order.
+uint16_t fileWord(uint16_t v) {
+    if constexpr (std::endian::native == std::endian::little) return v;
+    return static_cast<uint16_t>((v >> 8) | (v << 8));
 }
+
+uint16_t wordAt(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t longAt(const uint8_t* p) { return wordAt(p) | (static_cast<uint32_t>(wordAt(p + 2)) << 16); }
 
 // Polyline and polygon counts are one signed word.
 constexpr int maxPointsPerRecord = 32767;
 
-// Makes the pages of a stretch of a fresh block present in one call before it is filled:
-// taking them a page fault at a time costs more than the copy that fills them. Only whole
-// pages inside the stretch are touched; where the system cannot do it, the faults come as
-// before.
-void prefault(uint8_t* data, size_t bytes) {
-    constexpr uintptr_t page = 4096;
-    if (bytes < 16 * page) return;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-}
+constexpr size_t pageBytes = 4096;
+size_t wholePages(size_t bytes) { return (bytes + pageBytes - 1) & ~(pageBytes - 1); }
 
-// Large blocks in large pages where the system offers them: a picture of hundreds of
-// megabytes then costs hundreds of page faults, not hundreds of thousands.
-void largePages(void* data, size_t bytes) {
-    constexpr uintptr_t large = uintptr_t(2) << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + large - 1) & ~(large - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(large - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+// Makes a stretch of fresh pages present in one call before it is filled: taking them a
+// page fault at a time costs more than filling them. Where the system cannot do it, the
+// faults come as before.
+void populate(void* data, size_t bytes) {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(data), to = from + bytes;
+    const uintptr_t first = (from + pageBytes - 1) & ~(pageBytes - 1), last = to & ~(pageBytes - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
 
-WmfRecorder::Chunk::Chunk(size_t capacity) {
-    const size_t bytes = capacity * sizeof(uint16_t);
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
-    largePages(pages, bytes);
-    madvise(pages, bytes, MADV_POPULATE_WRITE);
-    words_ = static_cast<uint16_t*>(pages);
-    capacity_ = capacity;
+WmfRecorder::~WmfRecorder() { release(); }
+
+void WmfRecorder::release() {
+    if (pages_ != nullptr) munmap(pages_, capacity_ * sizeof(uint16_t));
+    pages_ = nullptr;
+    cursor_ = nullptr;
+    capacity_ = 0;
+    used_ = headerRoom;
 }
 
-WmfRecorder::Chunk::Chunk(Chunk&& other) noexcept
-    : words_(std::exchange(other.words_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
-
-void WmfRecorder::Chunk::release() {
-    if (words_ != nullptr) munmap(words_, capacity_ * sizeof(uint16_t));
-    words_ = nullptr;
-    size_ = capacity_ = 0;
-}
-
-// Chunks start at a page, for the many small pictures, and double up to a megabyte; a
-// chunk holds at least the record that needs it, so no record is split.
-bool WmfRecorder::grow(size_t least) {
+// The run starts at a page, for the many small pictures, doubles up to 64 MB and then
+// grows by an eighth, so a large picture keeps little room it does not use.
+bool WmfRecorder::grow(size_t more) {
     if (failed_) return false;
-    constexpr size_t first = 2048, largest = size_t(1) << 20;
-    const size_t size = std::max(least, chunks_.empty() ? first : std::min(largest, chunks_.back().capacity() * 2));
-    try {
-        chunks_.reserve(chunks_.size() + 1);
-        chunks_.emplace_back(size);
-        return true;
-    } catch (const std::bad_alloc&) {
+    const size_t least = used_ + more;
+    if (least <= capacity_) return true;
+    constexpr size_t first = pageBytes / sizeof(uint16_t), doubling = (size_t(64) << 20) / sizeof(uint16_t);
+    size_t words = capacity_ == 0 ? first : capacity_ < doubling ? 2 * capacity_ : capacity_ + capacity_ / 8;
+    words = wholePages(std::max(words, least) * sizeof(uint16_t)) / sizeof(uint16_t);
+    void* grown =
+        pages_ == nullptr
+            ? mmap(nullptr, words * sizeof(uint16_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+            : mremap(pages_, capacity_ * sizeof(uint16_t), words * sizeof(uint16_t), MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) {
         failed_ = true;
-        chunks_.clear();
-        chunks_.shrink_to_fit();
-        words_ = 0;
+        release();
         return false;
     }
+    // Large pages where the system offers them: a picture of hundreds of megabytes then
+    // costs hundreds of page faults, not hundreds of thousands. Asked for the whole run at
+    // once, which keeps it one mapping that can grow in place or move whole.
+    if (pages_ == nullptr) madvise(grown, words * sizeof(uint16_t), MADV_HUGEPAGE);
+    pages_ = static_cast<uint16_t*>(grown);
+    populate(pages_ + capacity_, (words - capacity_) * sizeof(uint16_t));
+    capacity_ = words;
+    return true;
+}
+
+void WmfRecorder::put(int32_t v) {
+    if (cursor_ != nullptr) *cursor_++ = fileWord(static_cast<uint16_t>(v));
 }
 
 // The whole record's room is taken at once, so its words go in without further checks.
 void WmfRecorder::begin(uint16_t function, size_t paramWords) {
     const size_t size = 3 + paramWords;
     cursor_ = nullptr;
-    if (chunks_.empty() || chunks_.back().room() < size) {
-        if (!grow(size)) return;
-    }
-    cursor_ = chunks_.back().claim(size);
-    words_ += size;
+    if (!grow(size)) return;
+    cursor_ = pages_ + used_;
+    used_ += size;
     maxRecord_ = std::max(maxRecord_, static_cast<uint32_t>(size));
     put(static_cast<int32_t>(size & 0xFFFF));
     put(static_cast<int32_t>(size >> 16));
@@ -173,10 +168,10 @@ void WmfRecorder::putPoints(uint16_t function, const GdiPoint* points, int count
     begin(function, 1 + 2 * static_cast<size_t>(count));
     if (cursor_ == nullptr) return;
     uint16_t* w = cursor_;
-    *w++ = static_cast<uint16_t>(count);
+    *w++ = fileWord(static_cast<uint16_t>(count));
     for (int i = 0; i < count; ++i) {
-        *w++ = static_cast<uint16_t>(wmf::clampWord(points[i].x));
-        *w++ = static_cast<uint16_t>(wmf::clampWord(points[i].y));
+        *w++ = fileWord(static_cast<uint16_t>(wmf::clampWord(points[i].x)));
+        *w++ = fileWord(static_cast<uint16_t>(wmf::clampWord(points[i].y)));
     }
     cursor_ = w;
 }
@@ -198,52 +193,66 @@ bool WmfRecorder::polygon(const GdiPoint* points, int count) {
     return true;
 }
 
-std::vector<uint8_t> WmfRecorder::bytes() const { return file(nullptr); }
+void WmfRecorder::header(uint16_t* out) const {
+    const uint32_t total = static_cast<uint32_t>(used_ + 3);
+    const uint32_t words[headerRoom] = {
+        wmf::typeMemory,     wmf::headerWords, wmf::version300,
+        total & 0xFFFF,      total >> 16,      static_cast<uint32_t>(objects_.highWater()),
+        maxRecord_ & 0xFFFF, maxRecord_ >> 16, 0};  // number of members, unused
+    for (size_t i = 0; i < headerRoom; ++i) out[i] = fileWord(static_cast<uint16_t>(words[i]));
+}
 
-std::vector<uint8_t> WmfRecorder::takeBytes() {
-    std::vector<uint8_t> out = file(&chunks_);
-    if (out.empty()) failed_ = true;
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    cursor_ = nullptr;
-    words_ = 0;
+std::vector<uint8_t> WmfRecorder::bytes() const {
+    std::vector<uint8_t> out;
+    if (failed_) return out;
+    uint16_t head[headerRoom];
+    header(head);
+    out.reserve(2 * (used_ + 3));
+    for (uint16_t w : head) putWord(out, fileWord(w));
+    if (pages_ != nullptr) {
+        const auto* records = reinterpret_cast<const uint8_t*>(pages_ + headerRoom);
+        out.insert(out.end(), records, records + 2 * recordWords());
+    }
+    putWord(out, 3);
+    putWord(out, 0);
+    putWord(out, wmf::eof);
     return out;
 }
 
-// release is this recorder's own chunks when they are given up as they are copied.
-std::vector<uint8_t> WmfRecorder::file(std::vector<Chunk>* release) const {
-    std::vector<uint8_t> out;
-    if (failed_) return out;
-    const uint32_t total = static_cast<uint32_t>(wmf::headerWords + words_ + 3);
-    try {
-        out.reserve(size_t(total) * 2);
-    } catch (const std::bad_alloc&) {
-        return out;
-    }
-    largePages(out.data(), out.capacity());
-    putWord(out, wmf::typeMemory);
-    putWord(out, wmf::headerWords);
-    putWord(out, wmf::version300);
-    putLong(out, total);
-    putWord(out, static_cast<uint32_t>(objects_.highWater()));
-    putLong(out, maxRecord_);
-    putWord(out, 0);  // number of members, unused
-    for (size_t k = 0; k < chunks_.size(); ++k) {
-        const Chunk& chunk = chunks_[k];
-        prefault(out.data() + out.size(), 2 * chunk.size());
-        if constexpr (std::endian::native == std::endian::little) {
-            // The words in memory are already the file's bytes.
-            const auto* first = reinterpret_cast<const uint8_t*>(chunk.data());
-            out.insert(out.end(), first, first + 2 * chunk.size());
-        } else {
-            for (size_t i = 0; i < chunk.size(); ++i) putWord(out, chunk.data()[i]);
-        }
-        // A chunk is given up once copied, so the picture is not held twice over.
-        if (release != nullptr) (*release)[k].release();
-    }
-    putLong(out, 3);
-    putWord(out, wmf::eof);
-    return out;
+WmfPicture WmfRecorder::takePicture() {
+    cursor_ = nullptr;
+    if (!grow(3)) return WmfPicture();
+    header(pages_);
+    pages_[used_] = fileWord(3);
+    pages_[used_ + 1] = fileWord(0);
+    pages_[used_ + 2] = fileWord(wmf::eof);
+    const size_t bytes = (used_ + 3) * sizeof(uint16_t);
+    // The room never used goes back to the system.
+    const size_t kept = wholePages(bytes), mapped = capacity_ * sizeof(uint16_t);
+    if (kept < mapped) munmap(reinterpret_cast<uint8_t*>(pages_) + kept, mapped - kept);
+    void* pages = pages_;
+    const bool clean = objects_.allFree();
+    pages_ = nullptr;
+    release();
+    objects_ = GdiObjectTable();
+    maxRecord_ = 3;
+    return WmfPicture::adoptPages(pages, kept, bytes, clean);
+}
+
+bool WmfRecorder::continueFrom(const WmfPicture& picture) {
+    if (!picture.clean() || recordWords() != 0 || failed_) return false;
+    const uint8_t* p = picture.data();
+    const size_t size = picture.size();
+    if (size < 2 * (headerRoom + 3) || size % 2 != 0 || wordAt(p + 2) != wmf::headerWords ||
+        longAt(p + 6) != size / 2 || longAt(p + size - 6) != 3 || wordAt(p + size - 2) != wmf::eof)
+        return false;
+    const size_t records = size / 2 - headerRoom - 3;
+    if (!grow(records)) return true;  // out of memory: the recording has failed
+    std::memcpy(pages_ + used_, p + 2 * headerRoom, 2 * records);
+    used_ += records;
+    maxRecord_ = std::max(maxRecord_, longAt(p + 12));
+    objects_.reserve(wordAt(p + 10));
+    return true;
 }
 
 std::vector<uint8_t> WmfRecorder::emptyPicture() { return WmfRecorder().bytes(); }

@@ -1,14 +1,16 @@
 #pragma once
 // WmfRecorder - a drawing context that records every call as a Windows
-// metafile record. The finished bytes are the picture in the public layout,
+// metafile record. The finished picture is the file in the public layout,
 // which serves as a window's picture, the clipboard's metafile and the
 // contents of a .wmf file alike. Coordinates beyond 16 bits are pinned to the
 // nearest representable value; polylines longer than a record can hold are
-// split into pieces that share their end points. The records are kept in
-// chunks that never move, each record whole in one chunk, so a large picture
-// grows without copying itself and is handed over whole at the end; large
-// chunks and the picture handed over lie in large pages where the system offers
-// them, since taking memory a small page at a time costs more than filling it. A
+// split into pieces that share their end points. The picture is written in
+// place, in one run of pages of its own with room for the header kept at its
+// start: the run grows where it lies or moves as whole pages (the system remaps
+// them, nothing is copied), and the finished picture is handed over as it
+// lies, so a large picture is never held twice. The pages lie in large pages
+// where the system offers them and are made present before they are filled,
+// since taking memory a small page at a time costs more than filling it. A
 // recording that runs out of memory drops what it holds, records nothing more
 // and says so.
 
@@ -18,11 +20,17 @@
 
 #include "platform/gdi/DrawContext.h"
 #include "platform/gdi/GdiObjectTable.h"
+#include "platform/gdi/WmfPicture.h"
 
 namespace numora {
 
 class WmfRecorder : public DrawContext {
 public:
+    WmfRecorder() = default;
+    ~WmfRecorder() override;
+    WmfRecorder(const WmfRecorder&) = delete;
+    WmfRecorder& operator=(const WmfRecorder&) = delete;
+
     void setMapMode(int mode) override;
     void setWindowOrg(int x, int y) override;
     void setWindowExt(int x, int y) override;
@@ -35,14 +43,18 @@ public:
     void polyline(const GdiPoint* points, int count) override;
     bool polygon(const GdiPoint* points, int count) override;
 
+    // Begins a recording that has nothing yet with the records of a clean picture (one a
+    // recorder made, every object freed), copied as they are: the cost of that picture
+    // once more. False, with nothing recorded, for any other picture (play it instead).
+    bool continueFrom(const WmfPicture& picture);
     // The complete file: header, the records so far and the end record. The
     // recorder may go on recording afterwards.
     std::vector<uint8_t> bytes() const;
-    // The complete file, with the records given up as they are copied; the
-    // recorder is empty afterwards. Empty when the recording failed.
-    std::vector<uint8_t> takeBytes();
+    // The complete picture, handed over as it lies; the recorder is empty afterwards.
+    // No picture when the recording failed.
+    WmfPicture takePicture();
     // Words of records recorded so far (without header and end record).
-    size_t recordWords() const { return words_; }
+    size_t recordWords() const { return used_ > headerRoom ? used_ - headerRoom : 0; }
     // Memory ran out while recording: the records are gone.
     bool failed() const { return failed_; }
 
@@ -50,45 +62,22 @@ public:
     static std::vector<uint8_t> emptyPicture();
 
 private:
+    static constexpr size_t headerRoom = 9;  // words kept at the start for the header
+
     void begin(uint16_t function, size_t paramWords);
-    // A run of record words in pages of its own, mapped for it and given back to the
-    // system when freed: the heap would keep a large picture's pages once handed over.
-    class Chunk {
-    public:
-        explicit Chunk(size_t capacity);  // std::bad_alloc when no pages are left
-        ~Chunk() { release(); }
-        Chunk(Chunk&& other) noexcept;
-        Chunk(const Chunk&) = delete;
-        Chunk& operator=(const Chunk&) = delete;
-        Chunk& operator=(Chunk&&) = delete;
-        size_t room() const { return capacity_ - size_; }
-        // The next n words, counted as used.
-        uint16_t* claim(size_t n) {
-            uint16_t* w = words_ + size_;
-            size_ += n;
-            return w;
-        }
-        const uint16_t* data() const { return words_; }
-        size_t size() const { return size_; }
-        size_t capacity() const { return capacity_; }
-        void release();
-
-    private:
-        uint16_t* words_ = nullptr;
-        size_t size_ = 0, capacity_ = 0;
-    };
-
+    // Room for at least `more` words after those used; false once memory has run out.
+    bool grow(size_t more);
+    void release();
     // The next word of the record begun; nothing once memory has run out.
-    void put(int32_t v) {
-        if (cursor_ != nullptr) *cursor_++ = static_cast<uint16_t>(v);
-    }
-    bool grow(size_t least);
+    void put(int32_t v);
     void putPoints(uint16_t function, const GdiPoint* points, int count);
-    std::vector<uint8_t> file(std::vector<Chunk>* release) const;
+    // The header's words for the records so far.
+    void header(uint16_t* out) const;
 
-    std::vector<Chunk> chunks_;
+    uint16_t* pages_ = nullptr;   // the picture's words: header room, then the records
+    size_t capacity_ = 0;         // words mapped
+    size_t used_ = headerRoom;    // words written, the header room included
     uint16_t* cursor_ = nullptr;  // where the record begun goes on
-    size_t words_ = 0;
     bool failed_ = false;
     uint32_t maxRecord_ = 3;  // the end record is the smallest
     GdiObjectTable objects_;

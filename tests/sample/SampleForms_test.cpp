@@ -12,14 +12,24 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 
+#include "engine/graphics/LabelPoints.h"
+#include "engine/graphics/RecordingContext.h"
 #include "platform/automation/Dispatch.h"
+#include "platform/gdi/WmfPlayer.h"
+#include "platform/system/RegisteredMessages.h"
+#include "platform/system/WindowMessages.h"
+#include "platform/views/WidgetIds.h"
 #include "sample/ErrorIndicator.h"
 #include "sample/GraphForm.h"
 #include "sample/InputForm.h"
 #include "sample/PauseForm.h"
 #include "sample/SampleFixture.h"
+#include "support/controls/OutsideProgram.h"
 
 TEST_F(SampleFixture, TheFormsHoldTheirControlsAtTheirPlaces) {
     EXPECT_EQ(form->windowTitle(), "Numora ActiveX Demonstartion");
@@ -166,4 +176,90 @@ TEST_F(SampleFixture, CloseEndsTheProgram) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->graphForm()->isVisible());
+}
+
+namespace {
+
+// What a window of the forms shows as a metafile (asked for by the notify message, as the
+// graph control asks): nothing when it writes no whole metafile.
+RecordingContext writtenBy(int32_t window, const std::filesystem::path& file) {
+    const unsigned m = numora::RegisteredMessages::registerMessage("uMsgNumoGrpCtrlNotify");
+    std::filesystem::remove(file);
+    numora::WindowMessages::send(window, m, m + 3, reinterpret_cast<intptr_t>(file.c_str()));
+    const std::vector<unsigned char> bytes = controltest::fileBytes(file);
+    RecordingContext drawn;
+    if (!numora::WmfPlayer::play(std::vector<uint8_t>(bytes.begin(), bytes.end()), drawn)) drawn.calls.clear();
+    return drawn;
+}
+
+// The points of the longest line drawn in the series' red.
+size_t seriesPoints(const RecordingContext& drawn) {
+    size_t longest = 0, pen = 0;
+    bool red = false;
+    for (const std::string& c : drawn.calls) {
+        if (c.rfind("pen ", 0) == 0) red = c.find(" 0000ff ") != std::string::npos;
+        if (red && c.rfind("polyline", 0) == 0) pen = static_cast<size_t>(std::count(c.begin(), c.end(), ','));
+        longest = std::max(longest, pen);
+    }
+    return longest;
+}
+
+}  // namespace
+
+// gwinit lets go of the container's windows without destroying them: the frame stays on the
+// form, every graph control keeps its graph window (no idle face), and the next plot for a
+// slot is drawn where the container says, after gwinit(1) and gwinit(8) alike. In the second
+// form's graph control, at 279 by 279 pixels, the mesh labels keep their points.
+TEST_F(SampleFixture, GwinitLeavesTheFormsWindowsAndTheControlsDrawOn) {
+    const std::filesystem::path dir = config.path();
+    auto* frame = child<QGroupBox>("GrpWin");
+    ASSERT_NE(frame, nullptr);
+    const QPointer<QGroupBox> frameAlive = frame;
+    const int32_t frameId = numora::WidgetIds::idOf(frame);
+    auto* other = form->graphForm()->findChild<numora::AutomationControl*>("NumoGraph1");
+    auto* upper = form->findChild<numora::AutomationControl*>("NumoGraph1", Qt::FindDirectChildrenOnly);
+    auto* lower = form->findChild<numora::AutomationControl*>("NumoGraph2");
+    ASSERT_TRUE(other != nullptr && upper != nullptr && lower != nullptr);
+    const std::vector<numora::AutomationControl*> controls{other, lower, upper};
+    std::vector<int32_t> handles;
+    for (numora::AutomationControl* c : controls)
+        handles.push_back(numora::Dispatch::call(c, "GetWinHandle").value.toInt());
+    for (int32_t h : handles) ASSERT_NE(h, 0);
+
+    runCommand("gwsel(4); plot(1:10)");
+    EXPECT_EQ(seriesPoints(writtenBy(frameId, dir / "frame1.wmf")), 10u);
+    runCommand("gwinit(1)");
+    ASSERT_FALSE(frameAlive.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    for (size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(numora::Dispatch::call(controls[i], "GetWinHandle").value.toInt(), handles[i]) << i;
+        EXPECT_NE(numora::WidgetIds::widget(handles[i]), nullptr) << i;
+        // The graph window covers the control: none of the idle face's green shows.
+        const QImage shown = controls[i]->grab().toImage();
+        EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(0, 255, 0)) << i;
+    }
+    runCommand("gwinit(8); gwsel(4); plot(1:10)");
+    EXPECT_EQ(count(appError), 0) << output().toStdString();
+    EXPECT_EQ(seriesPoints(writtenBy(frameId, dir / "frame2.wmf")), 10u);
+    // Slot 1 is the lower graph control's, slot 0 the second form's.
+    runCommand("gwsel(2); plot(1:5)");
+    EXPECT_EQ(seriesPoints(writtenBy(handles[1], dir / "lower.wmf")), 5u);
+    other->resize(279, 279);
+    QCoreApplication::processEvents();
+    runCommand("gwsel(1); x = 1:10; y = x'; z = y*x; mesh(z)");
+    EXPECT_EQ(count(appError), 0) << output().toStdString();
+    const RecordingContext mesh = writtenBy(handles[0], dir / "mesh.wmf");
+    const std::vector<LabelPoint> points = labelPoints(mesh);
+    ASSERT_GE(points.size(), 3u);
+    QWidget* graphWindow = numora::WidgetIds::widget(handles[0]);
+    ASSERT_NE(graphWindow, nullptr);
+    ASSERT_EQ(graphWindow->size(), QSize(279, 279));
+    const QImage shown = graphWindow->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const LabelPoint& p : points) {
+        const PointShown seen = pointShown(shown, p);
+        EXPECT_GE(seen.inked, 1) << p.x << "," << p.y;
+        if (seen.alone) {
+            EXPECT_EQ(seen.inked, 1) << p.x << "," << p.y;
+        }
+    }
 }

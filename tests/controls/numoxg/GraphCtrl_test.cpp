@@ -166,8 +166,12 @@ TEST_F(GraphControlFixture, AWindowThatWentAwayIsNeverNamedAgain) {
     const int32_t old = handleOf(lost);
     answers = {handleOf(kept), old};
     ASSERT_EQ(run("plot(1:3)\nplot(3:-1:1)\n"), 0);
-    // The engine closes the windows past the first slot: the second control's window.
+    // gwinit lets go of the windows past the first slot but leaves them with their controls.
     ASSERT_EQ(run("gwinit(1)\n"), 0);
+    ASSERT_NE(numora::WidgetIds::widget(old), nullptr);
+    EXPECT_EQ(handleOf(lost), old);
+    // The second control's window goes away under it.
+    delete numora::WidgetIds::widget(old);
     ASSERT_EQ(numora::WidgetIds::widget(old), nullptr);
     EXPECT_EQ(handleOf(lost), 0);
     const std::string wmf = config.path() + "/lost.wmf";

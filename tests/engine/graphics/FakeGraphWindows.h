@@ -17,7 +17,8 @@ public:
     struct Window {
         bool record = true;
         bool host = false;
-        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<numora::WmfPicture> pictures;
+        int abandoned = 0;
         RecordingContext screen;
         int clears = 0;
         int begins = 0;
@@ -53,19 +54,22 @@ public:
         windows[id];
         return id;
     }
-    bool beginPicture(int32_t w, std::vector<uint8_t>* first) override {
+    bool beginPicture(int32_t w, numora::WmfPicture* first) override {
         events.push_back("begin " + std::to_string(w));
         if (!hasRecord(w)) return false;
         ++windows[w].begins;
-        first->clear();
-        if (!windows[w].pictures.empty()) *first = windows[w].pictures.front();
+        *first = windows[w].pictures.empty() ? numora::WmfPicture() : windows[w].pictures.front();
         return true;
     }
     numora::DrawContext* screenContext(int32_t w) override { return &windows[w].screen; }
-    void endPicture(int32_t w, std::vector<uint8_t> picture) override {
+    void endPicture(int32_t w, numora::WmfPicture picture) override {
         events.push_back("end " + std::to_string(w));
         if (!hasRecord(w)) return;
         windows[w].pictures.assign(1, std::move(picture));
+    }
+    void abandonPicture(int32_t w) override {
+        events.push_back("abandon " + std::to_string(w));
+        if (hasRecord(w)) ++windows[w].abandoned;
     }
     bool waitInput(int32_t w, GraphInput* in) override {
         events.push_back("wait " + std::to_string(w));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "AddressSpaceLimit.h"
 #include "FakeGraphWindows.h"
 #include "RecordingContext.h"
 #include "engine/core/ErrorMessages.h"
@@ -12,8 +12,6 @@
 #include "engine/graphics/GraphDriver.h"
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -260,7 +258,7 @@ TEST_F(DriverTest, ALiveWindowIsReusedClearedOrHeld) {
     move(0, 0);
     draw(7.5, 5);
     op(graph::opEndPicture);
-    const std::vector<uint8_t> first = windows.windows[w].pictures[0];
+    const std::vector<uint8_t> first = windows.windows[w].pictures[0].bytes();
 
     // Hold: the old picture stays and the new recording begins with it.
     EXPECT_EQ(select(w, 1), w);
@@ -362,30 +360,17 @@ struct ScreenlessWindows : FakeGraphWindows {
     numora::DrawContext* screenContext(int32_t) override { return nullptr; }
 };
 
-#if !defined(__SANITIZE_ADDRESS__)
-int raisedCode = 0;
-void recordRaise(QalixProgram*, int code, const char*) { raisedCode = code; }
-
-// The address space the process has mapped, in bytes.
-rlim_t mappedBytes() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoll(line.substr(7))) * 1024;
-    return 0;
-}
-#endif
-
 }  // namespace
 
-// A picture that runs out of memory is dropped whole: the window gets an empty picture and
-// stays usable, the command fails with the allocation error, and the next picture is drawn.
+// A picture that runs out of memory is dropped whole: the window keeps what it had (here,
+// cleared for the new plot, nothing) and stays usable, the command fails with the allocation
+// error, and the next picture is drawn.
 TEST_F(DriverTest, APictureThatRunsOutOfMemoryFailsAndLeavesTheWindowUsable) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer maps its shadow beyond any address-space limit";
 #else
     ModuleApi api;
-    api.raiseError = recordRaise;
+    api.raiseError = raiseLast;
     ScreenlessWindows screenless;
     GraphDriver limited{screenless, &api};
     auto polygon = [&](double shift) {
@@ -397,25 +382,23 @@ TEST_F(DriverTest, APictureThatRunsOutOfMemoryFailsAndLeavesTheWindowUsable) {
     const int32_t w = static_cast<int32_t>(sel[0]);
     ASSERT_NE(w, 0);
     // The picture grows until the address space, limited for the moment, has no room left.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-    const rlimit tight{mappedBytes() + (rlim_t(48) << 20), saved.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    AddressSpaceLimit limit(rlim_t(48) << 20);
+    ASSERT_TRUE(limit.ok());
     for (int i = 0; i < 20000000; ++i) polygon(i % 10);
-    setrlimit(RLIMIT_AS, &saved);
-    raisedCode = 0;
+    limit.lift();
+    lastRaised() = 0;
     limited.operation(graph::opEndPicture, none, none);
-    EXPECT_EQ(raisedCode, errorOperationFailed);
-    ASSERT_EQ(screenless.windows[w].pictures.size(), 1u);
-    EXPECT_EQ(screenless.windows[w].pictures[0], numora::WmfRecorder::emptyPicture());
+    EXPECT_EQ(lastRaised(), errorOperationFailed);
+    EXPECT_TRUE(screenless.windows[w].pictures.empty());
+    EXPECT_EQ(screenless.windows[w].abandoned, 1);
     // The window takes the next picture as ever.
-    raisedCode = 0;
+    lastRaised() = 0;
     sel[0] = w;
     limited.operation(graph::opSelectWindow, sel, none);
     ASSERT_EQ(sel[0], w);
     polygon(0);
     limited.operation(graph::opEndPicture, none, none);
-    EXPECT_EQ(raisedCode, 0);
+    EXPECT_EQ(lastRaised(), 0);
     RecordingContext rc;
     ASSERT_TRUE(numora::WmfPlayer::play(screenless.windows[w].pictures[0], rc));
     EXPECT_EQ(rc.only("polygon").size(), 1u);

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "EngineScript.h"
 #include "GraphWindowFixture.h"
+#include "PictureLines.h"
 #include "engine/graphics/GraphNumbers.h"
+#include "engine/graphics/GuiThread.h"
 
 namespace {
 
@@ -278,6 +281,71 @@ TEST_F(GraphWindowCommandsTest, WindowsFollowTheirSlotsTitlesAndPlaces) {
     EXPECT_EQ(frame->geometry().x(), 0);
     EXPECT_NEAR(frame->width(), parent->width() / 2, 1);
     EXPECT_NEAR(frame->height(), parent->height() / 4, 1);
+}
+
+namespace {
+
+// A host that answers the graphics' window requests: slot 3 gets its frame, any other slot
+// the window of its graph control.
+struct HostWindows {
+    int32_t frame = 0, control = 0;
+    std::vector<int> asked;
+};
+int giveHostWindow(int, int slot, void* out, void* ctx) {
+    auto* host = static_cast<HostWindows*>(ctx);
+    host->asked.push_back(slot);
+    *static_cast<int32_t*>(out) = slot == 3 ? host->frame : host->control;
+    return 0;
+}
+
+}  // namespace
+
+// A window a host gives (a frame of its own, the window of a graph control) stays the
+// host's: gwinit lets go of it without destroying it, and the host's next answer for the
+// slot is drawn into again, after gwinit(1) and gwinit(8) alike.
+TEST_F(GraphWindowCommandsTest, GwinitLetsGoOfHostWindowsWithoutDestroyingThem) {
+    QWidget form;
+    form.resize(640, 320);
+    form.show();
+    QPointer<QWidget> frame = new QWidget(&form);
+    frame->setGeometry(0, 0, 300, 300);
+    frame->show();
+    HostWindows host;
+    host.frame = numora::WidgetIds::idOf(frame);
+    host.control = QtGraphWindows::createChild(numora::WidgetIds::idOf(&form), 320, 0, 279, 279);
+    ASSERT_NE(host.control, 0);
+    QPointer<QWidget> control = numora::WidgetIds::widget(host.control);
+    // The points of the longest red line a window shows: the plotted series.
+    auto lines = [](int32_t id) {
+        const GraphWindowData* d = GraphWindowData::find(id);
+        if (d == nullptr || d->pictures().empty()) return -1;
+        PictureLines drawn = readPicture(d->pictures().back());
+        size_t longest = 0;
+        for (const PictureLines::Line& line : drawn.lines["0000ff"]) longest = std::max(longest, line.size());
+        return static_cast<int>(longest);
+    };
+    EngineScript script;
+    std::string errors;
+    std::vector<int> before, after;
+    script.steps.push_back([&](EngineHost& h) {
+        QalixSetCallBack(h.engine(), QalixGraphWindow, &host, reinterpret_cast<void*>(&giveHostWindow));
+        for (const char* text : {"gwsel(4); plot(1:10)", "gwsel(2); plot(1:10)", "gwinit(1)"})
+            if (h.evaluate(text) != 0) errors += h.errorText();
+        GuiThread::run([&] { before = {lines(host.frame), lines(host.control)}; });
+        for (const char* text : {"gwinit(8); gwsel(4); plot(1:5)", "gwsel(2); plot(1:5)"})
+            if (h.evaluate(text) != 0) errors += h.errorText();
+        GuiThread::run([&] { after = {lines(host.frame), lines(host.control)}; });
+    });
+    script.run();
+    EXPECT_TRUE(errors.empty()) << errors;
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_FALSE(control.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(host.asked, (std::vector<int>{3, 1, 3, 1}));
+    // Both kept their ten-point line through gwinit(1), and both show the five-point one after.
+    EXPECT_EQ(before, (std::vector<int>{10, 10}));
+    EXPECT_EQ(after, (std::vector<int>{5, 5}));
 }
 
 // What the adding commands draw over a plot, counted as pen-down steps.

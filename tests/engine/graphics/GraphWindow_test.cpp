@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -22,8 +23,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AddressSpaceLimit.h"
 #include "GraphWindowFixture.h"
 #include "support/qt/QtTestApplication.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
 #include "numeng1.h"
 #include "platform/gdi/WmfPlayer.h"
@@ -268,7 +271,7 @@ TEST_F(GraphWindowFixture, CopyPutsTheFirstPictureAndAnImageOnTheClipboard) {
     ASSERT_NE(mime, nullptr);
     ASSERT_TRUE(mime->hasFormat("image/x-wmf"));
     const QByteArray wmf = mime->data("image/x-wmf");
-    const std::vector<uint8_t>& picture = w->data()->pictures().front();
+    const std::vector<uint8_t> picture = w->data()->pictures().front().bytes();
     EXPECT_EQ(std::vector<uint8_t>(wmf.begin(), wmf.end()), picture);
     ASSERT_TRUE(mime->hasImage());
     const QImage image = qvariant_cast<QImage>(mime->imageData()).convertToFormat(QImage::Format_RGB32);
@@ -301,6 +304,57 @@ TEST_F(GraphWindowFixture, PrintsToThePdfFileTheProfileNames) {
     // An entry with a missing part does not print.
     ASSERT_TRUE(numora::writeUserProfileString("windows", "device", "PDF,pdf"));
     EXPECT_EQ(QtGraphWindows::print(id), 1);
+}
+
+namespace {
+
+// Messages Qt writes while it is set, kept instead of printed.
+std::vector<std::string>* caughtMessages = nullptr;
+void catchMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (caughtMessages != nullptr) caughtMessages->push_back(text.toStdString());
+}
+
+}  // namespace
+
+// Printing draws everything before the page ends: polygons too thin to cover a pixel (which
+// the screen sets as pixels) reach the page as the rest does, and no drawing call comes
+// after the page has ended, so printing writes no warnings.
+TEST_F(GraphWindowFixture, PrintingPutsEveryPolygonOnThePageBeforeItEnds) {
+    if (access("/usr/bin/pdftoppm", X_OK) != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    ConfigHome home;
+    const int32_t id = open(driver);
+    // Forty blue slivers of no width across the page, then nothing else.
+    op(driver, graph::opSetColor, 4);
+    for (int k = 0; k < 40; ++k) {
+        double px[3] = {0.5 + 0.35 * k, 0.5 + 0.35 * k, 0.5 + 0.35 * k}, py[3] = {2, 8, 5};
+        driver.operation(graph::opPolygon + 3, px, py);
+    }
+    op(driver, graph::opEndPicture);
+    const std::string pdf = home.dir + "/slivers.pdf";
+    ASSERT_TRUE(numora::writeUserProfileString("windows", "device", "PDF,pdf," + pdf));
+    std::vector<std::string> messages;
+    caughtMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(catchMessage);
+    const int printed = QtGraphWindows::print(id);
+    qInstallMessageHandler(previous);
+    caughtMessages = nullptr;
+    ASSERT_EQ(printed, 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const std::string prefix = home.dir + "/slivers";
+    ASSERT_EQ(runProgram({"/usr/bin/pdftoppm", "-r", "60", "-png", "-singlefile", pdf, prefix}), 0);
+    QImage page(QString::fromStdString(prefix + ".png"));
+    ASSERT_FALSE(page.isNull());
+    page = page.convertToFormat(QImage::Format_RGB32);
+    // Each sliver is a blue line down the middle of the page: every one of them is there.
+    std::vector<bool> columns(static_cast<size_t>(page.width()), false);
+    for (int yy = 0; yy < page.height(); ++yy)
+        for (int xx = 0; xx < page.width(); ++xx) {
+            const QColor c(page.pixel(xx, yy));
+            if (c.blue() > 150 && c.red() < 120 && c.green() < 120) columns[static_cast<size_t>(xx)] = true;
+        }
+    int lines = 0;
+    for (size_t xx = 0; xx < columns.size(); ++xx) lines += columns[xx] && (xx == 0 || !columns[xx - 1]);
+    EXPECT_EQ(lines, 40);
 }
 
 TEST_F(GraphWindowFixture, NotifyMessage) {
@@ -377,6 +431,71 @@ TEST_F(GraphWindowFixture, CreateGraphWinMakesAChildWindow) {
     EXPECT_EQ(w->geometry(), QRect(10, 20, 200, 100));
     EXPECT_NE(w->data(), nullptr);
     EXPECT_EQ(QalixCreateGraphWin(0, 0, 0, 10, 10), 0);
+}
+
+// A plot held over a large picture starts from it at about the picture's own cost once more
+// (under a limit that leaves room for little more than one further copy it is drawn); where
+// not even that much memory is to be had, the added plot fails as an allocation does and the
+// window keeps showing its picture: a surface is never lost to a line drawn over it.
+TEST_F(GraphWindowFixture, AHeldPlotOverALargePictureKeepsItUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps its shadow beyond any address-space limit";
+#else
+    ModuleApi api;
+    api.raiseError = raiseLast;
+    GraphDriver limited{QtGraphWindows::instance(), &api};
+    const int32_t id = open(limited);
+    ASSERT_NE(id, 0);
+    // Some 48 MB of picture: tiny yellow polygons of 200 points each, all over the page.
+    op(limited, graph::opSetColor, 5);
+    double px[200], py[200];
+    for (int k = 0; k < 60000; ++k) {
+        const double x0 = 0.5 + 0.0002 * k, y0 = 1 + 0.00013 * k;
+        for (int i = 0; i < 200; ++i)
+            px[i] = x0 + 0.04 * std::cos(i * 0.0314), py[i] = y0 + 0.04 * std::sin(i * 0.0314);
+        limited.operation(graph::opPolygon + 200, px, py);
+    }
+    op(limited, graph::opEndPicture);
+    ASSERT_EQ(window(id)->data()->pictures().size(), 1u);
+    const size_t large = window(id)->data()->pictures().front().size();
+    ASSERT_GT(large, size_t(40) << 20);
+    const int yellow = countColor(shown(id), QColor(255, 255, 32));
+    ASSERT_GT(yellow, 100);
+    struct Case {
+        double room;  // address space left, in pictures of that size
+        bool drawn;
+    } cases[] = {{0.5, false}, {1.4, true}};
+    for (const Case& c : cases) {
+        const numora::WmfPicture before = window(id)->data()->pictures().front();
+        lastRaised() = 0;
+        AddressSpaceLimit limit(static_cast<rlim_t>(c.room * double(before.size())));
+        ASSERT_TRUE(limit.ok());
+        // hold on; plot: the same window, kept, and a red line over it.
+        double x[9] = {double(id), 1, 0, 0, 0, 4000, 4000, 0, 0}, y[1] = {};
+        limited.operation(graph::opSelectWindow, x, y);
+        op(limited, graph::opSetColor, 2);
+        op(limited, graph::opMove, 0, 0);
+        op(limited, graph::opDraw, 15, 10);
+        op(limited, graph::opEndPicture);
+        limit.lift();
+        ASSERT_EQ(x[0], double(id)) << c.room;
+        const std::vector<numora::WmfPicture>& after = window(id)->data()->pictures();
+        ASSERT_EQ(after.size(), 1u) << c.room;
+        const QImage img = shown(id);
+        EXPECT_GE(countColor(img, QColor(255, 255, 32)), yellow - 200) << c.room;
+        if (c.drawn) {
+            EXPECT_EQ(lastRaised(), 0) << c.room;
+            // The new picture is the old one's records, then the line's.
+            ASSERT_GT(after.front().size(), before.size()) << c.room;
+            EXPECT_TRUE(std::equal(before.begin() + 18, before.end() - 6, after.front().begin() + 18)) << c.room;
+            EXPECT_GT(countColor(img, QColor(255, 0, 0)), 50) << c.room;
+        } else {
+            EXPECT_EQ(lastRaised(), errorOperationFailed) << c.room;
+            EXPECT_EQ(after.front().data(), before.data()) << c.room;
+            EXPECT_EQ(countColor(img, QColor(255, 0, 0)), 0) << c.room;
+        }
+    }
+#endif
 }
 
 TEST_F(GraphWindowFixture, TheSixtyFifthWindowStaysBlank) {

@@ -84,3 +84,5 @@ inline int32_t windowOf(EngineHost& h) {
     const GraphCommands* c = GraphicsModule::commandsOf(h.engine());
     return c->slot(c->currentSlot()).window;
 }
+
+inline PictureLines readPicture(const numora::WmfPicture& picture) { return readPicture(picture.bytes()); }

@@ -358,11 +358,11 @@ TEST_F(PlotCommandsTest, EveryPlotDrawsItsFrame) {
             rc = h.evaluate(text);
             win = windowOf(h);
             GuiThread::run([&] {
-                if (GraphWindow* w = window(win)) before = w->data()->pictures().back();
+                if (GraphWindow* w = window(win)) before = w->data()->pictures().back().bytes();
             });
             gridRc = h.evaluate("grid(1)");
             GuiThread::run([&] {
-                if (GraphWindow* w = window(win)) after = w->data()->pictures().back();
+                if (GraphWindow* w = window(win)) after = w->data()->pictures().back().bytes();
             });
         });
         script.run();

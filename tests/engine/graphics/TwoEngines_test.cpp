@@ -49,7 +49,7 @@ struct EngineRun {
 };
 
 // The points of every polyline in a picture, counted without the shared ends.
-int linePoints(const std::vector<uint8_t>& picture, std::string* color) {
+int linePoints(const numora::WmfPicture& picture, std::string* color) {
     RecordingContext rc;
     EXPECT_TRUE(numora::WmfPlayer::play(picture, rc));
     int points = 0;

@@ -166,9 +166,50 @@ TEST(WmfRecorder, ALargeRecordingKeepsEveryRecordWholeAndInOrder) {
         const uint16_t got = static_cast<uint16_t>(copied[18 + 2 * w] | (copied[19 + 2 * w] << 8));
         ASSERT_EQ(got, expected[w]) << "word " << w;
     }
-    EXPECT_EQ(rec.takeBytes(), copied);
+    EXPECT_EQ(rec.takePicture().bytes(), copied);
     EXPECT_FALSE(rec.failed());
     EXPECT_EQ(rec.recordWords(), 0u);
+}
+
+// A recording goes on from a picture that a recorder made with every object freed by copying
+// its records as they are, which gives the same file as playing it in; any other picture
+// (from a file, with an object left, or after records of its own) is left to be played.
+TEST(WmfRecorder, ARecordingGoesOnFromACleanPictureAsItIs) {
+    WmfRecorder made;
+    recordSample(made);
+    const WmfPicture clean = made.takePicture();
+    ASSERT_TRUE(clean.clean());
+    const WmfPicture copy = clean;
+    EXPECT_EQ(copy.data(), clean.data());  // shared, not copied
+    WmfRecorder left;
+    left.selectObject(left.createPen(gdiRgb(1, 2, 3), 1));
+    const WmfPicture withObject = left.takePicture();
+    const GdiPoint more[] = {{10, 10}, {20, 30}, {40, 5}};
+    auto after = [&](WmfRecorder& rec) {
+        rec.selectObject(rec.createPen(gdiRgb(9, 9, 9), 1));
+        rec.polyline(more, 3);
+    };
+    struct Case {
+        const char* what;
+        WmfPicture picture;
+        bool recordFirst;  // the recording has records of its own already
+        bool copied;
+    } cases[] = {
+        {"a clean picture", clean, false, true},
+        {"the same bytes from a file", WmfPicture(clean.bytes()), false, false},
+        {"a picture with an object left", withObject, false, false},
+        {"a recording under way", clean, true, false},
+    };
+    for (const Case& c : cases) {
+        WmfRecorder rec, played;
+        if (c.recordFirst) rec.polyline(more, 2), played.polyline(more, 2);
+        EXPECT_EQ(rec.continueFrom(c.picture), c.copied) << c.what;
+        if (!c.copied) WmfPlayer::play(c.picture, rec);
+        WmfPlayer::play(c.picture, played);
+        after(rec);
+        after(played);
+        EXPECT_EQ(rec.takePicture().bytes(), played.bytes()) << c.what;
+    }
 }
 
 TEST(WmfPlayer, ReplayIntoARecordingGivesTheSameBytes) {
