@@ -54,7 +54,7 @@ void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     // the recomputation raised an error of its own.
     const int standing = errorCode.exchange(0);
     if (standing == 0) {
-        relations->propagate(cell->index, 0);
+        relations->propagateOutsideStore(cell->index);
         return;
     }
     const int operation = currentOperation;
@@ -66,7 +66,7 @@ void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     trace.swap(traceText);
     detailText[0] = '\0';
     errorName[0] = '\0';
-    relations->propagate(cell->index, 0);
+    relations->propagateOutsideStore(cell->index);
     int none = 0;
     if (!errorCode.compare_exchange_strong(none, standing)) return;
     currentOperation = operation;

@@ -585,8 +585,10 @@ int RelationManager::propagate(int var, int fromLevel) {
             if (cell == nullptr || engine_->currentStack == nullptr) continue;
             engine_->currentStack->push(cell);
             engine_->fillValueRecord(-1);
+            ++answeringNotice_;
             reinterpret_cast<QalixVariableChangedFn>(notice->function)(changedCaption, &engine_->valueRecord,
                                                                        notice->context);
+            --answeringNotice_;
         }
     }
     marks_.clear();
@@ -594,6 +596,26 @@ int RelationManager::propagate(int var, int fromLevel) {
     running_ = 0;
     for (MachineContainr* c : retired_) delete c;
     retired_.clear();
+    // The outside stores made meanwhile, in the order they came, each with runs of its own;
+    // those made while they run join the same queue, so the stack stays as it is.
+    if (drainingStores_) return 0;
+    drainingStores_ = true;
+    while (!waitingStores_.empty() && engine_->errorCode.load() == 0) {
+        const int stored = waitingStores_.front();
+        waitingStores_.erase(waitingStores_.begin());
+        propagate(stored, 0);
+    }
+    waitingStores_.clear();
+    drainingStores_ = false;
+    return 0;
+}
+
+int RelationManager::propagateOutsideStore(int var) {
+    if (running_ == 0 || answeringNotice_ > 0) return propagate(var, 0);
+    // A host served where the recomputation yields: after the store in progress. Stored
+    // again before its turn, the variable's relations still run once, over its last value.
+    if (std::find(waitingStores_.begin(), waitingStores_.end(), var) == waitingStores_.end())
+        waitingStores_.push_back(var);
     return 0;
 }
 
