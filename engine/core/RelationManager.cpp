@@ -590,23 +590,22 @@ int RelationManager::propagate(int var, int fromLevel) {
                                                                        notice->context);
             --answeringNotice_;
         }
+        // The store's passes are over: the next outside store made meanwhile, in the order they
+        // came, has its passes, with runs of its own.
+        if (marks_.empty() && !waitingStores_.empty()) {
+            clock_ = 0;
+            runs_.clear();
+            marks_.assign(1, {waitingStores_.front(), ++clock_});
+            waitingStores_.erase(waitingStores_.begin());
+            fromLevel = 0;
+        }
     }
+    waitingStores_.clear();
     marks_.clear();
     runs_.clear();
     running_ = 0;
     for (MachineContainr* c : retired_) delete c;
     retired_.clear();
-    // The outside stores made meanwhile, in the order they came, each with runs of its own;
-    // those made while they run join the same queue, so the stack stays as it is.
-    if (drainingStores_) return 0;
-    drainingStores_ = true;
-    while (!waitingStores_.empty() && engine_->errorCode.load() == 0) {
-        const int stored = waitingStores_.front();
-        waitingStores_.erase(waitingStores_.begin());
-        propagate(stored, 0);
-    }
-    waitingStores_.clear();
-    drainingStores_ = false;
     return 0;
 }
 

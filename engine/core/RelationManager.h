@@ -243,9 +243,7 @@ private:
     std::unordered_map<int, Runs> runs_;
     std::vector<MachineContainr*> retired_;
     // Set while the host hears of a recomputed variable; outside stores waiting for the store
-    // in progress to end, by variable, each once (its value is read when its relations run),
-    // and whether the outermost recomputation is running them.
+    // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;
     std::vector<int> waitingStores_;
-    bool drainingStores_ = false;
 };
