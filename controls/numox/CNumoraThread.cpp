@@ -208,11 +208,14 @@ void CNumoraThread::awaitTurn() {
     std::unique_lock<std::mutex> lk(turnMutex_);
     while (!ready()) {
         lk.unlock();
-        // What the runs ahead wait for on this thread: their notices' events (each blocking
-        // one holds the worker until its event has fired), widget work of their graphics.
-        while (fireNextNotification()) {
-        }
-        if (GuiThreadWait::onGuiThread()) GuiThreadWait::serveGuiWork();
+        // The runs ahead may wait for this thread: for their notices' events (each blocking
+        // one holds the worker until its event has fired) and their graphics' widget work. The
+        // container keeps working meanwhile, its Abort too, as during a single-threaded run.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            d->processEvents(QEventLoop::AllEvents);
+        else
+            while (fireNextNotification()) {
+            }
         lk.lock();
         if (!ready()) turnChanged_.wait_for(lk, turnSlice);
     }

@@ -4,6 +4,7 @@
 // or waits for the container.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <thread>
 
 #include "controls/numox/TestContainer.h"
@@ -58,6 +59,26 @@ TEST(NumoxThreads, RequestsArrivingDuringARunAreServedInOrder) {
     EXPECT_EQ(c.count("AppError"), 0);
     EXPECT_EQ(scalar(c.call("GetValue", {"c", ""})), 6003);
     for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
+}
+
+// A call made behind a run that does not end waits for its turn (the text asked for after that
+// run) with the container working: the control's events fire, and so do the container's own
+// (a timer here, a button elsewhere), whose Abort stops the run, so the call is served once
+// the next text has run.
+TEST(NumoxThreads, ACallWaitingForItsTurnKeepsTheContainerWorking) {
+    TestContainer c(true);
+    c.onEvent = [&](const Event& e) {
+        if (e.name == "AppPrint" && e.args[1].toString().contains("deep"))
+            QTimer::singleShot(0, c.control(), [&] { EXPECT_EQ(c.call("Abort").value, 0); });
+    };
+    c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; if s == 50, disp('deep'), end, end\n"});
+    c.call("Evaluate", {"x = 5;\n"});
+    EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 5);
+    c.waitUntil([&] { return c.count("CalcDone") == 2; });
+    c.onEvent = nullptr;
+    EXPECT_GE(scalar(c.call("GetValue", {"s", ""})), 50);
+    ASSERT_EQ(c.count("AppError"), 1);
+    EXPECT_TRUE(c.named("AppError")[0].args[0].toString().contains("Aborted"));
 }
 
 // Single-threaded, an Evaluate from an event handler of a run cannot start inside
