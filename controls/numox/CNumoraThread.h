@@ -18,8 +18,9 @@
 //     container's calls take effect in the order it makes them: a call made after
 //     Evaluate has queued a text waits until that text's run has begun (its first
 //     statement under way, or the run over), then is served between two passes as
-//     above. Meanwhile the waiting thread fires the control's notices, so a run
-//     that waits for the container's reply goes on; calls made from those events,
+//     above. Meanwhile the waiting thread handles its events, the control's notices
+//     among them, so a run that waits for the container's reply goes on and the
+//     container keeps working (its Abort too); calls made from the notices' events,
 //     or from inside the engine, do not wait. An
 //     evaluation asked for on the container's thread while that thread is inside
 //     the engine (single-threaded mode, from an event handler) cannot start there
