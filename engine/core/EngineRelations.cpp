@@ -43,7 +43,7 @@ void QalixProgram::announceChange(int var) {
     if (text != nullptr) callModuleFunction(hook, -1, 1, text);
 }
 
-void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
+void QalixProgram::relationsAfterStore(const SymbolEntry* cell, bool fromHost) {
     // Relations are between global variables; a function's own variables have none.
     if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return;
     if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return;
@@ -54,7 +54,7 @@ void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     // the recomputation raised an error of its own.
     const int standing = errorCode.exchange(0);
     if (standing == 0) {
-        relations->propagateOutsideStore(cell->index);
+        fromHost ? relations->propagateHostStore(cell->index) : relations->propagate(cell->index, 0);
         return;
     }
     const int operation = currentOperation;
@@ -66,7 +66,7 @@ void QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     trace.swap(traceText);
     detailText[0] = '\0';
     errorName[0] = '\0';
-    relations->propagateOutsideStore(cell->index);
+    fromHost ? relations->propagateHostStore(cell->index) : relations->propagate(cell->index, 0);
     int none = 0;
     if (!errorCode.compare_exchange_strong(none, standing)) return;
     currentOperation = operation;

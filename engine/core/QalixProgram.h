@@ -135,8 +135,9 @@ public:
     void abandonRelation();
     // Every relation goes (clear).
     void resetRelations();
-    // A host or module stored var: its relation goes and the relations reading it follow.
-    void relationsAfterStore(const SymbolEntry* cell);
+    // A host or module stored var: its relation goes and the relations reading it follow
+    // (a host's store made while they recompute, after them: see RelationManager).
+    void relationsAfterStore(const SymbolEntry* cell, bool fromHost = false);
     // The end of an evaluation's run: the relation definitions compiled since mark go when
     // it failed, and every definition left is settled.
     void endDefinitions(uint64_t mark);

@@ -590,7 +590,7 @@ int RelationManager::propagate(int var, int fromLevel) {
                                                                        notice->context);
             --answeringNotice_;
         }
-        // The store's passes are over: the next outside store made meanwhile, in the order they
+        // The store's passes are over: the next host's store made meanwhile, in the order they
         // came, has its passes, with runs of its own.
         if (marks_.empty() && !waitingStores_.empty()) {
             clock_ = 0;
@@ -609,7 +609,7 @@ int RelationManager::propagate(int var, int fromLevel) {
     return 0;
 }
 
-int RelationManager::propagateOutsideStore(int var) {
+int RelationManager::propagateHostStore(int var) {
     if (running_ == 0 || answeringNotice_ > 0) return propagate(var, 0);
     // A host served where the recomputation yields: after the store in progress. Stored
     // again before its turn, the variable's relations still run once, over its last value.

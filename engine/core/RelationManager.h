@@ -28,8 +28,8 @@
 // twice, so a relation that feeds itself, or a host that writes back what it is
 // told, ends; nothing nests, so no depth of relations reaches the C++ stack.
 // A host's store that comes while a pass runs but not in answer to its notice
-// (a host serving its own calls where the recomputation yields) is an outside
-// store of its own: its value is in place at once, and the relations it
+// (a host serving its own calls where the recomputation yields) is a store of
+// its own: its value is in place at once, and the relations it
 // changes run after the store in progress, with runs of their own, so a host
 // that stores again and again is never cut short.
 //
@@ -98,10 +98,10 @@ public:
     // those reading what the passes stored besides their targets (each at most twice).
     // Called while a recomputation runs, it only marks var for the next pass. Answers 0.
     int propagate(int var, int fromLevel);
-    // var was stored from outside the engine (a host, a module): propagate(var, 0), but while
-    // a recomputation runs a store that does not answer its notice recomputes after it, as
-    // a store of its own. Answers 0.
-    int propagateOutsideStore(int var);
+    // var was stored by a host (QalixSetValue): propagate(var, 0), but while a recomputation
+    // runs a store that does not answer its notice recomputes after it, as a store of its
+    // own. Answers 0.
+    int propagateHostStore(int var);
 
     // Definitions compiled from now on are numbered from the answer.
     uint64_t definitionMark() const { return nextDefinition_; }
@@ -242,7 +242,7 @@ private:
     };
     std::unordered_map<int, Runs> runs_;
     std::vector<MachineContainr*> retired_;
-    // Set while the host hears of a recomputed variable; outside stores waiting for the store
+    // Set while the host hears of a recomputed variable; host stores waiting for the store
     // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;
     std::vector<int> waitingStores_;
