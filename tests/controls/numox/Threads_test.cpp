@@ -4,6 +4,7 @@
 // or waits for the container.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <thread>
 
@@ -79,6 +80,29 @@ TEST(NumoxThreads, ACallWaitingForItsTurnKeepsTheContainerWorking) {
     EXPECT_GE(scalar(c.call("GetValue", {"s", ""})), 50);
     ASSERT_EQ(c.count("AppError"), 1);
     EXPECT_TRUE(c.named("AppError")[0].args[0].toString().contains("Aborted"));
+}
+
+// Single-threaded, a run that never ends holds the container's thread; when the container's
+// application is asked to quit meanwhile, the run stops whatever OkToAbort says, and so does
+// a text asked for behind it, so the application's loop ends. Later runs go their way.
+TEST(NumoxThreads, TheContainersQuitStopsASingleThreadedRun) {
+    TestContainer c(false);
+    EXPECT_TRUE(c.call("OkToAbort", {false}).ok());
+    c.onEvent = [&](const Event& e) {
+        if (e.name != "AppPrint" || !e.args[1].toString().contains("deep")) return;
+        c.call("Evaluate", {"after = 1;\n"});
+        QTimer::singleShot(0, c.control(), [] { QCoreApplication::quit(); });
+    };
+    DispatchResult r;
+    QTimer::singleShot(0, c.control(), [&] {
+        r = c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; if s == 50, disp('deep'), end, end\n"});
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    c.onEvent = nullptr;
+    EXPECT_EQ(r.value, 8);
+    EXPECT_FALSE(c.call("GetValue", {"after", ""}).value.isValid());
+    EXPECT_EQ(c.evaluate("x = 2;\n").value, 0);
+    EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 2);
 }
 
 // Single-threaded, an Evaluate from an event handler of a run cannot start inside
