@@ -6,7 +6,9 @@
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "controls/numox/CPanorelCtrl.h"
 #include "controls/numox/GuiThreadWait.h"
@@ -28,6 +30,13 @@ constexpr int pumpPasses = 6;
 // one after every statement made such a store many times slower than the same
 // recomputation evaluated; this keeps the container working at little cost to the run.
 constexpr int64_t storePumpMs = 10;
+
+// The engine's code of an aborted run or store (numeng1.h).
+constexpr int abortedCode = 8;
+
+// How long a container's call that waits for its turn sleeps before it looks again at what
+// the run asks of the container's thread (widget work is posted, not signalled).
+constexpr std::chrono::milliseconds turnSlice{2};
 
 // Milliseconds of the system's coarse monotonic clock: a reading costs a few nanoseconds
 // (it is taken at every yield of a store) and its few milliseconds of grain are enough here.
@@ -94,7 +103,10 @@ void CNumoraThread::run() {
             text = std::move(requests_.front());
             requests_.pop_front();
         }
+        ++taken_;
+        yieldedInRun_ = false;
         evaluate(text);
+        markBegun();
     }
     {
         EngineLock::Hold hold(engineLock_);
@@ -146,6 +158,8 @@ void CNumoraThread::requestStop() {
         requests_.clear();
     }
     requestReady_.notify_all();
+    { std::lock_guard<std::mutex> g(turnMutex_); }
+    turnChanged_.notify_all();
     // Taken once, so a worker between testing for the reply and waiting sees stopping.
     { std::lock_guard<std::mutex> g(replyMutex_); }
     replyEvent_.notify_all();
@@ -179,7 +193,43 @@ CNumoraThread::CallerScope::CallerScope(CNumoraThread& t) : t_(t), counted_(!t.o
 }
 
 CNumoraThread::CallerScope::~CallerScope() {
-    if (counted_ && --t_.callerDepth_ == 0) t_.runDeferred();
+    if (!counted_ || --t_.callerDepth_ > 0) return;
+    t_.runDeferred();
+    // A quit met inside the engine stopped what was running then; later calls run.
+    t_.callerQuit_ = false;
+}
+
+void CNumoraThread::awaitTurn() {
+    // The worker's own calls, calls made inside the engine or from a notice's event (the run
+    // they belong to waits for them): their turn is now.
+    if (onWorker() || callerDepth_ > 1 || firing_ > 0) return;
+    const uint64_t mine = requested_.load();
+    const auto ready = [&] { return begun_.load() >= mine || stopping_.load(); };
+    std::unique_lock<std::mutex> lk(turnMutex_);
+    while (!ready()) {
+        lk.unlock();
+        // The runs ahead may wait for this thread: for their notices' events (each blocking
+        // one holds the worker until its event has fired) and their graphics' widget work. The
+        // container keeps working meanwhile, its Abort too, as during a single-threaded run.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            d->processEvents(QEventLoop::AllEvents);
+        else
+            while (fireNextNotification()) {
+            }
+        lk.lock();
+        if (!ready()) turnChanged_.wait_for(lk, turnSlice);
+    }
+}
+
+void CNumoraThread::markBegun() {
+    // Once per run: at its end, or at its first chance for the container once its first
+    // statement is under way, that is after the yield that statement begins with.
+    if (begun_.load(std::memory_order_relaxed) == taken_) return;
+    {
+        std::lock_guard<std::mutex> g(turnMutex_);
+        begun_.store(taken_);
+    }
+    turnChanged_.notify_all();
 }
 
 // --- evaluations ---
@@ -189,6 +239,7 @@ void CNumoraThread::postEvaluation(std::string sourceText) {
         std::lock_guard<std::mutex> g(requestMutex_);
         if (stopping_.load()) return;
         requests_.push_back(std::move(sourceText));
+        ++requested_;
     }
     requestReady_.notify_one();
 }
@@ -208,7 +259,7 @@ void CNumoraThread::runDeferred() {
         while (!deferred_.empty()) {
             const std::string text = std::move(deferred_.front());
             deferred_.pop_front();
-            if (stopping_.load()) continue;
+            if (stopping_.load() || callerQuit_) continue;
             ++callerDepth_;
             evaluate(text);
             --callerDepth_;
@@ -250,14 +301,34 @@ void CNumoraThread::beginCalc() {
 int CNumoraThread::endCalc() { return --nesting_; }
 
 int CNumoraThread::abort() {
+    abortWork(false);
+    return 0;
+}
+
+void CNumoraThread::containerQuits() {
+    // Only work on the container's own thread keeps its event loop from ending; a run on
+    // the worker ends with the control.
+    if (callerDepth_ == 0) return;
+    callerQuit_ = true;
+    abortWork(true);
+}
+
+void CNumoraThread::abortWork(bool force) {
     // No lock: the engine's abort word is atomic and the engine outlives every caller
     // of this. An abort that meets a run's end is taken by the run that follows, if any.
     QalixProgram* engine = engineHandle_.load();
-    if (nesting_.load() > 0 && okToAbort.load() && engine != nullptr) {
+    if ((!force && !okToAbort.load()) || engine == nullptr) return;
+    bool accepted = false;
+    if (nesting_.load() > 0) {
         aborted_ = true;
-        QalixAbort(engine);
+        accepted = true;
     }
-    return 0;
+    // A store recomputes on the container's thread, the one calling here.
+    if (storing_.load() > 0) {
+        storeAborted_ = true;
+        accepted = true;
+    }
+    if (accepted) QalixAbort(engine);
 }
 
 QString CNumoraThread::lastErrorText() const {
@@ -284,9 +355,28 @@ int CNumoraThread::storeValue(const QalixValueRecord& rec) {
         if (storing_.load() == 0) lastStorePumpMs_ = coarseMs();
         ++storing_;
         const int answer = QalixSetValue(engine, rec.name, &rec);
-        --storing_;
-        return answer;
+        // A store made while one recomputes has its relations run by that one, which reports.
+        if (--storing_ > 0) return answer;
+        return storeOutcome(engine, answer);
     });
+}
+
+int CNumoraThread::storeOutcome(QalixProgram* engine, int answer) {
+    const bool aborted = std::exchange(storeAborted_, false);
+    // A refused store (a name the engine cannot take) answers without touching the engine's
+    // error, which may still be the last evaluation's; a recomputation that failed or was
+    // stopped leaves its own there.
+    const int code = QalixGetError(engine, nullptr);
+    if (code != 0 && (answer == code || (aborted && code == abortedCode))) {
+        std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
+        QalixGetError(engine, error.data());
+        setLastError(QString::fromLatin1(error.data()));
+        notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
+        return code;
+    }
+    // The abort came when there was nothing left to stop, as for an evaluation.
+    if (aborted) notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
+    return answer;
 }
 
 // --- notifications and replies ---
@@ -319,6 +409,9 @@ void CNumoraThread::notify(int code, ThreadNotifyRecord record) {
     } catch (...) {
         return;  // no memory for the notice: the engine goes on without it
     }
+    // A container's call waiting for its turn fires it.
+    { std::lock_guard<std::mutex> g(turnMutex_); }
+    turnChanged_.notify_all();
     if (blocking) waitForReply();
 }
 
@@ -330,6 +423,24 @@ int32_t CNumoraThread::notifyAndTakeReply(int code, ThreadNotifyRecord record) {
     reply_ = QVariant();
     hasReply_ = false;
     return value;
+}
+
+bool CNumoraThread::fireNextNotification() {
+    int code = 0;
+    ThreadNotifyRecord record;
+    if (!takeNotification(&code, &record)) return false;
+    CPanorelCtrl* target = nullptr;
+    {
+        std::lock_guard<std::mutex> g(notifyMutex_);
+        target = owner_;
+    }
+    // The event fires before the worker wakes, so a reply stored by its handler is there. The
+    // handler may delete the control: nothing of it is touched afterwards.
+    ++firing_;
+    if (target != nullptr) target->onThreadNotify(code, record);
+    --firing_;
+    if (ThreadNotifyCode::signalsReply(code)) signalReply();
+    return true;
 }
 
 bool CNumoraThread::takeNotification(int* code, ThreadNotifyRecord* record) {
@@ -365,6 +476,7 @@ void CNumoraThread::clearReply() {
 
 void CNumoraThread::waitForReply() {
     // The engine is paused meanwhile: the container may use it from its handler.
+    if (yieldedInRun_) markBegun();
     const int depth = engineLock_.releaseAll();
     {
         std::unique_lock<std::mutex> lk(replyMutex_);
@@ -415,6 +527,8 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
     if (t->onWorker()) {
         // Between two passes of the program: a container waiting for the engine has it
         // now. The worker pumps nothing: its requests wait in their own queue.
+        if (t->yieldedInRun_) t->markBegun();
+        t->yieldedInRun_ = true;
         t->engineLock_.letWaitersIn();
     } else if (t->storing_.load() > 0 && coarseMs() - t->lastStorePumpMs_ < storePumpMs) {
         // A store's recomputation on the container's thread: the container had its events
@@ -426,7 +540,8 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
             if (!d->processEvents(QEventLoop::AllEvents)) break;
         if (t->storing_.load() > 0) t->lastStorePumpMs_ = coarseMs();
     }
-    if ((t->aborted_.load() && t->storing_.load() == 0) || t->stopping_.load()) {
+    if ((t->aborted_.load() && t->storing_.load() == 0) || t->stopping_.load() ||
+        (!t->onWorker() && t->stopCallerWork())) {
         if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
     }
     return 0;

@@ -14,7 +14,14 @@
 //     container that waits for it, so a container's call during a run (withEngine)
 //     is served between two passes of the program, not after the run;
 //   - evaluation requests wait in a queue of their own and are served in order,
-//     one at a time; nothing an evaluation does can take them off the queue. An
+//     one at a time; nothing an evaluation does can take them off the queue. The
+//     container's calls take effect in the order it makes them: a call made after
+//     Evaluate has queued a text waits until that text's run has begun (its first
+//     statement under way, or the run over), then is served between two passes as
+//     above. Meanwhile the waiting thread handles its events, the control's notices
+//     among them, so a run that waits for the container's reply goes on and the
+//     container keeps working (its Abort too); calls made from the notices' events,
+//     or from inside the engine, do not wait. An
 //     evaluation asked for on the container's thread while that thread is inside
 //     the engine (single-threaded mode, from an event handler) cannot start there
 //     and then: the engine runs one text at a time. It runs as soon as the call in
@@ -28,7 +35,17 @@
 //   - an evaluation is running while nesting is above 0; an accepted abort stays in
 //     force until the run ends (each statement's yield applies it again, so a run
 //     that was starting still stops), but not over the relations a container's store
-//     recomputes. Abort takes no lock of any kind;
+//     recomputes afterwards. An Abort made while a store recomputes (the container's
+//     own thread, which the recomputation gives its events) stops that store as it
+//     stops a run, and the store reports it as a failed one. Abort takes no lock of
+//     any kind;
+//   - a store whose recomputation failed or was stopped reports it as an evaluation
+//     does: its error text for GetLastError and AppError, and the engine's code as
+//     its answer;
+//   - when the container's application is asked to quit while its thread is inside
+//     the engine (a store's recomputation, a single-threaded run), that work stops,
+//     whatever OkToAbort says, and evaluations deferred behind it are dropped, so the
+//     container's thread gets back to its event loop and the program ends;
 //   - the engine addresses the workspace for the container's calls also while a
 //     function runs: a call served between passes acts as a statement of the
 //     program's top level would;
@@ -92,14 +109,19 @@ public:
     bool evaluateText(const std::string& sourceText, int* result);
     // Queues an evaluation for the worker.
     void postEvaluation(std::string sourceText);
-    // Stops the running evaluation when OkToAbort allows; always 0.
+    // Stops the running evaluation and a store's recomputation when OkToAbort allows;
+    // always 0.
     int abort();
+    // The container's application is asked to quit (on the container's thread).
+    void containerQuits();
     QString lastErrorText() const;
 
-    // Runs f(engine) under the engine lock, for the container's calls into the engine.
+    // Runs f(engine) under the engine lock, for the container's calls into the engine, once
+    // the runs asked for before have begun.
     template <typename F>
     auto withEngine(F f) {
         CallerScope scope(*this);
+        awaitTurn();
         EngineLock::Hold hold(engineLock_);
         return f(engineHandle_.load());
     }
@@ -113,10 +135,9 @@ public:
 
     // The container's reply to a blocking notification.
     void setReturnValue(const QVariant& value);
-    // The control has fired a notification's event.
-    void signalReply();
-    // The next notification for the control, in the order they were sent.
-    bool takeNotification(int* code, ThreadNotifyRecord* record);
+    // Fires the next notification at the control, in the order they were sent, and signals
+    // the reply it asks for; false when none waits. On the control's thread.
+    bool fireNextNotification();
 
 private:
     // A call of the container's thread into the engine, waiting for it included. While
@@ -146,6 +167,16 @@ private:
 
     void run();
     void initEngine();
+    // A container's call waits until the runs asked for before it have begun (above).
+    void awaitTurn();
+    // The worker: the run it serves has begun; a container's call may come in now.
+    void markBegun();
+    // The container's thread: its work inside the engine must stop.
+    bool stopCallerWork() const { return storeAborted_ || callerQuit_; }
+    // Accepts an abort of the run and the store in progress; force: whatever OkToAbort says.
+    void abortWork(bool force);
+    // After the outermost store: reports a failed or stopped recomputation; the answer.
+    int storeOutcome(QalixProgram* engine, int answer);
     // Stops everything without waiting: the run, a waiting reply, queued requests.
     void requestStop();
     bool onWorker() const { return std::this_thread::get_id() == workerId_.load(); }
@@ -157,6 +188,8 @@ private:
     void setLastError(const QString& text);
 
     void notify(int code, ThreadNotifyRecord record);
+    void signalReply();
+    bool takeNotification(int* code, ThreadNotifyRecord* record);
     // A blocking notification; then the stored reply as a 32-bit integer (0 when there
     // is none or it does not convert), which is dropped.
     int32_t notifyAndTakeReply(int code, ThreadNotifyRecord record);
@@ -179,6 +212,17 @@ private:
     std::mutex requestMutex_;
     std::condition_variable requestReady_;
     std::deque<std::string> requests_;
+    // Runs asked for (the container's thread) and begun (the worker), counted from 1; the
+    // worker's own count of the runs it took. A waiting container call wakes on turnChanged_,
+    // which also hears of each queued notice.
+    std::atomic<uint64_t> requested_{0};
+    std::atomic<uint64_t> begun_{0};
+    uint64_t taken_ = 0;
+    // The worker only: the run it serves has yielded (its first statement is under way from
+    // then on).
+    bool yieldedInRun_ = false;
+    std::mutex turnMutex_;
+    std::condition_variable turnChanged_;
 
     std::atomic<int> nesting_{0};
     std::atomic<bool> aborted_{false};
@@ -197,8 +241,13 @@ private:
     CPanorelCtrl* owner_ = nullptr;
     std::deque<std::pair<int, ThreadNotifyRecord>> pending_;
 
-    // The container's thread only.
+    // The container's thread only: calls inside the engine, events being fired from the
+    // notification queue, an abort accepted for the store in progress, the application's
+    // quit met while inside the engine.
     int callerDepth_ = 0;
+    int firing_ = 0;
+    bool storeAborted_ = false;
+    bool callerQuit_ = false;
     // When the container last had its events during a store (the coarse clock's ms).
     int64_t lastStorePumpMs_ = 0;
     std::deque<std::string> deferred_;

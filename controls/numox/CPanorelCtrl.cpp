@@ -1,7 +1,9 @@
 #include "controls/numox/CPanorelCtrl.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,6 +78,9 @@ numora::ControlClass CPanorelCtrl::registration() {
 CPanorelCtrl::CPanorelCtrl(QWidget* parent) : AutomationControl(parent) {
     // The container cannot resize the control.
     setFixedSize(widthPixels, heightPixels);
+    // The application asked to quit (quit(), its last window closed) while the engine works
+    // on the container's thread: that work stops, so the container's loop can end.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 CPanorelCtrl::~CPanorelCtrl() { engineThread->detach(); }
@@ -298,14 +303,15 @@ void CPanorelCtrl::onThreadNotify(int code, const ThreadNotifyRecord& r) {
 }
 
 void CPanorelCtrl::fireThreadNotice() {
-    // The handler may delete the control; the thread object stays for the reply.
+    // The handler may delete the control; the thread object stays for the reply. A notice
+    // fired already (by a call that waited for its turn) leaves nothing to do.
     const std::shared_ptr<CNumoraThread> thread = engineThread;
-    int code = 0;
-    ThreadNotifyRecord record;
-    if (!thread->takeNotification(&code, &record)) return;
-    // The event fires before the worker wakes, so a reply stored by its handler is there.
-    onThreadNotify(code, record);
-    if (ThreadNotifyCode::signalsReply(code)) thread->signalReply();
+    thread->fireNextNotification();
+}
+
+bool CPanorelCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) engineThread->containerQuits();
+    return AutomationControl::eventFilter(watched, event);
 }
 
 // --- window ---

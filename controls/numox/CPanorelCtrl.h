@@ -13,6 +13,12 @@
 // dispatch errors of PanorelErrors; errors inside an evaluation come as the
 // AppError event and GetLastError, never as errors of Evaluate.
 //
+// The container's calls take effect in the order it makes them (a call made
+// after Evaluate is served during that run, see CNumoraThread). A store whose
+// relations fail or are stopped by Abort reports it as an evaluation does. When
+// the container's application is asked to quit while the engine works on the
+// container's thread, that work stops so the container can end.
+//
 // A container may delete the control from any of its event handlers. The
 // methods that run the container's code (events fire from inside Evaluate and
 // SetValue, and waits run posted calls) hold the thread object for the whole
@@ -89,6 +95,7 @@ private slots:
     void fireThreadNotice();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void siteChanged() override;

@@ -49,7 +49,7 @@ void QalixProgram::restoreError(SetAsideError& error) {
     traceText.swap(error.trace);
 }
 
-int QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
+int QalixProgram::relationsAfterStore(const SymbolEntry* cell, bool fromHost) {
     // Relations are between global variables; a function's own variables have none.
     if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return 0;
     if (globalTable->entryAt(cell->index) != cell || !relations->exists()) return 0;
@@ -59,7 +59,7 @@ int QalixProgram::relationsAfterStore(const SymbolEntry* cell) {
     // set aside while the relations run and stands again afterwards, text and all, unless
     // the recomputation raised an error of its own.
     SetAsideError standing = takeError();
-    relations->propagate(cell->index, 0);
+    fromHost ? relations->propagateHostStore(cell->index) : relations->propagate(cell->index, 0);
     const int own = errorCode.load();
     restoreError(standing);
     return own;

@@ -128,10 +128,11 @@ public:
     SymbolTable* hostTable() const { return hostWorkspace != 0 ? globalTable.get() : currentTable; }
     // Every relation goes (clear).
     void resetRelations();
-    // A host or module stored var: its relation goes and the relations reading it follow.
+    // A host or module stored var: its relation goes and the relations reading it follow
+    // (a host's store made while they recompute, after them: see RelationManager).
     // Answers the error a recomputation raised (0 for none), which then stands for
     // QalixGetError; an error that stood before the store stands again when none did.
-    int relationsAfterStore(const SymbolEntry* cell);
+    int relationsAfterStore(const SymbolEntry* cell, bool fromHost = false);
     // An error and everything its text is made of, set aside while other work runs.
     struct SetAsideError {
         int code = 0;

@@ -557,10 +557,23 @@ int RelationManager::propagate(int var, int fromLevel) {
             if (cell == nullptr || engine_->currentStack == nullptr) continue;
             engine_->currentStack->push(cell);
             engine_->fillValueRecord(-1);
+            ++answeringNotice_;
             reinterpret_cast<QalixVariableChangedFn>(notice->function)(changedCaption, &engine_->valueRecord,
                                                                        notice->context);
+            --answeringNotice_;
+        }
+        // The store's passes are over: the next host's store made meanwhile, in the order they
+        // came, has its passes, with runs of its own.
+        if (marks_.empty() && !waitingStores_.empty()) {
+            clock_ = 0;
+            runs_.clear();
+            held_.clear();
+            marks_.assign(1, {waitingStores_.front(), ++clock_});
+            waitingStores_.erase(waitingStores_.begin());
+            fromLevel = 0;
         }
     }
+    waitingStores_.clear();
     marks_.clear();
     runs_.clear();
     held_.clear();
@@ -568,6 +581,15 @@ int RelationManager::propagate(int var, int fromLevel) {
     for (MachineContainr* c : retired_) delete c;
     retired_.clear();
     if (failure.code != 0) engine_->restoreError(failure);
+    return 0;
+}
+
+int RelationManager::propagateHostStore(int var) {
+    if (running_ == 0 || answeringNotice_ > 0) return propagate(var, 0);
+    // A host served where the recomputation yields: after the store in progress. Stored
+    // again before its turn, the variable's relations still run once, over its last value.
+    if (std::find(waitingStores_.begin(), waitingStores_.end(), var) == waitingStores_.end())
+        waitingStores_.push_back(var);
     return 0;
 }
 

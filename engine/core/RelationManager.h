@@ -29,6 +29,11 @@
 // relations reading it, directly or not, for the rest of the store; the others
 // still run, and the first failure stands as the store's error once they have.
 // An abort stops the whole store.
+// A host's store that comes while a pass runs but not in answer to its notice
+// (a host serving its own calls where the recomputation yields) is a store of
+// its own: its value is in place at once, and the relations it
+// changes run after the store in progress, with runs of their own, so a host
+// that stores again and again is never cut short.
 //
 // Codes are never freed while a recomputation runs (a relation's code may be
 // the one running); they wait until the recomputation ends.
@@ -108,6 +113,10 @@ public:
     // error afterwards. Called while a recomputation runs, it only marks var for the next
     // pass. Answers 0.
     int propagate(int var, int fromLevel);
+    // var was stored by a host (QalixSetValue): propagate(var, 0), but while a recomputation
+    // runs a store that does not answer its notice recomputes after it, as a store of its
+    // own. Answers 0.
+    int propagateHostStore(int var);
 
     // "Your relations are :" and a line per relation of level 1 and up, level by level,
     // or "No relations defined !"; then " ". Through the engine's print routine.
@@ -231,4 +240,8 @@ private:
     };
     std::unordered_map<int, Runs> runs_;
     std::vector<MachineContainr*> retired_;
+    // Set while the host hears of a recomputed variable; host stores waiting for the store
+    // in progress to end, by variable, each once (its value is read when its relations run).
+    int answeringNotice_ = 0;
+    std::vector<int> waitingStores_;
 };

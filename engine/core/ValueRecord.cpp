@@ -278,7 +278,7 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         // No elements: the variable becomes the empty value rather than a 0 x 0 array.
         cell->kind = SymbolEntry::EMPTY;
     }
-    const int failed = relationsAfterStore(cell);
+    const int failed = relationsAfterStore(cell, true);
     if (globalTable != nullptr && globalTable->entryAt(cell->index) == cell) announceChange(cell->index);
     return failed;
 }

@@ -170,6 +170,44 @@ TEST_F(SampleFixture, WhoAndAbortAnswerWhileALongLoopRuns) {
     EXPECT_LT(last, 3e8);
 }
 
+// SetVar stores z, which b follows through spin2, which then never ends. While the store
+// recomputes, the forms keep working: Abort stops it, or Close ends the program (its
+// application's loop returns). Either way the error indicator turns red and the abort is
+// shown; after Abort the engine goes on working.
+TEST_F(SampleFixture, AbortOrCloseStopsASetVarWhoseRelationNeverEnds) {
+    const struct Case {
+        const char* button;
+        bool ends;
+    } cases[] = {{"CmdAbort", false}, {"CloseBtn", true}};
+    QObject::connect(form.get(), &sample::NumoraX1Form::ended, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.button);
+        runCommand("z = 1;\nb := spin2(z);\n");
+        ASSERT_EQ(count(appError), 0) << output().toStdString();
+        // The button is pressed at the store's first chance for the forms' events; Close from
+        // inside the application's loop, as a person presses it.
+        const auto setVar = [&] {
+            qttest::post([&] { press(k.button); });
+            press("SetVar");
+        };
+        if (k.ends) {
+            qttest::post(setVar);
+            EXPECT_EQ(QCoreApplication::exec(), 0);
+        } else {
+            setVar();
+        }
+        ASSERT_EQ(count(appError), 1);
+        EXPECT_TRUE(output().contains("Aborted")) << output().toStdString();
+        EXPECT_EQ(child<sample::ErrorIndicator>("NumoErr")->color(), QColor(255, 0, 0));
+        EXPECT_EQ(form->isVisible(), !k.ends);
+        if (k.ends) break;
+        runCommand("c = b + 1\n");
+        EXPECT_EQ(count(appError), 1);
+        EXPECT_TRUE(output().contains("c =")) << output().toStdString();
+        events.clear();
+    }
+}
+
 TEST_F(SampleFixture, CloseEndsTheProgram) {
     QSignalSpy ended(form.get(), &sample::NumoraX1Form::ended);
     press("CloseBtn");

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "controls/numox/TestContainer.h"
+#include "numeng1.h"
 #include "platform/automation/AutoType.h"
 #include "platform/automation/AutoVariant.h"
 #include "support/qt/QtTestApplication.h"
@@ -103,13 +104,19 @@ bool prints(const Event& e, const char* what) {
 // call has begun, and gives 400000 unless its own variables change from outside; twice
 // doubles its argument; held loops until letGo() has put a file beside it (or for
 // heldPasses passes at most, so a container that is never served fails instead of
-// hanging), then gives ten times its argument.
+// hanging), then gives ten times its argument; spin gives its argument, but above 100 says
+// "spinning" and loops for ever; rfl says "rfl" and doubles its argument, above 2 after a
+// loop of some tens of milliseconds.
 class FunctionFolder {
 public:
     static constexpr double heldPasses = 2e5;
 
     explicit FunctionFolder(TestContainer& c) {
         std::ofstream(dir_.filePath("twice.m").toStdString()) << "function r = twice(x)\n  r = 2 * x;\n";
+        std::ofstream(dir_.filePath("spin.m").toStdString())
+            << "function y = spin(x)\n  if x > 100\n    disp('spinning')\n    while 1\n    end\n  end\n  y = x;\n";
+        std::ofstream(dir_.filePath("rfl.m").toStdString())
+            << "function r = rfl(x)\n  disp('rfl')\n  if x > 2\n    for k = 1:3e6, end\n  end\n  r = 2 * x;\n";
         std::ofstream(dir_.filePath("f.m").toStdString())
             << "function y = f(n)\n  y = 0;\n  disp('inside')\n  for k = 1:200\n    y = y + 1;\n  end\n"
                "  y = y * 2000;\n";
@@ -422,10 +429,9 @@ TEST_P(NumoxModes, ARelationRecomputedBySetValueFiresVarChangedAtOnce) {
 
 // A store whose relation calls a function that runs until the container lets it end: while
 // the relation is recomputed, inside the SetValue call, the container's events are served,
-// and a posted call of the container reads the workspace (the stored input, the names),
-// calls Abort (answered; no run is in progress, so the recomputation goes on whole and no
-// later run is stopped) and then lets the function end. The store answers 0 once the
-// relation and the one that reads it have their new values, each announced by VarChanged.
+// and a posted call of the container reads the workspace (the stored input, the names) and
+// then lets the function end. The store answers 0 once the relation and the one that reads
+// it have their new values, each announced by VarChanged, and a later run goes its way.
 TEST_P(NumoxModes, ContainerCallsDuringALongRecomputationOfAStoreAreServed) {
     TestContainer c(multiThreaded());
     FunctionFolder folder(c);
@@ -443,7 +449,6 @@ TEST_P(NumoxModes, ContainerCallsDuringALongRecomputationOfAStoreAreServed) {
             EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), a);
             const QStringList names = listed(c);
             EXPECT_TRUE(names.contains("b") && names.contains("d")) << names.join(' ').toStdString();
-            EXPECT_EQ(c.call("Abort").value, 0);
             EXPECT_EQ(c.count("VarChanged"), 0);
             folder.letGo();
         });
@@ -461,6 +466,170 @@ TEST_P(NumoxModes, ContainerCallsDuringALongRecomputationOfAStoreAreServed) {
         c.evaluate("e = d + 1;\n");
         EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
         EXPECT_EQ(oneValue(c.call("GetValue", {"e", ""})), 10 * a + 2);
+    }
+}
+
+// A store whose relation never ends (spin above 100) is stopped from the container's events,
+// which the recomputation serves: by Abort, or, whatever OkToAbort says, by the container's
+// application asked to quit (the control's SetValue runs inside the application's loop, as
+// a button's does). The store reports the abort as an evaluation does (its error text for
+// AppError and GetLastError, the engine's code as its answer); the stored value stays, the
+// relation keeps its last value, and later stores and runs go their way.
+TEST_P(NumoxModes, AbortOrTheContainersQuitStopsAStoresEndlessRecomputation) {
+    const struct Case {
+        const char* what;
+        bool okToAbort;
+        bool quits;
+    } cases[] = {{"Abort", true, false}, {"quit", false, true}};
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_TRUE(c.call("OkToAbort", {k.okToAbort}).ok());
+        c.evaluate("a = 1;\nb := spin(a);\n");
+        c.clearEvents();
+        c.onEvent = [&](const Event& e) {
+            if (!prints(e, "spinning")) return;
+            // At the recomputation's next chance for the container's events.
+            qttest::post([&] {
+                if (k.quits)
+                    QCoreApplication::quit();
+                else
+                    EXPECT_EQ(c.call("Abort").value, 0);
+            });
+        };
+        QVariant answer;
+        qttest::post([&] {
+            QVariant value = row({200});
+            answer = c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value;
+            if (!k.quits) QCoreApplication::quit();
+        });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        c.onEvent = nullptr;
+        EXPECT_EQ(answer, 8);
+        ASSERT_EQ(c.count("AppError"), 1);
+        const std::string error = text(c.named("AppError")[0].args[0]);
+        EXPECT_NE(error.find("Aborted"), std::string::npos) << error;
+        EXPECT_EQ(text(c.call("GetLastError").value), error);
+        EXPECT_EQ(c.count("VarChanged"), 0);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), 200);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 1);
+        c.clearEvents();
+        QVariant five = row({5});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&five)}).value, 0);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 5);
+        c.evaluate("c = b + 1;\n");
+        EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"c", ""})), 6);
+    }
+}
+
+// While a store recomputes b := rfl(a), the container stores a again from its own events (a
+// call posted at each "rfl", run at the recomputation's next chance for them), eight times.
+// Each of its stores is in the workspace at once and recomputes after the one in progress, as
+// a store of its own: when the first SetValue returns, all eight have been made and b follows
+// the last, each recomputation announced.
+TEST_P(NumoxModes, StoresFromTheContainersEventsDuringAStoreAreStoresOfTheirOwn) {
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    c.evaluate("a = 1;\nb := rfl(a);\n");
+    c.clearEvents();
+    double next = 1001;
+    std::vector<int> answers;
+    c.onEvent = [&](const Event& e) {
+        if (!prints(e, "rfl") || next > 1008) return;
+        qttest::post([&] {
+            QVariant value = row({next});
+            answers.push_back(c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value.toInt());
+            EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), next);
+            ++next;
+        });
+    };
+    QVariant five = row({5});
+    EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&five)}).value, 0);
+    c.onEvent = nullptr;
+    EXPECT_EQ(answers, std::vector<int>(8, 0));
+    EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), 1008);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 2016);
+    EXPECT_EQ(c.count("VarChanged"), 9);
+    EXPECT_EQ(c.count("AppError"), 0);
+}
+
+// A relation whose recomputation fails (rr reads past xv's end) beside one that cannot fail,
+// both reading a, stored by the container and by a statement: the error is reported on each
+// path (the store's answer, AppError and GetLastError), the failing relation keeps its value,
+// and the other follows a. A good value afterwards recomputes both.
+TEST_P(NumoxModes, AFailingRelationIsReportedAndTheOthersStillFollow) {
+    const struct Case {
+        const char* how;
+        // The store's answer (none for a multithreaded Evaluate).
+        std::function<QVariant(TestContainer&)> storeFive;
+    } cases[] = {
+        {"SetValue",
+         [](TestContainer& c) {
+             QVariant five = row({5});
+             return c.call("SetValue", {"a", AutoVariant::byReference(&five)}).value;
+         }},
+        {"a statement", [](TestContainer& c) { return c.evaluate("a = 5;\n").value; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        TestContainer c(multiThreaded());
+        c.evaluate("xv = [1 2 3];\na = 1;\nrr := xv(a);\nrs := a + 1;\n");
+        c.clearEvents();
+        const QVariant answer = k.storeFive(c);
+        if (answer.isValid()) {
+            EXPECT_NE(answer.toInt(), 0);
+        }
+        ASSERT_EQ(c.count("AppError"), 1);
+        const std::string error = text(c.named("AppError")[0].args[0]);
+        EXPECT_NE(error.find("Index out of matrix dimensions"), std::string::npos) << error;
+        EXPECT_EQ(text(c.call("GetLastError").value), error);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"rr", ""})), 1);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"rs", ""})), 6);
+        c.clearEvents();
+        QVariant two = row({2});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&two)}).value, 0);
+        EXPECT_EQ(c.count("AppError"), 0);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"rr", ""})), 2);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"rs", ""})), 3);
+    }
+}
+
+// The container's calls take effect in the order it makes them: a call made right after
+// Evaluate has returned (in multithreaded mode, before the worker may have begun) is served
+// during that run, between two of its statements and never before its first has begun, and
+// after the runs queued before it (and it reads what they left). Here it replaces the
+// function f that the run's first statement calls: that call, under way, keeps its result.
+TEST_P(NumoxModes, ACallMadeRightAfterEvaluateIsServedDuringThatRun) {
+    const struct Case {
+        const char* what;
+        std::vector<const char*> texts;
+        std::vector<std::pair<const char*, double>> results;
+        // A result that a GetValue right after the store sees (from before it), or none.
+        const char* seenAtOnce;
+    } cases[] = {
+        {"the call's statement first", {"z = f(1)\n"}, {{"z", 400000}}, nullptr},
+        {"behind a queued run", {"z = f(1)\n", "w = f(2)\n"}, {{"z", 400000}, {"w", 400000}}, "z"},
+    };
+    TestContainer c(multiThreaded());
+    FunctionFolder folder(c);
+    for (const Case& k : cases) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(std::string(k.what) + ", round " + std::to_string(round));
+            c.clearEvents();
+            for (const char* t : k.texts) c.call("Evaluate", {QString::fromLatin1(t)});
+            QVariant pair = row({3, 4});
+            EXPECT_EQ(c.call("SetValue", {"f", AutoVariant::byReference(&pair)}).value, 0);
+            if (k.seenAtOnce != nullptr) {
+                EXPECT_EQ(oneValue(c.call("GetValue", {k.seenAtOnce, ""})), k.results[0].second);
+            }
+            c.waitUntil([&] { return c.count("CalcDone") == int(k.texts.size()); });
+            ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+            for (const auto& [name, value] : k.results) EXPECT_EQ(oneValue(c.call("GetValue", {name, ""})), value);
+            EXPECT_EQ(matrix(c.call("GetValue", {"f", ""}), 1, 2), (std::vector<double>{3, 4}));
+            c.evaluate("clear f x z w\n");
+        }
     }
 }
 

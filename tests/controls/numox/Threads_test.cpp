@@ -4,6 +4,8 @@
 // or waits for the container.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <thread>
 
 #include "controls/numox/TestContainer.h"
@@ -58,6 +60,49 @@ TEST(NumoxThreads, RequestsArrivingDuringARunAreServedInOrder) {
     EXPECT_EQ(c.count("AppError"), 0);
     EXPECT_EQ(scalar(c.call("GetValue", {"c", ""})), 6003);
     for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
+}
+
+// A call made behind a run that does not end waits for its turn (the text asked for after that
+// run) with the container working: the control's events fire, and so do the container's own
+// (a timer here, a button elsewhere), whose Abort stops the run, so the call is served once
+// the next text has run.
+TEST(NumoxThreads, ACallWaitingForItsTurnKeepsTheContainerWorking) {
+    TestContainer c(true);
+    c.onEvent = [&](const Event& e) {
+        if (e.name == "AppPrint" && e.args[1].toString().contains("deep"))
+            QTimer::singleShot(0, c.control(), [&] { EXPECT_EQ(c.call("Abort").value, 0); });
+    };
+    c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; if s == 50, disp('deep'), end, end\n"});
+    c.call("Evaluate", {"x = 5;\n"});
+    EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 5);
+    c.waitUntil([&] { return c.count("CalcDone") == 2; });
+    c.onEvent = nullptr;
+    EXPECT_GE(scalar(c.call("GetValue", {"s", ""})), 50);
+    ASSERT_EQ(c.count("AppError"), 1);
+    EXPECT_TRUE(c.named("AppError")[0].args[0].toString().contains("Aborted"));
+}
+
+// Single-threaded, a run that never ends holds the container's thread; when the container's
+// application is asked to quit meanwhile, the run stops whatever OkToAbort says, and so does
+// a text asked for behind it, so the application's loop ends. Later runs go their way.
+TEST(NumoxThreads, TheContainersQuitStopsASingleThreadedRun) {
+    TestContainer c(false);
+    EXPECT_TRUE(c.call("OkToAbort", {false}).ok());
+    c.onEvent = [&](const Event& e) {
+        if (e.name != "AppPrint" || !e.args[1].toString().contains("deep")) return;
+        c.call("Evaluate", {"after = 1;\n"});
+        QTimer::singleShot(0, c.control(), [] { QCoreApplication::quit(); });
+    };
+    DispatchResult r;
+    QTimer::singleShot(0, c.control(), [&] {
+        r = c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; if s == 50, disp('deep'), end, end\n"});
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    c.onEvent = nullptr;
+    EXPECT_EQ(r.value, 8);
+    EXPECT_FALSE(c.call("GetValue", {"after", ""}).value.isValid());
+    EXPECT_EQ(c.evaluate("x = 2;\n").value, 0);
+    EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 2);
 }
 
 // Single-threaded, an Evaluate from an event handler of a run cannot start inside

@@ -7,6 +7,7 @@
 // running function's locals); without it the host sees the current table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -26,12 +27,16 @@ constexpr const char* functionF =
     "function y = f(n)\n  y = 0;\n  for k = 1:200\n    y = y + 1;\n  end\n  y = y * 2000;\n";
 // Calls f, sin and pi, compiled at its first call.
 constexpr const char* functionG = "function r = g()\n  r = [f(1), sin(1), pi];\n";
+// Twice its argument, after a loop that yields some forty times.
+constexpr const char* functionSlow =
+    "function r = slow(x)\n  r = 0;\n  for k = 1:20\n    r = r + 1;\n  end\n  r = 2 * x;\n";
 
 class HostStores : public ::testing::Test {
 protected:
     void SetUp() override {
         folder.write("f.m", functionF);
         folder.write("g.m", functionG);
+        folder.write("slow.m", functionSlow);
         ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
         // Statements yield (without debugger lines), as for a host that serves calls there.
         QalixSetOption(e(), QalixDebugNotify, 1, nullptr);
@@ -99,6 +104,47 @@ TEST_F(HostStores, AStoreDuringARunActsAsAStatementOfTheTopLevel) {
         EXPECT_EQ(values("w"), Values{4});
         // f comes back from its file for the next case.
         run(std::string("clear ") + k.stored);
+    }
+}
+
+// A host serving its calls where a recomputation yields stores the relation's input again and
+// again, during the store in progress and during the stores it made before: each store is in
+// the workspace at once and recomputes after the one in progress, with runs of its own, so the
+// relation ends over the last value whatever way the first store came in.
+TEST_F(HostStores, StoresFromTheYieldsOfARecomputationAreStoresOfTheirOwn) {
+    QalixSetOption(e(), QalixHostWorkspace, 1, nullptr);
+    const struct Case {
+        const char* what;
+        std::function<int()> firstStore;
+    } cases[] = {
+        {"a host's store", [&] { return host.setReal("a", 1, 1, {5}); }},
+        {"a statement", [&] { return host.evaluate("a = 5;"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        run("a = 1; b := slow(a);");
+        ASSERT_EQ(values("b"), Values{2});
+        host.changedVariables.clear();
+        host.changedValues.clear();
+        // Every 30th yield (a recomputation of slow yields some 40 times) stores the next value,
+        // which reads back at once.
+        int yields = 0;
+        double next = 1001;
+        std::vector<int> answers;
+        host.atYield = [&] {
+            if (++yields % 30 != 0 || next > 1008) return;
+            answers.push_back(host.setReal("a", 1, 1, {next}));
+            EXPECT_EQ(values("a"), Values{next});
+            ++next;
+        };
+        EXPECT_EQ(k.firstStore(), 0) << host.errorText();
+        host.atYield = nullptr;
+        EXPECT_EQ(answers, std::vector<int>(8, 0));
+        EXPECT_EQ(values("a"), Values{1008});
+        EXPECT_EQ(values("b"), Values{2016});
+        ASSERT_FALSE(host.changedValues.empty());
+        EXPECT_EQ(host.changedValues.back(), 2016);
+        EXPECT_TRUE(std::is_sorted(host.changedValues.begin(), host.changedValues.end()));
     }
 }
 
