@@ -82,6 +82,10 @@ bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
         if ((change->oldState() & Qt::WindowMinimized) == 0)
             sub->setProperty("maximizedWhenMinimized", (change->oldState() & Qt::WindowMaximized) != 0);
     }
+    // A child's close box closes, and so hides, the window inside it too; whatever shows
+    // the child again shows that window with it, never an empty frame.
+    if (event->type() == QEvent::Show && sub != nullptr && sub->widget() != nullptr && sub->widget()->isHidden())
+        sub->widget()->show();
     if (event->type() == QEvent::Show && sub != nullptr && sub->property("placeWhenShown").toBool()) {
         sub->setProperty("placeWhenShown", QVariant());
         // Placed by the layout file, or moved by the program, it stays where it was put.

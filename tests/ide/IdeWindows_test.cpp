@@ -5,9 +5,11 @@
 // finds the frame while a child is maximised.
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -204,4 +206,92 @@ TEST_F(IdeWindows, AGraphOpensInTheFrameWhileAChildIsMaximised) {
     for (QMdiSubWindow* g : graphs()) titles.push_back(g->windowTitle());
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Graph 1"), QStringLiteral("Graph 2")}));
     for (QMdiSubWindow* g : graphs()) EXPECT_EQ(g->mdiArea(), view.mdiArea());
+}
+
+// A window closed by its close box comes back whole, whatever brings it
+// back: its inside is shown, takes the keyboard when the window is chosen,
+// and takes what is typed there.
+TEST_F(IdeWindows, AClosedWindowComesBackShownAndTakingInput) {
+    struct Case {
+        const char* name;
+        std::function<QMdiSubWindow*()> frame;
+        // What brings the closed window back.
+        std::function<void()> bringBack;
+        // Types into the window that has the keyboard; answers whether the window took it.
+        std::function<bool()> typeInto;
+    };
+    setProgram("y = 2;\n");
+    type("v = 5;");
+    const auto typeLine = [this](const char* line) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    const auto interactiveTakes = [this, typeLine] {
+        typeLine("typed = 7");
+        return valueOf("typed") == 7;
+    };
+    const auto programTakes = [this] {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("w = 3;"));
+        return view.program()->text().find("w = 3;") != std::string::npos;
+    };
+    // The read-only windows take the keyboard and keep their text as it was.
+    const auto keepsText = [](numora::TextEditorWindow* w) {
+        return [w] {
+            const std::string before = w->text();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("q"));
+            return QApplication::focusWidget() == w && w->text() == before;
+        };
+    };
+    const auto variablesTake = [this, typeLine] {
+        idetest::chooseName(view.variables(), "v");
+        QTableView* table = view.variables()->table();
+        table->setCurrentIndex(QModelIndex());
+        table->setCurrentIndex(table->model()->index(0, 0));
+        if (QApplication::focusWidget() != view.variables()->editLine()) return false;
+        typeLine("8");
+        return valueOf("v") == 8;
+    };
+    const auto breakpointsTake = [this] {
+        return view.breakpointsWindow()->listBox()->isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == view.breakpointsWindow()->listBox();
+    };
+    const std::vector<Case> cases = {
+        {"Interactive by the Window menu", [this] { return view.interactiveFrame(); },
+         [this] { trigger("ShowImmediate"); }, interactiveTakes},
+        {"Program by the Window menu", [this] { return view.programFrame(); }, [this] { trigger("ShowProgram"); },
+         programTakes},
+        {"Program by Run", [this] { return view.programFrame(); }, [this] { trigger("Run"); }, programTakes},
+        {"Output by the Window menu", [this] { return view.outputFrame(); }, [this] { trigger("ShowOutput"); },
+         keepsText(view.output())},
+        {"Output by a printed value", [this] { return view.outputFrame(); }, [this] { type("p = 1"); },
+         keepsText(view.output())},
+        {"Stack by the Window menu", [this] { return view.stackFrame(); }, [this] { trigger("ShowStack"); },
+         keepsText(view.stackWindow())},
+        {"Breakpoints by the Window menu", [this] { return view.breakpointsFrame(); },
+         [this] { trigger("ShowBreakpoints"); }, breakpointsTake},
+        {"Variables by the Window menu", [this] { return view.variablesFrame(); }, [this] { trigger("ShowVariables"); },
+         variablesTake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiSubWindow* frame = c.frame();
+        QWidget* inside = frame->widget();
+        frame->show();
+        view.mdiArea()->setActiveSubWindow(frame);
+        frame->close();
+        ASSERT_FALSE(frame->isVisible());
+        c.bringBack();
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_TRUE(inside->isVisible());
+        // Maximised it still shows its inside.
+        frame->showMaximized();
+        EXPECT_TRUE(inside->isVisible());
+        EXPECT_FALSE(inside->size().isEmpty());
+        frame->showNormal();
+        view.mdiArea()->setActiveSubWindow(frame);
+        EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(c.typeInto());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        boxes.clear();
+    }
 }
