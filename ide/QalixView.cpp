@@ -214,7 +214,10 @@ void QalixView::onRunEnded(int code) {
         close();
         return;
     }
-    if (code != 0) session_->reportError();
+    if (code == 0) return;
+    session_->reportError();
+    // The keyboard goes back to the active window, the one the user typed in.
+    edit_->restoreFocus();
 }
 
 bool QalixView::allowClose() {

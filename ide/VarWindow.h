@@ -100,6 +100,8 @@ private:
     bool updating_ = false;
     bool sashMoved_ = false;
     bool forwarding_ = false;
+    // The table's cell is put back after a refill: no choice of the user's.
+    bool restoring_ = false;
 };
 
 }  // namespace numora

@@ -295,3 +295,51 @@ TEST_F(IdeWindows, AClosedWindowComesBackShownAndTakingInput) {
         boxes.clear();
     }
 }
+
+// An error box, of a typed line or of a loop stopped with Ctrl+Y, gives the
+// keyboard back to the window the user typed in, though a cell of the
+// Variables window was chosen before: the next typed line runs there.
+TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
+    struct Case {
+        const char* name;
+        const char* line;
+        bool stop;  // Ctrl+Y while it runs
+        const char* error;
+    } cases[] = {
+        {"an error", "error('boom')", false, "boom"},
+        {"a loop stopped", "for k = 1:100000000, z = k; end", true, "Aborted"},
+    };
+    const auto typeLine = [](const char* line) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    type("v = 5;");
+    trigger("ShowVariables");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view.mdiArea()->setActiveSubWindow(view.variablesFrame());
+        idetest::chooseName(view.variables(), "v");
+        QTableView* table = view.variables()->table();
+        table->setCurrentIndex(QModelIndex());
+        table->setCurrentIndex(table->model()->index(0, 0));
+        ASSERT_EQ(QApplication::focusWidget(), view.variables()->editLine());
+        // Back to the Interactive window, as a click there does.
+        QTest::mouseClick(view.interactive()->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), view.interactive());
+        QTest::keyClick(view.interactive(), Qt::Key_End, Qt::ControlModifier);
+        if (c.stop)
+            whenRunningAwhile([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier); });
+        typeLine(c.line);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), view.interactiveFrame());
+        EXPECT_EQ(QApplication::focusWidget(), view.interactive());
+        typeLine("8");
+        typeLine("after = 8;");
+        EXPECT_EQ(valueOf("v"), 5);
+        EXPECT_EQ(valueOf("after"), 8);
+        EXPECT_EQ(view.output()->text().find("v(1,1)=8"), std::string::npos);
+        type("clear after");
+    }
+}
