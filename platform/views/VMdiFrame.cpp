@@ -128,13 +128,18 @@ void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
 }
 
 void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {
-    if (sub == nullptr || !sub->isHidden()) return;
+    if (sub == nullptr || (!sub->isHidden() && !sub->isMinimized())) return;
     QMdiArea* area = sub->mdiArea();
     QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
     QPointer<QWidget> focus = QApplication::focusWidget();
     sub->show();
+    if (sub->isMinimized()) restoreChild(sub);
     if (area != nullptr && active != nullptr && active != sub && area->subWindowList().contains(active)) {
+        // Restored maximised, the child keeps that state while the active one takes its place again.
+        const bool moves = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         area->setActiveSubWindow(active);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !moves);
         if (focus != nullptr) focus->setFocus();
     }
 }

@@ -343,3 +343,45 @@ TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
         type("clear after");
     }
 }
+
+// Output shows a minimised Output window as it was before it was minimised,
+// as Window > Output does, while the window typed in keeps the keyboard.
+TEST_F(IdeWindows, OutputRestoresAMinimisedOutputWindow) {
+    struct Case {
+        const char* name;
+        bool maximisedBefore, closedAfter;
+    } cases[] = {
+        {"minimised", false, false},
+        {"minimised from maximised", true, false},
+        {"minimised, then closed", false, true},
+    };
+    QMdiSubWindow* output = view.outputFrame();
+    const QRect placed = output->geometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maximisedBefore) output->showMaximized();
+        output->showMinimized();
+        if (c.closedAfter) output->close();
+        view.mdiArea()->setActiveSubWindow(view.interactiveFrame());
+        view.interactive()->setFocus();
+        type(std::string("shown = '") + c.name + "'");
+        EXPECT_TRUE(output->isVisible());
+        EXPECT_FALSE(output->isMinimized());
+        EXPECT_EQ(output->isMaximized(), c.maximisedBefore);
+        if (!c.maximisedBefore) {
+            EXPECT_EQ(output->geometry(), placed);
+        }
+        EXPECT_TRUE(output->widget()->isVisible());
+        EXPECT_NE(view.output()->text().find(std::string("  ") + c.name), std::string::npos);
+        // In front, so it is not hidden behind the other windows.
+        const QList<QMdiSubWindow*> order = view.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_GT(order.indexOf(output), order.indexOf(view.programFrame()));
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), view.interactiveFrame());
+        EXPECT_EQ(QApplication::focusWidget(), view.interactive());
+        type("after = 1;");
+        EXPECT_EQ(valueOf("after"), 1);
+        type("clear after");
+        output->showNormal();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
