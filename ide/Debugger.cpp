@@ -143,6 +143,7 @@ void Debugger::givenLineDone() {
 void Debugger::onDebugLine(const char* file, int line) {
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return;
+    variablesFilled_ = false;
     if (variablesStale_) {
         variablesStale_ = false;
         if (debug_.variablesShown) refreshVariablesWindow();
@@ -186,6 +187,8 @@ void Debugger::onDebugLine(const char* file, int line) {
 
 void Debugger::holdAtLine() {
     for (;;) {
+        // The window follows the program to every line it stands at.
+        if (debug_.variablesShown && !variablesFilled_) refreshVariablesWindow();
         if (!debug_.animating) break;
         debug_.animationPause = true;
         animateTimer_->start(std::max(debug_.animationDelay, 0) * 1000);
@@ -832,7 +835,10 @@ bool Debugger::loadProgramFile(const std::string& file, bool keepRange) {
 
 void Debugger::refreshStackWindow() { w_.stack->listFrames(frames_, debug_.currentFile); }
 
-void Debugger::refreshVariablesWindow() { w_.variables->refresh(); }
+void Debugger::refreshVariablesWindow() {
+    w_.variables->refresh();
+    variablesFilled_ = true;
+}
 
 void Debugger::showStackWindow() {
     refreshStackWindow();

@@ -174,6 +174,9 @@ private:
     // The callee's scope is gone once a traced call has returned: the
     // Variables window is refilled at the caller's next line.
     bool variablesStale_ = false;
+    // The Variables window was refilled since the engine reported the line
+    // the program stands at: holding there needs no second refill.
+    bool variablesFilled_ = false;
     // The hold loop's keyboard session is open: an error in it is the
     // session's line's, and the program stays held.
     bool inspecting_ = false;

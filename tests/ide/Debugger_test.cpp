@@ -705,3 +705,37 @@ TEST_F(Debugger, CellEditsWhileHeldAreAssignedOrRefusedAndTheHoldStays) {
         EXPECT_EQ(boxes.size(), 1u);
     }
 }
+
+// The Variables window, shown, follows the held program: at every line it
+// holds at, by a breakpoint or a step, it lists the names assigned so far.
+TEST_F(Debugger, VariablesWindowIsRefilledAtEveryStep) {
+    view->debugger()->loadProgramFile(scratch.file("abcd.m", "a = 1;\nb = 2;\nc = 3;\nd = a + b + c;\n"), false);
+    caretToLine(2);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    view->debugger()->showVariablesWindow();
+    numora::VarWindow* w = view->variables();
+    std::vector<std::vector<std::string>> listed;
+    const auto note = [&] {
+        std::vector<std::string> ours;
+        for (const std::string& n : idetest::listedNames(w))
+            if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'd') ours.push_back(n);
+        listed.push_back(ours);
+    };
+    runHolding([this] { view->debugger()->runProgram(); }, {[&] {
+                                                                note();
+                                                                view->debugger()->stepOver();
+                                                            },
+                                                            [&] {
+                                                                note();
+                                                                view->debugger()->traceInto();
+                                                            },
+                                                            [&] {
+                                                                note();
+                                                                view->debugger()->continueProgram();
+                                                            }});
+    EXPECT_EQ(marks, (Marks{{"abcd", 2}, {"abcd", 3}, {"abcd", 4}}));
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"a"}, {"a", "b"}, {"a", "b", "c"}}));
+    EXPECT_EQ(valueOf("d"), 6);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
