@@ -326,7 +326,6 @@ void VarWindow::handleKey(int key) {
         const std::optional<std::string> statement = assignment(selected_, cell.row() + 1, cell.column() + 1,
                                                                 edit_->text().toLatin1().toStdString(), model_->type());
         if (statement) {
-            if (session_ != nullptr) session_->showResult(nullptr, statement->c_str());
             emit assignmentRequested(*statement);
             listVariables();
             showVariable(true);
