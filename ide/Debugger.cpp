@@ -810,7 +810,13 @@ void Debugger::runStartup(const std::string& text) {
     debug_.debuggerOn = false;
     session_->runScript(text, 0);
     if (session_->engine() == nullptr) return;
-    w_.interactive->setFocus();
+    // The keyboard goes to the Interactive window, unless a maximised window
+    // fills the area (a layout saved so): that one keeps it, and its state.
+    QMdiSubWindow* active = activeChild();
+    if (active != nullptr && active->isMaximized())
+        reactivate(active);
+    else
+        w_.interactive->setFocus();
     debug_.debuggerOn = true;
     QalixSetOption(session_->engine(), QalixDebugNotify, 1, nullptr);
     emit stateChanged();

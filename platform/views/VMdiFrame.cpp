@@ -127,6 +127,15 @@ void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
     sub->raise();
 }
 
+void VMdiFrame::raiseMinimisedChildren() {
+    const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : order)
+        if (sub->isMinimized() && sub->isVisible()) sub->raise();
+    // A maximised child fills the area in front of them, as it did.
+    for (QMdiSubWindow* sub : order)
+        if (sub->isMaximized() && sub->isVisible()) sub->raise();
+}
+
 void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {
     if (sub == nullptr || (!sub->isHidden() && !sub->isMinimized())) return;
     QMdiArea* area = sub->mdiArea();

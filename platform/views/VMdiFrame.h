@@ -31,6 +31,9 @@ public:
     // Shows a child closed by its close box, or restores a minimised one to
     // the state it had before (maximised stays maximised), and puts it on top.
     static void restoreChild(QMdiSubWindow* sub);
+    // Minimised children come in front of the others, so no icon lies hidden
+    // behind a window; a maximised one stays in front of all.
+    void raiseMinimisedChildren();
     // Shows a child closed by its close box where it was, and restores a
     // minimised one as restoreChild does, without taking the active child's
     // place or the keyboard focus.
