@@ -142,11 +142,15 @@ void QalixView::connectWork() {
     connect(edit_, &EditCommands::activeWindowChanged, debugger_, &Debugger::activeWindowChanged);
     connect(stack_, &StackWindow::activated, edit_,
             [this] { edit_->setActiveWindow(stack_, EditCommands::Stack, false, true, false); });
-    connect(breakpoints_, &BPWindow::activated, edit_, [this] {
-        if (mdiArea()->activeSubWindow() != breakpointsFrame_)
+    // The Breakpoints window tells of taking the focus, or of its frame becoming
+    // the active child, unless the Edit commands already act on it.
+    const auto breakpointsActive = [this] {
+        if (edit_->activeWindow() != breakpoints_)
             edit_->setActiveWindow(breakpoints_, EditCommands::Breakpoints, false, false, false);
-    });
-    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    };
+    connect(breakpoints_, &BPWindow::activated, edit_, breakpointsActive);
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this, breakpointsActive](QMdiSubWindow* sub) {
+        if (sub != nullptr && sub == breakpointsFrame_) breakpointsActive();
         if (sub == nullptr || sub != variablesFrame_) return;
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
