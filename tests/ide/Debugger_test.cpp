@@ -160,6 +160,14 @@ protected:
     std::function<void()> go() {
         return [this] { view->debugger()->continueProgram(); };
     }
+    // Runs f once the keyboard session of the held program waits for a typed line.
+    void whenSessionWaits(std::function<void()> f) {
+        qttest::post([this, f] {
+            if (view->running() && !(view->debugger()->state().keyboardSession && view->interactive()->waiting()))
+                return whenSessionWaits(f);
+            f();
+        });
+    }
 
     DebuggerScratch scratch;
     std::unique_ptr<QalixView> view;
@@ -752,18 +760,16 @@ TEST_F(Debugger, ACellEditFollowedAtOnceByContinueRunsOnce) {
         const char* name;
         bool session;
         const char* edited;
-        int row, column;
         const char* echo;
         const char* result;
         double expected;
     } cases[] = {
-        {"a scalar", false, "r", 1, 1, "r(1,1)=9;", "s", 10},
-        {"a matrix cell", false, "m", 1, 1, "m(1,1)=9;", "s", 10},
-        {"a scalar, session open", true, "r", 1, 1, "r(1,1)=9;", "s", 10},
-        {"a matrix cell, session open", true, "m", 1, 1, "m(1,1)=9;", "s", 10},
+        {"a scalar", false, "r", "r(1,1)=9;", "s", 10},
+        {"a matrix cell", false, "m", "m(1,1)=9;", "s", 10},
+        {"a scalar, session open", true, "r", "r(1,1)=9;", "s", 10},
+        {"a matrix cell, session open", true, "m", "m(1,1)=9;", "s", 10},
     };
     numora::VarWindow* w = view->variables();
-    numora::InteractiveWindow* in = view->interactive();
     const auto count = [this](const std::string& what) {
         const std::string out = view->output()->text();
         int n = 0;
@@ -781,17 +787,8 @@ TEST_F(Debugger, ACellEditFollowedAtOnceByContinueRunsOnce) {
         boxes.clear();
         view->output()->clearText();
         view->session()->runScript("clear r m s");
-        std::function<void(std::function<void()>)> whenSessionWaits = [&](std::function<void()> f) {
-            qttest::post([&, f] {
-                if (view->running() && !(view->debugger()->state().keyboardSession && in->waiting()))
-                    return whenSessionWaits(f);
-                f();
-            });
-        };
         const auto editThenContinue = [&] {
-            idetest::chooseName(w, c.edited);
-            w->table()->setCurrentIndex(QModelIndex());
-            w->table()->setCurrentIndex(w->table()->model()->index(c.row - 1, c.column - 1));
+            chooseFirstCell(w, c.edited);
             enterInCell(w, "9");
             view->debugger()->continueProgram();
         };
@@ -858,7 +855,6 @@ TEST_F(Debugger, ACellEditWhileARunGoesOnIsRefusedAndNeverShown) {
 // in a box; the first runs, once.
 TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
     numora::VarWindow* w = view->variables();
-    numora::InteractiveWindow* in = view->interactive();
     view->debugger()->loadProgramFile(scratch.file("two.m", "a = 1;\nb = a;\n"), false);
     caretToLine(2);
     view->debugger()->setBreakpoint();
@@ -869,13 +865,6 @@ TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
         boxes.clear();
         view->output()->clearText();
         view->session()->runScript("clear a b");
-        std::function<void(std::function<void()>)> whenSessionWaits = [&](std::function<void()> f) {
-            qttest::post([&, f] {
-                if (view->running() && !(view->debugger()->state().keyboardSession && in->waiting()))
-                    return whenSessionWaits(f);
-                f();
-            });
-        };
         const auto twoEdits = [&] {
             chooseFirstCell(w, "a");
             enterInCell(w, "7");
