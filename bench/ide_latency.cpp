@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,19 @@ double bareLoopSeconds() {
     const double t = bench::bestSeconds(1, [&] { QalixScript(engine, loopText, 0, 1); });
     CloseQalix(engine);
     return t;
+}
+
+// The process's resident memory in bytes, from the kernel's own count.
+double residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+    return 0;
 }
 
 }  // namespace
@@ -98,11 +112,27 @@ int main(int argc, char** argv) {
     const double loop = seconds(l0, l1);
     const double bareLoop = bareLoopSeconds();
 
+    // Large printouts: the window trims its text, and the memory must follow it.
+    QTest::keyClicks(view.interactive(), "m = rand(500);");
+    QTest::keyClick(view.interactive(), Qt::Key_Return);
+    std::vector<double> resident;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClicks(view.interactive(), "m");
+        QTest::keyClick(view.interactive(), Qt::Key_Return);
+        resident.push_back(residentBytes());
+    }
+    const double shownBytes = double(view.output()->text().size());
+    const double growth = resident[11] - resident[1];
+
     std::printf("typed line to output (median of %zu): %.1f us; bare engine statement: %.1f us; ratio %.1f\n",
                 typed.size(), typedMedian * 1e6, bare * 1e6, typedMedian / bare);
     std::printf("10^7-pass loop in the IDE: %.3f s; bare engine: %.3f s; ratio %.2f\n", loop, bareLoop,
                 loop / bareLoop);
     std::printf("longest event-loop stall during the loop: %.2f ms over %d timer ticks (%.4f of the loop)\n",
                 double(longestGapNs) / 1e6, ticks, double(longestGapNs) / 1e9 / loop);
+    std::printf(
+        "500x500 matrix printed 12 times: memory grew %.1f MB from the 2nd printout to the 12th "
+        "(%.1f MB after the 12th); the Output window holds %.1f MB of text; growth per text held %.2f\n",
+        growth / 1e6, resident[11] / 1e6, shownBytes / 1e6, growth / shownBytes);
     return 0;
 }

@@ -29,6 +29,8 @@ BPWindow::BPWindow(QWidget* parent) : QWidget(parent), list_(new QListWidget(thi
     list_->setSortingEnabled(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->installEventFilter(this);
+    // The window's keyboard is its list's.
+    setFocusProxy(list_);
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { doubleClicked(); });
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
@@ -39,6 +40,11 @@ bool sameFile(const std::string& path, const std::string& name) {
 
 // Longest file name the Program window takes from the debugger.
 constexpr size_t fileNameChars = 576;
+
+// Why a line given while a program runs (a cell edit) was not run.
+constexpr const char* editPending = "The previous change is still being made; this one was not.";
+constexpr const char* editWhileRunning = "The program is running; the change was not made.";
+constexpr const char* editNotRun = "The program went on before the change could be made; it was not made.";
 
 // Holds the debugger flag off while the IDE runs text of its own.
 class DebuggerHeldOff {
@@ -71,7 +77,8 @@ Debugger::Debugger(IdeEngineHost* session, const Windows& windows, ProgramComman
         loadProgramFile(file, false);
         w_.program->selectLine(line);
     });
-    connect(w_.variables, &VarWindow::assignmentRequested, this, &Debugger::runCommandText);
+    connect(w_.variables, &VarWindow::assignmentRequested, this, &Debugger::runCellEdit);
+    connect(w_.interactive, &InteractiveWindow::givenLineRead, this, &Debugger::onGivenLineRead);
     // Taking the Interactive window while the program is held opens a keyboard
     // session in the program's scope.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -108,6 +115,12 @@ void Debugger::onRunEnded(int) {
     debug_.follow = false;
     debug_.breakRequest = false;
     debug_.hold = false;
+    // An edit the run ended before reading is told of, and the next one is taken.
+    editWaitingKey_ = 0;
+    if (!editText_.empty()) {
+        w_.interactive->setPendingText(std::string());
+        refuseEdit(editNotRun);
+    }
     if (variablesStale_) {
         variablesStale_ = false;
         if (debug_.variablesShown) refreshVariablesWindow();
@@ -117,12 +130,27 @@ void Debugger::onRunEnded(int) {
 
 void Debugger::onKeyboardSession(bool open) {
     debug_.keyboardSession = open;
-    // A line given to a session that ended is over, whether or not it was read.
+    // A line given to a session that ended is over. Not read, it waits for the
+    // hold's next session when the hold loop ran this one; a program's own
+    // session leaves it nowhere to run: refused.
     if (!open && givenInSession_) {
-        w_.interactive->setPendingText(std::string());
+        if (editGiven_ && !inspecting_) {
+            w_.interactive->setPendingText(std::string());
+            editGiven_ = false;
+            refuseEdit(editNotRun);
+        }
         givenLineDone();
     }
     emit stateChanged();
+}
+
+void Debugger::onGivenLineRead() {
+    if (!editGiven_) return;
+    editGiven_ = false;
+    editRetried_ = false;
+    // Shown as it goes to the engine, so the Output window never tells of an edit that did not run.
+    if (editEchoed_) session_->showResult(nullptr, editText_.c_str());
+    editText_.clear();
 }
 
 void Debugger::onKeyboardLineRequested() {
@@ -143,6 +171,7 @@ void Debugger::givenLineDone() {
 void Debugger::onDebugLine(const char* file, int line) {
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return;
+    variablesFilled_ = false;
     if (variablesStale_) {
         variablesStale_ = false;
         if (debug_.variablesShown) refreshVariablesWindow();
@@ -186,6 +215,8 @@ void Debugger::onDebugLine(const char* file, int line) {
 
 void Debugger::holdAtLine() {
     for (;;) {
+        // The window follows the program to every line it stands at.
+        if (debug_.variablesShown && !variablesFilled_) refreshVariablesWindow();
         if (!debug_.animating) break;
         debug_.animationPause = true;
         animateTimer_->start(std::max(debug_.animationDelay, 0) * 1000);
@@ -223,57 +254,79 @@ void Debugger::holdAtLine() {
     emit statusText(QStringLiteral("Numora - Waiting ..."));
     debug_.hold = true;
     ++holdCount_;
-    QalixProgram* engine = session_->engine();
-    while (debug_.hold) {
-        if (debug_.inspectionRequest) {
-            // A line given to the Interactive window (a Variables window edit)
-            // is the whole session; the user stays where the edit was made.
-            const bool givenLine = w_.interactive->hasPendingText();
-            debug_.stepKey = 0;
-            const int mode = debug_.runMode;
-            const bool held = debug_.hold;
-            debug_.runMode = 0;
-            debug_.compiling = false;
-            setStepMode(debug_.breakpointsEnabled ? 1 : 0);
-            inspecting_ = true;
-            givenRunning_ = givenLine;
-            givenError_.clear();
-            QalixGetValue(engine, QalixInfoKeyboard, nullptr, nullptr);
-            inspecting_ = false;
-            givenRunning_ = false;
-            // A session that ended before reading the line leaves it to no one.
-            w_.interactive->setPendingText(std::string());
-            if (session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0)
-                session_->reportError();
-            // The session printed the refusal of the given line; it is reported as a run's error is.
-            if (!givenError_.empty()) {
-                VMessageBox::showError(w_.program->window(), std::string(), givenError_);
-                givenError_.clear();
-            }
-            setStepMode(mode);
-            debug_.runMode = mode;
-            debug_.hold = held;
-            if (mode == 0) debug_.compiling = false;
-            debug_.inspectionDone = true;
-            if (debug_.stepKey != 0) {
-                postStepKey();
-                debug_.stepKey = 0;
-            }
-            debug_.inspectionRequest = false;
-            if (givenLine)
-                refreshVariablesWindow();
-            else
-                focusProgram();
-            // The focus changes of the session's end pass while the request stays blocked.
-            VNotifier::yield();
-        }
+    // A cell edit waiting for the hold is run before the hold ends.
+    while (debug_.hold || editQueued()) {
+        if (debug_.inspectionRequest || editQueued()) inspect();
         debug_.inspectionDone = false;
         emit stateChanged();
-        VNotifier::waitUntil([this] { return !debug_.hold || debug_.inspectionRequest; });
+        VNotifier::waitUntil([this] { return !debug_.hold || debug_.inspectionRequest || editQueued(); });
     }
-    // A line given for this hold and not yet read is not run at a later one.
-    w_.interactive->setPendingText(std::string());
     emit statusText(QStringLiteral("Numora - Executing ..."));
+}
+
+void Debugger::inspect() {
+    InteractiveWindow* in = w_.interactive;
+    // A cell edit is the whole session: the end mark closes it after the line,
+    // and the user stays where the edit was made.
+    const bool edit = editQueued();
+    if (edit) {
+        in->setPendingText(commandLine(editText_, 2) + "\n" + char(26));
+        editGiven_ = true;
+    }
+    debug_.stepKey = 0;
+    const int mode = debug_.runMode;
+    const bool held = debug_.hold;
+    debug_.runMode = 0;
+    debug_.compiling = false;
+    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    inspecting_ = true;
+    givenRunning_ = edit;
+    givenError_.clear();
+    QalixGetValue(session_->engine(), QalixInfoKeyboard, nullptr, nullptr);
+    inspecting_ = false;
+    givenRunning_ = false;
+    const bool failed = session_->engine() != nullptr && QalixGetError(session_->engine(), nullptr) != 0;
+    if (failed) session_->reportError();
+    // The session printed the refusal of the given line; it is reported as a run's error is.
+    if (!givenError_.empty()) {
+        VMessageBox::showError(w_.program->window(), std::string(), givenError_);
+        givenError_.clear();
+    }
+    // An edit the session ended before reading (a command ended it as the edit
+    // came) waits for a session of its own; one the engine cannot take now is
+    // refused.
+    bool again = false;
+    if (editGiven_) {
+        in->setPendingText(std::string());
+        editGiven_ = false;
+        again = !failed && !editRetried_;
+        editRetried_ = again;
+        if (!again) refuseEdit(editNotRun);
+    } else {
+        editRetried_ = false;
+    }
+    setStepMode(mode);
+    debug_.runMode = mode;
+    debug_.hold = held;
+    if (mode == 0) debug_.compiling = false;
+    debug_.inspectionDone = true;
+    // A command given while the edit waited, or during the session, acts once
+    // the edit has run; the latest one counts.
+    const int waitingKey = std::exchange(editWaitingKey_, 0);
+    if (debug_.stepKey == 0) debug_.stepKey = waitingKey;
+    if (again) {
+        editWaitingKey_ = debug_.stepKey;
+    } else if (debug_.stepKey != 0) {
+        postStepKey();
+    }
+    debug_.stepKey = 0;
+    debug_.inspectionRequest = false;
+    if (edit)
+        refreshVariablesWindow();
+    else
+        focusProgram();
+    // The focus changes of the session's end pass while the request stays blocked.
+    VNotifier::yield();
 }
 
 void Debugger::onPhase(const char* name, int phase) {
@@ -562,7 +615,7 @@ void Debugger::step(int key, int mode) {
     if (debug_.keyboardSession) {
         forwardToKeyboard(key);
     } else if (debug_.hold) {
-        releaseHold(key, mode, mode);
+        if (!waitsForEdit(key)) releaseHold(key, mode, mode);
     } else if (debug_.animating) {
         setRunMode(key, mode, mode);
     } else if (session_->running()) {
@@ -589,7 +642,7 @@ void Debugger::breakProgram() {
     if (debug_.keyboardSession) {
         forwardToKeyboard(Key::F5);
     } else if (debug_.hold) {
-        releaseHold(Key::F5, 1, 1);
+        if (!waitsForEdit(Key::F5)) releaseHold(Key::F5, 1, 1);
     } else if (debug_.animating) {
         setRunMode(debug_.animationPause ? int(Key::F5) : debug_.stepKey, 1, 1);
     } else {
@@ -604,9 +657,9 @@ void Debugger::continueProgram() {
     const int option = debug_.breakpointsEnabled ? 1 : 0;
     if (debug_.keyboardSession)
         forwardToKeyboard(Key::F9);
-    else if (debug_.hold)
-        releaseHold(Key::F9, 0, option);
-    else if (debug_.animating)
+    else if (debug_.hold) {
+        if (!waitsForEdit(Key::F9)) releaseHold(Key::F9, 0, option);
+    } else if (debug_.animating)
         setRunMode(debug_.stepKey, 0, option);
     else
         emit stateChanged();
@@ -624,6 +677,7 @@ void Debugger::animate() {
     }
     // While the program runs freely the item is not offered.
     if (session_->running() && !debug_.hold) return;
+    if (waitsForEdit(Key::F3)) return;
     const QPoint at = session_->dialogPosition();
     const std::string offered = std::to_string(debug_.animationDelay).substr(0, 15);
     const std::optional<std::string> answer =
@@ -665,6 +719,7 @@ void Debugger::abortProgram() {
     }
     QMdiSubWindow* active = activeChild();
     const int option = debug_.breakpointsEnabled ? 1 : 0;
+    if (waitsForEdit(Key::F6)) return;
     if (debug_.hold) {
         debug_.stepKey = Key::F6;
     } else if (debug_.animating) {
@@ -755,49 +810,85 @@ void Debugger::runStartup(const std::string& text) {
     debug_.debuggerOn = false;
     session_->runScript(text, 0);
     if (session_->engine() == nullptr) return;
-    w_.interactive->setFocus();
+    // The keyboard goes to the Interactive window, unless a maximised window
+    // fills the area (a layout saved so): that one keeps it, and its state.
+    QMdiSubWindow* active = activeChild();
+    if (active != nullptr && active->isMaximized())
+        reactivate(active);
+    else
+        w_.interactive->setFocus();
     debug_.debuggerOn = true;
     QalixSetOption(session_->engine(), QalixDebugNotify, 1, nullptr);
     emit stateChanged();
 }
 
-void Debugger::runCommandText(const std::string& text) {
-    InteractiveWindow* in = w_.interactive;
-    std::string line = text.substr(0, InteractiveWindow::lineChars);
+void Debugger::runCommandText(const std::string& text) { give(text, false); }
+
+void Debugger::runCellEdit(const std::string& statement) { give(statement, true); }
+
+std::string Debugger::commandLine(const std::string& text, size_t room) {
+    // One line of the Interactive window, with room left for what ends it.
+    std::string line = text.substr(0, InteractiveWindow::lineChars - room);
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
-    if (session_->running()) {
-        // A held program takes the line in its own scope: the hold loop opens a
-        // keyboard session that reads it as the Interactive window's pending
-        // line, and the end mark (code 26) ends the session after it, so the
-        // program stays held. Any other run in progress is never re-entered.
-        if (debug_.keyboardSession) {
-            // An open session takes the line as the next one it reads, in the
-            // program's scope; one line at a time.
-            if (in->hasPendingText() || givenInSession_) {
-                VMessageBox::showWarning(w_.program->window(), "Numora",
-                                         "The previous change is still being made; this one was not.");
-                return;
-            }
-            givenError_.clear();
-            givenInSession_ = givenRunning_ = true;
-            in->giveLine(line + "\n");
-            return;
-        }
-        if (!debug_.hold || debug_.inspectionRequest) return;
-        // Room for the line feed and the end mark within the 511 characters.
-        line.resize(std::min(line.size(), size_t(InteractiveWindow::lineChars - 2)));
-        in->setPendingText(line + "\n" + char(26));
-        debug_.inspectionRequest = true;
+    return line;
+}
+
+bool Debugger::editQueued() const { return !editText_.empty() && !editGiven_; }
+
+bool Debugger::waitsForEdit(int key) {
+    if (!debug_.hold || !editQueued()) return false;
+    editWaitingKey_ = key;
+    emit stateChanged();
+    return true;
+}
+
+void Debugger::refuseEdit(const char* why) {
+    editText_.clear();
+    editGiven_ = editRetried_ = false;
+    VMessageBox::showWarning(w_.program->window(), "Numora", why);
+}
+
+void Debugger::give(const std::string& text, bool echo) {
+    InteractiveWindow* in = w_.interactive;
+    if (!session_->running()) {
+        if (echo) session_->showResult(nullptr, text.c_str());
+        // The text becomes the last line of the Interactive window, run from its start.
+        const std::string t = in->text();
+        const std::string lead = !t.empty() && t.back() != '\n' ? "\n" : "";
+        const int end = int(t.size());
+        in->replaceRange(end, end, lead + commandLine(text, 1) + "\n");
+        in->setCaret(end + int(lead.size()));
+        runInteractive();
         return;
     }
-    // The text becomes the last line of the Interactive window, run from its start.
-    const std::string t = in->text();
-    const std::string lead = !t.empty() && t.back() != '\n' ? "\n" : "";
-    const int end = int(t.size());
-    in->replaceRange(end, end, lead + line + "\n");
-    in->setCaret(end + int(lead.size()));
-    runInteractive();
+    // One change at a time: the one before has yet to run, or to finish.
+    if (!editText_.empty() || givenInSession_ || givenRunning_) {
+        VMessageBox::showWarning(w_.program->window(), "Numora", editPending);
+        return;
+    }
+    // Any run in progress but a held one, or one in a keyboard session, is never re-entered.
+    if (!debug_.keyboardSession && !debug_.hold) {
+        VMessageBox::showWarning(w_.program->window(), "Numora", editWhileRunning);
+        return;
+    }
+    editText_ = text;
+    editEchoed_ = echo;
+    editGiven_ = false;
+    editRetried_ = false;
+    if (debug_.keyboardSession) {
+        // An open session takes the line as the next one it reads, in the program's scope.
+        givenError_.clear();
+        givenInSession_ = givenRunning_ = true;
+        editGiven_ = true;
+        in->giveLine(commandLine(text, 2) + "\n");
+        return;
+    }
+    // A held program takes it in its own scope: the hold loop opens a keyboard
+    // session that reads it, and the end mark ends the session after it, so
+    // the program stays held.
+    debug_.inspectionRequest = true;
+    emit stateChanged();
 }
 
 // --- the Program window's file and the debugger's windows ---
@@ -832,7 +923,10 @@ bool Debugger::loadProgramFile(const std::string& file, bool keepRange) {
 
 void Debugger::refreshStackWindow() { w_.stack->listFrames(frames_, debug_.currentFile); }
 
-void Debugger::refreshVariablesWindow() { w_.variables->refresh(); }
+void Debugger::refreshVariablesWindow() {
+    w_.variables->refresh();
+    variablesFilled_ = true;
+}
 
 void Debugger::showStackWindow() {
     refreshStackWindow();

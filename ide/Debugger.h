@@ -101,8 +101,14 @@ public slots:
     // inspection has just run, a keyboard session starts inside the hold loop.
     void requestInspection();
     // Runs a line as if typed in the Interactive window; while the program is
-    // held, in the held program's scope (the Variables window's cell edits).
+    // held, or waits in a keyboard session, in the program's scope, after the
+    // commands given before it and before any given after it. A line that
+    // cannot run now (a run in progress, a line given before still to run)
+    // is refused in a box.
     void runCommandText(const std::string& text);
+    // The same for a cell edit of the Variables window, whose statement the
+    // Output window shows as it goes to the engine.
+    void runCellEdit(const std::string& statement);
     // The Program window shows another file (empty: none).
     void programFileChanged(const std::string& path);
     // Reset of the Program window: the inspection mark goes.
@@ -120,12 +126,28 @@ private slots:
     void onKeyboardSession(bool open);
     // The open session asks for its next line: a line given to it has run.
     void onKeyboardLineRequested();
+    // The engine read the line given to the Interactive window.
+    void onGivenLineRead();
     void onDebugLine(const char* file, int line);
     void onPhase(const char* name, int phase);
 
 private:
     void run(bool fromProgram);
     void holdAtLine();
+    // One keyboard session inside the hold: the user's, or the one that runs a
+    // queued edit.
+    void inspect();
+    // A line given while a program runs: run now, queued for the hold, given
+    // to the open keyboard session, or refused.
+    void give(const std::string& text, bool echo);
+    // The text as one line of the Interactive window, cut to leave room characters.
+    static std::string commandLine(const std::string& text, size_t room);
+    // An edit accepted and not yet handed to a keyboard session.
+    bool editQueued() const;
+    // While an edit waits for the hold loop, a command that would end the
+    // hold is kept as the step key and acts once the edit has run.
+    bool waitsForEdit(int key);
+    void refuseEdit(const char* why);
     void enterFunction(const char* name);
     void leaveFunction(const char* name);
     void showBreakPosition();
@@ -174,6 +196,9 @@ private:
     // The callee's scope is gone once a traced call has returned: the
     // Variables window is refilled at the caller's next line.
     bool variablesStale_ = false;
+    // The Variables window was refilled since the engine reported the line
+    // the program stands at: holding there needs no second refill.
+    bool variablesFilled_ = false;
     // The hold loop's keyboard session is open: an error in it is the
     // session's line's, and the program stays held.
     bool inspecting_ = false;
@@ -184,6 +209,14 @@ private:
     // at the session's next line request.
     bool givenInSession_ = false;
     std::string givenError_;
+    // The edit accepted while the program runs and not yet read by the engine
+    // (empty: none); given: handed to the Interactive window to be read;
+    // echoed: shown in the Output window as it is read; retried: handed to a
+    // second session after the first ended without reading it.
+    std::string editText_;
+    bool editGiven_ = false, editEchoed_ = false, editRetried_ = false;
+    // The key of a command given while the edit waited, to act once it has run.
+    int editWaitingKey_ = 0;
     // The given line is over: its refusal reported, the Variables window refilled.
     void givenLineDone();
 };

@@ -22,7 +22,8 @@ bool InteractiveWindow::onKey(QKeyEvent* e) {
     }
     if (ctrl && e->key() == Qt::Key_Z && keyboard_) {
         endMark_ = true;
-        enterPressed();
+        // A given line still to be read is the session's last; the window's own text is not.
+        if (pending_.empty()) enterPressed();
         return true;
     }
     return false;
@@ -56,10 +57,15 @@ void InteractiveWindow::giveLine(std::string text) {
 }
 
 int InteractiveWindow::takePending(char* buf) {
-    const size_t n = std::min(pending_.size(), size_t(lineChars));
-    std::memcpy(buf, pending_.data(), n);
-    buf[n] = 0;
+    std::string line = std::move(pending_);
     pending_.clear();
+    // Ended with Ctrl+Z while it waited, the line carries the end mark a typed one would.
+    if (keyboard_ && endMark_ && (line.empty() || line.back() != char(26))) line += char(26);
+    endMark_ = false;
+    const size_t n = std::min(line.size(), size_t(lineChars));
+    std::memcpy(buf, line.data(), n);
+    buf[n] = 0;
+    emit givenLineRead();
     return int(n);
 }
 
@@ -95,6 +101,7 @@ int InteractiveWindow::readLine(char* buf) {
         }
         const size_t through = q < t.size() ? q + 1 : q;
         const bool marked = keyboard_ && endMark_;
+        endMark_ = false;
         setCaret(int(std::min(q + 1, t.size())));
         // A statement that does not fit the engine's line is not cut, which
         // would run part of it (a file command would name another file): the

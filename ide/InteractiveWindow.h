@@ -33,7 +33,8 @@ public:
     void setPendingText(std::string text) { pending_ = std::move(text); }
     bool hasPendingText() const { return !pending_.empty(); }
     // A line given to an open keyboard session: it ends the session's wait
-    // for a typed line and is read in its place.
+    // for a typed line and is read in its place. Ctrl+Z while it waits to be
+    // read ends the session after it, as after a typed line.
     void giveLine(std::string text);
 
     void setInputEnabled(bool on) { inputEnabled_ = on; }
@@ -53,6 +54,8 @@ signals:
     // The window's title changes as it waits or serves keyboard mode.
     void titleChanged(const QString& title);
     void keyboardModeChanged(bool on);
+    // A line another part of the IDE gave has been read by the engine.
+    void givenLineRead();
 
 private:
     bool onKey(QKeyEvent* e);

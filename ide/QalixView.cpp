@@ -142,11 +142,15 @@ void QalixView::connectWork() {
     connect(edit_, &EditCommands::activeWindowChanged, debugger_, &Debugger::activeWindowChanged);
     connect(stack_, &StackWindow::activated, edit_,
             [this] { edit_->setActiveWindow(stack_, EditCommands::Stack, false, true, false); });
-    connect(breakpoints_, &BPWindow::activated, edit_, [this] {
-        if (mdiArea()->activeSubWindow() != breakpointsFrame_)
+    // The Breakpoints window tells of taking the focus, or of its frame becoming
+    // the active child, unless the Edit commands already act on it.
+    const auto breakpointsActive = [this] {
+        if (edit_->activeWindow() != breakpoints_)
             edit_->setActiveWindow(breakpoints_, EditCommands::Breakpoints, false, false, false);
-    });
-    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    };
+    connect(breakpoints_, &BPWindow::activated, edit_, breakpointsActive);
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, [this, breakpointsActive](QMdiSubWindow* sub) {
+        if (sub != nullptr && sub == breakpointsFrame_) breakpointsActive();
         if (sub == nullptr || sub != variablesFrame_) return;
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
@@ -214,7 +218,10 @@ void QalixView::onRunEnded(int code) {
         close();
         return;
     }
-    if (code != 0) session_->reportError();
+    if (code == 0) return;
+    session_->reportError();
+    // The keyboard goes back to the active window, the one the user typed in.
+    edit_->restoreFocus();
 }
 
 bool QalixView::allowClose() {
@@ -255,6 +262,8 @@ void QalixView::runStartup() {
     // found on the search path: the bare word would otherwise show the value
     // of an undefined name.
     debugger_->runStartup("if exist('startup') == 2, startup, end");
+    // The window given the keyboard came to the front; icons stay findable.
+    raiseMinimisedChildren();
 }
 
 bool QalixView::eventFilter(QObject* watched, QEvent* event) {
@@ -348,7 +357,9 @@ SetupFile::WindowRecord recordOf(const QMdiSubWindow* frame) {
     return r;
 }
 
-void applyRecord(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
+// Puts a window where its record says, shown or hidden; its minimised or
+// maximised state comes once every window stands in its place.
+void placeRecord(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
     if (frame == nullptr) return;
     // The file's placement replaces the built-in fractions the frame would apply when first shown.
     frame->setProperty("frameFractions", QVariant());
@@ -360,8 +371,6 @@ void applyRecord(QMdiSubWindow* frame, const SetupFile::WindowRecord& r) {
     } else {
         frame->hide();
     }
-    if (r.minimized != 0) frame->showMinimized();
-    if (r.maximized != 0) frame->showMaximized();
 }
 
 }  // namespace
@@ -400,18 +409,51 @@ bool QalixView::loadSetup(bool report) {
     move(f.mainX, f.mainY);
     resize(f.mainWidth, f.mainHeight);
     update();
-    applyRecord(programFrame_, f.program);
-    applyRecord(interactiveFrame_, f.interactive);
-    applyRecord(outputFrame_, f.output);
+    placeRecord(programFrame_, f.program);
+    placeRecord(interactiveFrame_, f.interactive);
+    placeRecord(outputFrame_, f.output);
     actions_->toolBar()->setVisible(f.toolBar != 0);
     statusBar()->setVisible(f.status != 0);
-    applyRecord(stackFrame_, f.stack);
-    applyRecord(breakpointsFrame_, f.breakpoints);
+    placeRecord(stackFrame_, f.stack);
+    placeRecord(breakpointsFrame_, f.breakpoints);
     breakpoints_->readArchive(f);
-    applyRecord(variablesFrame_, f.variables);
+    placeRecord(variablesFrame_, f.variables);
+    applyStates({{programFrame_, f.program},
+                 {interactiveFrame_, f.interactive},
+                 {outputFrame_, f.output},
+                 {stackFrame_, f.stack},
+                 {breakpointsFrame_, f.breakpoints},
+                 {variablesFrame_, f.variables}});
     debugger_->layoutRead(f.stack.visible != 0, f.breakpoints.visible != 0, f.variables.visible != 0);
     updateActions();
     return true;
+}
+
+void QalixView::applyStates(std::initializer_list<std::pair<QMdiSubWindow*, SetupFile::WindowRecord>> records) {
+    // While the states are set no window takes another's maximised state by
+    // becoming active, as the area otherwise has it.
+    QMdiArea* area = mdiArea();
+    const bool moves = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    // A minimised window shows as its icon, in front of the windows it would
+    // otherwise lie behind (minimising comes after hiding: a hidden one shows minimised).
+    for (const auto& [frame, r] : records)
+        if (r.minimized != 0) frame->showMinimized();
+    raiseMinimisedChildren();
+    // A maximised window is the active one, as it was when saved, and has the
+    // keyboard, so no window that takes it later takes the state over.
+    QMdiSubWindow* maximised = nullptr;
+    for (const auto& [frame, r] : records)
+        if (r.maximized != 0) {
+            frame->showMaximized();
+            maximised = frame;
+        }
+    if (maximised != nullptr) {
+        area->setActiveSubWindow(maximised);
+        maximised->raise();
+        if (maximised->widget() != nullptr) maximised->widget()->setFocus();
+    }
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !moves);
 }
 
 bool QalixView::saveSetup() {

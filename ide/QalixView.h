@@ -16,9 +16,12 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "ide/IdeActions.h"
+#include "ide/SetupFile.h"
 #include "numeng1.h"
 #include "platform/views/VMdiFrame.h"
 
@@ -123,6 +126,9 @@ private:
     // changed program (Cancel, or a save that did not happen, keeps the IDE
     // open) and closes the engine.
     bool allowClose();
+    // The minimised and maximised states of the layout file's window records,
+    // once every window is in its place.
+    void applyStates(std::initializer_list<std::pair<QMdiSubWindow*, SetupFile::WindowRecord>> records);
 
     InteractiveWindow* interactive_ = nullptr;
     OutputWindow* output_ = nullptr;

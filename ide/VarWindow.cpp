@@ -271,7 +271,10 @@ void VarWindow::showVariable(bool keepPosition) {
     if (at.isValid()) {
         const int row = std::min(at.row(), model_->rows() - 1);
         const int column = std::min(at.column(), model_->columns() - 1);
+        // A refill keeps the cell where it was; the keyboard stays where the user has it.
+        restoring_ = true;
         table_->setCurrentIndex(model_->index(row, column));
+        restoring_ = false;
     } else {
         table_->scrollToTop();
         position_->clear();
@@ -311,7 +314,7 @@ void VarWindow::cellSelected(int row, int column) {
     position_->setText(QStringLiteral("(%1,%2)").arg(row + 1).arg(column + 1));
     edit_->setText(QString::fromLatin1(model_->cellText(row, column)));
     edit_->setModified(false);
-    edit_->setFocus();
+    if (!restoring_) edit_->setFocus();
     edit_->selectAll();
     updating_ = false;
 }
@@ -323,7 +326,6 @@ void VarWindow::handleKey(int key) {
         const std::optional<std::string> statement = assignment(selected_, cell.row() + 1, cell.column() + 1,
                                                                 edit_->text().toLatin1().toStdString(), model_->type());
         if (statement) {
-            if (session_ != nullptr) session_->showResult(nullptr, statement->c_str());
             emit assignmentRequested(*statement);
             listVariables();
             showVariable(true);

@@ -73,7 +73,8 @@ public:
     bool edited() const { return edited_; }
 
 signals:
-    // An edited cell's assignment statement (it ends in ";\r\n"), to be run.
+    // An edited cell's assignment statement (it ends in ";\r\n"), to be run
+    // and shown in the Output window as it runs, or refused.
     void assignmentRequested(const std::string& statement);
 
 protected:
@@ -100,6 +101,8 @@ private:
     bool updating_ = false;
     bool sashMoved_ = false;
     bool forwarding_ = false;
+    // The table's cell is put back after a refill: no choice of the user's.
+    bool restoring_ = false;
 };
 
 }  // namespace numora

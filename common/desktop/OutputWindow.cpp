@@ -1,6 +1,8 @@
 #include "common/desktop/OutputWindow.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -18,6 +20,9 @@ std::string stripCarriageReturns(const std::string& s) {
 
 OutputWindow::OutputWindow(QWidget* parent) : TextEditorWindow(parent) {
     setReadOnly(true);
+    // Nothing of the window's text is ever undone; kept for undo, every write
+    // and every trim would hold its text for good.
+    setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setKeyHandler([](QKeyEvent*) { return true; });
 }
@@ -25,20 +30,28 @@ OutputWindow::OutputWindow(QWidget* parent) : TextEditorWindow(parent) {
 void OutputWindow::writeText(const std::string& engineText, int mode) {
     const std::string text = stripCarriageReturns(engineText);
     const int feeds = int(std::count(text.begin(), text.end(), '\n'));
-    const std::string now = this->text();
-    const int length = int(now.size());
+    // Positions come from the document's blocks (one per line): a copy of the
+    // whole text per piece written would cost what the window holds each time.
+    const int length = textLength();
     int start = length, end = length, replaced = 0;
     if (mode == 0) {
         start = end = 0;
     } else if (mode == 1 && writePos_ >= 0 && writePos_ < length) {
         // Overwrite as many whole lines as the new text holds.
         start = end = writePos_;
-        while (end < length && replaced < feeds)
-            if (now[size_t(end++)] == '\n') ++replaced;
+        for (QTextBlock b = document()->findBlock(start); replaced < feeds && b.isValid(); b = b.next()) {
+            const int feed = b.position() + b.length() - 1;
+            if (feed >= length) {
+                end = length;
+                break;
+            }
+            end = feed + 1;
+            ++replaced;
+        }
     }
     replaceRange(start, end, text);
     if (mode != 1 || writePos_ < 0 || writePos_ >= length)
-        writePos_ = int(this->text().size());
+        writePos_ = textLength();
     else
         writePos_ += int(text.size());
     lines_ += feeds - replaced;
@@ -75,16 +88,17 @@ void OutputWindow::writeStaged() {
 }
 
 void OutputWindow::dropOldestLines() {
-    const std::string now = text();
-    size_t cut = 0;
-    int dropped = 0;
-    while (cut < now.size() && dropped < linesDropped)
-        if (now[cut++] == '\n') ++dropped;
-    replaceRange(0, int(cut), std::string());
+    // Everything through the 100th line feed, or the whole text when it holds fewer.
+    const QTextBlock after = document()->findBlockByNumber(linesDropped);
+    const int cut = after.isValid() ? after.position() : textLength();
+    const int dropped = after.isValid() ? linesDropped : document()->blockCount() - 1;
+    replaceRange(0, cut, std::string());
     lines_ = std::max(0, lines_ - dropped);
-    writePos_ = int(text().size());
+    writePos_ = textLength();
     setCaret(writePos_);
 }
+
+int OutputWindow::textLength() const { return document()->characterCount() - 1; }
 
 void OutputWindow::clearText() {
     setText(std::string());

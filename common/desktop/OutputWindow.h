@@ -41,6 +41,8 @@ public:
 
 private:
     void dropOldestLines();
+    // Characters in the window (a line break counts one).
+    int textLength() const;
     void writeStaged();
 
     int lines_ = 0;

@@ -82,6 +82,10 @@ bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
         if ((change->oldState() & Qt::WindowMinimized) == 0)
             sub->setProperty("maximizedWhenMinimized", (change->oldState() & Qt::WindowMaximized) != 0);
     }
+    // A child's close box closes, and so hides, the window inside it too; whatever shows
+    // the child again shows that window with it, never an empty frame.
+    if (event->type() == QEvent::Show && sub != nullptr && sub->widget() != nullptr && sub->widget()->isHidden())
+        sub->widget()->show();
     if (event->type() == QEvent::Show && sub != nullptr && sub->property("placeWhenShown").toBool()) {
         sub->setProperty("placeWhenShown", QVariant());
         // Placed by the layout file, or moved by the program, it stays where it was put.
@@ -123,14 +127,28 @@ void VMdiFrame::restoreChild(QMdiSubWindow* sub) {
     sub->raise();
 }
 
+void VMdiFrame::raiseMinimisedChildren() {
+    const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : order)
+        if (sub->isMinimized() && sub->isVisible()) sub->raise();
+    // A maximised child fills the area in front of them, as it did.
+    for (QMdiSubWindow* sub : order)
+        if (sub->isMaximized() && sub->isVisible()) sub->raise();
+}
+
 void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {
-    if (sub == nullptr || !sub->isHidden()) return;
+    if (sub == nullptr || (!sub->isHidden() && !sub->isMinimized())) return;
     QMdiArea* area = sub->mdiArea();
     QMdiSubWindow* active = area != nullptr ? area->activeSubWindow() : nullptr;
     QPointer<QWidget> focus = QApplication::focusWidget();
     sub->show();
+    if (sub->isMinimized()) restoreChild(sub);
     if (area != nullptr && active != nullptr && active != sub && area->subWindowList().contains(active)) {
+        // Restored maximised, the child keeps that state while the active one takes its place again.
+        const bool moves = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         area->setActiveSubWindow(active);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !moves);
         if (focus != nullptr) focus->setFocus();
     }
 }

@@ -31,8 +31,12 @@ public:
     // Shows a child closed by its close box, or restores a minimised one to
     // the state it had before (maximised stays maximised), and puts it on top.
     static void restoreChild(QMdiSubWindow* sub);
-    // Shows a child closed by its close box where it was, without taking the
-    // active child's place or the keyboard focus.
+    // Minimised children come in front of the others, so no icon lies hidden
+    // behind a window; a maximised one stays in front of all.
+    void raiseMinimisedChildren();
+    // Shows a child closed by its close box where it was, and restores a
+    // minimised one as restoreChild does, without taking the active child's
+    // place or the keyboard focus.
     static void showChildBehind(QMdiSubWindow* sub);
     // The program's own status text (a running command's, "Ready"): a menu item's or
     // tool button's tip shows over it while it is pointed at, and it comes back when the

@@ -5,7 +5,9 @@
 // event loop that the hold runs inside the engine's callback.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QMdiSubWindow>
@@ -157,6 +159,14 @@ protected:
     }
     std::function<void()> go() {
         return [this] { view->debugger()->continueProgram(); };
+    }
+    // Runs f once the keyboard session of the held program waits for a typed line.
+    void whenSessionWaits(std::function<void()> f) {
+        qttest::post([this, f] {
+            if (view->running() && !(view->debugger()->state().keyboardSession && view->interactive()->waiting()))
+                return whenSessionWaits(f);
+            f();
+        });
     }
 
     DebuggerScratch scratch;
@@ -510,13 +520,15 @@ TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
     EXPECT_FALSE(view->running());
 
     // A run that waits for the rest of a typed loop is not held: the edit is
-    // refused rather than run inside it.
+    // refused rather than run inside it, and nothing tells of it as made.
     bool refusedChecked = false;
     std::function<void()> whenWaiting = [&] {
         if (!(view->running() && in->waiting())) return qttest::post(whenWaiting);
         chooseFirstCell(w, "k");
         enterInCell(w, "9");
-        refusedChecked = valueOf("k") == 8 && !in->hasPendingText() && in->text().find("k(1,1)=9") == std::string::npos;
+        refusedChecked = valueOf("k") == 8 && !in->hasPendingText() &&
+                         in->text().find("k(1,1)=9") == std::string::npos &&
+                         view->output()->text().find("k(1,1)=9") == std::string::npos;
         QTest::keyClicks(in, "end");
         QTest::keyClick(in, Qt::Key_Return);
     };
@@ -527,7 +539,7 @@ TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
     EXPECT_FALSE(view->running());
     EXPECT_EQ(valueOf("k"), 8);
     EXPECT_EQ(valueOf("n"), 2);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"The program is running; the change was not made."});
 }
 
 TEST_F(Debugger, AbortDuringTheAnimationPauseEndsTheRunAtOnce) {
@@ -703,5 +715,174 @@ TEST_F(Debugger, CellEditsWhileHeldAreAssignedOrRefusedAndTheHoldStays) {
         EXPECT_FALSE(view->debugger()->state().keyboardSession);
         EXPECT_EQ(valueOf(c.result), c.expected);
         EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
+// The Variables window, shown, follows the held program: at every line it
+// holds at, by a breakpoint or a step, it lists the names assigned so far.
+TEST_F(Debugger, VariablesWindowIsRefilledAtEveryStep) {
+    view->debugger()->loadProgramFile(scratch.file("abcd.m", "a = 1;\nb = 2;\nc = 3;\nd = a + b + c;\n"), false);
+    caretToLine(2);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    view->debugger()->showVariablesWindow();
+    numora::VarWindow* w = view->variables();
+    std::vector<std::vector<std::string>> listed;
+    const auto note = [&] {
+        std::vector<std::string> ours;
+        for (const std::string& n : idetest::listedNames(w))
+            if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'd') ours.push_back(n);
+        listed.push_back(ours);
+    };
+    runHolding([this] { view->debugger()->runProgram(); }, {[&] {
+                                                                note();
+                                                                view->debugger()->stepOver();
+                                                            },
+                                                            [&] {
+                                                                note();
+                                                                view->debugger()->traceInto();
+                                                            },
+                                                            [&] {
+                                                                note();
+                                                                view->debugger()->continueProgram();
+                                                            }});
+    EXPECT_EQ(marks, (Marks{{"abcd", 2}, {"abcd", 3}, {"abcd", 4}}));
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"a"}, {"a", "b"}, {"a", "b", "c"}}));
+    EXPECT_EQ(valueOf("d"), 6);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A cell edited while the program is held runs once, also when Continue
+// follows straight after it, before the hold has run it.
+TEST_F(Debugger, ACellEditFollowedAtOnceByContinueRunsOnce) {
+    const std::string linesPath = scratch.file("lines.m", "r = 1;\nm = [1 2 3];\ns = r + m(1);\n");
+    struct Case {
+        const char* name;
+        bool session;
+        const char* edited;
+        const char* echo;
+        const char* result;
+        double expected;
+    } cases[] = {
+        {"a scalar", false, "r", "r(1,1)=9;", "s", 10},
+        {"a matrix cell", false, "m", "m(1,1)=9;", "s", 10},
+        {"a scalar, session open", true, "r", "r(1,1)=9;", "s", 10},
+        {"a matrix cell, session open", true, "m", "m(1,1)=9;", "s", 10},
+    };
+    numora::VarWindow* w = view->variables();
+    const auto count = [this](const std::string& what) {
+        const std::string out = view->output()->text();
+        int n = 0;
+        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+        return n;
+    };
+    view->debugger()->loadProgramFile(linesPath, false);
+    caretToLine(3);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    view->debugger()->showVariablesWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        boxes.clear();
+        view->output()->clearText();
+        view->session()->runScript("clear r m s");
+        const auto editThenContinue = [&] {
+            chooseFirstCell(w, c.edited);
+            enterInCell(w, "9");
+            view->debugger()->continueProgram();
+        };
+        runHolding([&] { view->debugger()->runProgram(); }, {[&] {
+                       if (!c.session) return editThenContinue();
+                       view->debugger()->requestInspection();
+                       whenSessionWaits(editThenContinue);
+                   }});
+        EXPECT_EQ(marks, (Marks{{"lines", 3}}));
+        EXPECT_EQ(count(c.echo), 1) << view->output()->text();
+        EXPECT_EQ(valueOf(c.result), c.expected);
+        EXPECT_FALSE(view->running());
+        EXPECT_FALSE(view->debugger()->state().keyboardSession);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
+// A cell edit made while a program runs and is not held cannot run in the
+// program: it is refused in a box, and the Output window never shows it.
+TEST_F(Debugger, ACellEditWhileARunGoesOnIsRefusedAndNeverShown) {
+    struct Case {
+        const char* name;
+        const char* program;
+        bool pause;
+    } cases[] = {
+        {"while the pause box is up", "m = [1 2 3];\npause;\nm2 = m * 2;\n", true},
+        {"while a loop runs", "m = [1 2 3];\nfor k = 1:3000000, z = k; end\nm2 = m * 2;\n", false},
+    };
+    numora::VarWindow* w = view->variables();
+    view->debugger()->showVariablesWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view->output()->clearText();
+        view->session()->runScript("clear m m2");
+        view->debugger()->loadProgramFile(scratch.file("run.m", c.program), false);
+        view->program()->setCaret(0);
+        bool edited = false;
+        std::function<void()> edit = [&] {
+            numora::AboutBox* pauseBox = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == QStringLiteral("AboutBox") && t->isVisible())
+                    pauseBox = static_cast<numora::AboutBox*>(t);
+            if (!view->running() || (c.pause && pauseBox == nullptr)) return qttest::post(edit);
+            w->listVariables();
+            chooseFirstCell(w, "m");
+            enterInCell(w, "9");
+            edited = true;
+            if (pauseBox != nullptr) pauseBox->okButton()->click();
+        };
+        qttest::post(edit);
+        view->debugger()->runProgram();
+        EXPECT_TRUE(edited);
+        EXPECT_FALSE(view->running());
+        EXPECT_EQ(boxes, std::vector<std::string>{"The program is running; the change was not made."});
+        EXPECT_EQ(view->output()->text().find("m(1,1)=9"), std::string::npos) << view->output()->text();
+        EXPECT_EQ(valueOf("m"), 1);
+        EXPECT_EQ(valueOf("m2"), 2);
+        EXPECT_EQ(w->model()->cellText(0, 0), "1");
+    }
+}
+
+// A second cell edit made while held, before the first has run, is refused
+// in a box; the first runs, once.
+TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
+    numora::VarWindow* w = view->variables();
+    view->debugger()->loadProgramFile(scratch.file("two.m", "a = 1;\nb = a;\n"), false);
+    caretToLine(2);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    view->debugger()->showVariablesWindow();
+    for (bool session : {false, true}) {
+        SCOPED_TRACE(session ? "session open" : "held");
+        boxes.clear();
+        view->output()->clearText();
+        view->session()->runScript("clear a b");
+        const auto twoEdits = [&] {
+            chooseFirstCell(w, "a");
+            enterInCell(w, "7");
+            chooseFirstCell(w, "a");
+            enterInCell(w, "8");
+            view->debugger()->continueProgram();
+        };
+        runHolding([&] { view->debugger()->runProgram(); }, {[&] {
+                       if (!session) return twoEdits();
+                       view->debugger()->requestInspection();
+                       whenSessionWaits(twoEdits);
+                   }});
+        EXPECT_EQ(boxes, std::vector<std::string>{"The previous change is still being made; this one was not."});
+        const std::string out = view->output()->text();
+        EXPECT_EQ(out.find("a(1,1)=7;"), out.rfind("a(1,1)=7;"));
+        EXPECT_NE(out.find("a(1,1)=7;"), std::string::npos) << out;
+        EXPECT_EQ(out.find("a(1,1)=8"), std::string::npos) << out;
+        EXPECT_EQ(valueOf("b"), 7);
+        EXPECT_FALSE(view->running());
     }
 }

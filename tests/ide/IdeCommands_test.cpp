@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "common/desktop/OutputWindow.h"
+#include "ide/BPWindow.h"
 #include "ide/Debugger.h"
 #include "ide/EditCommands.h"
 #include "ide/IdeEngineHost.h"
@@ -23,6 +26,8 @@
 #include "ide/Numorahelp.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
+#include "ide/StackWindow.h"
+#include "ide/VarWindow.h"
 #include "tests/ide/IdeFixture.h"
 
 using idetest::ScratchDirectory;
@@ -617,4 +622,60 @@ TEST_F(IdeCommands, ASaveThatFailsStopsNewAndOpenAndKeepsTheEdits) {
         std::filesystem::remove(path);
         view.program()->setModified(false);
     }
+}
+
+// F10 (Reset) from each of the six windows puts the Program window's caret at
+// its start and leaves the window the user was in the active one, with the
+// keyboard.
+TEST_F(IdeCommands, ResetFromEveryWindowKeepsThatWindowActive) {
+    struct Case {
+        const char* name;
+        std::function<QMdiSubWindow*()> frame;
+        std::function<QWidget*()> clicked;  // where the user clicks to choose the window
+        int kind;
+    };
+    view.debugger()->showStackWindow();
+    view.debugger()->showBreakpointsWindow();
+    view.debugger()->showVariablesWindow();
+    const std::vector<Case> cases = {
+        {"Program", [this] { return view.programFrame(); }, [this] { return view.program()->viewport(); }, 1},
+        {"Output", [this] { return view.outputFrame(); }, [this] { return view.output()->viewport(); }, 2},
+        {"Interactive", [this] { return view.interactiveFrame(); }, [this] { return view.interactive()->viewport(); },
+         3},
+        {"Stack", [this] { return view.stackFrame(); }, [this] { return view.stackWindow()->viewport(); }, 4},
+        {"Breakpoints", [this] { return view.breakpointsFrame(); },
+         [this] { return view.breakpointsWindow()->listBox()->viewport(); }, 5},
+        {"Variables", [this] { return view.variablesFrame(); },
+         [this] { return view.variables()->namesList()->viewport(); }, 6},
+    };
+    view.program()->setText("a = 1;\nb = 2;\n");
+    enum How { ClickedInside, TitleBar, FromTheKeyboard };
+    for (const Case& c : cases)
+        for (How how : {ClickedInside, TitleBar, FromTheKeyboard}) {
+            const char* hows[] = {", clicked inside", ", chosen by its title bar", ", chosen from the keyboard"};
+            SCOPED_TRACE(std::string(c.name) + hows[how]);
+            view.program()->setCaret(9);
+            // Another window is the active one first.
+            QMdiSubWindow* other = c.kind == 1 ? view.outputFrame() : view.programFrame();
+            view.mdiArea()->setActiveSubWindow(other);
+            other->widget()->setFocus();
+            QMdiSubWindow* frame = c.frame();
+            if (how == TitleBar) {
+                QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, QPoint(frame->width() / 2, 4));
+            } else if (how == FromTheKeyboard) {
+                // As Ctrl+Tab moves through the children.
+                view.mdiArea()->setActiveSubWindow(frame);
+            } else {
+                frame->raise();
+                QTest::mouseClick(c.clicked(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            }
+            ASSERT_EQ(view.mdiArea()->activeSubWindow(), frame);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+            EXPECT_EQ(view.program()->caret(), 0);
+            EXPECT_EQ(view.mdiArea()->activeSubWindow(), frame);
+            EXPECT_EQ(view.edit()->activeKind(), c.kind);
+            EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
+        }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(questions.empty()) << questions.front();
 }

@@ -5,9 +5,11 @@
 // finds the frame while a child is maximised.
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -204,4 +206,182 @@ TEST_F(IdeWindows, AGraphOpensInTheFrameWhileAChildIsMaximised) {
     for (QMdiSubWindow* g : graphs()) titles.push_back(g->windowTitle());
     EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Graph 1"), QStringLiteral("Graph 2")}));
     for (QMdiSubWindow* g : graphs()) EXPECT_EQ(g->mdiArea(), view.mdiArea());
+}
+
+// A window closed by its close box comes back whole, whatever brings it
+// back: its inside is shown, takes the keyboard when the window is chosen,
+// and takes what is typed there.
+TEST_F(IdeWindows, AClosedWindowComesBackShownAndTakingInput) {
+    struct Case {
+        const char* name;
+        std::function<QMdiSubWindow*()> frame;
+        // What brings the closed window back.
+        std::function<void()> bringBack;
+        // Types into the window that has the keyboard; answers whether the window took it.
+        std::function<bool()> typeInto;
+    };
+    setProgram("y = 2;\n");
+    type("v = 5;");
+    const auto typeLine = [this](const char* line) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    const auto interactiveTakes = [this, typeLine] {
+        typeLine("typed = 7");
+        return valueOf("typed") == 7;
+    };
+    const auto programTakes = [this] {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("w = 3;"));
+        return view.program()->text().find("w = 3;") != std::string::npos;
+    };
+    // The read-only windows take the keyboard and keep their text as it was.
+    const auto keepsText = [](numora::TextEditorWindow* w) {
+        return [w] {
+            const std::string before = w->text();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("q"));
+            return QApplication::focusWidget() == w && w->text() == before;
+        };
+    };
+    const auto variablesTake = [this, typeLine] {
+        idetest::chooseName(view.variables(), "v");
+        QTableView* table = view.variables()->table();
+        table->setCurrentIndex(QModelIndex());
+        table->setCurrentIndex(table->model()->index(0, 0));
+        if (QApplication::focusWidget() != view.variables()->editLine()) return false;
+        typeLine("8");
+        return valueOf("v") == 8;
+    };
+    const auto breakpointsTake = [this] {
+        return view.breakpointsWindow()->listBox()->isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == view.breakpointsWindow()->listBox();
+    };
+    const std::vector<Case> cases = {
+        {"Interactive by the Window menu", [this] { return view.interactiveFrame(); },
+         [this] { trigger("ShowImmediate"); }, interactiveTakes},
+        {"Program by the Window menu", [this] { return view.programFrame(); }, [this] { trigger("ShowProgram"); },
+         programTakes},
+        {"Program by Run", [this] { return view.programFrame(); }, [this] { trigger("Run"); }, programTakes},
+        {"Output by the Window menu", [this] { return view.outputFrame(); }, [this] { trigger("ShowOutput"); },
+         keepsText(view.output())},
+        {"Output by a printed value", [this] { return view.outputFrame(); }, [this] { type("p = 1"); },
+         keepsText(view.output())},
+        {"Stack by the Window menu", [this] { return view.stackFrame(); }, [this] { trigger("ShowStack"); },
+         keepsText(view.stackWindow())},
+        {"Breakpoints by the Window menu", [this] { return view.breakpointsFrame(); },
+         [this] { trigger("ShowBreakpoints"); }, breakpointsTake},
+        {"Variables by the Window menu", [this] { return view.variablesFrame(); }, [this] { trigger("ShowVariables"); },
+         variablesTake},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiSubWindow* frame = c.frame();
+        QWidget* inside = frame->widget();
+        frame->show();
+        view.mdiArea()->setActiveSubWindow(frame);
+        frame->close();
+        ASSERT_FALSE(frame->isVisible());
+        c.bringBack();
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_TRUE(inside->isVisible());
+        // Maximised it still shows its inside.
+        frame->showMaximized();
+        EXPECT_TRUE(inside->isVisible());
+        EXPECT_FALSE(inside->size().isEmpty());
+        frame->showNormal();
+        view.mdiArea()->setActiveSubWindow(frame);
+        EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(c.typeInto());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        boxes.clear();
+    }
+}
+
+// An error box, of a typed line or of a loop stopped with Ctrl+Y, gives the
+// keyboard back to the window the user typed in, though a cell of the
+// Variables window was chosen before: the next typed line runs there.
+TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
+    struct Case {
+        const char* name;
+        const char* line;
+        bool stop;  // Ctrl+Y while it runs
+        const char* error;
+    } cases[] = {
+        {"an error", "error('boom')", false, "boom"},
+        {"a loop stopped", "for k = 1:100000000, z = k; end", true, "Aborted"},
+    };
+    const auto typeLine = [](const char* line) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    type("v = 5;");
+    trigger("ShowVariables");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view.mdiArea()->setActiveSubWindow(view.variablesFrame());
+        idetest::chooseName(view.variables(), "v");
+        QTableView* table = view.variables()->table();
+        table->setCurrentIndex(QModelIndex());
+        table->setCurrentIndex(table->model()->index(0, 0));
+        ASSERT_EQ(QApplication::focusWidget(), view.variables()->editLine());
+        // Back to the Interactive window, as a click there does.
+        QTest::mouseClick(view.interactive()->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), view.interactive());
+        QTest::keyClick(view.interactive(), Qt::Key_End, Qt::ControlModifier);
+        if (c.stop)
+            whenRunningAwhile([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier); });
+        typeLine(c.line);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), view.interactiveFrame());
+        EXPECT_EQ(QApplication::focusWidget(), view.interactive());
+        typeLine("8");
+        typeLine("after = 8;");
+        EXPECT_EQ(valueOf("v"), 5);
+        EXPECT_EQ(valueOf("after"), 8);
+        EXPECT_EQ(view.output()->text().find("v(1,1)=8"), std::string::npos);
+        type("clear after");
+    }
+}
+
+// Output shows a minimised Output window as it was before it was minimised,
+// as Window > Output does, while the window typed in keeps the keyboard.
+TEST_F(IdeWindows, OutputRestoresAMinimisedOutputWindow) {
+    struct Case {
+        const char* name;
+        bool maximisedBefore, closedAfter;
+    } cases[] = {
+        {"minimised", false, false},
+        {"minimised from maximised", true, false},
+        {"minimised, then closed", false, true},
+    };
+    QMdiSubWindow* output = view.outputFrame();
+    const QRect placed = output->geometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.maximisedBefore) output->showMaximized();
+        output->showMinimized();
+        if (c.closedAfter) output->close();
+        view.mdiArea()->setActiveSubWindow(view.interactiveFrame());
+        view.interactive()->setFocus();
+        type(std::string("shown = '") + c.name + "'");
+        EXPECT_TRUE(output->isVisible());
+        EXPECT_FALSE(output->isMinimized());
+        EXPECT_EQ(output->isMaximized(), c.maximisedBefore);
+        if (!c.maximisedBefore) {
+            EXPECT_EQ(output->geometry(), placed);
+        }
+        EXPECT_TRUE(output->widget()->isVisible());
+        EXPECT_NE(view.output()->text().find(std::string("  ") + c.name), std::string::npos);
+        // In front, so it is not hidden behind the other windows.
+        const QList<QMdiSubWindow*> order = view.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_GT(order.indexOf(output), order.indexOf(view.programFrame()));
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), view.interactiveFrame());
+        EXPECT_EQ(QApplication::focusWidget(), view.interactive());
+        type("after = 1;");
+        EXPECT_EQ(valueOf("after"), 1);
+        type("clear after");
+        output->showNormal();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }

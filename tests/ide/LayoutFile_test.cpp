@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
+#include <QMdiArea>
 #include <QListWidget>
 #include <QTest>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -31,6 +33,7 @@
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
 #include "ide/SetupFile.h"
+#include "platform/views/VDeferredStartup.h"
 #include "platform/views/VMessageBox.h"
 #include "support/qt/QtTestApplication.h"
 #include "tests/ide/ScratchDirectory.h"
@@ -318,6 +321,87 @@ TEST_F(LayoutFile, BreakpointsWindowAsksBeforeRemovingAndShowsTheLineOnDoubleCli
     EXPECT_EQ(boxes.back().rfind("Error Loading File ", 0), 0u);
     EXPECT_EQ(view.program()->fileName(), program);
     EXPECT_TRUE(view.program()->isLineSelected(1));
+}
+
+// A layout saved with a window maximised, or minimised, comes back in that
+// state, loaded again or at the next start: the maximised window maximised
+// (the others not taking its place), a minimised one shown as its icon, not
+// hidden behind a window in front of it.
+TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
+    struct Case {
+        const char* name;
+        std::function<QMdiSubWindow*(QalixView&)> maximised;  // nullptr: none
+        std::function<QMdiSubWindow*(QalixView&)> minimised;  // nullptr: none
+    };
+    const auto program = [](QalixView& v) { return v.programFrame(); };
+    const auto output = [](QalixView& v) { return v.outputFrame(); };
+    const auto interactive = [](QalixView& v) { return v.interactiveFrame(); };
+    const Case cases[] = {
+        {"Program maximised", program, nullptr},
+        {"Output maximised", output, nullptr},
+        {"Interactive minimised", nullptr, interactive},
+        {"Output minimised", nullptr, output},
+        {"Program maximised, Interactive minimised", program, interactive},
+    };
+    // Every frame is in the state the case gives it; a minimised one is not
+    // covered by a window in front of it.
+    const auto check = [](QalixView& v, const Case& c, const char* when) {
+        SCOPED_TRACE(when);
+        QMdiSubWindow* max = c.maximised ? c.maximised(v) : nullptr;
+        QMdiSubWindow* min = c.minimised ? c.minimised(v) : nullptr;
+        // The keyboard goes back to the frame's focus child, as when a menu closes.
+        if (QWidget* f = v.focusWidget()) f->setFocus();
+        for (QMdiSubWindow* f : {v.programFrame(), v.interactiveFrame(), v.outputFrame()}) {
+            SCOPED_TRACE(f->windowTitle().toStdString());
+            EXPECT_FALSE(f->isHidden());
+            EXPECT_EQ(f->isMaximized(), f == max);
+            EXPECT_EQ(f->isMinimized(), f == min);
+        }
+        if (max != nullptr) {
+            EXPECT_EQ(v.mdiArea()->activeSubWindow(), max);
+            EXPECT_TRUE(max->isAncestorOf(v.focusWidget()));
+        }
+        if (min != nullptr && max == nullptr) {
+            const QList<QMdiSubWindow*> order = v.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+            for (qsizetype k = order.indexOf(min) + 1; k < order.size(); ++k)
+                if (order[k]->isVisible()) {
+                    EXPECT_FALSE(order[k]->geometry().intersects(min->geometry()))
+                        << order[k]->windowTitle().toStdString();
+                }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("numora.cfg");
+        {
+            QalixView first;
+            first.resize(700, 500);
+            first.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+            if (c.minimised) {
+                c.minimised(first)->showMinimized();
+            }
+            if (c.maximised) {
+                first.mdiArea()->setActiveSubWindow(c.maximised(first));
+                c.maximised(first)->showMaximized();
+            }
+            check(first, c, "as saved");
+            ASSERT_TRUE(first.saveSetup());
+            // Loaded again over a layout of its own.
+            for (QMdiSubWindow* f : first.mdiArea()->subWindowList()) f->showNormal();
+            first.mdiArea()->setActiveSubWindow(first.interactiveFrame());
+            ASSERT_TRUE(first.loadSetup(1));
+            check(first, c, "loaded again");
+        }
+        QalixView next;
+        next.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+        qttest::pumpUntil([&] { return next.isActiveWindow(); });
+        // The start-up, which gives the keyboard to a window, leaves the states as they came.
+        qttest::pumpUntil([&] { return next.deferredStartup()->done(); });
+        check(next, c, "at the next start");
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 }  // namespace

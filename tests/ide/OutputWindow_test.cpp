@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTextDocument>
 
 using numora::OutputWindow;
 
@@ -78,4 +79,45 @@ TEST(OutputWindow, ATextPastTheStagingLimitBecomesTheNotice) {
         EXPECT_EQ(w.text(), c.whole ? text : std::string(OutputWindow::tooLong)) << c.length;
     }
     EXPECT_EQ(std::string(OutputWindow::tooLong).size(), 30u);
+}
+
+// After home a result replaces as many whole lines as it holds, and runs on
+// past the end of the text when that has fewer.
+TEST(OutputWindow, AResultAfterHomeReplacesAsManyLinesAsItHolds) {
+    struct Case {
+        const char* before;
+        const char* written;
+        const char* after;
+        int lines;
+    } cases[] = {
+        {"1\r\n2\r\n3\r\n", "x\r\n", "x\n2\n3\n", 3},
+        {"1\r\n2", "x\r\ny\r\nz\r\n", "x\ny\nz\n", 3},
+        {"1\r\n2\r\n", "x", "x1\n2\n", 2},
+        {"11\r\n22\r\n33\r\n", "a\r\nb\r\n", "a\nb\n33\n", 3},
+    };
+    for (const Case& c : cases) {
+        OutputWindow w;
+        w.writeText(c.before);
+        w.home();
+        w.writeText(c.written);
+        EXPECT_EQ(w.text(), c.after) << c.written;
+        EXPECT_EQ(w.lineCount(), c.lines) << c.written;
+    }
+}
+
+// Nothing the window writes or drops is kept for an undo: its memory follows
+// the text it shows, however much has gone through it.
+TEST(OutputWindow, WritingAndTrimmingKeepNothingToUndo) {
+    OutputWindow w;
+    const std::string row(2000, '7');
+    for (int i = 0; i < 1200; ++i) w.writeText(row + "\r\n");
+    EXPECT_LT(w.lineCount(), OutputWindow::lineLimit);
+    w.appendText("a\nb");
+    w.flush(true);
+    w.home();
+    w.writeText("x\r\n");
+    EXPECT_EQ(w.document()->availableUndoSteps(), 0);
+    EXPECT_FALSE(w.document()->isUndoAvailable());
+    w.clearText();
+    EXPECT_EQ(w.document()->availableUndoSteps(), 0);
 }

@@ -41,12 +41,9 @@ protected:
         numora::VMessageBox::setHook([this](const std::string&, const std::string& text) { boxes.push_back(text); });
         numora::AboutBox::setModalHook([](const std::string&, const std::string&, int) {});
         w = view.variables();
-        // The statements run as a plain command text here, not through the debugger.
-        QObject::disconnect(w, &VarWindow::assignmentRequested, nullptr, nullptr);
-        QObject::connect(w, &VarWindow::assignmentRequested, [this](const std::string& text) {
-            statements.push_back(text);
-            view.session()->runScript(text);
-        });
+        // The statements the window asks to run, beside the debugger that runs them.
+        QObject::connect(w, &VarWindow::assignmentRequested,
+                         [this](const std::string& text) { statements.push_back(text); });
     }
     void TearDown() override {
         numora::VMessageBox::setHook({});
