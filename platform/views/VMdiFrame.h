@@ -42,6 +42,7 @@ public:
     // tool button's tip shows over it while it is pointed at, and it comes back when the
     // tip ends.
     void setStatusText(const QString& text);
+    const QString& ownStatusText() const { return statusText_; }
     // Answers true when the close may go ahead; unset: always.
     void setCloseGuard(std::function<bool()> guard) { guard_ = std::move(guard); }
     // Sets the states of a popup of the frame's menus as it opens.

@@ -51,28 +51,14 @@ const char* const aboutVersion = "Version 2.20";
 const char* const aboutNotice = "Waveforms drawn, computed and stored\r\nthrough the Numora engine\r\nand its scripts";
 
 // Message boxes raised below the windows (the document, the settings, the engine session)
-// come here and go to the desktop's replaceable boxes, holding window deletions back while
-// a box is up.
+// come here and go to the desktop's replaceable boxes with the buttons and icon asked for,
+// holding window deletions back while a box is up. One raised without a caption (the
+// engine's WAVE reader, say) is the editor's own.
 int showBox(void* context, const char* text, const char* caption, unsigned style) {
     auto* view = static_cast<WaveAppView*>(context);
     WaveAppView::Hold hold(view);
-    const std::string t = text ? text : "", c = caption ? caption : "";
-    switch (style & numora::mbButtonMask) {
-    case numora::mbYesNo:
-        return numora::VMessageBox::askYesNo(view, c, t) ? numora::mbResultYes : numora::mbResultNo;
-    case numora::mbYesNoCancel:
-        switch (numora::VMessageBox::askYesNoCancel(view, c, t)) {
-        case numora::VMessageBox::Answer::Yes:
-            return numora::mbResultYes;
-        case numora::VMessageBox::Answer::No:
-            return numora::mbResultNo;
-        default:
-            return numora::mbResultCancel;
-        }
-    default:
-        numora::VMessageBox::show(view, c, t);
-        return numora::mbResultOk;
-    }
+    const char* shown = caption != nullptr && *caption != '\0' ? caption : WaveAppView::productName;
+    return numora::VMessageBox::showStyled(view, shown, text, style);
 }
 
 void waitCursor(bool waiting) {
@@ -198,8 +184,13 @@ void WaveAppView::connectWork() {
     // itself; after it every command's state is brought up to date.
     connect(actions_, &WaveActions::running, this, [this](const QString& command) {
         if (!WaveActions::keepsMode(command)) drawing_->leaveMode(0);
-        // A stop stays told until the user gives another command (Stop itself is none).
-        if (command != QLatin1String("stopCommand")) stoppedText_.clear();
+        // A stop stays told until the user gives another command (Stop itself is none);
+        // then the line no longer tells it, whether or not that command runs the engine
+        // (a running command's own text stays).
+        if (command != QLatin1String("stopCommand") && !stoppedText_.isEmpty()) {
+            if (ownStatusText() == stoppedText_) setStatusText(QString());
+            stoppedText_.clear();
+        }
     });
     connect(actions_, &WaveActions::executed, this, &WaveAppView::updateCommands);
     connect(actions_, &WaveActions::popupOpening, this,

@@ -170,9 +170,17 @@ bool WaveDocument::loadFile() {
     std::string printed;
     std::string error = site_.runUserCommand(*command, &stopped, &printed);
     // A file the reader cannot take is told by what it printed (an empty data chunk, a
-    // format it does not read), which comes before the engine's own error in the box.
-    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
-    while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' ')) printed.pop_back();
+    // format it does not read), which comes before the engine's own error in the box. The
+    // engine prints that error too: the reason is what came before it.
+    const auto trimmed = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text;
+    };
+    printed = trimmed(printed);
+    if (const std::string told = trimmed(error); !told.empty())
+        if (const std::size_t at = printed.find(told); at != std::string::npos)
+            printed = trimmed(printed.substr(0, at));
     if (!error.empty() && !stopped && !printed.empty()) error = printed + "\n" + error;
     site_.showEngineError(error.c_str());
     return true;

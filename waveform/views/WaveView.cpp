@@ -198,9 +198,10 @@ std::vector<WaveView*> WaveView::screenEquations(const std::vector<WaveView*>& v
     const bool one = stopped.size() == 1;
     const std::string text =
         std::string(one ? "This equation was" : "These equations were") + " read from a file and call" +
-        (one ? "s" : "") + " what is neither a waveform nor a plain numeric function, or change" + (one ? "s" : "") +
+        (one ? "s" : "") + " what is neither a waveform nor a plain numeric function, give" + (one ? "s" : "") +
+        " such a function a string (an option call), or change" + (one ? "s" : "") +
         " a variable with ++ or -- (named in brackets), which may run programs or change files or the engine's "
-        "variables:" +
+        "settings and variables:" +
         list + "\n\nEvaluate " + (one ? "it" : "them") + " anyway? No keeps the samples saved with " +
         (one ? "it." : "them.");
     WaveView* asking = stopped.front();

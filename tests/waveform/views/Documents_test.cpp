@@ -301,8 +301,30 @@ TEST_F(WaveRig, AWaveFileThatCannotBeReadIsToldByItsReason) {
         trigger("loadCommand");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind(std::string("Error|") + r.reason + "\n", 0), 0u) << boxes[0];
-        EXPECT_NE(boxes[0].find("wave_ul"), std::string::npos) << boxes[0];
+        // The engine's error follows the reason once: what it printed of it is not repeated.
+        const std::size_t at = boxes[0].find("wave_ul");
+        ASSERT_NE(at, std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find("wave_ul", at + 1), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find(r.reason, 1), boxes[0].find(r.reason)) << boxes[0];
     }
+    // A file that is no WAVE file at all: the reader says so in a box of its own, the
+    // editor's with the warning icon, and Load's box then holds the engine's error once.
+    std::vector<numora::VMessageBox::Icon> icons;
+    numora::VMessageBox::setIconHook(
+        [&](numora::VMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+            icons.push_back(icon);
+            boxes.push_back(caption + "|" + text);
+        });
+    writeFile(dir / "bad.wav", "hello, this is text");
+    boxes.clear();
+    fileReply = (dir / "bad.wav").string();
+    trigger("loadCommand");
+    numora::VMessageBox::setIconHook(nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Tracewright|This is not a WAVE file.");
+    EXPECT_EQ(icons[0], numora::VMessageBox::Icon::Warning);
+    EXPECT_EQ(boxes[1].rfind("Error|Error in wave_ul.m", 0), 0u) << boxes[1];
+    EXPECT_EQ(boxes[1].find("wave_ul", boxes[1].find("wave_ul") + 1), std::string::npos) << boxes[1];
 }
 
 // A WAVE file written by Python's wave module is loaded into two variables named after

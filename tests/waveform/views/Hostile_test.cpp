@@ -13,6 +13,8 @@
 #include <QStatusTipEvent>
 #include <QApplication>
 
+#include <functional>
+
 #include "TransferRig.h"
 #include "support/WorkingFolder.h"
 #include "support/qt/QtTestApplication.h"
@@ -503,7 +505,6 @@ TEST_F(HostileRig, AStoppedDocumentEquationStaysToldUntilTheNextCommand) {
         boxes.clear();
         fileReply = file.string();
         trigger("openCommand");
-        stopper.timer.stop();
         ASSERT_EQ(stopper.stops, 2);
         EXPECT_TRUE(told()) << app->statusText().toStdString();
         pump();
@@ -512,9 +513,27 @@ TEST_F(HostileRig, AStoppedDocumentEquationStaysToldUntilTheNextCommand) {
         QStatusTipEvent noTip{QString()};
         QApplication::sendEvent(app.get(), &noTip);
         EXPECT_TRUE(told()) << app->statusText().toStdString();
-        // The next command that runs well clears it.
-        runCommand("x = 1;");
-        EXPECT_FALSE(told()) << app->statusText().toStdString();
+        // The user's next command ends it, whether it runs the engine (and runs well) or not:
+        // a window arrangement, a drawing tool, a bottom window hidden.
+        const std::function<void()> nextCommands[] = {
+            [this] { runCommand("x = 1;"); },
+            [this] { trigger("cascadeCommand"); },
+            [this] { trigger("lineCommand"); },
+            [this] { trigger("clipboardWindowCommand"); },
+        };
+        for (const auto& next : nextCommands) {
+            next();
+            EXPECT_FALSE(told()) << app->statusText().toStdString();
+            // A tip that comes and goes gives back the line as it now is.
+            QApplication::sendEvent(app.get(), &noTip);
+            EXPECT_FALSE(told()) << app->statusText().toStdString();
+            trigger("newCommand");
+            stopper.rearm();
+            fileReply = file.string();
+            trigger("openCommand");
+            EXPECT_TRUE(told()) << app->statusText().toStdString();
+        }
+        stopper.timer.stop();
     }
 }
 
@@ -539,6 +558,8 @@ TEST_F(HostileRig, RandOptionCallsInDocumentEquationsAreAskedAbout) {
         ASSERT_NE(opened, nullptr);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(std::string("h = ") + equation + "   (rand)"), std::string::npos) << boxes[0];
+        // The question says why a numeric function is named.
+        EXPECT_NE(boxes[0].find("a string (an option call)"), std::string::npos) << boxes[0];
         EXPECT_TRUE(sameBits(samplesOf(opened), saved));
         runCommand("after = rand(1, 5); uniform = strcmp(rand('dist'), 'uniform');");
         EXPECT_TRUE(sameBits(engineValues("after"), reference));
