@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -155,6 +156,10 @@ void QalixView::connectWork() {
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
     });
+    // Icons stay findable whichever window becomes active; the area raises
+    // that window after telling of it, so the icons come once it is done.
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this,
+            [this] { QMetaObject::invokeMethod(this, &QalixView::keepIconsInFront, Qt::QueuedConnection); });
     connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
@@ -346,7 +351,8 @@ SetupFile::WindowRecord recordOf(const QMdiSubWindow* frame) {
     if (frame == nullptr) return r;
     // Kept within what the reader accepts, so a saved file always reads back.
     const std::int32_t c = SetupFile::maxCoordinate;
-    const QRect g = frame->geometry();
+    // A minimised or maximised window keeps the place it is restored to.
+    const QRect g = VMdiFrame::normalGeometry(frame);
     r.x = std::clamp(g.x(), -c, c);
     r.y = std::clamp(g.y(), -c, c);
     r.width = std::clamp(g.width(), 0, c);
