@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,10 +157,8 @@ void QalixView::connectWork() {
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
     });
-    // Icons stay findable whichever window becomes active; the area raises
-    // that window after telling of it, so the icons come once it is done.
-    connect(mdiArea(), &QMdiArea::subWindowActivated, this,
-            [this] { QMetaObject::invokeMethod(this, &QalixView::keepIconsInFront, Qt::QueuedConnection); });
+    // Icons stay findable whichever window becomes active.
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, &QalixView::queueIconsInFront);
     connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
@@ -271,7 +270,20 @@ void QalixView::runStartup() {
     raiseMinimisedChildren();
 }
 
+void QalixView::queueIconsInFront() {
+    // The area raises a window after telling of its activation or its state.
+    QMetaObject::invokeMethod(this, &QalixView::keepIconsInFront, Qt::QueuedConnection);
+}
+
 bool QalixView::eventFilter(QObject* watched, QEvent* event) {
+    // A window no longer maximised leaves the icons it covered behind the windows.
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (sub != nullptr && sub->mdiArea() == mdiArea() && (change->oldState() & Qt::WindowMaximized) != 0 &&
+            !sub->isMaximized())
+            queueIconsInFront();
+    }
     // The frame places its children as they first open.
     if (event->type() != QEvent::ShortcutOverride) return VMdiFrame::eventFilter(watched, event);
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;

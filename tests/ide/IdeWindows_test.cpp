@@ -387,8 +387,8 @@ TEST_F(IdeWindows, OutputRestoresAMinimisedOutputWindow) {
 }
 
 // A minimised window's icon stays in front of the other windows whichever of
-// them the user makes active (the area would put it behind them), until a
-// window is maximised over the area; restored, the window stands where it did.
+// them the user makes active (the area would put it behind them), and while
+// none is maximised over the area; restored, the window stands where it did.
 TEST_F(IdeWindows, AMinimisedWindowsIconStaysFindable) {
     const char* shows[] = {"ShowStack", "ShowBreakpoints", "ShowVariables"};
     for (const char* item : shows) trigger(item);
@@ -418,12 +418,14 @@ TEST_F(IdeWindows, AMinimisedWindowsIconStaysFindable) {
             ASSERT_EQ(view.mdiArea()->activeSubWindow(), other);
             EXPECT_TRUE(uncovered(minimised));
         }
-        // A maximised window fills the area in front of every icon.
+        // A maximised window fills the area in front of every icon, until it is restored.
         QMdiSubWindow* filler = minimised == view.programFrame() ? view.outputFrame() : view.programFrame();
         filler->showMaximized();
         QCoreApplication::processEvents();
         EXPECT_FALSE(uncovered(minimised));
         filler->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(uncovered(minimised));
         minimised->showNormal();
         EXPECT_EQ(minimised->geometry(), placed);
     }
