@@ -6,8 +6,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,6 +157,8 @@ void QalixView::connectWork() {
         edit_->setActiveWindow(variables_, EditCommands::Variables, false, true, false);
         variables_->listVariables();
     });
+    // Icons stay findable whichever window becomes active.
+    connect(mdiArea(), &QMdiArea::subWindowActivated, this, &QalixView::queueIconsInFront);
     connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
@@ -266,7 +270,20 @@ void QalixView::runStartup() {
     raiseMinimisedChildren();
 }
 
+void QalixView::queueIconsInFront() {
+    // The area raises a window after telling of its activation or its state.
+    QMetaObject::invokeMethod(this, &QalixView::keepIconsInFront, Qt::QueuedConnection);
+}
+
 bool QalixView::eventFilter(QObject* watched, QEvent* event) {
+    // A window no longer maximised leaves the icons it covered behind the windows.
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if (sub != nullptr && sub->mdiArea() == mdiArea() && (change->oldState() & Qt::WindowMaximized) != 0 &&
+            !sub->isMaximized())
+            queueIconsInFront();
+    }
     // The frame places its children as they first open.
     if (event->type() != QEvent::ShortcutOverride) return VMdiFrame::eventFilter(watched, event);
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;
@@ -346,7 +363,8 @@ SetupFile::WindowRecord recordOf(const QMdiSubWindow* frame) {
     if (frame == nullptr) return r;
     // Kept within what the reader accepts, so a saved file always reads back.
     const std::int32_t c = SetupFile::maxCoordinate;
-    const QRect g = frame->geometry();
+    // A minimised or maximised window keeps the place it is restored to.
+    const QRect g = VMdiFrame::normalGeometry(frame);
     r.x = std::clamp(g.x(), -c, c);
     r.y = std::clamp(g.y(), -c, c);
     r.width = std::clamp(g.width(), 0, c);

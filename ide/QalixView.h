@@ -121,6 +121,9 @@ private:
     // A popup is about to open: its items' states first.
     void updatePopup(IdeActions::Popup p);
     void updateEditActions();
+    // Minimised windows' icons come in front once the area has done with a
+    // window's activation or state.
+    void queueIconsInFront();
     void onRunEnded(int code);
     // The close guard: refuses while a program runs; otherwise asks to save a
     // changed program (Cancel, or a save that did not happen, keeps the IDE

@@ -76,10 +76,17 @@ void VMdiFrame::showEvent(QShowEvent* event) {
 
 bool VMdiFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
-    if (event->type() == QEvent::WindowStateChange && sub != nullptr && sub->isMinimized()) {
-        // A child minimised drops its maximised state: remembered, so it is restored as it was.
+    if (event->type() == QEvent::WindowStateChange && sub != nullptr) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if ((change->oldState() & Qt::WindowMinimized) == 0)
+        // Leaving the normal state: the first notice of the change comes while the child
+        // still has that state's geometry (the area tells of the change more than once).
+        constexpr Qt::WindowStates sized = Qt::WindowMinimized | Qt::WindowMaximized;
+        if ((sub->windowState() & sized) == 0)
+            sub->setProperty("geometryWhenNormal", QVariant());
+        else if ((change->oldState() & sized) == 0 && !sub->property("geometryWhenNormal").isValid())
+            sub->setProperty("geometryWhenNormal", sub->geometry());
+        // A child minimised drops its maximised state: remembered, so it is restored as it was.
+        if (sub->isMinimized() && (change->oldState() & Qt::WindowMinimized) == 0)
             sub->setProperty("maximizedWhenMinimized", (change->oldState() & Qt::WindowMaximized) != 0);
     }
     // A child's close box closes, and so hides, the window inside it too; whatever shows
@@ -134,6 +141,20 @@ void VMdiFrame::raiseMinimisedChildren() {
     // A maximised child fills the area in front of them, as it did.
     for (QMdiSubWindow* sub : order)
         if (sub->isMaximized() && sub->isVisible()) sub->raise();
+}
+
+void VMdiFrame::keepIconsInFront() {
+    const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::StackingOrder);
+    for (const QMdiSubWindow* sub : order)
+        if (sub->isMaximized() && !sub->isMinimized() && sub->isVisible()) return;
+    for (QMdiSubWindow* sub : order)
+        if (sub->isMinimized() && sub->isVisible()) sub->raise();
+}
+
+QRect VMdiFrame::normalGeometry(const QMdiSubWindow* sub) {
+    if ((sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == 0) return sub->geometry();
+    const QVariant kept = sub->property("geometryWhenNormal");
+    return kept.isValid() ? kept.toRect() : sub->geometry();
 }
 
 void VMdiFrame::showChildBehind(QMdiSubWindow* sub) {

@@ -7,6 +7,7 @@
 // stack. Making a frame puts the notifier's own keys (VNotifierKeys) in place.
 
 #include <QMainWindow>
+#include <QRect>
 #include <functional>
 
 class QMdiArea;
@@ -34,6 +35,14 @@ public:
     // Minimised children come in front of the others, so no icon lies hidden
     // behind a window; a maximised one stays in front of all.
     void raiseMinimisedChildren();
+    // The area lowers the icons of minimised children whenever another child
+    // becomes active; called then, this puts them in front again, unless a
+    // maximised child fills the area.
+    void keepIconsInFront();
+    // Where a child added by addChild stands when neither minimised nor
+    // maximised: its geometry now, or the one it had before it was minimised
+    // or maximised (an icon's rectangle is no size to restore it to).
+    static QRect normalGeometry(const QMdiSubWindow* sub);
     // Shows a child closed by its close box where it was, and restores a
     // minimised one as restoreChild does, without taking the active child's
     // place or the keyboard focus.

@@ -385,3 +385,48 @@ TEST_F(IdeWindows, OutputRestoresAMinimisedOutputWindow) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }
+
+// A minimised window's icon stays in front of the other windows whichever of
+// them the user makes active (the area would put it behind them), and while
+// none is maximised over the area; restored, the window stands where it did.
+TEST_F(IdeWindows, AMinimisedWindowsIconStaysFindable) {
+    const char* shows[] = {"ShowStack", "ShowBreakpoints", "ShowVariables"};
+    for (const char* item : shows) trigger(item);
+    view.resize(640, 480);
+    view.mdiArea()->tileSubWindows();
+    const QList<QMdiSubWindow*> six = {view.programFrame(), view.interactiveFrame(), view.outputFrame(),
+                                       view.stackFrame(),   view.breakpointsFrame(), view.variablesFrame()};
+    // No window in front of the icon covers it.
+    const auto uncovered = [this](QMdiSubWindow* icon) {
+        const QList<QMdiSubWindow*> order = view.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype k = order.indexOf(icon) + 1; k < order.size(); ++k)
+            if (order[k]->isVisible() && order[k]->geometry().intersects(icon->geometry())) return false;
+        return true;
+    };
+    for (QMdiSubWindow* minimised : six) {
+        SCOPED_TRACE(minimised->windowTitle().toStdString());
+        const QRect placed = minimised->geometry();
+        minimised->showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(uncovered(minimised));
+        for (QMdiSubWindow* other : six) {
+            if (other == minimised) continue;
+            SCOPED_TRACE("clicked " + other->windowTitle().toStdString());
+            // A click on the title bar makes the window active, in front of the others.
+            QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(other->width() / 2, 6));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(view.mdiArea()->activeSubWindow(), other);
+            EXPECT_TRUE(uncovered(minimised));
+        }
+        // A maximised window fills the area in front of every icon, until it is restored.
+        QMdiSubWindow* filler = minimised == view.programFrame() ? view.outputFrame() : view.programFrame();
+        filler->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(uncovered(minimised));
+        filler->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(uncovered(minimised));
+        minimised->showNormal();
+        EXPECT_EQ(minimised->geometry(), placed);
+    }
+}

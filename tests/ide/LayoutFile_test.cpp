@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -326,7 +327,9 @@ TEST_F(LayoutFile, BreakpointsWindowAsksBeforeRemovingAndShowsTheLineOnDoubleCli
 // A layout saved with a window maximised, or minimised, comes back in that
 // state, loaded again or at the next start: the maximised window maximised
 // (the others not taking its place), a minimised one shown as its icon, not
-// hidden behind a window in front of it.
+// hidden behind a window in front of it, whichever window becomes active
+// afterwards; restored, each goes back to where it stood before it was
+// maximised or minimised.
 TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
     struct Case {
         const char* name;
@@ -370,14 +373,36 @@ TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
                 }
         }
     };
+    // On a desktop the frame's activation may come after the start-up: each other
+    // window becoming active leaves a minimised one's icon in front.
+    const auto activateEach = [&check](QalixView& v, const Case& c) {
+        for (QMdiSubWindow* f : {v.programFrame(), v.interactiveFrame(), v.outputFrame()}) {
+            if (f->isMinimized()) continue;
+            v.mdiArea()->setActiveSubWindow(f);
+            QCoreApplication::processEvents();
+            check(v, c, qPrintable(QStringLiteral("after activating ") + f->windowTitle()));
+        }
+    };
+    // Restored, the maximised and the minimised window stand where they stood before.
+    const auto restored = [](QalixView& v, const Case& c, const std::map<std::string, QRect>& before) {
+        for (const auto& pick : {c.maximised, c.minimised}) {
+            if (!pick) continue;
+            QMdiSubWindow* f = pick(v);
+            f->showNormal();
+            EXPECT_EQ(f->geometry(), before.at(f->windowTitle().toStdString())) << f->windowTitle().toStdString();
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove("numora.cfg");
+        std::map<std::string, QRect> before;
         {
             QalixView first;
             first.resize(700, 500);
             first.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+            for (QMdiSubWindow* f : first.mdiArea()->subWindowList())
+                before[f->windowTitle().toStdString()] = f->geometry();
             if (c.minimised) {
                 c.minimised(first)->showMinimized();
             }
@@ -392,6 +417,9 @@ TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
             first.mdiArea()->setActiveSubWindow(first.interactiveFrame());
             ASSERT_TRUE(first.loadSetup(1));
             check(first, c, "loaded again");
+            // Another window becoming active would take over the maximised state.
+            if (!c.maximised) activateEach(first, c);
+            restored(first, c, before);
         }
         QalixView next;
         next.show();
@@ -400,6 +428,8 @@ TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
         // The start-up, which gives the keyboard to a window, leaves the states as they came.
         qttest::pumpUntil([&] { return next.deferredStartup()->done(); });
         check(next, c, "at the next start");
+        if (!c.maximised) activateEach(next, c);
+        restored(next, c, before);
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }
