@@ -241,7 +241,8 @@ void QalixProgram::opRelations(int argument) {
         if (definition == nullptr || definition->target != var) break;
         if (at == definition->closeAt)
             relations->define(*definition, runningCode);
-        else if (relations->refuses(*definition))
+        else if (!relations->inForce(*definition, runningCode) && relations->refuses(*definition))
+            // (The relation in force closes no cycle: a statement run again needs no search.)
             setErrorCode(errorCircularCascader);
         break;
     }
