@@ -122,6 +122,11 @@ public:
     SymbolEntry* installBuiltin(const char* name, int kind, intptr_t number);
     SymbolEntry* installBuiltinString(const char* name, int kind, const char* text);
     SymbolEntry* installReplacing(const char* name, int kind, intptr_t word);
+    // The variable of that name a clear removed, back in the table still undefined; null when
+    // there is none. Code compiled before the clear names that entry, so a name entered
+    // again after it must be the same variable, or a store by code compiled later (eval,
+    // a script) would be lost to the statements after it.
+    SymbolEntry* reviveCleared(const char* name);
     int store(const std::string& key, SymbolEntry* entry) { return storeChecked(key, entry, false); }
 
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
