@@ -24,6 +24,7 @@
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
 #include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -253,6 +254,14 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
 }
 
 bool QalixProgram::startPass(ForLoop& loop) {
+    if (!takeColumn(loop)) return false;
+    // Each pass stores the loop variable as an assignment does: while relations exist its
+    // own relation goes and the relations reading it follow.
+    if (relationsLive) variableStored(loop.variable);
+    return errorCode.load(std::memory_order_relaxed) == 0;
+}
+
+bool QalixProgram::takeColumn(ForLoop& loop) {
     if (loop.next >= loop.cols) return false;
     if (startPassInPlace(loop)) return true;
     const int j = loop.next++;

@@ -49,6 +49,19 @@ void QalixProgram::restoreError(SetAsideError& error) {
     traceText.swap(error.trace);
 }
 
+void QalixProgram::variableStored(const SymbolEntry* variable) {
+    if (!relationsLive || variable == nullptr || relations == nullptr || globalTable == nullptr) return;
+    const int var = variable->index;
+    if (var < 1 || globalTable->entryAt(var) != variable) return;
+    // As an assignment's relation words: the variable's own relation goes, then the relations
+    // reading it follow.
+    if (relations->exists()) relations->removeRelation(var);
+    if (relations->exists()) {
+        relations->propagate(var, 0);
+        announceChange(var);
+    }
+}
+
 int QalixProgram::relationsAfterStore(const SymbolEntry* cell, bool fromHost) {
     // Relations are between global variables; a function's own variables have none.
     if (relations == nullptr || cell == nullptr || globalTable == nullptr || cell->index < 1) return 0;

@@ -133,6 +133,10 @@ public:
     // Answers the error a recomputation raised (0 for none), which then stands for
     // QalixGetError; an error that stood before the store stands again when none did.
     int relationsAfterStore(const SymbolEntry* cell, bool fromHost = false);
+    // A statement stored a workspace variable without relation words of its own (a for
+    // loop's variable, a variable read from a file): as after an assignment, its relation
+    // goes and the relations reading it follow; an error of theirs is the statement's.
+    void variableStored(const SymbolEntry* variable);
     // An error and everything its text is made of, set aside while other work runs.
     struct SetAsideError {
         int code = 0;
@@ -327,9 +331,11 @@ public:
     // Runs the range and fills loop; false (range released, counter at the code after the
     // loop, perhaps an error set) when there is no pass to run.
     bool beginFor(int header, ForLoop& loop);
-    // Writes the next column into the loop variable; false when the columns are done or
-    // the variable could not take it (error set).
+    // Writes the next column into the loop variable, its relations following as after an
+    // assignment; false when the columns are done or the variable could not take it or a
+    // relation reading it failed (error set).
     bool startPass(ForLoop& loop);
+    bool takeColumn(ForLoop& loop);
     // Releases the range and its alias.
     void endFor(ForLoop& loop);
     // A for loop's a:s:b range is stepped through rather than made: beginFor names the

@@ -1,11 +1,11 @@
 // Seeded random programs of relations, stores and clears, run one line at a time through
 // QalixEvaluate beside a model of what each statement does. Lines mix stores, definitions
 // (chains, fans, redefinitions, cycles, failing ones), definitions in branches taken and
-// not, in loops, in eval text, in function and script files, `clear` and `clear name`, and
-// errors in the middle of a line. After every line the host checks what a user would: the
-// line failed exactly when the model's did, every variable holds the model's value, the
-// listing holds exactly the relations whose statements ran last for each target, and each
-// listed target equals its expression evaluated afresh over the values as they stand.
+// not, in loops (over variables that relations read too), in eval text, in function and script files, `clear` and
+// `clear name`, and errors in the middle of a line. After every line the host checks what a user would: the line failed
+// exactly when the model's did, every variable holds the model's value, the listing holds exactly the relations whose
+// statements ran last for each target, and each listed target equals its expression evaluated afresh over the values as
+// they stand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +160,7 @@ struct Stmt {
         ifTaken,
         ifNotTaken,
         loop,
+        loopOver,
         eval,
         call,
         script,
@@ -189,6 +190,9 @@ struct Stmt {
             return "if 0, " + body[0].text() + "; end";
         case loop:
             return "for k = 1:2, " + body[0].text() + "; end";
+        case loopOver:
+            return std::string("for ") + variableNames[target] + " = " + std::to_string(int(e.n)) + ":" +
+                   std::to_string(int(e.n) + 1) + ", " + body[0].text() + "; end";
         case eval:
             return "eval('" + body[0].text() + ";')";
         case call:
@@ -243,6 +247,15 @@ struct Stmt {
             return true;
         case loop:
             return body[0].run(m) && body[0].run(m);
+        case loopOver:
+            // Each pass stores the loop variable as an assignment would.
+            for (double v : {e.n, e.n + 1}) {
+                m.relations.erase(target);
+                m.values[size_t(target)] = v;
+                m.propagate(target);
+                if (!body[0].run(m)) return false;
+            }
+            return true;
         }
         return false;
     }
@@ -303,8 +316,13 @@ public:
         } else if (k < 74) {
             s.kind = Stmt::ifTaken;
             s.body = {simple()};
-        } else if (k < 80) {
+        } else if (k < 77) {
             s.kind = Stmt::loop;
+            s.body = {simple()};
+        } else if (k < 80) {
+            s.kind = Stmt::loopOver;
+            s.target = pick(variableCount);
+            s.e = expr(false);
             s.body = {simple()};
         } else if (k < 87) {
             s.kind = Stmt::eval;

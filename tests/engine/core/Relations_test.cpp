@@ -19,6 +19,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
 #include "numeng1.h"
 
 namespace {
@@ -1158,4 +1159,96 @@ TEST_F(Relations, ChangesAreAnnouncedToTheModuleHook) {
         EXPECT_EQ(printed.substr(printed.size() - last.size()), last) << c.what;
     }
     EXPECT_EQ(value("b"), 8);
+}
+
+// Statements that store a workspace variable without an assignment of the workspace's own
+// are stores all the same: each pass of a for loop stores its variable, load stores what it
+// reads, and a function stores a variable it declares global. The relation of the variable
+// stored ends and the relations reading it follow, as after an assignment; a function's own
+// variable of the same name is no workspace variable.
+TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
+    MFileFolder folder("numora_relation_stores_");
+    folder.write("setglob.m", "function setglob(v)\nglobal g\ng = v;\n");
+    folder.write("bumpglob.m", "function bumpglob()\nglobal g\ng += 1;\ng(1) = g(1) * 2;\n");
+    folder.write("swapglob.m", "function swapglob()\nglobal g\n[g, n] = size([1 2 3]);\n");
+    folder.write("ownb.m", "function r = ownb(x)\nb = x;\nr = b;\n");
+    const std::string mat = (folder.dir / "ab.mat").string();
+    struct Line {
+        std::string text;
+        int error;
+    };
+    struct Value {
+        const char* name;
+        double value;
+    };
+    struct Relation {
+        const char* target;
+        const char* expression;
+    };
+    const struct Row {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<Value> values;
+        std::vector<Relation> relations;
+    } rows[] = {
+        {"relations reading a loop's variable follow each pass",
+         {{"a = 2; k = 0; c := a * k; b := k + 1;", 0}, {"s = 0; for k = 1:3, s = s + c; end", 0}},
+         {{"s", 12}, {"c", 6}, {"b", 4}},
+         {{"c", "a * k"}, {"b", "k + 1"}}},
+        {"a loop over a relation's target ends the relation",
+         {{"a = 1; k := a + 1; m := k * 10;", 0}, {"for k = 5:6, end", 0}, {"a = 9;", 0}},
+         {{"k", 6}, {"m", 60}},
+         {{"m", "k * 10"}}},
+        {"a relation that fails in a pass stops the loop",
+         {{"v = [1 2]; k = 1; w := v(k);", 0},
+          {"for k = 1:3, last = k; end", errorIndexOutOfRange},
+          {"kw = k * 10 + w; k = 1;", 0}},
+         {{"last", 2}, {"kw", 32}, {"w", 1}},
+         {{"w", "v(k)"}}},
+        {"a variable read from a file",
+         {{"a = 1; b := a + 1; save " + mat + " a", 0}, {"a = 4;", 0}, {"load " + mat, 0}},
+         {{"a", 1}, {"b", 2}},
+         {{"b", "a + 1"}}},
+        {"a loaded variable that had a relation",
+         {{"a = 1; save " + mat + " a", 0}, {"x = 3; a := x * 2;", 0}, {"load " + mat, 0}, {"x = 5;", 0}},
+         {{"a", 1}},
+         {}},
+        {"a declared global stored in a function",
+         {{folder.searchPath() + " global g; g = 1; b := g + 1;", 0}, {"setglob(5);", 0}},
+         {{"g", 5}, {"b", 6}},
+         {{"b", "g + 1"}}},
+        {"a declared global changed in place in a function",
+         {{folder.searchPath() + " global g; g = 1; b := g + 1;", 0}, {"bumpglob;", 0}},
+         {{"g", 4}, {"b", 5}},
+         {{"b", "g + 1"}}},
+        {"a declared global a function's return list stores",
+         {{folder.searchPath() + " global g; g = 0; b := g * 10;", 0}, {"swapglob;", 0}},
+         {{"g", 1}, {"b", 10}},
+         {{"b", "g * 10"}}},
+        {"a declared global whose relation a function's store ends",
+         {{folder.searchPath() + " global g; a = 1; g := a + 1;", 0}, {"setglob(7); a = 3;", 0}},
+         {{"g", 7}},
+         {}},
+        {"a function's own variable of a target's name",
+         {{folder.searchPath() + " a = 1; b := a + 1;", 0}, {"r = ownb(9); a = 2;", 0}},
+         {{"r", 9}, {"b", 3}},
+         {{"b", "a + 1"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineHost host;
+        for (const Line& line : row.lines)
+            EXPECT_EQ(host.evaluate(line.text), line.error) << line.text << "\n" << host.errorText();
+        for (const Value& v : row.values) EXPECT_EQ(host.elementsOf(host.record(v.name)), Values{v.value}) << v.name;
+        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
+        std::string expected;
+        for (const Relation& r : row.relations) expected += std::string(expected.empty() ? "" : ",") + r.target;
+        EXPECT_EQ(std::string(buf.data()), expected);
+        for (const Relation& r : row.relations) {
+            const Values held = host.elementsOf(host.record(r.target));
+            ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
+            EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
+        }
+    }
 }
