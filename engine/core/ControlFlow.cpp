@@ -327,11 +327,17 @@ void QalixProgram::opCall(int) {
 }
 
 CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
-    const int symbolWord = nextCodeWord();
+    int symbolWord = nextCodeWord();
     SymbolEntry* callee = symbolCell(symbolWord);
     if (callee == nullptr) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
+    }
+    if (callee->hasFlag(SymbolEntry::REMOVED) && symbolWord >= 0 && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+        SymbolEntry::isCompiledFunctionKind(callee->kind)) {
+        callee = definitionNow(callee, symbolWord);
+        if (callee == nullptr) return nullptr;
+        symbolWord = callee->index;
     }
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
         const std::string* key = globalTable->keyAt(symbolWord);
@@ -355,6 +361,32 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         return nullptr;
     }
     return enterBody(callee, symbolWord, nargout, nargin, debug, savedTrace);
+}
+
+SymbolEntry* QalixProgram::definitionNow(SymbolEntry* removed, int symbolWord) {
+    // Code kept from before (a relation's, a compiled function's) names a function that clear
+    // or a compile removed since: the call goes to the function the name names now, loaded
+    // from its file if need be, as the same call compiled now would. A name that a store
+    // made a variable meanwhile (a host's, during the statement) leaves the call as it was
+    // compiled.
+    const std::string* key = globalTable->keyAt(symbolWord);
+    if (key == nullptr || key->empty()) return removed;
+    const std::string name = *key;
+    SymbolEntry* now = globalTable->find(name.c_str(), 0);
+    if (now != nullptr && !SymbolEntry::isCompiledFunctionKind(now->kind)) return removed;
+    if ((now == nullptr || now->isUncompiledFunction()) && parser != nullptr) {
+        SymbolEntry* loaded = nullptr;
+        parser->loadFunctionFile(name.c_str(), &loaded);
+        if (errorCode != 0) return nullptr;
+        now = globalTable->find(name.c_str(), 0);
+    }
+    if (now == nullptr || now == removed || !SymbolEntry::isCompiledFunctionKind(now->kind) ||
+        (!now->hasFlag(SymbolEntry::MODULE_FUNCTION) && now->value.function == nullptr)) {
+        noteCellName(removed);
+        setErrorCode(errorUndefinedVariableOrFunction);
+        return nullptr;
+    }
+    return now;
 }
 
 bool QalixProgram::argumentsOnStack(int nargin) {

@@ -449,6 +449,9 @@ public:
     // error is set). finishCall hands the outputs back, or appends the traceback line on an
     // error, and pops the frame.
     CallFrame* beginCall(bool& debug, char* savedTrace);
+    // The function a name names now, for a call whose callee clear or a compile removed;
+    // null with error 11 when the name names no function any more.
+    SymbolEntry* definitionNow(SymbolEntry* removed, int symbolWord);
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
     CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
     // Whether the operand stack holds a call's nargin arguments; error 23 when not.

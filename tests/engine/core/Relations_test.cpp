@@ -1252,3 +1252,92 @@ TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
         }
     }
 }
+
+// A relation's code, like a compiled function's, calls a function by its name: once clear or
+// _lcompile has removed the function it was compiled against, the call goes to the function
+// the name names now, loaded from its file as the same call typed now would be; with no
+// function of that name left the recomputation fails and its target keeps its value.
+TEST(RelationsCallFunctionsAsNamedNow, ClearedAndRecompiledFunctions) {
+    struct Step {
+        const char* file;  // null: text is a line to evaluate
+        const char* text;  // a file's new text; null removes the file
+        int error = 0;
+    };
+    const char* const plusOne = "function r = ff(x)\nr = x + 1;\n";
+    const char* const plusFifty = "function r = ff(x)\nr = x + 50;\n";
+    const struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        double b;
+        double q;  // gg(1) last, NaN when not called
+    } rows[] = {
+        {"clear of the function after its file changed",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {"ff.m", plusFifty},
+          {nullptr, "clear ff"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         53,
+         51},
+        {"clear functions",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {"ff.m", plusFifty},
+          {nullptr, "clear functions"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         53,
+         51},
+        {"the function compiled again from a collection",
+         {{"ff.m", plusOne},
+          {"ffx.l", "function r = ff(x)\nr = x + 1000;\n"},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {nullptr, "_lcompile ffx"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         1003,
+         1001},
+        {"no function of the name left",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a);"},
+          {"ff.m", nullptr},
+          {nullptr, "clear ff"},
+          {nullptr, "a = 3;", errorUndefinedVariableOrFunction}},
+         2,
+         std::nan("")},
+        {"the name made a variable",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a);"},
+          {nullptr, "clear ff; ff = [7 8 9];"},
+          {nullptr, "a = 3;"}},
+         4,
+         std::nan("")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MFileFolder folder("numora_relation_callees_");
+        folder.write("gg.m", "function r = gg(x)\nr = ff(x);\n");
+        EngineHost host;
+        bool onPath = false;
+        for (const Step& step : row.steps) {
+            // The path is taken once the first files are there (it is scanned when set).
+            if (step.file == nullptr && !onPath) {
+                ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+                onPath = true;
+            }
+            if (step.file != nullptr) {
+                if (step.text != nullptr)
+                    folder.write(step.file, step.text);
+                else
+                    std::filesystem::remove(folder.dir / step.file);
+                continue;
+            }
+            EXPECT_EQ(host.evaluate(step.text), step.error) << step.text << "\n" << host.errorText();
+        }
+        EXPECT_EQ(host.elementsOf(host.record("b")), Values{row.b});
+        if (!std::isnan(row.q)) {
+            EXPECT_EQ(host.elementsOf(host.record("q")), Values{row.q});
+        }
+        std::vector<char> names(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, names.data()), 0);
+        EXPECT_EQ(std::string(names.data()), "b");
+    }
+}
