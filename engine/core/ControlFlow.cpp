@@ -255,9 +255,10 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
 
 bool QalixProgram::startPass(ForLoop& loop) {
     if (!takeColumn(loop)) return false;
-    // Each pass stores the loop variable as an assignment does: while relations exist its
-    // own relation goes and the relations reading it follow.
-    if (relationsLive) variableStored(loop.variable);
+    // Each pass stores the loop variable as an assignment does: when it has a relation or
+    // relations read it, its own relation goes and the relations reading it follow.
+    if (relationsLive && relations != nullptr && relations->levelOf(loop.variable->index) >= 0)
+        variableStored(loop.variable);
     return errorCode.load(std::memory_order_relaxed) == 0;
 }
 

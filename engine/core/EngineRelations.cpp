@@ -14,9 +14,22 @@ void QalixProgram::resetRelations() {
     if (relations != nullptr) relations->reset();
 }
 
+int QalixProgram::changeHookPosition() {
+    // Every store recomputing relations asks: a lookup by name each time would cost more than
+    // the store. Whether the entry found is a module function is checked at each use.
+    const uint64_t stamp = globalTable->changeStamp();
+    if (stamp != changeHookStamp_) {
+        changeHookStamp_ = stamp;
+        const SymbolEntry* hook = globalTable->find("ddechanged", 0);
+        changeHookPosition_ = hook != nullptr && globalTable->entryAt(hook->index) == hook ? hook->index : -1;
+    }
+    return changeHookPosition_;
+}
+
 void QalixProgram::announceChange(int var) {
     if (globalTable == nullptr) return;
-    SymbolEntry* hook = globalTable->find("ddechanged", 0);
+    const int position = changeHookPosition();
+    SymbolEntry* hook = position >= 0 ? globalTable->entryAt(position) : nullptr;
     const std::string* name = globalTable->keyAt(var);
     if (hook == nullptr || name == nullptr || !hook->hasFlag(SymbolEntry::MODULE_FUNCTION) ||
         hook->hasFlag(SymbolEntry::REMOVED))

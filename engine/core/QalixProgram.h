@@ -152,6 +152,11 @@ public:
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);
+    // The position of the entry named "ddechanged" (-1 for none), looked up again only when
+    // the global table's change stamp moved.
+    int changeHookPosition();
+    int changeHookPosition_ = -1;
+    uint64_t changeHookStamp_ = 0;
 
     // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
     //     fixed order by the destructor (frames before the tables and stacks they refer to) ---

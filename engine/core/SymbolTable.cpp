@@ -1,6 +1,7 @@
 #include "engine/core/SymbolTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -361,9 +362,15 @@ int SymbolTable::indexOf(const char* name, int mode) const {
     return -1;
 }
 
+void SymbolTable::noteChange() {
+    static std::atomic<uint64_t> stamps{0};
+    changeStamp_ = ++stamps;
+}
+
 int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bool replace) {
     if (listFlags_ & SHARES_LISTS) bug(__LINE__);
     if (entry == nullptr) return -1;
+    noteChange();
     if (replace && search(&keyText, 0) != nullptr) {
         clearEntry(keyText.c_str());
         if (dictionary_ != nullptr) dictionary_->erase(keyText);

@@ -110,6 +110,11 @@ public:
     }
     // The key a name is stored under: its first 50 characters, lower-cased when case-blind.
     std::string makeKey(const char* name) const;
+    // Changes whenever an entry is stored, an entry changes what it names in place (a
+    // library's value merged into it) or names compare otherwise; unique across every table of the process, so a
+    // lookup kept with it is known to be current while it stays the same.
+    uint64_t changeStamp() const { return changeStamp_; }
+    void noteChange();
 
     // --- install operations: each makes a cell and stores it without replacing ---
     SymbolEntry* installScalar(const char* name, int kind, double x);
@@ -226,7 +231,11 @@ public:
 
     int kind() const { return kind_; }
     int caseSensitive() const { return caseSensitive_; }
-    void setCaseSensitive(int on) { caseSensitive_ = on ? 1 : 0; }
+    // Names may find other entries afterwards: a change.
+    void setCaseSensitive(int on) {
+        caseSensitive_ = on ? 1 : 0;
+        noteChange();
+    }
     int count() const { return count_; }
     int leadingGlobals() const { return leadingGlobals_; }
     int lastPosition() const { return lastPosition_; }
@@ -291,6 +300,7 @@ private:
     int autoLoad_ = 1;
     int leadingGlobals_ = 0;
     int count_ = 0;
+    uint64_t changeStamp_ = 0;
     int listFlags_ = 0;
     int directoryCount_ = 0;
     SymbolEntry* lastEntry_ = nullptr;
