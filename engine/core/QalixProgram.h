@@ -152,6 +152,9 @@ public:
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);
+    // After a store of var whose relations failed: the definition whose closing word comes
+    // next (a relation statement's own) enters all the same.
+    void defineAfterFailedStore(int var);
     // The position of the entry named "ddechanged" (-1 for none), looked up again only when
     // the global table's change stamp moved.
     int changeHookPosition();

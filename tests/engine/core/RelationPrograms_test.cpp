@@ -1,11 +1,13 @@
 // Seeded random programs of relations, stores and clears, run one line at a time through
 // QalixEvaluate beside a model of what each statement does. Lines mix stores, definitions
-// (chains, fans, redefinitions, cycles, failing ones), definitions in branches taken and
-// not, in loops (over variables that relations read too), in eval text, in function and script files, `clear` and
-// `clear name`, and errors in the middle of a line. After every line the host checks what a user would: the line failed
-// exactly when the model's did, every variable holds the model's value, the listing holds exactly the relations whose
-// statements ran last for each target, and each listed target equals its expression evaluated afresh over the values as
-// they stand.
+// (chains, fans, redefinitions, cycles, failing ones, relations whose recomputation fails),
+// definitions in branches taken and not, in loops (over variables that relations read too),
+// in eval text, in function and script files, `clear` and `clear name`, and errors in the
+// middle of a line. After every line the host checks what a user would: the line failed
+// exactly when the model's did, every variable holds the model's value, the listing holds
+// exactly the relations whose statements ran last for each target, and each listed target
+// equals its expression evaluated afresh over the values as they stand (but for those a
+// failing relation held back).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,13 +27,16 @@
 // A namespace of its own: the test programs are built in unity batches.
 namespace relation_programs {
 
+// Targets and stored variables; after them v, the vector [10 20 30] that element reads index.
 constexpr int variableCount = 5;
-const char* const variableNames[variableCount] = {"a", "b", "c", "d", "e"};
+constexpr int vector = variableCount;
+const char* const variableNames[variableCount + 1] = {"a", "b", "c", "d", "e", "v"};
+const char* const vectorText = "[10 20 30]";
 
-// An expression over at most two of the variables: x + n, x * n, x + y, x - y, n, or one
-// that fails when it runs (it reads a name that is never assigned).
+// An expression over at most two of the variables: x + n, x * n, x + y, x - y, n, v(x) (which
+// fails unless x is 1, 2 or 3), or one that always fails (it reads a name never assigned).
 struct Expr {
-    enum Form { plus, times, sum, difference, constant, failing } form = plus;
+    enum Form { plus, times, sum, difference, constant, element, failing } form = plus;
     int x = 0, y = 0;
     double n = 1;
 
@@ -48,6 +53,8 @@ struct Expr {
             return sx + " - " + sy;
         case constant:
             return sn;
+        case element:
+            return "v(" + sx + ")";
         case failing:
             return "nosuch + " + sx;
         }
@@ -60,6 +67,8 @@ struct Expr {
         case sum:
         case difference:
             return {x, y};
+        case element:
+            return {x, vector};
         default:
             return {x};
         }
@@ -84,6 +93,11 @@ std::optional<double> evaluate(const Expr& e, const Values& v) {
         return *v[size_t(e.x)] - *v[size_t(e.y)];
     case Expr::constant:
         return e.n;
+    case Expr::element: {
+        const double k = *v[size_t(e.x)];
+        if (k != 1 && k != 2 && k != 3) return std::nullopt;
+        return 10 * k;
+    }
     case Expr::failing:
         break;
     }
@@ -92,7 +106,7 @@ std::optional<double> evaluate(const Expr& e, const Values& v) {
 
 // What the workspace holds: values, and the relation in force for each target.
 struct Model {
-    Values values = Values(variableCount);
+    Values values = Values(variableCount + 1);
     std::map<int, Expr> relations;
 
     // Whether target := e would close a cycle with the relations in force (the target's
@@ -113,7 +127,11 @@ struct Model {
         return false;
     }
     // changed was stored: every relation depending on it runs again, each after its inputs.
-    void propagate(int changed) {
+    // One that fails keeps its target's value, and so do those reading it, directly or not;
+    // false when one failed.
+    bool propagate(int changed) {
+        bool ok = true;
+        std::set<int> held;
         std::set<int> stale = {changed};
         for (bool grew = true; grew;) {
             grew = false;
@@ -134,11 +152,20 @@ struct Model {
                 bool ready = true;
                 for (int i : e.inputs()) ready = ready && stale.count(i) == 0;
                 if (!ready) continue;
-                values[size_t(t)] = evaluate(e, values);
+                bool readsHeld = false;
+                for (int i : e.inputs()) readsHeld = readsHeld || held.count(i) != 0;
+                const std::optional<double> v = readsHeld ? std::nullopt : evaluate(e, values);
+                if (v) {
+                    values[size_t(t)] = v;
+                } else {
+                    ok = ok && readsHeld;
+                    held.insert(t);
+                }
                 stale.erase(t);
                 break;
             }
         }
+        return ok;
     }
     // The targets the listing shows: relations reading at least one variable.
     std::set<std::string> listed() const {
@@ -164,7 +191,8 @@ struct Stmt {
         eval,
         call,
         script,
-        clearInCall
+        clearInCall,
+        storeVector
     };
     Kind kind = store;
     int target = 0;
@@ -201,6 +229,8 @@ struct Stmt {
             return "sdef" + std::to_string(file);
         case clearInCall:
             return "rclear(0)";
+        case storeVector:
+            return std::string("v = ") + vectorText;
         }
         return {};
     }
@@ -213,18 +243,22 @@ struct Stmt {
             if (!v) return false;
             m.relations.erase(target);
             m.values[size_t(target)] = v;
-            m.propagate(target);
-            return true;
+            return m.propagate(target);
         }
         case define: {
             if (m.closesCycle(target, e)) return false;
             const std::optional<double> v = evaluate(e, m.values);
             if (!v) return false;
             m.values[size_t(target)] = v;
-            m.propagate(target);
+            // The statement assigned its target: its definition enters even when a relation
+            // reading the target fails.
+            const bool ok = m.propagate(target);
             m.relations[target] = e;
-            return true;
+            return ok;
         }
+        case storeVector:
+            m.values[size_t(vector)] = 0;
+            return m.propagate(vector);
         case clearName: {
             m.values[size_t(target)].reset();
             m.relations.erase(target);
@@ -252,7 +286,7 @@ struct Stmt {
             for (double v : {e.n, e.n + 1}) {
                 m.relations.erase(target);
                 m.values[size_t(target)] = v;
-                m.propagate(target);
+                if (!m.propagate(target)) return false;
                 if (!body[0].run(m)) return false;
             }
             return true;
@@ -273,12 +307,13 @@ public:
 
     Expr expr(bool mayFail) {
         Expr e;
-        const int f = pick(mayFail ? 12 : 11);
+        const int f = pick(mayFail ? 13 : 12);
         e.form = f < 3    ? Expr::plus
                  : f < 5  ? Expr::times
                  : f < 8  ? Expr::sum
                  : f < 10 ? Expr::difference
                  : f < 11 ? Expr::constant
+                 : f < 12 ? Expr::element
                           : Expr::failing;
         e.x = pick(variableCount);
         e.y = pick(variableCount);
@@ -296,10 +331,12 @@ public:
     Stmt statement(const Files& files) {
         Stmt s;
         const int k = pick(100);
-        if (k < 22) {
+        if (k < 20) {
             s.kind = Stmt::store;
             s.target = pick(variableCount);
             s.e = expr(false);
+        } else if (k < 22) {
+            s.kind = Stmt::storeVector;
         } else if (k < 52) {
             s = simple();
             s.kind = Stmt::define;
@@ -382,8 +419,9 @@ std::optional<double> engineValue(EngineHost& host, const char* name) {
 void runProgram(uint32_t seed, int lines, const MFileFolder& folder, const Files& files) {
     ProgramMaker maker(seed);
     EngineHost host;
-    ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+    ASSERT_EQ(host.evaluate(folder.searchPath() + " v = " + vectorText + ";"), 0) << host.errorText();
     Model model;
+    model.values[size_t(vector)] = 0;
     std::string program;
     for (int l = 0; l < lines; ++l) {
         const std::vector<Stmt> line = maker.line(files);
@@ -400,9 +438,12 @@ void runProgram(uint32_t seed, int lines, const MFileFolder& folder, const Files
         const std::set<std::string> listed = listedRelations(host);
         ASSERT_EQ(listed, model.listed());
         // Each listed target is its expression over the values as they stand, evaluated
-        // afresh by the engine.
+        // afresh by the engine; but for the relations a failure held back (the expression
+        // fails now, or gives another value than the target kept).
         for (const auto& [t, e] : model.relations) {
             if (listed.count(variableNames[t]) == 0) continue;
+            const std::optional<double> now = evaluate(e, model.values);
+            if (!now || now != model.values[size_t(t)]) continue;
             ASSERT_EQ(host.evaluate("fresh__ = " + e.text() + ";"), 0) << host.errorText();
             ASSERT_EQ(engineValue(host, variableNames[t]), engineValue(host, "fresh__"))
                 << variableNames[t] << " := " << e.text();
