@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/support/EngineHost.h"
@@ -329,52 +330,53 @@ public:
         return s;
     }
     Stmt statement(const Files& files) {
+        // How often each kind comes, in hundredths.
+        static const std::pair<Stmt::Kind, int> weights[] = {
+            {Stmt::store, 20},  {Stmt::storeVector, 2}, {Stmt::define, 30}, {Stmt::clearName, 6},   {Stmt::clearAll, 2},
+            {Stmt::failure, 4}, {Stmt::ifNotTaken, 6},  {Stmt::ifTaken, 4}, {Stmt::loop, 3},        {Stmt::loopOver, 3},
+            {Stmt::eval, 7},    {Stmt::call, 7},        {Stmt::script, 3},  {Stmt::clearInCall, 3},
+        };
+        int k = pick(100);
+        Stmt::Kind kind = Stmt::store;
+        for (const auto& [which, weight] : weights) {
+            kind = which;
+            if ((k -= weight) < 0) break;
+        }
         Stmt s;
-        const int k = pick(100);
-        if (k < 20) {
-            s.kind = Stmt::store;
-            s.target = pick(variableCount);
-            s.e = expr(false);
-        } else if (k < 22) {
-            s.kind = Stmt::storeVector;
-        } else if (k < 52) {
+        switch (kind) {
+        case Stmt::define:
             s = simple();
-            s.kind = Stmt::define;
-        } else if (k < 58) {
-            s.kind = Stmt::clearName;
+            break;
+        case Stmt::store:
             s.target = pick(variableCount);
-        } else if (k < 60) {
-            s.kind = Stmt::clearAll;
-        } else if (k < 64) {
-            s.kind = Stmt::failure;
-        } else if (k < 70) {
-            s.kind = Stmt::ifNotTaken;
-            s.body = {simple()};
-        } else if (k < 74) {
-            s.kind = Stmt::ifTaken;
-            s.body = {simple()};
-        } else if (k < 77) {
-            s.kind = Stmt::loop;
-            s.body = {simple()};
-        } else if (k < 80) {
-            s.kind = Stmt::loopOver;
+            s.e = expr(false);
+            break;
+        case Stmt::clearName:
+            s.target = pick(variableCount);
+            break;
+        case Stmt::loopOver:
             s.target = pick(variableCount);
             s.e = expr(false);
             s.body = {simple()};
-        } else if (k < 87) {
-            s.kind = Stmt::eval;
+            break;
+        case Stmt::ifNotTaken:
+        case Stmt::ifTaken:
+        case Stmt::loop:
+        case Stmt::eval:
             s.body = {simple()};
-        } else if (k < 94) {
-            s.kind = Stmt::call;
+            break;
+        case Stmt::call:
             s.file = pick(int(files.functions.size()));
             s.body = {files.functions[size_t(s.file)]};
-        } else if (k < 97) {
-            s.kind = Stmt::script;
+            break;
+        case Stmt::script:
             s.file = pick(int(files.scripts.size()));
             s.body = {files.scripts[size_t(s.file)]};
-        } else {
-            s.kind = Stmt::clearInCall;
+            break;
+        default:
+            break;
         }
+        s.kind = kind;
         return s;
     }
     std::vector<Stmt> line(const Files& files) {

@@ -271,17 +271,13 @@ TEST(RelationsInOneText, ADefinitionRunsFirstWhereItsStatementStands) {
     }
 }
 
-// Definitions, stores and clears sharing one text act in statement order, as lines typed one
-// after the other would: a definition takes effect when its statement runs, the relation it
-// replaces stays in force until then, and one whose statement never runs (an earlier error,
-// an untaken branch, its own failure) leaves no trace. A clear removes what it names for the
-// statements after it, reads included, and a clear inside a function clears that function's
-// variables only. After the lines, the listing holds exactly the relations given, and each
-// target equals its expression computed again from the values as they stand.
-TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
-    constexpr double undefined = -1e300;  // the variable does not exist
+// A row of lines evaluated one after the other, each with the error it gives; the values
+// afterwards (undefinedValue: the variable does not exist); and the relations listed then,
+// each target checked against its expression computed again from the values as they stand.
+constexpr double undefinedValue = -1e300;
+struct TextRow {
     struct Line {
-        const char* text;
+        std::string text;
         int error;
     };
     struct Value {
@@ -292,13 +288,55 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
         const char* target;
         const char* expression;
     };
-    const struct Row {
-        const char* name;
-        std::vector<Line> lines;
-        std::vector<Value> values;
-        std::vector<Relation> relations;
-        std::vector<std::string> keyboard = {};  // lines a keyboard session is given
-    } rows[] = {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<Value> values;
+    std::vector<Relation> relations;
+    std::vector<std::string> keyboard = {};  // lines a keyboard session is given
+};
+
+void runTextRow(EngineHost& host, const TextRow& row) {
+    for (const std::string& line : row.keyboard) host.queueKeyboardLine(line);
+    for (const TextRow::Line& line : row.lines)
+        EXPECT_EQ(host.evaluate(line.text), line.error) << line.text << "\n" << host.errorText();
+    for (const TextRow::Value& v : row.values) {
+        const QalixValueRecord rec = host.record(v.name);
+        if (v.value == undefinedValue) {
+            // Never entered, removed, or entered by compiled code and never assigned.
+            EXPECT_TRUE(rec.type == -1 || rec.type == QalixTypeUndefined) << v.name << " " << rec.type;
+            continue;
+        }
+        EXPECT_EQ(host.elementsOf(rec), Values{v.value}) << v.name;
+    }
+    std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+    ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
+    Names listed;
+    for (size_t at = 0, end = 0; buf[0] != 0 && end != std::string::npos; at = end + 1) {
+        end = std::string(buf.data()).find(',', at);
+        listed.push_back(std::string(buf.data()).substr(at, end == std::string::npos ? end : end - at));
+    }
+    Names expected;
+    for (const TextRow::Relation& r : row.relations) expected.push_back(r.target);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    for (const TextRow::Relation& r : row.relations) {
+        const Values held = host.elementsOf(host.record(r.target));
+        ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
+        EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
+    }
+}
+
+// Definitions, stores and clears sharing one text act in statement order, as lines typed one
+// after the other would: a definition takes effect when its statement runs, the relation it
+// replaces stays in force until then, and one whose statement never runs (an earlier error,
+// an untaken branch, its own failure) leaves no trace. A clear removes what it names for the
+// statements after it, reads included, and a clear inside a function clears that function's
+// variables only. After the lines, the listing holds exactly the relations given, and each
+// target equals its expression computed again from the values as they stand.
+TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
+    constexpr double undefined = undefinedValue;
+    const TextRow rows[] = {
         {"an error before a replacement",
          {{"q = 1; b := q;", 0}, {"q = 5; b := nosuch + q;", errorUndefinedVariable}},
          {{"b", 5}},
@@ -401,41 +439,11 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
          {{"b", "a + 1"}},
          {"clear", "\x1a"}},
     };
-    for (const Row& row : rows) {
+    for (const TextRow& row : rows) {
         SCOPED_TRACE(row.name);
         EngineHost host;
         ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0) << host.errorText();
-        for (const std::string& line : row.keyboard) host.queueKeyboardLine(line);
-        for (const Line& line : row.lines) {
-            const int rc = host.evaluate(line.text);
-            EXPECT_EQ(rc, line.error) << line.text << "\n" << host.errorText();
-        }
-        for (const Value& v : row.values) {
-            const QalixValueRecord rec = host.record(v.name);
-            if (v.value == undefined) {
-                // Never entered, removed, or entered by compiled code and never assigned.
-                EXPECT_TRUE(rec.type == -1 || rec.type == QalixTypeUndefined) << v.name << " " << rec.type;
-                continue;
-            }
-            EXPECT_EQ(host.elementsOf(rec), Values{v.value}) << v.name;
-        }
-        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
-        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
-        Names listed;
-        for (size_t at = 0, end = 0; buf[0] != 0 && end != std::string::npos; at = end + 1) {
-            end = std::string(buf.data()).find(',', at);
-            listed.push_back(std::string(buf.data()).substr(at, end == std::string::npos ? end : end - at));
-        }
-        Names expected;
-        for (const Relation& r : row.relations) expected.push_back(r.target);
-        std::sort(listed.begin(), listed.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(listed, expected);
-        for (const Relation& r : row.relations) {
-            const Values held = host.elementsOf(host.record(r.target));
-            ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
-            EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
-        }
+        runTextRow(host, row);
     }
 }
 
@@ -1180,24 +1188,7 @@ TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
     folder.write("swapglob.m", "function swapglob()\nglobal g\n[g, n] = size([1 2 3]);\n");
     folder.write("ownb.m", "function r = ownb(x)\nb = x;\nr = b;\n");
     const std::string mat = (folder.dir / "ab.mat").string();
-    struct Line {
-        std::string text;
-        int error;
-    };
-    struct Value {
-        const char* name;
-        double value;
-    };
-    struct Relation {
-        const char* target;
-        const char* expression;
-    };
-    const struct Row {
-        const char* name;
-        std::vector<Line> lines;
-        std::vector<Value> values;
-        std::vector<Relation> relations;
-    } rows[] = {
+    const TextRow rows[] = {
         {"relations reading a loop's variable follow each pass",
          {{"a = 2; k = 0; c := a * k; b := k + 1;", 0}, {"s = 0; for k = 1:3, s = s + c; end", 0}},
          {{"s", 12}, {"c", 6}, {"b", 4}},
@@ -1241,22 +1232,10 @@ TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
          {{"r", 9}, {"b", 3}},
          {{"b", "a + 1"}}},
     };
-    for (const Row& row : rows) {
+    for (const TextRow& row : rows) {
         SCOPED_TRACE(row.name);
         EngineHost host;
-        for (const Line& line : row.lines)
-            EXPECT_EQ(host.evaluate(line.text), line.error) << line.text << "\n" << host.errorText();
-        for (const Value& v : row.values) EXPECT_EQ(host.elementsOf(host.record(v.name)), Values{v.value}) << v.name;
-        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
-        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
-        std::string expected;
-        for (const Relation& r : row.relations) expected += std::string(expected.empty() ? "" : ",") + r.target;
-        EXPECT_EQ(std::string(buf.data()), expected);
-        for (const Relation& r : row.relations) {
-            const Values held = host.elementsOf(host.record(r.target));
-            ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
-            EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
-        }
+        runTextRow(host, row);
     }
 }
 
