@@ -6,10 +6,16 @@
 // share of a load is printed beside the figures. Then chains of relations v1 := v0 + 1,
 // v2 := v1 + 1, ... of 800, 2,400 and 3,200 links are defined: the time per definition
 // stays about flat as the chain grows (a definition checks only what it reads), where a
-// check of the whole table made it grow with the square of the length.
+// check of the whole table made it grow with the square of the length. Last, a loop runs
+// one relation statement again and again, with nothing reading b and with a relation
+// reading it, beside the same loop assigning b plainly: a statement that defines the
+// relation already in force costs about what the plain assignment does. b := a + k reads
+// the loop's variable too, so each pass's store of k recomputes b before the statement
+// defines it again.
 // Arguments: [functions] [load runs].
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +114,21 @@ double chainSeconds(int length) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// The best time, over runs fresh engines, of the loop `for k = 1:n, <statement>; end` run
+// after setup.
+double loopSeconds(const char* setup, const char* statement, int n, int runs) {
+    double best = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        Engine e;
+        e.evaluate(setup);
+        const std::string loop = "for k = 1:" + std::to_string(n) + ", " + statement + "; end";
+        const auto t0 = Clock::now();
+        e.evaluate(loop);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +172,18 @@ int main(int argc, char** argv) {
         const double per = s / length;
         if (first == 0) first = per;
         std::printf("  %5d relations %8.3f s  %8.1f us each  ratio to 800: %.2f\n", length, s, per * 1e6, per / first);
+    }
+
+    constexpr int passes = 200000;
+    std::printf("a relation statement run %d times in a loop (best of %d):\n", passes, runs);
+    for (const char* setup : {"a = 1; b = 0;", "a = 1; b = 0; c := b + 1;"}) {
+        const double plain = loopSeconds(setup, "b = a + k", passes, runs);
+        std::printf("  after \"%s\"\n    b = a + k  %8.2f ms\n", setup, plain * 1e3);
+        for (const char* statement : {"b := a + 1", "b := a + k"}) {
+            const double relation = loopSeconds(setup, statement, passes, runs);
+            std::printf("    %s %8.2f ms  ratio to b = a + k: %.2f\n", statement, relation * 1e3,
+                        plain > 0 ? relation / plain : 0.0);
+        }
     }
     std::filesystem::current_path(back);
     std::filesystem::remove_all(dir);

@@ -24,6 +24,7 @@
 #include "engine/core/MachineContainr.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RelationManager.h"
 #include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
@@ -253,6 +254,15 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
 }
 
 bool QalixProgram::startPass(ForLoop& loop) {
+    if (!takeColumn(loop)) return false;
+    // Each pass stores the loop variable as an assignment does: when it has a relation or
+    // relations read it, its own relation goes and the relations reading it follow.
+    if (relationsLive && relations != nullptr && relations->levelOf(loop.variable->index) >= 0)
+        variableStored(loop.variable);
+    return errorCode.load(std::memory_order_relaxed) == 0;
+}
+
+bool QalixProgram::takeColumn(ForLoop& loop) {
     if (loop.next >= loop.cols) return false;
     if (startPassInPlace(loop)) return true;
     const int j = loop.next++;
@@ -318,11 +328,17 @@ void QalixProgram::opCall(int) {
 }
 
 CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
-    const int symbolWord = nextCodeWord();
+    int symbolWord = nextCodeWord();
     SymbolEntry* callee = symbolCell(symbolWord);
     if (callee == nullptr) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
+    }
+    if (callee->hasFlag(SymbolEntry::REMOVED) && symbolWord >= 0 && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+        SymbolEntry::isCompiledFunctionKind(callee->kind)) {
+        callee = definitionNow(callee, symbolWord);
+        if (callee == nullptr) return nullptr;
+        symbolWord = callee->index;
     }
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
         const std::string* key = globalTable->keyAt(symbolWord);
@@ -346,6 +362,32 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         return nullptr;
     }
     return enterBody(callee, symbolWord, nargout, nargin, debug, savedTrace);
+}
+
+SymbolEntry* QalixProgram::definitionNow(SymbolEntry* removed, int symbolWord) {
+    // Code kept from before (a relation's, a compiled function's) names a function that clear
+    // or a compile removed since: the call goes to the function the name names now, loaded
+    // from its file if need be, as the same call compiled now would. A name that a store
+    // made a variable meanwhile (a host's, during the statement) leaves the call as it was
+    // compiled.
+    const std::string* key = globalTable->keyAt(symbolWord);
+    if (key == nullptr || key->empty()) return removed;
+    const std::string name = *key;
+    SymbolEntry* now = globalTable->find(name.c_str(), 0);
+    if (now != nullptr && !SymbolEntry::isCompiledFunctionKind(now->kind)) return removed;
+    if ((now == nullptr || now->isUncompiledFunction()) && parser != nullptr) {
+        SymbolEntry* loaded = nullptr;
+        parser->loadFunctionFile(name.c_str(), &loaded);
+        if (errorCode != 0) return nullptr;
+        now = globalTable->find(name.c_str(), 0);
+    }
+    if (now == nullptr || now == removed || !SymbolEntry::isCompiledFunctionKind(now->kind) ||
+        (!now->hasFlag(SymbolEntry::MODULE_FUNCTION) && now->value.function == nullptr)) {
+        noteCellName(removed);
+        setErrorCode(errorUndefinedVariableOrFunction);
+        return nullptr;
+    }
+    return now;
 }
 
 bool QalixProgram::argumentsOnStack(int nargin) {

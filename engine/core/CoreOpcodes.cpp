@@ -241,7 +241,8 @@ void QalixProgram::opRelations(int argument) {
         if (definition == nullptr || definition->target != var) break;
         if (at == definition->closeAt)
             relations->define(*definition, runningCode);
-        else if (relations->refuses(*definition))
+        else if (!relations->inForce(*definition, runningCode) && relations->refuses(*definition))
+            // (The relation in force closes no cycle: a statement run again needs no search.)
             setErrorCode(errorCircularCascader);
         break;
     }
@@ -255,11 +256,24 @@ void QalixProgram::opRelations(int argument) {
         if (relations->exists()) {
             relations->propagate(var, 0);
             announceChange(var);
+            if (errorCode.load() != 0) defineAfterFailedStore(var);
         }
         break;
     default:
         break;
     }
+}
+
+void QalixProgram::defineAfterFailedStore(int var) {
+    // A relation statement has assigned its target and a relation reading the target failed:
+    // the run stops before the statement's closing word, but its definition ran and enters,
+    // the failure being the statement's error. Otherwise the relation it replaced would stay
+    // in force over the new value.
+    const int at = programCounter;
+    if (runningCode == nullptr || codeWord(at) != RelationBegin || codeWord(at + 1) != var) return;
+    const RelationDefinition* definition = runningCode->relationAt(at);
+    if (definition != nullptr && definition->closeAt == at && definition->target == var)
+        relations->define(*definition, runningCode);
 }
 
 void QalixProgram::opDropArguments(int) {

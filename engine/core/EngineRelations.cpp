@@ -14,9 +14,22 @@ void QalixProgram::resetRelations() {
     if (relations != nullptr) relations->reset();
 }
 
+int QalixProgram::changeHookPosition() {
+    // Every store recomputing relations asks: a lookup by name each time would cost more than
+    // the store. Whether the entry found is a module function is checked at each use.
+    const uint64_t stamp = globalTable->changeStamp();
+    if (stamp != changeHookStamp_) {
+        changeHookStamp_ = stamp;
+        const SymbolEntry* hook = globalTable->find("ddechanged", 0);
+        changeHookPosition_ = hook != nullptr && globalTable->entryAt(hook->index) == hook ? hook->index : -1;
+    }
+    return changeHookPosition_;
+}
+
 void QalixProgram::announceChange(int var) {
     if (globalTable == nullptr) return;
-    SymbolEntry* hook = globalTable->find("ddechanged", 0);
+    const int position = changeHookPosition();
+    SymbolEntry* hook = position >= 0 ? globalTable->entryAt(position) : nullptr;
     const std::string* name = globalTable->keyAt(var);
     if (hook == nullptr || name == nullptr || !hook->hasFlag(SymbolEntry::MODULE_FUNCTION) ||
         hook->hasFlag(SymbolEntry::REMOVED))
@@ -47,6 +60,19 @@ void QalixProgram::restoreError(SetAsideError& error) {
     std::snprintf(detailText, sizeof detailText, "%s", error.detail.c_str());
     std::snprintf(errorName, sizeof errorName, "%s", error.name.c_str());
     traceText.swap(error.trace);
+}
+
+void QalixProgram::variableStored(const SymbolEntry* variable) {
+    if (!relationsLive || variable == nullptr || relations == nullptr || globalTable == nullptr) return;
+    const int var = variable->index;
+    if (var < 1 || globalTable->entryAt(var) != variable) return;
+    // As an assignment's relation words: the variable's own relation goes, then the relations
+    // reading it follow.
+    if (relations->exists()) relations->removeRelation(var);
+    if (relations->exists()) {
+        relations->propagate(var, 0);
+        announceChange(var);
+    }
 }
 
 int QalixProgram::relationsAfterStore(const SymbolEntry* cell, bool fromHost) {

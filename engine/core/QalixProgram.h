@@ -133,6 +133,10 @@ public:
     // Answers the error a recomputation raised (0 for none), which then stands for
     // QalixGetError; an error that stood before the store stands again when none did.
     int relationsAfterStore(const SymbolEntry* cell, bool fromHost = false);
+    // A statement stored a workspace variable without relation words of its own (a for
+    // loop's variable, a variable read from a file): as after an assignment, its relation
+    // goes and the relations reading it follow; an error of theirs is the statement's.
+    void variableStored(const SymbolEntry* variable);
     // An error and everything its text is made of, set aside while other work runs.
     struct SetAsideError {
         int code = 0;
@@ -148,6 +152,14 @@ public:
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);
+    // After a store of var whose relations failed: the definition whose closing word comes
+    // next (a relation statement's own) enters all the same.
+    void defineAfterFailedStore(int var);
+    // The position of the entry named "ddechanged" (-1 for none), looked up again only when
+    // the global table's change stamp moved.
+    int changeHookPosition();
+    int changeHookPosition_ = -1;
+    uint64_t changeHookStamp_ = 0;
 
     // --- owned parts: made by the constructor (null when memory ran out), destroyed in a
     //     fixed order by the destructor (frames before the tables and stacks they refer to) ---
@@ -327,9 +339,11 @@ public:
     // Runs the range and fills loop; false (range released, counter at the code after the
     // loop, perhaps an error set) when there is no pass to run.
     bool beginFor(int header, ForLoop& loop);
-    // Writes the next column into the loop variable; false when the columns are done or
-    // the variable could not take it (error set).
+    // Writes the next column into the loop variable, its relations following as after an
+    // assignment; false when the columns are done or the variable could not take it or a
+    // relation reading it failed (error set).
     bool startPass(ForLoop& loop);
+    bool takeColumn(ForLoop& loop);
     // Releases the range and its alias.
     void endFor(ForLoop& loop);
     // A for loop's a:s:b range is stepped through rather than made: beginFor names the
@@ -443,6 +457,9 @@ public:
     // error is set). finishCall hands the outputs back, or appends the traceback line on an
     // error, and pops the frame.
     CallFrame* beginCall(bool& debug, char* savedTrace);
+    // The function a name names now, for a call whose callee clear or a compile removed;
+    // null with error 11 when the name names no function any more.
+    SymbolEntry* definitionNow(SymbolEntry* removed, int symbolWord);
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
     CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
     // Whether the operand stack holds a call's nargin arguments; error 23 when not.

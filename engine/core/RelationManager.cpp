@@ -439,7 +439,20 @@ bool RelationManager::refuses(const RelationDefinition& definition) {
     return reaches(std::move(inputs), t);
 }
 
+bool RelationManager::inForce(const RelationDefinition& definition, const MachineContainr* code) const {
+    // The same words name the same inputs, and a relation's row of D changes only when its
+    // code goes: the words decide.
+    const int s = slotOf(definition.target);
+    const MachineContainr* held = s >= 0 ? codeOf(s) : nullptr;
+    const int32_t n = definition.closeAt - definition.codeStart;
+    return held != nullptr && code != nullptr && definition.codeStart >= 0 && n >= 0 &&
+           definition.closeAt <= code->count() && held->count() == n + 1 &&
+           std::equal(held->words(), held->words() + n, code->words() + definition.codeStart);
+}
+
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
+    // The statement ran before (a loop) and its relation is still the one in force.
+    if (inForce(definition, code)) return;
     const int var = definition.target;
     beginRelation(var);
     for (int v : definition.inputs) addDependency(v);
@@ -448,25 +461,32 @@ void RelationManager::define(const RelationDefinition& definition, const Machine
     if (!endRelation(var, code, definition.codeStart, definition.closeAt)) removeRelation(var);
 }
 
-std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
+const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel) {
     const int n = size();
     // The latest mark of each marked slot.
-    std::unordered_map<int, uint64_t> markedAt;
-    std::vector<int> queue;
+    marked_.clear(n);
+    if (markedAt_.size() < size_t(n)) markedAt_.resize(size_t(n));
+    std::vector<int>& queue = queue_;
+    queue.clear();
     SlotMarks& reached = seen_;
     reached.clear(n);
     for (const auto& [var, at] : marks_) {
         const int s = findSlot(var, 0);
         if (s < 0) continue;
-        uint64_t& latest = markedAt[s];
-        latest = std::max(latest, at);
+        if (!marked_.has(s)) {
+            marked_.add(s);
+            markedAt_[size_t(s)] = at;
+        } else {
+            markedAt_[size_t(s)] = std::max(markedAt_[size_t(s)], at);
+        }
         if (!reached.has(s)) {
             reached.add(s);
             queue.push_back(s);
         }
     }
     marks_.clear();
-    std::vector<int> plan;
+    std::vector<int>& plan = plan_;
+    plan.clear();
     for (size_t k = 0; k < queue.size(); ++k) {
         for (int u : readBy_[size_t(queue[k])]) {
             if (reached.has(u) || variableOf(u) <= 0) continue;
@@ -480,16 +500,15 @@ std::vector<std::pair<int, int>> RelationManager::nextPass(int fromLevel) {
     // marked after it last started, or an input's relation runs in this pass.
     SlotMarks& runs = ran_;
     runs.clear(n);
-    std::vector<std::pair<int, int>> targets;
-    targets.reserve(plan.size());
+    std::vector<std::pair<int, int>>& targets = targets_;
+    targets.clear();
     for (int u : plan) {
         const auto found = runs_.find(variableOf(u));
         const uint64_t started = found != runs_.end() ? found->second.started : 0;
         if (found != runs_.end() && found->second.count >= 2) continue;
         bool stale = false;
         for (int c : reads_[size_t(u)]) {
-            const auto marked = markedAt.find(c);
-            if (runs.has(c) || (marked != markedAt.end() && marked->second > started)) {
+            if (runs.has(c) || (marked_.has(c) && markedAt_[size_t(c)] > started)) {
                 stale = true;
                 break;
             }
@@ -509,7 +528,8 @@ int RelationManager::propagate(int var, int fromLevel) {
         if (var != current_) marks_.emplace_back(var, ++clock_);
         return 0;
     }
-    if (findSlot(var, 0) < 0) return 0;
+    // Nothing reads var: no relation depends on it.
+    if (const int s = findSlot(var, 0); s < 0 || readByNone(s)) return 0;
 
     running_ = 1;
     clock_ = 0;
@@ -522,7 +542,9 @@ int RelationManager::propagate(int var, int fromLevel) {
     while (!marks_.empty() && engine_->errorCode.load() == 0) {
         // Slots may move while relation code runs (its evaluated text may define relations):
         // a slot is checked against its variable before use.
-        const std::vector<std::pair<int, int>> targets = nextPass(fromLevel);
+        // The manager's own list: only this loop asks for the next pass (stores made while a
+        // relation's code runs only mark), so it stays as it is while the pass runs.
+        const std::vector<std::pair<int, int>>& targets = nextPass(fromLevel);
         for (const auto& [target, hint] : targets) {
             if (engine_->errorCode.load() != 0) break;
             const int slot = hint < size() && variableOf(hint) == target ? hint : findSlot(target, 0);

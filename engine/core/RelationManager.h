@@ -47,7 +47,9 @@
 // variable finds its slot through a map, the lowest free slot is kept in a set,
 // a definition keeps aside only the slot values it overwrites (an undo log
 // played back newest first), and a new relation that nothing reads skips the
-// cycle search (a cycle through it would need a reader).
+// cycle search (a cycle through it would need a reader). A statement run again
+// (a loop) whose definition is the relation in force changes nothing, so it
+// costs a comparison of its words.
 #pragma once
 
 #include <cstddef>
@@ -105,6 +107,9 @@ public:
     // (error "Circular Cascader !") and the target, which the statement assigned, is left a
     // plain variable.
     void define(const RelationDefinition& definition, const MachineContainr* code);
+    // Whether definition, its code the words of code it names, is the relation in force for
+    // its target: the same words.
+    bool inForce(const RelationDefinition& definition, const MachineContainr* code) const;
 
     // var changed: every relation depending on it with a level above fromLevel runs again,
     // in level order, the host told of each variable recomputed, then in further passes
@@ -224,8 +229,15 @@ private:
 
     // The relations to run in the next pass, as (variable, slot), in level order: those with a
     // level above fromLevel that read a marked variable after they last ran, and those
-    // reading such a relation's target.
-    std::vector<std::pair<int, int>> nextPass(int fromLevel);
+    // reading such a relation's target. The list is the manager's own, overwritten by the
+    // next call.
+    const std::vector<std::pair<int, int>>& nextPass(int fromLevel);
+    // What nextPass works with, kept from pass to pass so that a pass allocates nothing: the
+    // marked slots with their latest marks, the slots reached, the relations planned, the list.
+    SlotMarks marked_;
+    std::vector<uint64_t> markedAt_;
+    std::vector<int> queue_, plan_;
+    std::vector<std::pair<int, int>> targets_;
 
     // Set while a recomputation runs; the variable whose relation runs now (its own store is
     // no mark); stores marked for the next pass with their times; each relation's runs and

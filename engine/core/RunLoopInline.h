@@ -351,7 +351,8 @@ namespace runloop {
 }
 
 inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee) const {
-    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
+    // A removed callee goes the general way, to the definition its name has now.
+    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED) &&
            callee->kind >= SymbolEntry::FUNCTION_MPAR && callee->kind <= SymbolEntry::FUNCTION_0PAR &&
            callee->value.function != nullptr;
 }

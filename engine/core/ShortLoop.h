@@ -162,7 +162,9 @@ private:
             if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
             readTables();
         }
-        if (uint32_t(loop.body) >= size || !e.startPassInPlace(loop)) return Leave;
+        // While relations exist a pass's store of the loop variable may have relations to
+        // follow: the general way stores it (startPass).
+        if (uint32_t(loop.body) >= size || e.relationsLive || !e.startPassInPlace(loop)) return Leave;
         loop.yields = e.yieldCount;
         pc = loop.body;
         return Next;

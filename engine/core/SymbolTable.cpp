@@ -1,6 +1,7 @@
 #include "engine/core/SymbolTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -361,9 +362,15 @@ int SymbolTable::indexOf(const char* name, int mode) const {
     return -1;
 }
 
+void SymbolTable::noteChange() {
+    static std::atomic<uint64_t> stamps{0};
+    changeStamp_ = ++stamps;
+}
+
 int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bool replace) {
     if (listFlags_ & SHARES_LISTS) bug(__LINE__);
     if (entry == nullptr) return -1;
+    noteChange();
     if (replace && search(&keyText, 0) != nullptr) {
         clearEntry(keyText.c_str());
         if (dictionary_ != nullptr) dictionary_->erase(keyText);
@@ -537,6 +544,31 @@ SymbolEntry* SymbolTable::installArgument(const char* name, int n) {
     cell->flags |= SymbolEntry::HELD;
     storeChecked(makeKey(name), cell, false);
     return cell;
+}
+
+SymbolEntry* SymbolTable::reviveCleared(const char* name) {
+    const std::string key = makeKey(name);
+    if (!mayHold(key)) return nullptr;
+    // The newest entry of that key, removed or not (the hint names it in the global table).
+    int found = -1;
+    if (dictionary_ != nullptr && kind_ == GLOBAL_TABLE) {
+        const auto it = dictionary_->find(key);
+        const std::string* stored = it != dictionary_->end() ? keyAt(it->second - 1) : nullptr;
+        if (stored != nullptr && *stored == key) found = it->second - 1;
+    }
+    for (int p = count_ - 1; found < 0 && p >= 0; --p) {
+        const std::string* stored = keyAt(p);
+        if (entryAt(p) != nullptr && stored != nullptr && *stored == key) found = p;
+    }
+    SymbolEntry* entry = entryAt(found);
+    // Only a variable left undefined by clear; a removed function stays as the code that
+    // still calls it found it.
+    if (entry == nullptr || !entry->hasFlag(SymbolEntry::REMOVED) || entry->kind != SymbolEntry::UNDEF ||
+        entry->hasFlag(SymbolEntry::GLOBAL) || entry->source)
+        return nullptr;
+    entry->flags &= ~uint32_t(SymbolEntry::REMOVED);
+    recordLast(found);
+    return entry;
 }
 
 SymbolEntry* SymbolTable::install(const char* name, int kind, intptr_t word) {

@@ -110,6 +110,11 @@ public:
     }
     // The key a name is stored under: its first 50 characters, lower-cased when case-blind.
     std::string makeKey(const char* name) const;
+    // Changes whenever an entry is stored, an entry changes what it names in place (a
+    // library's value merged into it) or names compare otherwise; unique across every table of the process, so a
+    // lookup kept with it is known to be current while it stays the same.
+    uint64_t changeStamp() const { return changeStamp_; }
+    void noteChange();
 
     // --- install operations: each makes a cell and stores it without replacing ---
     SymbolEntry* installScalar(const char* name, int kind, double x);
@@ -122,6 +127,11 @@ public:
     SymbolEntry* installBuiltin(const char* name, int kind, intptr_t number);
     SymbolEntry* installBuiltinString(const char* name, int kind, const char* text);
     SymbolEntry* installReplacing(const char* name, int kind, intptr_t word);
+    // The variable of that name a clear removed, back in the table still undefined; null when
+    // there is none. Code compiled before the clear names that entry, so a name entered
+    // again after it must be the same variable, or a store by code compiled later (eval,
+    // a script) would be lost to the statements after it.
+    SymbolEntry* reviveCleared(const char* name);
     int store(const std::string& key, SymbolEntry* entry) { return storeChecked(key, entry, false); }
 
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
@@ -221,7 +231,11 @@ public:
 
     int kind() const { return kind_; }
     int caseSensitive() const { return caseSensitive_; }
-    void setCaseSensitive(int on) { caseSensitive_ = on ? 1 : 0; }
+    // Names may find other entries afterwards: a change.
+    void setCaseSensitive(int on) {
+        caseSensitive_ = on ? 1 : 0;
+        noteChange();
+    }
     int count() const { return count_; }
     int leadingGlobals() const { return leadingGlobals_; }
     int lastPosition() const { return lastPosition_; }
@@ -286,6 +300,7 @@ private:
     int autoLoad_ = 1;
     int leadingGlobals_ = 0;
     int count_ = 0;
+    uint64_t changeStamp_ = 0;
     int listFlags_ = 0;
     int directoryCount_ = 0;
     SymbolEntry* lastEntry_ = nullptr;

@@ -349,6 +349,10 @@ void YFParse::finishStatement(int terminator) {
     const StatementKind kind = pendingKind_;
     switch (kind) {
     case StmtAssignment:
+        emitWord(silent ? Dpop : PrintLocalVar);
+        // After the value is shown, as the workspace's statements do.
+        emitRelationUpdate(t);
+        break;
     case StmtReturnList:
     case StmtRelation:
         emitWord(silent ? Dpop : PrintLocalVar);
@@ -378,6 +382,11 @@ void YFParse::finishStatement(int terminator) {
     }
     pendingKind_ = StmtNone;
     if (newline && kind != StmtCall) emitFollowingLine();
+}
+
+void YFParse::emitRelationUpdate(int target) {
+    // Locals have complemented (negative) indices; global index 0 names no variable.
+    if (target >= 1) YYParse::emitRelationUpdate(target);
 }
 
 void YFParse::emitAssignment(int target) {

@@ -7,8 +7,8 @@
 // statement grammar, one top-level line per parse, with this class's name
 // classification (names live in the local table unless they are built-ins,
 // functions or declared globals) and its own statement endings (locals are
-// shown with PrintLocalVar, the implicit result is a local "ans", no relation
-// words). The body ends at the end of the text or at the next line that
+// shown with PrintLocalVar, the implicit result is a local "ans", relation
+// words only after stores to declared globals). The body ends at the end of the text or at the next line that
 // starts with the keyword function. A line longer than the line buffer is
 // refused (an over-long comment line is skipped whole) rather than cut.
 #pragma once
@@ -45,8 +45,10 @@ public:
     int targetIndex(int token, int value) override;
     void emitAssignment(int target) override;
     void emitElementAssignment(int target) override;
-    // Function bodies have no relation words.
-    void emitRelationUpdate(int) override {}
+    // A function's own variables have no relations; a declared global is the workspace's
+    // variable, so its store ends its relation and the relations reading it follow, as in
+    // the workspace.
+    void emitRelationUpdate(int target) override;
     bool compilesRelations() const override { return false; }
 
     // The global entry a body name refers to, or null when it is a local.

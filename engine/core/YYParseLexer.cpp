@@ -200,7 +200,8 @@ int YYParse::classifyName(const char* name, bool followedByParen) {
     if (r == LoadFailed) return TOK_NEWTARGET;
     if (r == Failed) return TOK_ERROR;
     if (entry == nullptr) {
-        entry = table->install(name, SymbolEntry::UNDEF, 0);
+        entry = table->reviveCleared(name);
+        if (entry == nullptr) entry = table->install(name, SymbolEntry::UNDEF, 0);
         if (entry == nullptr) return TOK_ERROR;
     }
     semanticValue = entry->index;

@@ -565,6 +565,7 @@ private:
         into->flags = (into->flags & engineFlags) | (e->flags & ~uint32_t(SymbolEntry::REMOVED) & ~engineFlags);
         e->value.word = 0;
         e->kind = Kind::UNDEF;
+        global_.noteChange();
     }
 
     // The engine position for a library symbol word; -1 when the word is outside the library.

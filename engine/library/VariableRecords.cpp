@@ -171,6 +171,7 @@ void enterValue(QalixProgram& engine, SymbolEntry* entry, SymbolEntry* value) {
     entry->flags =
         (entry->flags & ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED | SymbolEntry::STRING)) | stringFlag;
     engine.releaseCell(value);
+    engine.variableStored(entry);
 }
 
 std::string baseName(const char* path) {
@@ -419,6 +420,9 @@ int VariableRecords::loadFile(QalixProgram& engine, SymbolTable& table, NumoFile
             enterValue(engine, entry, value);
         else
             engine.releaseCell(value);
+        // A relation that failed following a stored variable stops the load, as it stops a
+        // statement.
+        if (engine.errorCode.load() != 0) return 0;
         const int next = file.getChar();
         if (next < 0) return 0;
         header[0] = (unsigned char)next;

@@ -19,6 +19,7 @@
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/support/EngineHost.h"
+#include "engine/support/MFileFolder.h"
 #include "numeng1.h"
 
 namespace {
@@ -270,17 +271,13 @@ TEST(RelationsInOneText, ADefinitionRunsFirstWhereItsStatementStands) {
     }
 }
 
-// Definitions, stores and clears sharing one text act in statement order, as lines typed one
-// after the other would: a definition takes effect when its statement runs, the relation it
-// replaces stays in force until then, and one whose statement never runs (an earlier error,
-// an untaken branch, its own failure) leaves no trace. A clear removes what it names for the
-// statements after it, reads included, and a clear inside a function clears that function's
-// variables only. After the lines, the listing holds exactly the relations given, and each
-// target equals its expression computed again from the values as they stand.
-TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
-    constexpr double undefined = -1e300;  // the variable does not exist
+// A row of lines evaluated one after the other, each with the error it gives; the values
+// afterwards (undefinedValue: the variable does not exist); and the relations listed then,
+// each target checked against its expression computed again from the values as they stand.
+constexpr double undefinedValue = -1e300;
+struct TextRow {
     struct Line {
-        const char* text;
+        std::string text;
         int error;
     };
     struct Value {
@@ -291,13 +288,55 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
         const char* target;
         const char* expression;
     };
-    const struct Row {
-        const char* name;
-        std::vector<Line> lines;
-        std::vector<Value> values;
-        std::vector<Relation> relations;
-        std::vector<std::string> keyboard = {};  // lines a keyboard session is given
-    } rows[] = {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<Value> values;
+    std::vector<Relation> relations;
+    std::vector<std::string> keyboard = {};  // lines a keyboard session is given
+};
+
+void runTextRow(EngineHost& host, const TextRow& row) {
+    for (const std::string& line : row.keyboard) host.queueKeyboardLine(line);
+    for (const TextRow::Line& line : row.lines)
+        EXPECT_EQ(host.evaluate(line.text), line.error) << line.text << "\n" << host.errorText();
+    for (const TextRow::Value& v : row.values) {
+        const QalixValueRecord rec = host.record(v.name);
+        if (v.value == undefinedValue) {
+            // Never entered, removed, or entered by compiled code and never assigned.
+            EXPECT_TRUE(rec.type == -1 || rec.type == QalixTypeUndefined) << v.name << " " << rec.type;
+            continue;
+        }
+        EXPECT_EQ(host.elementsOf(rec), Values{v.value}) << v.name;
+    }
+    std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
+    ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
+    Names listed;
+    for (size_t at = 0, end = 0; buf[0] != 0 && end != std::string::npos; at = end + 1) {
+        end = std::string(buf.data()).find(',', at);
+        listed.push_back(std::string(buf.data()).substr(at, end == std::string::npos ? end : end - at));
+    }
+    Names expected;
+    for (const TextRow::Relation& r : row.relations) expected.push_back(r.target);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    for (const TextRow::Relation& r : row.relations) {
+        const Values held = host.elementsOf(host.record(r.target));
+        ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
+        EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
+    }
+}
+
+// Definitions, stores and clears sharing one text act in statement order, as lines typed one
+// after the other would: a definition takes effect when its statement runs, the relation it
+// replaces stays in force until then, and one whose statement never runs (an earlier error,
+// an untaken branch, its own failure) leaves no trace. A clear removes what it names for the
+// statements after it, reads included, and a clear inside a function clears that function's
+// variables only. After the lines, the listing holds exactly the relations given, and each
+// target equals its expression computed again from the values as they stand.
+TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
+    constexpr double undefined = undefinedValue;
+    const TextRow rows[] = {
         {"an error before a replacement",
          {{"q = 1; b := q;", 0}, {"q = 5; b := nosuch + q;", errorUndefinedVariable}},
          {{"b", 5}},
@@ -318,6 +357,13 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
          {{"a = 1; b := a + 1;", 0}, {"b := nosuch + 2; b := a + 3;", errorUndefinedVariable}, {"a = 4;", 0}},
          {{"b", 5}},
          {{"b", "a + 1"}}},
+        {"a replacement whose reader fails",
+         {{"v = [1 2 3]; a = 1; b = 5; t := a + 1; r := v(t);", 0},
+          {"t := b + 10;", errorIndexOutOfRange},
+          {"a = 2;", 0},
+          {"b = -8;", 0}},
+         {{"t", 2}, {"r", 2}},
+         {{"t", "b + 10"}, {"r", "v(t)"}}},
         {"a definition whose statement ran, then an error",
          {{"a = 1; b := a * 2; w = nosuch;", errorUndefinedVariable}, {"a = 3;", 0}},
          {{"b", 6}},
@@ -367,6 +413,14 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
          {{"g", undefined}, {"x", undefined}, {"y", 2}},
          {}},
         {"a cleared name stored again", {{"g = 5; clear g; g = 7; x = g + 1", 0}}, {{"g", 7}, {"x", 8}}, {}},
+        {"a cleared name stored again by eval",
+         {{"g = 5;", 0}, {"clear g; eval('g = 7;'); x = g + 1", 0}},
+         {{"g", 7}, {"x", 8}},
+         {}},
+        {"relations defined by eval after clear",
+         {{"a = 0; c := a * 2;", 0}, {"clear; eval('a = 1; b := a + 1;'); a = 5; d = b", 0}, {"a = 7;", 0}},
+         {{"d", 6}, {"b", 8}, {"c", undefined}},
+         {{"b", "a + 1"}}},
         {"a cleared name read inside a function",
          {{"r = clearread()", errorUndefinedVariable}},
          {{"r", undefined}},
@@ -385,41 +439,11 @@ TEST(RelationsInOneText, DefinitionsStoresAndClearsActInStatementOrder) {
          {{"b", "a + 1"}},
          {"clear", "\x1a"}},
     };
-    for (const Row& row : rows) {
+    for (const TextRow& row : rows) {
         SCOPED_TRACE(row.name);
         EngineHost host;
         ASSERT_EQ(host.evaluate("_NUMOPATH = 'mfiles';"), 0) << host.errorText();
-        for (const std::string& line : row.keyboard) host.queueKeyboardLine(line);
-        for (const Line& line : row.lines) {
-            const int rc = host.evaluate(line.text);
-            EXPECT_EQ(rc, line.error) << line.text << "\n" << host.errorText();
-        }
-        for (const Value& v : row.values) {
-            const QalixValueRecord rec = host.record(v.name);
-            if (v.value == undefined) {
-                // Never entered, removed, or entered by compiled code and never assigned.
-                EXPECT_TRUE(rec.type == -1 || rec.type == QalixTypeUndefined) << v.name << " " << rec.type;
-                continue;
-            }
-            EXPECT_EQ(host.elementsOf(rec), Values{v.value}) << v.name;
-        }
-        std::vector<char> buf(QALIX_NAME_LIST_BYTES, 'x');
-        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, buf.data()), 0);
-        Names listed;
-        for (size_t at = 0, end = 0; buf[0] != 0 && end != std::string::npos; at = end + 1) {
-            end = std::string(buf.data()).find(',', at);
-            listed.push_back(std::string(buf.data()).substr(at, end == std::string::npos ? end : end - at));
-        }
-        Names expected;
-        for (const Relation& r : row.relations) expected.push_back(r.target);
-        std::sort(listed.begin(), listed.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(listed, expected);
-        for (const Relation& r : row.relations) {
-            const Values held = host.elementsOf(host.record(r.target));
-            ASSERT_EQ(host.evaluate(std::string("fresh__ = ") + r.expression + ";"), 0) << host.errorText();
-            EXPECT_EQ(held, host.elementsOf(host.record("fresh__"))) << r.target << " := " << r.expression;
-        }
+        runTextRow(host, row);
     }
 }
 
@@ -1150,4 +1174,156 @@ TEST_F(Relations, ChangesAreAnnouncedToTheModuleHook) {
         EXPECT_EQ(printed.substr(printed.size() - last.size()), last) << c.what;
     }
     EXPECT_EQ(value("b"), 8);
+}
+
+// Statements that store a workspace variable without an assignment of the workspace's own
+// are stores all the same: each pass of a for loop stores its variable, load stores what it
+// reads, and a function stores a variable it declares global. The relation of the variable
+// stored ends and the relations reading it follow, as after an assignment; a function's own
+// variable of the same name is no workspace variable.
+TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
+    MFileFolder folder("numora_relation_stores_");
+    folder.write("setglob.m", "function setglob(v)\nglobal g\ng = v;\n");
+    folder.write("bumpglob.m", "function bumpglob()\nglobal g\ng += 1;\ng(1) = g(1) * 2;\n");
+    folder.write("swapglob.m", "function swapglob()\nglobal g\n[g, n] = size([1 2 3]);\n");
+    folder.write("ownb.m", "function r = ownb(x)\nb = x;\nr = b;\n");
+    const std::string mat = (folder.dir / "ab.mat").string();
+    const TextRow rows[] = {
+        {"relations reading a loop's variable follow each pass",
+         {{"a = 2; k = 0; c := a * k; b := k + 1;", 0}, {"s = 0; for k = 1:3, s = s + c; end", 0}},
+         {{"s", 12}, {"c", 6}, {"b", 4}},
+         {{"c", "a * k"}, {"b", "k + 1"}}},
+        {"a loop over a relation's target ends the relation",
+         {{"a = 1; k := a + 1; m := k * 10;", 0}, {"for k = 5:6, end", 0}, {"a = 9;", 0}},
+         {{"k", 6}, {"m", 60}},
+         {{"m", "k * 10"}}},
+        {"a relation that fails in a pass stops the loop",
+         {{"v = [1 2]; k = 1; w := v(k);", 0},
+          {"for k = 1:3, last = k; end", errorIndexOutOfRange},
+          {"kw = k * 10 + w; k = 1;", 0}},
+         {{"last", 2}, {"kw", 32}, {"w", 1}},
+         {{"w", "v(k)"}}},
+        {"a variable read from a file",
+         {{"a = 1; b := a + 1; save " + mat + " a", 0}, {"a = 4;", 0}, {"load " + mat, 0}},
+         {{"a", 1}, {"b", 2}},
+         {{"b", "a + 1"}}},
+        {"a loaded variable that had a relation",
+         {{"a = 1; save " + mat + " a", 0}, {"x = 3; a := x * 2;", 0}, {"load " + mat, 0}, {"x = 5;", 0}},
+         {{"a", 1}},
+         {}},
+        {"a declared global stored in a function",
+         {{folder.searchPath() + " global g; g = 1; b := g + 1;", 0}, {"setglob(5);", 0}},
+         {{"g", 5}, {"b", 6}},
+         {{"b", "g + 1"}}},
+        {"a declared global changed in place in a function",
+         {{folder.searchPath() + " global g; g = 1; b := g + 1;", 0}, {"bumpglob;", 0}},
+         {{"g", 4}, {"b", 5}},
+         {{"b", "g + 1"}}},
+        {"a declared global a function's return list stores",
+         {{folder.searchPath() + " global g; g = 0; b := g * 10;", 0}, {"swapglob;", 0}},
+         {{"g", 1}, {"b", 10}},
+         {{"b", "g * 10"}}},
+        {"a declared global whose relation a function's store ends",
+         {{folder.searchPath() + " global g; a = 1; g := a + 1;", 0}, {"setglob(7); a = 3;", 0}},
+         {{"g", 7}},
+         {}},
+        {"a function's own variable of a target's name",
+         {{folder.searchPath() + " a = 1; b := a + 1;", 0}, {"r = ownb(9); a = 2;", 0}},
+         {{"r", 9}, {"b", 3}},
+         {{"b", "a + 1"}}},
+    };
+    for (const TextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineHost host;
+        runTextRow(host, row);
+    }
+}
+
+// A relation's code, like a compiled function's, calls a function by its name: once clear or
+// _lcompile has removed the function it was compiled against, the call goes to the function
+// the name names now, loaded from its file as the same call typed now would be; with no
+// function of that name left the recomputation fails and its target keeps its value.
+TEST(RelationsCallFunctionsAsNamedNow, ClearedAndRecompiledFunctions) {
+    struct Step {
+        const char* file;  // null: text is a line to evaluate
+        const char* text;  // a file's new text; null removes the file
+        int error = 0;
+    };
+    const char* const plusOne = "function r = ff(x)\nr = x + 1;\n";
+    const char* const plusFifty = "function r = ff(x)\nr = x + 50;\n";
+    const struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        double b;
+        double q;  // gg(1) last, NaN when not called
+    } rows[] = {
+        {"clear of the function after its file changed",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {"ff.m", plusFifty},
+          {nullptr, "clear ff"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         53,
+         51},
+        {"clear functions",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {"ff.m", plusFifty},
+          {nullptr, "clear functions"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         53,
+         51},
+        {"the function compiled again from a collection",
+         {{"ff.m", plusOne},
+          {"ffx.l", "function r = ff(x)\nr = x + 1000;\n"},
+          {nullptr, "a = 1; b := ff(a); q = gg(1);"},
+          {nullptr, "_lcompile ffx"},
+          {nullptr, "a = 3; q = gg(1);"}},
+         1003,
+         1001},
+        {"no function of the name left",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a);"},
+          {"ff.m", nullptr},
+          {nullptr, "clear ff"},
+          {nullptr, "a = 3;", errorUndefinedVariableOrFunction}},
+         2,
+         std::nan("")},
+        {"the name made a variable",
+         {{"ff.m", plusOne},
+          {nullptr, "a = 1; b := ff(a);"},
+          {nullptr, "clear ff; ff = [7 8 9];"},
+          {nullptr, "a = 3;"}},
+         4,
+         std::nan("")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MFileFolder folder("numora_relation_callees_");
+        folder.write("gg.m", "function r = gg(x)\nr = ff(x);\n");
+        EngineHost host;
+        bool onPath = false;
+        for (const Step& step : row.steps) {
+            // The path is taken once the first files are there (it is scanned when set).
+            if (step.file == nullptr && !onPath) {
+                ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+                onPath = true;
+            }
+            if (step.file != nullptr) {
+                if (step.text != nullptr)
+                    folder.write(step.file, step.text);
+                else
+                    std::filesystem::remove(folder.dir / step.file);
+                continue;
+            }
+            EXPECT_EQ(host.evaluate(step.text), step.error) << step.text << "\n" << host.errorText();
+        }
+        EXPECT_EQ(host.elementsOf(host.record("b")), Values{row.b});
+        if (!std::isnan(row.q)) {
+            EXPECT_EQ(host.elementsOf(host.record("q")), Values{row.q});
+        }
+        std::vector<char> names(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, names.data()), 0);
+        EXPECT_EQ(std::string(names.data()), "b");
+    }
 }

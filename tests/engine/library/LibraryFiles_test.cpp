@@ -350,4 +350,96 @@ TEST_F(LibraryFilesTest, DamagedLibrariesGiveCleanResults) {
     EXPECT_TRUE(matches(valueOf(*host, "x"), {R, 1, 1, {5}}));
 }
 
+// Relations meet code from a library as they meet the same text compiled from its files: a
+// function stores a variable it declares global with the relation words an assignment has,
+// and a definition in its eval text is made when it runs, also after the library is loaded
+// a second time. Relation words a damaged library changed are refused or harmless: a
+// relation-begin word with no definition behind it defines nothing and removes nothing.
+TEST(LibraryRelations, LoadedCodeFollowsAndDefinesRelationsAsItsTextDoes) {
+    ScratchDirectory dir;
+    const std::filesystem::path source = dir.subdirectory("source"), elsewhere = dir.subdirectory("elsewhere");
+    std::filesystem::current_path(source);
+    ScratchDirectory::write(source / "setglob.m", "function setglob(v)\nglobal g\ng = v;\n");
+    ScratchDirectory::write(source / "defrel.m", "function r = defrel(x)\neval('b := g * 2;');\nr = x;\n");
+    EngineHost maker;
+    // g is declared global before setglob compiles, so its store names the global.
+    ASSERT_EQ(run(maker, {"global g", "_compile setglob defrel", "_savelib rel"}), "");
+    const std::string library = ScratchDirectory::read(source / "rel.mlb");
+    std::filesystem::current_path(elsewhere);
+    ScratchDirectory::write(elsewhere / "rel.mlb", library);
+
+    const std::vector<std::string> use = {"global g; g = 1; q = defrel(0);", "setglob(5);", "c := b + 1;",
+                                          "setglob(7);"};
+    auto expectFollowed = [](EngineHost& host, const char* how) {
+        EXPECT_TRUE(matches(valueOf(host, "b"), {R, 1, 1, {14}})) << how;
+        EXPECT_TRUE(matches(valueOf(host, "c"), {R, 1, 1, {15}})) << how;
+        std::vector<char> names(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, names.data()), 0);
+        EXPECT_EQ(std::string(names.data()), "b,c") << how;
+    };
+    {
+        std::filesystem::current_path(source);
+        EngineHost typed;
+        ASSERT_EQ(run(typed, use), "");
+        expectFollowed(typed, "compiled from the files");
+        std::filesystem::current_path(elsewhere);
+    }
+    for (int loads : {1, 2}) {
+        EngineHost loaded;
+        for (int k = 0; k < loads; ++k) ASSERT_EQ(run(loaded, {"_loadlib rel"}), "");
+        ASSERT_EQ(run(loaded, use), "");
+        expectFollowed(loaded, loads == 1 ? "loaded once" : "loaded twice");
+        ASSERT_EQ(run(loaded, {"_loadlib rel", "setglob(1);"}), "");
+        EXPECT_TRUE(matches(valueOf(loaded, "c"), {R, 1, 1, {3}}));
+    }
+
+    // The first relation word of setglob's store made another relation word or given
+    // another operand: the damaged library is refused, or it loads and its store runs to an
+    // end with the workspace's relation kept.
+    FunctionFrame* f = maker.engine()->globalTable->find("setglob", 0)->value.function;
+    const int at = code_damage::instructionAt(maker.engine(), *f->code, CodeWords::RelationRemove);
+    ASSERT_GE(at, 0);
+    const int32_t original[2] = {f->code->words()[at], f->code->words()[at + 1]};
+    const int32_t maxSymbol = maker.engine()->globalTable->count();
+    const struct Damage {
+        int32_t opcode, operand;
+    } damages[] = {
+        {CodeWords::RelationBegin, original[1]}, {CodeWords::RelationInput, original[1]},
+        {CodeWords::RelationBegin, 0},           {CodeWords::RelationBegin, maxSymbol + 5},
+        {CodeWords::RelationBegin, -1},          {CodeWords::RelationPropagate, maxSymbol + 5},
+    };
+    int ran = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE("opcode " + std::to_string(d.opcode) + ", operand " + std::to_string(d.operand));
+        f->code->words()[at] = d.opcode;
+        f->code->words()[at + 1] = d.operand;
+        f->code->setDecoded(nullptr);
+        std::filesystem::current_path(source);
+        ASSERT_EQ(run(maker, {"_savelib damaged"}), "");
+        f->code->words()[at] = original[0];
+        f->code->words()[at + 1] = original[1];
+        f->code->setDecoded(nullptr);
+        std::filesystem::copy_file(source / "damaged.mlb", elsewhere / "damaged.mlb",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(elsewhere);
+        EngineHost loaded;
+        ASSERT_EQ(run(loaded, {"global g; g = 1; b := g * 2;"}), "");
+        const int rc = loaded.evaluate("_loadlib damaged");
+        if (rc != 0) {
+            EXPECT_EQ(rc, errorFileReadWrite);
+            EXPECT_EQ(loaded.engine()->globalTable->find("setglob", 0), nullptr);
+            continue;
+        }
+        ++ran;
+        loaded.evaluate("setglob(5);");
+        EXPECT_EQ(run(loaded, {"g = 3;"}), "");
+        EXPECT_TRUE(matches(valueOf(loaded, "b"), {R, 1, 1, {6}}));
+        std::vector<char> names(QALIX_NAME_LIST_BYTES, 'x');
+        ASSERT_EQ(QalixGetValue(loaded.engine(), QalixInfoRelations, nullptr, names.data()), 0);
+        EXPECT_EQ(std::string(names.data()), "b");
+    }
+    // Relation words on a variable verify: the harmless ones load and run.
+    EXPECT_GE(ran, 2);
+}
+
 }  // namespace
