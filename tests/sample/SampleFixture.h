@@ -20,6 +20,7 @@
 #include "platform/automation/AutoVariant.h"
 #include "platform/automation/AutomationControl.h"
 #include "platform/automation/ControlRegistry.h"
+#include "platform/automation/Dispatch.h"
 #include "platform/automation/EventSink.h"
 #include "platform/automation/ModalHook.h"
 #include "sample/NumoraX1Form.h"
@@ -93,6 +94,10 @@ protected:
     // a run's end have been fired.
     void waitForRuns(int n) {
         qttest::pumpUntil([&] { return count(calcDone) >= n; });
+        // The worker posts a run's AppError just after its CalcDone and lets go of the
+        // engine only then: once an engine call is through, every notice is queued.
+        numora::Dispatch::call(form->engineControl(), QStringLiteral("GetValue"),
+                               {QStringLiteral("_NUMOPWD"), QString()});
         QCoreApplication::processEvents();
     }
     // Puts text in the command window and runs it (the whole text, or the selection
