@@ -559,12 +559,15 @@ void DevIOList::seek(Call& c) {
     SingleDevIO* dev = argumentDevice(c, SingleDevIO::File);
     if (dev == nullptr) return;
     const std::vector<double> offset = toNumbers(c.args[1], 1);
-    int64_t delta;
-    if (offset.empty() || !QalixProgram::checkedCount(offset[0], INT32_MAX, delta)) {
+    if (offset.empty()) {
         engine_->setErrorCode(errorInvalidOperand);
         return;
     }
     dev->clearStatus();
+    // An offset no file position can reach, or a position before the start or past what a
+    // file position holds, is refused with the result 1: the program goes on where it was.
+    int64_t delta;
+    if (!QalixProgram::checkedCount(offset[0], INT32_MAX, delta)) return;
     const std::string origin = c.args.size() > 2 ? toText(c.args[2], textLimit) : "";
     int64_t base = dev->file.tell();
     if (!origin.empty() && origin[0] == 'b')
@@ -572,11 +575,7 @@ void DevIOList::seek(Call& c) {
     else if (!origin.empty() && origin[0] == 'e')
         base = dev->file.size();
     const int64_t target = base + delta;
-    // Positions before the start or past what a file position holds are refused.
-    if (target < 0 || target > INT32_MAX) {
-        engine_->setErrorCode(errorInvalidOperand);
-        return;
-    }
+    if (target < 0 || target > INT32_MAX) return;
     dev->file.seek(int(target));
     setNumber(c, 0, 0);
 }

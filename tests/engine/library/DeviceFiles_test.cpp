@@ -189,9 +189,23 @@ TEST_F(DeviceFilesTest, SeekTellEndOfFileAndLineInput) {
         double result;
         double position;
     } rows[] = {
-        {"_devseek(h, 6, 'b')", 0, 6},  {"_devseek(h, 2)", 0, 8},         {"_devseek(h, 1, 'x')", 0, 9},
-        {"_devseek(h, -3, 'c')", 0, 6}, {"_devseek(h, 0, 'end')", 0, 19}, {"_devseek(h, -5, 'e')", 0, 14},
+        {"_devseek(h, 6, 'b')", 0, 6},
+        {"_devseek(h, 2)", 0, 8},
+        {"_devseek(h, 1, 'x')", 0, 9},
+        {"_devseek(h, -3, 'c')", 0, 6},
+        {"_devseek(h, 0, 'end')", 0, 19},
+        {"_devseek(h, -5, 'e')", 0, 14},
         {"_devseek(h, 0, 'B')", 0, 14},  // the origin is compared exactly: B moves from here
+        // Positions refused give 1 and leave the file where it was; the program goes on.
+        {"_devseek(h, -100, 'b')", 1, 14},
+        {"_devseek(h, 1e20, 'b')", 1, 14},
+        {"_devseek(h, 1e12, 'b')", 1, 14},
+        {"_devseek(h, -20, 'e')", 1, 14},
+        {"_devseek(h, -15)", 1, 14},
+        {"_devseek(h, 2147483647, 'e')", 1, 14},
+        {"_devseek(h, NaN)", 1, 14},
+        {"_devseek(h, -inf, 'c')", 1, 14},
+        {"_devseek(h, -14)", 0, 0},
     };
     for (const Row& row : rows) {
         ASSERT_EQ(run(host, {std::string("r = ") + row.call, "p = _devinfo('ftell', h)"}), "") << row.call;
@@ -199,8 +213,7 @@ TEST_F(DeviceFilesTest, SeekTellEndOfFileAndLineInput) {
         EXPECT_EQ(valueOf(host, "p").data, std::vector<double>{row.position}) << row.call;
     }
     const std::string invalid = failure("_devseek", "Invalid operand !");
-    for (const char* call : {"_devseek(h, -100, 'b')", "_devseek(h, 1e12, 'b')", "_devseek(h, NaN)", "_devseek(99, 0)",
-                             "_devseek(h, [])"}) {
+    for (const char* call : {"_devseek(99, 0)", "_devseek(h, [])"}) {
         host.clearError();
         EXPECT_EQ(run(host, {std::string("r = ") + call}), invalid) << call;
     }
