@@ -29,19 +29,10 @@ int32_t getWord(const unsigned char* at) {
     return int32_t(u);
 }
 
-bool writeAll(NumoFile& file, const void* data, size_t n) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const int chunk = n > size_t(copyBlock) ? copyBlock : int(n);
-        if (file.write(p, chunk) != chunk) return true;
-        p += chunk;
-        n -= size_t(chunk);
-    }
-    return false;
-}
+bool writeAll(std::FILE* file, const void* data, size_t n) { return n > 0 && std::fwrite(data, 1, n, file) != n; }
 
 // Doubles as little-endian bytes, every stride-th value from first.
-bool writeDoubles(NumoFile& file, const double* data, int64_t count, int stride) {
+bool writeDoubles(std::FILE* file, const double* data, int64_t count, int stride) {
     unsigned char buf[copyBlock];
     int used = 0;
     for (int64_t k = 0; k < count; ++k) {
@@ -192,7 +183,7 @@ bool VariableRecords::isVariableName(const std::string& name) {
     return true;
 }
 
-bool VariableRecords::writeRecord(NumoFile& file, const SymbolEntry* entry, const char* name, bool text, bool wide) {
+bool VariableRecords::writeRecord(std::FILE* file, const SymbolEntry* entry, const char* name, bool text, bool wide) {
     const NumericArray* array = entry != nullptr ? entry->array() : nullptr;
     const int rows = array != nullptr ? array->rows() : 0;
     const int cols = array != nullptr ? array->cols() : 0;
@@ -228,13 +219,21 @@ bool VariableRecords::writeRecord(NumoFile& file, const SymbolEntry* entry, cons
     return complex && writeDoubles(file, data + 1, n, stride);
 }
 
-int VariableRecords::saveVariable(SymbolTable& table, NumoFile& file, const char* name, bool text, bool wide) {
+const SymbolEntry* VariableRecords::savedEntry(SymbolTable& table, const char* name) {
     const SymbolEntry* entry = table.find(name, 0);
+    if (entry == nullptr) return nullptr;
+    const bool value =
+        entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::CONSTANT || entry->kind == SymbolEntry::EMPTY;
+    return value ? entry : nullptr;
+}
+
+int VariableRecords::saveVariable(SymbolTable& table, std::FILE* file, const char* name, bool text, bool wide) {
+    const SymbolEntry* entry = savedEntry(table, name);
     if (entry == nullptr) return 1;
     return writeRecord(file, entry, name, text, wide) ? 1 : 0;
 }
 
-int VariableRecords::saveVariables(SymbolTable& table, NumoFile& file) {
+int VariableRecords::saveVariables(SymbolTable& table, std::FILE* file) {
     for (int p = 0; p < table.count(); ++p) {
         const SymbolEntry* entry = table.entryAt(p);
         const std::string* key = table.keyAt(p);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,14 @@ public:
 
     // Writes one variable: a MAT record under name, or (text) its rows of numbers, wide
     // with 15 digits. True when a write fell short.
-    static bool writeRecord(NumoFile& file, const SymbolEntry* entry, const char* name, bool text, bool wide);
-    // The named variable of table (removed entries passed over); 1 when it is missing or a
-    // write failed, else 0.
-    static int saveVariable(SymbolTable& table, NumoFile& file, const char* name, bool text, bool wide);
+    static bool writeRecord(std::FILE* file, const SymbolEntry* entry, const char* name, bool text, bool wide);
+    // The entry a named save writes: the variable or constant of that name holding a value
+    // (removed entries passed over); null when the name holds none.
+    static const SymbolEntry* savedEntry(SymbolTable& table, const char* name);
+    // The named variable of table; 1 when it is missing or a write failed, else 0.
+    static int saveVariable(SymbolTable& table, std::FILE* file, const char* name, bool text, bool wide);
     // Every variable whose name begins with a letter; 1 at the first failed write.
-    static int saveVariables(SymbolTable& table, NumoFile& file);
+    static int saveVariables(SymbolTable& table, std::FILE* file);
 
     // Reads every record of file into table (a text file as one variable named after the
     // file). With names, a MAT file only, and only records of those names are entered.

@@ -1,6 +1,10 @@
 #include "engine/library/WorkspaceFiles.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,10 +18,54 @@
 #include "engine/library/FileError.h"
 #include "engine/library/SearchPathFile.h"
 #include "engine/library/VariableRecords.h"
+#include "platform/system/FileAccess.h"
 
 namespace {
 
 bool isSwitch(const std::string& w) { return !w.empty() && (w[0] == '/' || w[0] == '-'); }
+
+// The file a save replaces: a link's target, so the link stays a link.
+std::string replacedPath(const std::string& name) {
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return name;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
+// Every name is looked up before the file is touched, and the records go to a temporary
+// beside it that replaces it only when all were written: a save that fails leaves the
+// file exactly as it was.
+void saveWorkspace(QalixProgram& engine, SymbolTable& table, const std::string& fileName,
+                   const std::vector<std::string>& words, bool ascii, bool wide) {
+    size_t named = 1;
+    while (named < words.size() && !isSwitch(words[named])) ++named;
+    for (size_t k = 1; k < named; ++k)
+        if (VariableRecords::savedEntry(table, words[k].c_str()) == nullptr) {
+            std::snprintf(engine.errorName, sizeof engine.errorName, "%s", words[k].c_str());
+            engine.setErrorCode(errorUndefinedVariable);
+            return;
+        }
+    const std::string path = replacedPath(fileName);
+    struct stat st {};
+    std::string temp;
+    std::FILE* file = nullptr;
+    // Only a regular file is ever written; anything else of that name is left alone.
+    if (::stat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode))
+        file = numora::openReplacement(path, temp);
+    if (file == nullptr) {
+        fileError(engine, fileName, errorOpenFile);
+        return;
+    }
+    int failed = 0;
+    if (words.size() <= 1) {
+        failed = VariableRecords::saveVariables(table, file);
+    } else {
+        for (size_t k = 1; k < named && failed == 0; ++k)
+            failed = VariableRecords::saveVariable(table, file, words[k].c_str(), ascii, wide);
+    }
+    if (!numora::finishReplacement(file, temp, path, failed == 0)) fileError(engine, fileName, errorFileReadWrite);
+}
 
 }  // namespace
 
@@ -35,25 +83,20 @@ void opWorkspaceFile(QalixProgram& engine, int argument) {
         }
     const std::string fileName =
         numora::withDefaultExtension(words.empty() ? std::string("numora") : words[0], ascii ? "" : ".mat");
-    const bool saving = argument == 0;
+    SymbolTable& table = *engine.currentTable;
+    if (argument == 0) {
+        saveWorkspace(engine, table, fileName, words, ascii, wide);
+        return;
+    }
 
     NumoFile file;
-    file.setName(saving ? fileName.c_str() : SearchPathFile::locate(engine, fileName).c_str());
-    file.setMode(saving ? "wb" : "rb");
-    if ((saving ? file.open() : file.openRegular()) == nullptr) {
+    file.setName(SearchPathFile::locate(engine, fileName).c_str());
+    if (file.openRegular() == nullptr) {
         fileError(engine, fileName, errorOpenFile);
         return;
     }
-    SymbolTable& table = *engine.currentTable;
     int failed = 0;
-    if (saving) {
-        if (words.size() <= 1) {
-            failed = VariableRecords::saveVariables(table, file);
-        } else {
-            for (size_t k = 1; k < words.size() && !isSwitch(words[k]) && failed == 0; ++k)
-                failed = VariableRecords::saveVariable(table, file, words[k].c_str(), ascii, wide);
-        }
-    } else if (words.size() <= 1) {
+    if (words.size() <= 1) {
         failed = VariableRecords::loadFile(engine, table, file, nullptr);
     } else {
         const std::vector<std::string> names(words.begin() + 1, words.end());

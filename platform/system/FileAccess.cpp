@@ -132,6 +132,33 @@ bool replaceFile(const std::string& path, const std::string& data) {
     return false;
 }
 
+std::FILE* openReplacement(const std::string& path, std::string& temp) {
+    temp.clear();
+    if (path.empty()) return nullptr;
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
+    std::FILE* f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (f == nullptr) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return nullptr;
+    }
+    temp = tmpl;
+    return f;
+}
+
+bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& path, bool keep) {
+    if (stream == nullptr) return false;
+    bool good = keep && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    good = std::fclose(stream) == 0 && good;
+    if (good && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
 bool writeNewFile(const std::string& path, const std::string& data) {
     ::unlink(path.c_str());  // removes a stale file or link itself, never its target
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -38,6 +38,15 @@ bool writeAll(int fd, const std::string& data);
 // permissions (0644 for a new one); false on any failure, with no temporary left.
 bool replaceFile(const std::string& path, const std::string& data);
 
+// A replacement written through a stream, for data too large to gather first: a fresh
+// temporary beside path (null when none can be made, nothing left; temp gets its name),
+// with the old file's permissions (0644 for a new one).
+std::FILE* openReplacement(const std::string& path, std::string& temp);
+// Ends a replacement: with keep, its data reach the disk and the temporary is renamed over
+// path; on any failure, and without keep, the temporary is removed and path is untouched.
+// Answers whether path now holds what was written.
+bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& path, bool keep);
+
 // Writes data into a new file at path created exclusively (an existing file or link of
 // that name, left by an earlier run, is removed first; a link is never followed).
 bool writeNewFile(const std::string& path, const std::string& data);

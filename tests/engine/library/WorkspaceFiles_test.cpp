@@ -3,10 +3,16 @@
 // switches and default names, refused records, and seeded random damage to valid files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,6 +247,108 @@ TEST_F(WorkspaceFiles, NamedLoadKeepsEveryOtherVariable) {
     // A named load reads only MAT files.
     ScratchDirectory::write("nums.txt", "1 2\n");
     EXPECT_EQ(evaluate("load nums.txt nums"), errorFileReadWrite);
+}
+
+// The names in the scratch directory, so a test sees that a failed save left no temporary.
+std::set<std::string> namesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A save that cannot write every name it was given reports the missing name or the failed
+// write and leaves the file it names exactly as it was: names are looked up before the file
+// is touched, and the records go to a temporary that replaces the file only once all were
+// written. Writes fail here past a file size limit, which holds for every user.
+TEST_F(WorkspaceFiles, AFailedSaveLeavesTheFileAsItWas) {
+    ASSERT_EQ(run(host, {"big = zeros(1, 4000); big(4000) = 1;"}), "");
+    const std::string oldBytes = "the user's data\n" + std::string(100, 'k');
+    struct Row {
+        const char* what;
+        const char* command;
+        const char* file;  // the file the command names, holding oldBytes before
+        int error;
+        const char* named;  // a text the error names
+        bool limited;       // run under the file size limit
+    } rows[] = {
+        {"a missing name", "save keep nosuch", "keep.mat", errorUndefinedVariable, "nosuch", false},
+        {"a missing name after one that exists", "save keep A nosuch", "keep.mat", errorUndefinedVariable, "nosuch",
+         false},
+        {"a missing name in the text form", "save f.txt w nosuch /ascii", "f.txt", errorUndefinedVariable, "nosuch",
+         false},
+        {"a name that is no variable", "save keep A sin", "keep.mat", errorUndefinedVariable, "sin", false},
+        {"a named record that cannot be written", "save keep A big", "keep.mat", errorFileReadWrite,
+         "keep.mat: ", true},
+        {"a workspace that cannot be written", "save keep", "keep.mat", errorFileReadWrite, "keep.mat: ", true},
+        {"text that cannot be written", "save f.txt w big /ascii", "f.txt", errorFileReadWrite, "f.txt: ", true},
+    };
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDirectory::write(row.file, oldBytes);
+        ::chmod(row.file, 0640);
+        const std::set<std::string> before = namesIn(dir.path());
+        host.clearError();
+        int rc;
+        if (row.limited) {
+            // Past 1000 bytes a write fails (EFBIG) instead of raising the signal.
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 1000;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            rc = evaluate(row.command);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        } else {
+            rc = evaluate(row.command);
+        }
+        EXPECT_EQ(rc, row.error);
+        EXPECT_NE(host.errorText().find(row.named), std::string::npos) << host.errorText();
+        EXPECT_EQ(ScratchDirectory::read(row.file), oldBytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(row.file, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(namesIn(dir.path()), before);
+    }
+    // A missing name never creates the file either.
+    host.clearError();
+    EXPECT_EQ(evaluate("save fresh nosuch"), errorUndefinedVariable);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "fresh.mat"));
+}
+
+// Files a save cannot open: a folder that does not exist, a name that is a directory.
+TEST_F(WorkspaceFiles, ASaveThatCannotOpenItsFileChangesNothing) {
+    dir.subdirectory("sub.mat");
+    const std::set<std::string> before = namesIn(dir.path());
+    for (const char* command : {"save nodir/keep A", "save sub A", "save sub.mat"}) {
+        SCOPED_TRACE(command);
+        host.clearError();
+        EXPECT_EQ(evaluate(command), errorOpenFile);
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "sub.mat"));
+    }
+}
+
+// A save that succeeds replaces the file whole, keeps its permissions, and writes through a
+// link to the file the link names.
+TEST_F(WorkspaceFiles, ASaveReplacesTheFileItNames) {
+    ASSERT_EQ(evaluate("save ref A c"), 0) << host.errorText();
+    const std::string saved = ScratchDirectory::read("ref.mat");
+    ScratchDirectory::write("keep.mat", std::string(5000, 'o'));
+    ::chmod("keep.mat", 0600);
+    std::filesystem::create_symlink("keep.mat", dir.path() / "link.mat");
+    for (const char* command : {"save keep A c", "save link A c"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(evaluate(command), 0) << host.errorText();
+        EXPECT_EQ(ScratchDirectory::read("keep.mat"), saved);
+        struct stat st {};
+        ASSERT_EQ(::stat("keep.mat", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.mat"));
+        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"keep.mat", "link.mat", "ref.mat"}));
+        ScratchDirectory::write("keep.mat", "old");
+    }
 }
 
 TEST_F(WorkspaceFiles, MissingFilesAndSearchPath) {
