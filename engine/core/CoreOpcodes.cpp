@@ -235,7 +235,8 @@ void QalixProgram::opRelations(int argument) {
     case 3: {
         // A relation statement opens and closes with this word. Its definition, kept beside
         // the code, is refused before the expression runs when it would close a cycle, and
-        // enters once the statement has assigned its target.
+        // enters once the statement has assigned its target; the stores made in between are
+        // followed then.
         const int at = programCounter - 2;
         const RelationDefinition* definition = runningCode != nullptr ? runningCode->relationAt(at) : nullptr;
         if (definition == nullptr || definition->target != var) break;
@@ -244,6 +245,8 @@ void QalixProgram::opRelations(int argument) {
         else if (!relations->inForce(*definition, runningCode) && relations->refuses(*definition))
             // (The relation in force closes no cycle: a statement run again needs no search.)
             setErrorCode(errorCircularCascader);
+        else
+            relations->openStatement(*definition, runningCode, callDepth);
         break;
     }
     case 0:

@@ -166,6 +166,8 @@ void QalixProgram::resetForRun() {
     currentLine = 0;
     traceText.clear();
     callDepth = 0;
+    // A relation statement an earlier run's error stopped is open no more.
+    if (relations != nullptr) relations->closeStatements();
 }
 
 void QalixProgram::setErrorCode(int code) {

@@ -172,7 +172,43 @@ void RelationManager::relevel(const std::vector<int>& changed) {
 
 void RelationManager::setExists(int value) {
     relationsExist_ = value;
-    if (engine_ != nullptr) engine_->relationsLive = value != 0;
+    updateLive();
+}
+
+void RelationManager::updateLive() {
+    if (engine_ != nullptr) engine_->relationsLive = exists();
+}
+
+void RelationManager::noteStore(int var) {
+    if (!open_.empty()) storedAt_[var] = ++storeClock_;
+}
+
+void RelationManager::openStatement(const RelationDefinition& definition, const MachineContainr* code, int depth) {
+    while (!open_.empty() && open_.back().depth >= depth) open_.pop_back();
+    open_.push_back({code, definition.openAt, depth, storeClock_});
+    updateLive();
+}
+
+void RelationManager::closeStatements() {
+    open_.clear();
+    storedAt_.clear();
+    openRuns_.clear();
+    updateLive();
+}
+
+bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code) {
+    size_t k = open_.size();
+    while (k > 0 && (open_[k - 1].code != code || open_[k - 1].openAt != definition.openAt)) --k;
+    if (k == 0) return false;
+    const uint64_t since = open_[k - 1].since;
+    // Statements opened inside it and still open were left by an error their caller survived.
+    open_.resize(k - 1);
+    bool stored = false;
+    for (int v : definition.inputs)
+        if (const auto found = storedAt_.find(v); found != storedAt_.end() && found->second > since) stored = true;
+    if (open_.empty()) storedAt_.clear();
+    updateLive();
+    return stored;
 }
 
 void RelationManager::updateExistsFromSlots() {
@@ -451,14 +487,24 @@ bool RelationManager::inForce(const RelationDefinition& definition, const Machin
 }
 
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
-    // The statement ran before (a loop) and its relation is still the one in force.
-    if (inForce(definition, code)) return;
+    const bool inputStored = closeStatement(definition, code);
     const int var = definition.target;
-    beginRelation(var);
-    for (int v : definition.inputs) addDependency(v);
-    // Refused after all (its expression changed the relations, or memory ran out): the
-    // statement assigned the target, so the relation it would have replaced goes too.
-    if (!endRelation(var, code, definition.codeStart, definition.closeAt)) removeRelation(var);
+    // Unless the statement ran before (a loop) and its relation is still the one in force.
+    if (!inForce(definition, code)) {
+        beginRelation(var);
+        for (int v : definition.inputs) addDependency(v);
+        // Refused after all (its expression changed the relations, or memory ran out): the
+        // statement assigned the target, so the relation it would have replaced goes too.
+        if (!endRelation(var, code, definition.codeStart, definition.closeAt)) {
+            removeRelation(var);
+            return;
+        }
+    }
+    // The value assigned may predate a store its own evaluation made to an input: the
+    // relation runs once more, as after a store during a recomputation. Inside a
+    // recomputation that store marked the input, and the next pass runs the relation.
+    if (inputStored && running_ == 0) recompute(var, 0, true);
+    if (open_.empty()) openRuns_.clear();
 }
 
 const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel) {
@@ -487,6 +533,9 @@ const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel)
     marks_.clear();
     std::vector<int>& plan = plan_;
     plan.clear();
+    const int forced = forced_ != 0 ? findSlot(forced_, 0) : -1;
+    forced_ = 0;
+    if (forced >= 0 && codeOf(forced) != nullptr) plan.push_back(forced);
     for (size_t k = 0; k < queue.size(); ++k) {
         for (int u : readBy_[size_t(queue[k])]) {
             if (reached.has(u) || variableOf(u) <= 0) continue;
@@ -506,7 +555,7 @@ const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel)
         const auto found = runs_.find(variableOf(u));
         const uint64_t started = found != runs_.end() ? found->second.started : 0;
         if (found != runs_.end() && found->second.count >= 2) continue;
-        bool stale = false;
+        bool stale = u == forced;
         for (int c : reads_[size_t(u)]) {
             if (runs.has(c) || (marked_.has(c) && markedAt_[size_t(c)] > started)) {
                 stale = true;
@@ -522,6 +571,7 @@ const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel)
 
 int RelationManager::propagate(int var, int fromLevel) {
     if (engine_ == nullptr) return 0;
+    noteStore(var);
     if (running_ > 0) {
         // A store inside a pass waits for the next one; the running relation's own store
         // needs none (its readers follow it in this pass).
@@ -530,12 +580,23 @@ int RelationManager::propagate(int var, int fromLevel) {
     }
     // Nothing reads var: no relation depends on it.
     if (const int s = findSlot(var, 0); s < 0 || readByNone(s)) return 0;
+    return recompute(var, fromLevel, false);
+}
 
+int RelationManager::recompute(int var, int fromLevel, bool itself) {
     running_ = 1;
     clock_ = 0;
     runs_.clear();
     held_.clear();
     marks_.assign(1, {var, ++clock_});
+    forced_ = itself ? var : 0;
+    if (itself) {
+        // Following a store its statement's evaluation made, as in the passes of that store:
+        // the runs that store caused count here, and the evaluation, whose value the
+        // statement assigned over theirs, was the relation's first.
+        for (const auto& [v, count] : openRuns_) runs_[v].count = count;
+        runs_[var].count = 1;
+    }
     // The store's first failure, set aside while the relations it does not hold back run.
     QalixProgram::SetAsideError failure;
     const QalixProgram::CallbackSlot* notice = engine_->callback(QalixVariableChanged);
@@ -597,9 +658,12 @@ int RelationManager::propagate(int var, int fromLevel) {
     }
     waitingStores_.clear();
     marks_.clear();
+    if (!open_.empty())
+        for (const auto& [v, ran] : runs_) openRuns_[v] = std::max(openRuns_[v], ran.count);
     runs_.clear();
     held_.clear();
     running_ = 0;
+    forced_ = 0;
     for (MachineContainr* c : retired_) delete c;
     retired_.clear();
     if (failure.code != 0) engine_->restoreError(failure);
@@ -607,6 +671,7 @@ int RelationManager::propagate(int var, int fromLevel) {
 }
 
 int RelationManager::propagateHostStore(int var) {
+    noteStore(var);
     if (running_ == 0 || answeringNotice_ > 0) return propagate(var, 0);
     // A host served where the recomputation yields: after the store in progress. Stored
     // again before its turn, the variable's relations still run once, over its last value.

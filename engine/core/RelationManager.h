@@ -35,6 +35,16 @@
 // changes run after the store in progress, with runs of their own, so a host
 // that stores again and again is never cut short.
 //
+// A statement that defines a relation is followed from its opening word to its closing
+// word: a store made meanwhile (its own expression's evaluation storing an input, by an
+// evaluated text or in a keyboard session inside a call) is followed as a store during a
+// recomputation is: once the definition has entered, its relation runs once more (and
+// those reading its target follow), so when the statement ends its target equals its
+// expression. That run counts as a pass of the store that called for it: the statement's
+// evaluation was the relation's first run, and a relation that store ran twice runs no
+// more. The relation words act while such a statement is open, even before any relation
+// exists.
+//
 // Codes are never freed while a recomputation runs (a relation's code may be
 // the one running); they wait until the recomputation ends.
 //
@@ -110,6 +120,12 @@ public:
     // Whether definition, its code the words of code it names, is the relation in force for
     // its target: the same words.
     bool inForce(const RelationDefinition& definition, const MachineContainr* code) const;
+    // The statement of definition opens (depth: the engine's call depth; statements opened
+    // at that depth or deeper did not end: an error left them). Stores are noted until it
+    // closes, in define.
+    void openStatement(const RelationDefinition& definition, const MachineContainr* code, int depth);
+    // A run begins: no statement is open any more.
+    void closeStatements();
 
     // var changed: every relation depending on it with a level above fromLevel runs again,
     // in level order, the host told of each variable recomputed, then in further passes
@@ -130,9 +146,9 @@ public:
     // bytes (terminator included).
     void listToBuffer(char* buf, size_t bytes);
 
-    // Set once an input was recorded, cleared when every slot is free; the relation words
-    // of compiled code act only while it is set.
-    bool exists() const { return relationsExist_ != 0; }
+    // Set once an input was recorded, cleared when every slot is free, and while a relation
+    // statement is open; the relation words of compiled code act only while it is set.
+    bool exists() const { return relationsExist_ != 0 || !open_.empty(); }
     int slotCount() const { return size(); }
     // The level of var's slot, -1 for a variable without a slot.
     int levelOf(int var) const;
@@ -163,6 +179,15 @@ private:
     // again after their rows changed, in dependency order.
     void relevel(const std::vector<int>& changed);
     void setExists(int value);
+    // The engine's relation words act while relations exist or a statement is open.
+    void updateLive();
+    // var was stored: noted while a statement is open.
+    void noteStore(int var);
+    // The statement of definition closes: whether one of its inputs was stored while it was open.
+    bool closeStatement(const RelationDefinition& definition, const MachineContainr* code);
+    // The store of var's recomputation; with itself, var's own relation runs first (its
+    // statement's evaluation stored an input).
+    int recompute(int var, int fromLevel, bool itself);
     void updateExistsFromSlots();
     // Frees code now, or at the end of the running recomputation.
     void retire(MachineContainr* code);
@@ -252,6 +277,21 @@ private:
     };
     std::unordered_map<int, Runs> runs_;
     std::vector<MachineContainr*> retired_;
+    // A relation that leads the next pass whatever was marked (recompute with itself).
+    int forced_ = 0;
+    // The statements open, innermost last, each with the store clock when it opened; the
+    // variables stored since the first opened, with the clock of their last store.
+    struct OpenStatement {
+        const MachineContainr* code;
+        int32_t openAt;
+        int depth;
+        uint64_t since;
+    };
+    std::vector<OpenStatement> open_;
+    std::unordered_map<int, uint64_t> storedAt_;
+    // The most runs of each relation that one store made while statements were open caused.
+    std::unordered_map<int, int> openRuns_;
+    uint64_t storeClock_ = 0;
     // Set while the host hears of a recomputed variable; host stores waiting for the store
     // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;

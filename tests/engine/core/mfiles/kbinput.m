@@ -1,0 +1,3 @@
+function y = kbinput(v)
+keyboard
+y = v * 2;
