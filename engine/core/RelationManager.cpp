@@ -180,34 +180,46 @@ void RelationManager::updateLive() {
 }
 
 void RelationManager::noteStore(int var) {
-    if (!open_.empty()) storedAt_[var] = ++storeClock_;
+    for (OpenStatement& statement : open_)
+        for (size_t k = statement.inputsFrom; k < statement.inputsTo && !statement.inputStored; ++k)
+            statement.inputStored = openInputs_[k] == var;
+}
+
+bool RelationManager::inputStoredInOpenStatement() const {
+    for (const OpenStatement& statement : open_)
+        if (statement.inputStored) return true;
+    return false;
+}
+
+void RelationManager::dropOpenStatements(size_t count) {
+    open_.resize(count);
+    openInputs_.resize(count > 0 ? open_.back().inputsTo : 0);
+    updateLive();
 }
 
 void RelationManager::openStatement(const RelationDefinition& definition, const MachineContainr* code, int depth) {
-    while (!open_.empty() && open_.back().depth >= depth) open_.pop_back();
-    open_.push_back({code, definition.openAt, depth, storeClock_});
+    size_t kept = open_.size();
+    while (kept > 0 && open_[kept - 1].depth >= depth) --kept;
+    dropOpenStatements(kept);
+    // The inputs are copied: a statement an error left open may outlive its code.
+    const size_t from = openInputs_.size();
+    openInputs_.insert(openInputs_.end(), definition.inputs.begin(), definition.inputs.end());
+    open_.push_back({code, definition.openAt, depth, from, openInputs_.size(), false});
     updateLive();
 }
 
 void RelationManager::closeStatements() {
-    open_.clear();
-    storedAt_.clear();
+    dropOpenStatements(0);
     openRuns_.clear();
-    updateLive();
 }
 
 bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code) {
     size_t k = open_.size();
     while (k > 0 && (open_[k - 1].code != code || open_[k - 1].openAt != definition.openAt)) --k;
     if (k == 0) return false;
-    const uint64_t since = open_[k - 1].since;
+    const bool stored = open_[k - 1].inputStored;
     // Statements opened inside it and still open were left by an error their caller survived.
-    open_.resize(k - 1);
-    bool stored = false;
-    for (int v : definition.inputs)
-        if (const auto found = storedAt_.find(v); found != storedAt_.end() && found->second > since) stored = true;
-    if (open_.empty()) storedAt_.clear();
-    updateLive();
+    dropOpenStatements(k - 1);
     return stored;
 }
 
@@ -658,7 +670,9 @@ int RelationManager::recompute(int var, int fromLevel, bool itself) {
     }
     waitingStores_.clear();
     marks_.clear();
-    if (!open_.empty())
+    // The runs of a store that stored an open statement's input count when that statement's
+    // relation follows the store.
+    if (inputStoredInOpenStatement())
         for (const auto& [v, ran] : runs_) openRuns_[v] = std::max(openRuns_[v], ran.count);
     runs_.clear();
     held_.clear();

@@ -181,8 +181,11 @@ private:
     void setExists(int value);
     // The engine's relation words act while relations exist or a statement is open.
     void updateLive();
-    // var was stored: noted while a statement is open.
+    // var was stored: noted by the open statements that read it.
     void noteStore(int var);
+    bool inputStoredInOpenStatement() const;
+    // Keeps the first count open statements.
+    void dropOpenStatements(size_t count);
     // The statement of definition closes: whether one of its inputs was stored while it was open.
     bool closeStatement(const RelationDefinition& definition, const MachineContainr* code);
     // The store of var's recomputation; with itself, var's own relation runs first (its
@@ -279,19 +282,19 @@ private:
     std::vector<MachineContainr*> retired_;
     // A relation that leads the next pass whatever was marked (recompute with itself).
     int forced_ = 0;
-    // The statements open, innermost last, each with the store clock when it opened; the
-    // variables stored since the first opened, with the clock of their last store.
+    // The statements open, innermost last, each with its inputs (a range of openInputs_)
+    // and whether one of them was stored since it opened.
     struct OpenStatement {
         const MachineContainr* code;
         int32_t openAt;
         int depth;
-        uint64_t since;
+        size_t inputsFrom, inputsTo;
+        bool inputStored;
     };
     std::vector<OpenStatement> open_;
-    std::unordered_map<int, uint64_t> storedAt_;
-    // The most runs of each relation that one store made while statements were open caused.
+    std::vector<int> openInputs_;
+    // The most runs of each relation that one store of an open statement's input caused.
     std::unordered_map<int, int> openRuns_;
-    uint64_t storeClock_ = 0;
     // Set while the host hears of a recomputed variable; host stores waiting for the store
     // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;
