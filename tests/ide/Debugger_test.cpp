@@ -967,11 +967,22 @@ TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
 // A cell edit made while the program is held is shown once in the Output window, as the
 // engine reads it: once the edit has run and the program still holds, and after the run.
 TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
-    view->debugger()->loadProgramFile(scratch.file("held.m", "x = [1 2; 3 4];\ny = x(1,1);\n"), false);
-    caretToLine(2);
-    view->debugger()->setBreakpoint();
-    view->program()->setCaret(0);
-    view->debugger()->showVariablesWindow();
+    const std::string heldPath = scratch.file("held.m", "x = [1 2; 3 4];\ny = x(1,1);\n");
+    struct Case {
+        const char* name;
+        std::string program, breakpointFile;
+        int breakpointLine;
+        bool session;
+        const char* edited;
+        const char* echo;
+        const char* result;
+        double expected;
+    } cases[] = {
+        {"held at a line", heldPath, heldPath, 2, false, "x", "x(1,1)=5;", "y", 5},
+        {"held at a line, session open", heldPath, heldPath, 2, true, "x", "x(1,1)=5;", "y", 5},
+        {"held in a function", programPath, functionPath, 3, false, "z", "z(1,1)=5;", "b", 10},
+        {"held in a function, session open", programPath, functionPath, 3, true, "z", "z(1,1)=5;", "b", 10},
+    };
     numora::VarWindow* w = view->variables();
     numora::InteractiveWindow* in = view->interactive();
     const auto shown = [this](const std::string& what) {
@@ -980,35 +991,44 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
         return n;
     };
-    for (const bool session : {false, true}) {
-        SCOPED_TRACE(session ? "session open" : "held");
+    view->debugger()->showVariablesWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         boxes.clear();
         view->output()->clearText();
-        view->session()->runScript("clear x y");
+        view->session()->runScript("clear x y a b c d");
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->setBreakpoint();
+        view->debugger()->loadProgramFile(c.program, false);
+        view->program()->setCaret(0);
         int whileHeld = -1;
         std::function<void(std::function<void()>)> whenSettled = [&](std::function<void()> f) {
             qttest::post([&, f] {
                 const numora::DebuggerState& d = view->debugger()->state();
-                const bool settled = session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
-                                             : d.hold && !d.inspectionRequest && !d.keyboardSession;
+                const bool settled = c.session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
+                                               : d.hold && !d.inspectionRequest && !d.keyboardSession;
                 if (view->running() && !settled) return whenSettled(f);
                 f();
             });
         };
         runHolding([&] { view->debugger()->runProgram(); }, {[&] {
-                       if (session) view->debugger()->requestInspection();
+                       if (c.session) view->debugger()->requestInspection();
                        whenSettled([&] {
-                           chooseFirstCell(w, "x");
+                           chooseFirstCell(w, c.edited);
                            enterInCell(w, "5");
                            whenSettled([&] {
-                               whileHeld = shown("x(1,1)=5;");
+                               whileHeld = shown(c.echo);
                                view->debugger()->continueProgram();
                            });
                        });
                    }});
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->resetBreakpoint();
         EXPECT_EQ(whileHeld, 1) << view->output()->text();
-        EXPECT_EQ(shown("x(1,1)=5;"), 1) << view->output()->text();
-        EXPECT_EQ(valueOf("y"), 5);
+        EXPECT_EQ(shown(c.echo), 1) << view->output()->text();
+        EXPECT_EQ(valueOf(c.result), c.expected);
         EXPECT_FALSE(view->running());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
