@@ -965,12 +965,16 @@ TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
 }
 
 // A cell edit made while the program is held is shown once in the Output window, as the
-// engine reads it: once the edit has run and the program still holds, and after the run.
+// engine reads it: once the edit has run and the program still holds, and after the run. A
+// command typed in the Interactive window that shows its value after the hold shows it under
+// its own line, not under the edit.
 TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
     const std::string heldPath = scratch.file("held.m", "x = [1 2; 3 4];\ny = x(1,1);\n");
     struct Case {
         const char* name;
-        std::string program, breakpointFile;
+        std::string program;
+        const char* command;  // typed in the Interactive window; null: the program runs
+        std::string breakpointFile;
         int breakpointLine;
         bool session;
         const char* edited;
@@ -978,10 +982,14 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         const char* result;
         double expected;
     } cases[] = {
-        {"held at a line", heldPath, heldPath, 2, false, "x", "x(1,1)=5;", "y", 5},
-        {"held at a line, session open", heldPath, heldPath, 2, true, "x", "x(1,1)=5;", "y", 5},
-        {"held in a function", programPath, functionPath, 3, false, "z", "z(1,1)=5;", "b", 10},
-        {"held in a function, session open", programPath, functionPath, 3, true, "z", "z(1,1)=5;", "b", 10},
+        {"held at a line", heldPath, nullptr, heldPath, 2, false, "x", "x(1,1)=5;", "y", 5},
+        {"held at a line, session open", heldPath, nullptr, heldPath, 2, true, "x", "x(1,1)=5;", "y", 5},
+        {"held in a function", programPath, nullptr, functionPath, 3, false, "z", "z(1,1)=5;", "b", 10},
+        {"held in a function, session open", programPath, nullptr, functionPath, 3, true, "z", "z(1,1)=5;", "b", 10},
+        {"held in a function a typed command calls", programPath, "e = twice(4)", functionPath, 3, false, "z",
+         "z(1,1)=5;", "e", 10},
+        {"held in a function a typed command calls, session open", programPath, "e = twice(4)", functionPath, 3, true,
+         "z", "z(1,1)=5;", "e", 10},
     };
     numora::VarWindow* w = view->variables();
     numora::InteractiveWindow* in = view->interactive();
@@ -996,7 +1004,7 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         view->output()->clearText();
-        view->session()->runScript("clear x y a b c d");
+        view->session()->runScript("clear x y a b c d e");
         view->debugger()->loadProgramFile(c.breakpointFile, false);
         caretToLine(c.breakpointLine);
         view->debugger()->setBreakpoint();
@@ -1012,22 +1020,32 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
                 f();
             });
         };
-        runHolding([&] { view->debugger()->runProgram(); }, {[&] {
-                       if (c.session) view->debugger()->requestInspection();
-                       whenSettled([&] {
-                           chooseFirstCell(w, c.edited);
-                           enterInCell(w, "5");
-                           whenSettled([&] {
-                               whileHeld = shown(c.echo);
-                               view->debugger()->continueProgram();
-                           });
-                       });
-                   }});
+        runHolding(
+            [&] {
+                if (c.command != nullptr)
+                    view->debugger()->runCommandText(c.command);
+                else
+                    view->debugger()->runProgram();
+            },
+            {[&] {
+                if (c.session) view->debugger()->requestInspection();
+                whenSettled([&] {
+                    chooseFirstCell(w, c.edited);
+                    enterInCell(w, "5");
+                    whenSettled([&] {
+                        whileHeld = shown(c.echo);
+                        view->debugger()->continueProgram();
+                    });
+                });
+            }});
         view->debugger()->loadProgramFile(c.breakpointFile, false);
         caretToLine(c.breakpointLine);
         view->debugger()->resetBreakpoint();
         EXPECT_EQ(whileHeld, 1) << view->output()->text();
         EXPECT_EQ(shown(c.echo), 1) << view->output()->text();
+        if (c.command != nullptr) {
+            EXPECT_EQ(shown(std::string(c.command) + "\n"), 1) << view->output()->text();
+        }
         EXPECT_EQ(valueOf(c.result), c.expected);
         EXPECT_FALSE(view->running());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
