@@ -715,7 +715,11 @@ void Debugger::abortProgram() {
     debug_.lastCommand = 0;
     if (debug_.keyboardSession) {
         forwardToKeyboard(Key::F6);
-        return;
+        // The hold loop's session: the key acts from the hold once the session is over.
+        if (inspecting_) return;
+        // The program's own prompt has no hold to come back to: the run ends here, the
+        // abort standing for the suspended program when its session closes.
+        debug_.stepKey = 0;
     }
     QMdiSubWindow* active = activeChild();
     const int option = debug_.breakpointsEnabled ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "waveform/WaveGrid.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "waveform/GridLines.h"
@@ -19,12 +20,16 @@ int truncated(double v) { return static_cast<int>(std::trunc(v)); }
 
 WaveGrid::WaveGrid(const Waveform& w, const GridLines& grid, bool vtMode, double frequency) {
     const Waveform::Limits l = w.screenLimits();
-    const int x0 = w.indexToX(l.first), x1 = w.indexToX(l.last);
-    const int yHigh = w.valueToY(l.upper), yLow = w.valueToY(l.lower);
-    centreY_ = w.valueToY((l.upper + l.lower) / 2);
+    // The ends may lie anywhere in 32 bits (limits far outside the view): their
+    // differences are taken in 64.
+    const std::int64_t x0 = w.indexToX(l.first), x1 = w.indexToX(l.last);
+    const std::int32_t yHigh = w.valueToY(l.upper), yLow = w.valueToY(l.lower);
+    // Halved apart where their sum overflows, so limits near the largest doubles have a middle too.
+    const double middle = (l.upper + l.lower) / 2;
+    centreY_ = w.valueToY(std::isfinite(middle) ? middle : l.upper / 2 + l.lower / 2);
     const double v = w.valueReadout(yHigh);
     // The halving is an integer division of the two ends.
-    valueStep_ = v == 0 ? 0.0 : std::fabs(double((yLow - yHigh) / 2) / v * grid.valueSpacing);
+    valueStep_ = v == 0 ? 0.0 : std::fabs(double((std::int64_t(yLow) - yHigh) / 2) / v * grid.valueSpacing);
     const double g = grid.timeSpacing * 1000000.0;
     if (vtMode)
         timeStep_ = frequency * 1e-6 * x1 * g;

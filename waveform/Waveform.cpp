@@ -252,7 +252,10 @@ void Waveform::computePoints(bool flat) {
     double step = 1.0 / pixelsPerSample_;
     if (!(step >= 1))  // also a scale read from a damaged file
         step = 1.0;
-    std::int32_t flatY = valueToY((limits_.upper - limits_.lower) * 0.5 + limits_.lower);
+    // Limits whose span overflows a double still have a middle.
+    const double half = (limits_.upper - limits_.lower) * 0.5;
+    std::int32_t flatY =
+        valueToY(std::isfinite(half) ? half + limits_.lower : limits_.upper * 0.5 + limits_.lower * 0.5);
     for (int c = 0; c < m; ++c) {
         // In doubles first: a damaged scale can make the step far larger than any index.
         std::int32_t idx = clampIndex(toInt32(double(first) + std::ceil(c * step)), first, last);
@@ -536,9 +539,10 @@ bool Waveform::setChanged(bool flag, bool correct) {
 }
 
 double Waveform::setSampleTime(double timeInterval) {
+    // A transform window holds the whole two-sided spectrum of n time samples, so its
+    // bins are 1 / (n * TimeInterval) apart (in MHz, TimeInterval being in seconds).
     double n = double(limits_.last) - double(limits_.first) + 1;
     double r = n * timeInterval * 1e6;
-    if (kind != TimeSignal) r *= 2;
     sampleRate_ = r == 0 ? 0.0 : 1.0 / r;
     return sampleRate_;
 }

@@ -157,6 +157,7 @@ public:
     bool zoomed() const { return zoomed_ != 0; }
     bool setChanged(bool flag, bool correct);
     bool changed() const { return changed_ != 0; }
+    // The frequency step of one sample of a spectrum (MHz) from the time step (s).
     double setSampleTime(double timeInterval);
     double sampleRate() const { return sampleRate_; }
     bool isPowerOfTwo() const { return isPowerOfTwo_ != 0; }

@@ -38,6 +38,7 @@ void KeyboardFrame::notifyHost(char state) {
 void KeyboardFrame::save() {
     ExecFrame::save();
     savedError_ = engine_->errorCode;
+    std::memcpy(savedLineText_, engine_->currentLineText, sizeof savedLineText_);
     parser_ = new YYParse(engine_);
     stack_ = new StackQalix(engine_);
     done_ = 0;
@@ -103,6 +104,7 @@ void KeyboardFrame::restore() {
     delete parser_;
     parser_ = nullptr;
     if (stack_ != nullptr) stack_->clear();
+    std::memcpy(engine_->currentLineText, savedLineText_, sizeof savedLineText_);
     ExecFrame::restore();
     notifyHost(leaving);
     --keyboardFrames;

@@ -10,7 +10,9 @@
 // quit, on an abort, and when the host has no line to give (no callback, or
 // a result below 1). Leaving restores the error code that stood before,
 // unless the user asked to return to the host (exit, quit) or the run was
-// aborted.
+// aborted, and the echo line of the suspended statement, which the typed
+// lines overwrite: a value the statement shows afterwards is headed by its
+// own line, never by the last line typed.
 #pragma once
 
 #include "engine/core/ExecFrame.h"
@@ -40,6 +42,7 @@ private:
     void notifyHost(char state);
 
     int savedError_ = 0;
+    char savedLineText_[QalixProgram::lineTextBytes] = {};
     YYParse* parser_ = nullptr;
     StackQalix* stack_ = nullptr;
     int done_ = 0;

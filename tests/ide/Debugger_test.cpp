@@ -5,9 +5,11 @@
 // event loop that the hold runs inside the engine's callback.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QMdiSubWindow>
@@ -32,6 +34,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
+#include "ide/IdeActions.h"
 #include "ide/IdeEngineHost.h"
 #include "ide/InteractiveWindow.h"
 #include "ide/ProgramWindow.h"
@@ -591,6 +594,80 @@ TEST_F(Debugger, AbortWhileHeldEndsTheRun) {
     }
 }
 
+// Abort at a prompt the program's own keyboard statement opened ends the program there,
+// as at a hold: nothing after the prompt runs, and the abort is reported. A prompt met
+// first by a definition is left with Continue; the one that a store's recomputation opens
+// is aborted.
+TEST_F(Debugger, AbortAtAProgramsKeyboardPromptEndsTheProgram) {
+    scratch.file("kf.m", "function y = kf(v)\nkeyboard\ny = v * 2;\n");
+    // The search path is read when it is set.
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // run first, each of their prompts continued
+        const char* command;              // its prompt aborted
+        const char* unchanged;            // what the command would have assigned
+        double value;                     // its value before (-1: none)
+        const char* printed;              // what the Output window must not show
+    } cases[] = {
+        {"at command level", {}, "y = kf(3)", "y", -1, "y ="},
+        {"inside a recomputation", {"a = 1;", "b := kf(a)"}, "a = 2", "b", 2, "b ="},
+    };
+    QAction* abort = view->actions()->action("Abort");
+    ASSERT_NE(abort, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->session()->runScript("clear a b y");
+        boxes.clear();
+        int prompts = 0;
+        bool abortOffered = false;
+        bool aborting = false, idle = true;
+        // Answers each prompt of the run in progress, Continue or Abort, until the run is over.
+        std::function<void()> answer = [&] {
+            if (!view->running()) {
+                idle = true;
+                return;
+            }
+            if (view->debugger()->state().keyboardSession && view->interactive()->waiting()) {
+                ++prompts;
+                if (aborting) {
+                    abortOffered = abort->isEnabled();
+                    abort->trigger();
+                } else {
+                    view->debugger()->continueProgram();
+                }
+            }
+            qttest::post(answer);
+        };
+        const auto runAnswering = [&](const std::string& line, bool abortThem) {
+            aborting = abortThem;
+            idle = false;
+            qttest::post(answer);
+            view->debugger()->runCommandText(line);
+            qttest::pumpUntil([&] { return idle; });
+        };
+        for (const std::string& line : c.before) runAnswering(line, false);
+        ASSERT_TRUE(boxes.empty()) << boxes[0];
+        ASSERT_EQ(valueOf(c.unchanged), c.value);
+        view->output()->clearText();
+        prompts = 0;
+        runAnswering(c.command, true);
+        EXPECT_EQ(prompts, 1);
+        EXPECT_TRUE(abortOffered);
+        EXPECT_FALSE(view->running());
+        EXPECT_FALSE(view->debugger()->state().keyboardSession);
+        EXPECT_EQ(valueOf(c.unchanged), c.value);
+        EXPECT_EQ(view->output()->text().find(c.printed), std::string::npos) << view->output()->text();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Program Aborted By User !"), std::string::npos) << boxes[0];
+        EXPECT_EQ(view->statusBar()->currentMessage(), QStringLiteral("Ready"));
+        // The next command runs as usual.
+        view->debugger()->runCommandText("after = 1;");
+        EXPECT_EQ(valueOf("after"), 1);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
 TEST_F(Debugger, SwitchingTheDebuggerOffHidesItsWindows) {
     view->debugger()->showStackWindow();
     view->debugger()->showBreakpointsWindow();
@@ -884,5 +961,93 @@ TEST_F(Debugger, ASecondCellEditBeforeTheFirstHasRunIsRefused) {
         EXPECT_EQ(out.find("a(1,1)=8"), std::string::npos) << out;
         EXPECT_EQ(valueOf("b"), 7);
         EXPECT_FALSE(view->running());
+    }
+}
+
+// A cell edit made while the program is held is shown once in the Output window, as the
+// engine reads it: once the edit has run and the program still holds, and after the run. A
+// command typed in the Interactive window that shows its value after the hold shows it under
+// its own line, not under the edit.
+TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
+    const std::string heldPath = scratch.file("held.m", "x = [1 2; 3 4];\ny = x(1,1);\n");
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* command;  // typed in the Interactive window; null: the program runs
+        std::string breakpointFile;
+        int breakpointLine;
+        bool session;
+        const char* edited;
+        const char* echo;
+        const char* result;
+        double expected;
+    } cases[] = {
+        {"held at a line", heldPath, nullptr, heldPath, 2, false, "x", "x(1,1)=5;", "y", 5},
+        {"held at a line, session open", heldPath, nullptr, heldPath, 2, true, "x", "x(1,1)=5;", "y", 5},
+        {"held in a function", programPath, nullptr, functionPath, 3, false, "z", "z(1,1)=5;", "b", 10},
+        {"held in a function, session open", programPath, nullptr, functionPath, 3, true, "z", "z(1,1)=5;", "b", 10},
+        {"held in a function a typed command calls", programPath, "e = twice(4)", functionPath, 3, false, "z",
+         "z(1,1)=5;", "e", 10},
+        {"held in a function a typed command calls, session open", programPath, "e = twice(4)", functionPath, 3, true,
+         "z", "z(1,1)=5;", "e", 10},
+    };
+    numora::VarWindow* w = view->variables();
+    numora::InteractiveWindow* in = view->interactive();
+    const auto shown = [this](const std::string& what) {
+        const std::string out = view->output()->text();
+        int n = 0;
+        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+        return n;
+    };
+    view->debugger()->showVariablesWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view->output()->clearText();
+        view->session()->runScript("clear x y a b c d e");
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->setBreakpoint();
+        view->debugger()->loadProgramFile(c.program, false);
+        view->program()->setCaret(0);
+        int whileHeld = -1;
+        std::function<void(std::function<void()>)> whenSettled = [&](std::function<void()> f) {
+            qttest::post([&, f] {
+                const numora::DebuggerState& d = view->debugger()->state();
+                const bool settled = c.session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
+                                               : d.hold && !d.inspectionRequest && !d.keyboardSession;
+                if (view->running() && !settled) return whenSettled(f);
+                f();
+            });
+        };
+        runHolding(
+            [&] {
+                if (c.command != nullptr)
+                    view->debugger()->runCommandText(c.command);
+                else
+                    view->debugger()->runProgram();
+            },
+            {[&] {
+                if (c.session) view->debugger()->requestInspection();
+                whenSettled([&] {
+                    chooseFirstCell(w, c.edited);
+                    enterInCell(w, "5");
+                    whenSettled([&] {
+                        whileHeld = shown(c.echo);
+                        view->debugger()->continueProgram();
+                    });
+                });
+            }});
+        view->debugger()->loadProgramFile(c.breakpointFile, false);
+        caretToLine(c.breakpointLine);
+        view->debugger()->resetBreakpoint();
+        EXPECT_EQ(whileHeld, 1) << view->output()->text();
+        EXPECT_EQ(shown(c.echo), 1) << view->output()->text();
+        if (c.command != nullptr) {
+            EXPECT_EQ(shown(std::string(c.command) + "\n"), 1) << view->output()->text();
+        }
+        EXPECT_EQ(valueOf(c.result), c.expected);
+        EXPECT_FALSE(view->running());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }

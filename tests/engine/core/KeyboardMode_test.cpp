@@ -223,3 +223,35 @@ TEST_F(KeyboardMode, ASessionIsARunThatRefusesEvaluationsFromItsCallbacks) {
     EXPECT_EQ(QalixScript(e(), "inner = 2", 1, 1), 0);
     EXPECT_EQ(value("inner"), 2.0);
 }
+
+// The typed lines overwrite the engine's echo line; the suspended statement shows its value
+// under its own line all the same, and a typed line that shows a value under that line.
+TEST_F(KeyboardMode, AStatementGoingOnAfterTheModeShowsItsValueUnderItsOwnLine) {
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<const char*> typed;
+        std::vector<std::string> headers;  // of the values shown, in order; "" for none
+    };
+    const Case cases[] = {
+        {"a quiet line", "keyboard; y = 2", {"a = 1;"}, {"keyboard; y = 2\r\n"}},
+        {"the end mark on the line", "keyboard; y = 2", {"a = 1;\x1a"}, {"keyboard; y = 2\r\n"}},
+        {"a line that shows a value", "keyboard; y = 2", {"a = 1"}, {"a = 1\r\n", "keyboard; y = 2\r\n"}},
+        // Shown once already, the statement's later values go without a header, as without the mode.
+        {"after a value of its own", "y = 1, keyboard; y = 2", {"a = 1;"}, {"y = 1, keyboard; y = 2\r\n", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypedLines lines;
+        lines.answers = c.typed;
+        typeFrom(lines);
+        host.printed.clear();
+        ASSERT_EQ(host.evaluate(c.program), 0) << host.errorText();
+        std::vector<std::string> headers;
+        for (const EngineHost::Printed& p : host.printed)
+            if (p.hasRecord) headers.push_back(p.hasText ? p.text : std::string());
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(value("y"), 2.0);
+        expectUnwound();
+    }
+}

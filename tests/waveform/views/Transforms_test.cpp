@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "WaveRig.h"
 #include "waveform/views/WaveTransforms.h"
@@ -412,6 +414,86 @@ TEST_F(WaveRig, AnEditedTransformWindowComesBackFromItsFileAsSaved) {
         saveAndOpen(dir / "rebuilt.wfm");
         ASSERT_NE(app->windows()->findViewByName("s"), nullptr);
         EXPECT_TRUE(sameBits(samplesOf(app->windows()->findViewByName("s")), fromPair));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+}
+
+namespace {
+
+// A frequency readout ("...<number>\t<unit>") in Hz.
+double readoutHz(const std::string& text) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos) return NAN;
+    const std::size_t start = text.find_last_of(" =", tab);
+    const double v = std::strtod(text.c_str() + (start == std::string::npos ? 0 : start + 1), nullptr);
+    std::string unit = text.substr(tab + 1);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    if (unit == "Hz") return v;
+    if (unit == "KHz") return v * 1e3;
+    if (unit == "MHz") return v * 1e6;
+    return NAN;
+}
+
+}  // namespace
+
+// Every transform window reads the true frequency of its samples: the spectrum of n samples
+// taken every dt seconds has its bins 1 / (n * dt) Hz apart, so the peak of a tone reads
+// the tone's frequency within one bin, whatever the size and the sample rate.
+TEST_F(WaveRig, TransformWindowsReadTheTrueFrequencyOfATone) {
+    const struct {
+        double tone, rate;
+        int points;
+    } rows[] = {
+        {440, 8000, 1024}, {440, 8000, 256},  {1000, 44100, 512}, {50, 1000, 128},
+        {3, 64, 64},       {7000, 48000, 32}, {12.5, 100, 8},     {2500, 10000, 1024},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.tone) + " Hz, " + std::to_string(r.points) + " points at " +
+                     std::to_string(r.rate) + " Hz");
+        trigger("newCommand");
+        ASSERT_EQ(model->settings()->setNumPoints(r.points, false), 0);
+        ASSERT_EQ(model->settings()->setFrequency(r.rate / r.points), 0);
+        WaveEditView* time = openWaveform("tone");
+        ASSERT_NE(time, nullptr);
+        enterExpression(time, "sin(2 * pi * " + std::to_string(r.tone) + " * (0:" + std::to_string(r.points - 1) +
+                                  ") / " + std::to_string(r.rate) + ")");
+        ASSERT_EQ(samplesOf(time).size(), std::size_t(r.points));
+        const std::vector<double> source = samplesOf(time);
+
+        trigger("amplitudeCommand");
+        WaveEditView* amplitude = time->viewSet()->view(ViewSet::amplitude);
+        ASSERT_EQ(WaveEditView::activeView(), amplitude);
+        const std::vector<double> a = samplesOf(amplitude);
+        ASSERT_EQ(a.size(), std::size_t(r.points));
+        // The peak among the bins up to half the rate.
+        const int peak = int(std::max_element(a.begin(), a.begin() + r.points / 2 + 1) - a.begin());
+        // The trace point that shows it.
+        int trace = -1;
+        for (int i = 0; i < amplitude->waveform()->screenPointCount() && trace < 0; ++i) {
+            double x = 0;
+            std::int32_t sample = 0;
+            amplitude->waveform()->xReadout(i, x, sample);
+            if (sample == peak) trace = i;
+        }
+        ASSERT_GE(trace, 0) << peak;
+        const double bin = r.rate / r.points;
+        StatusView* status = app->statusView();
+        // Each transform window, its cursor on that point, reads the same frequency.
+        for (const char* command : {"amplitudeCommand", "phaseCommand", "realPartCommand", "imaginaryPartCommand"}) {
+            SCOPED_TRACE(command);
+            trigger(command);
+            WaveEditView* v = WaveEditView::activeView();
+            ASSERT_NE(v, nullptr);
+            ASSERT_NE(v, time);
+            v->moveCursor(trace, 200, true, false);
+            EXPECT_EQ(status->cursorIndex()->readout(), "f(" + std::to_string(peak) + ") = ");
+            const double f = readoutHz(status->cursorPosition()->readout());
+            EXPECT_NEAR(f, peak * bin, peak * bin * 1e-5 + 1e-9) << status->cursorPosition()->readout();
+            EXPECT_LE(std::fabs(f - r.tone), bin) << status->cursorPosition()->readout();
+        }
+        // The time waveform comes back from its pair as it was.
+        trigger("timeCommand");
+        EXPECT_TRUE(sameBits(samplesOf(time), source));
         EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
 }

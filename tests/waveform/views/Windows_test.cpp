@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cfloat>
+
 #include "WaveRig.h"
 #include "waveform/views/WaveWindows.h"
 #include "common/desktop/InputDialog.h"
@@ -348,8 +350,9 @@ TEST_F(WaveRig, ZoomAndStatusWindowsFollowTheActiveWindow) {
 }
 
 // A document whose view ranges or limits are damaged: opened, its windows, the zoom
-// window's mark and scrolling work within the drawing space (the sanitizer tree checks the
-// arithmetic), the view lying within the limits; limits that are no range refuse the file.
+// window's mark, the grid and scrolling work within the drawing space (the sanitizer tree
+// checks the arithmetic), the view lying within the limits, however far the limits reach;
+// limits that are no range refuse the file.
 TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
     const auto i32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     const auto f64 = [](double v) { return std::string(reinterpret_cast<const char*>(&v), 8); };
@@ -366,6 +369,11 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         {"indices at the int ends", {{viewFirst, i32(INT32_MIN) + i32(INT32_MAX)}}, true},
         {"the last index at the top", {{viewFirst + 4, i32(INT32_MAX)}}, true},
         {"values not numbers", {{viewTop, f64(NAN) + f64(-INFINITY)}}, true},
+        {"a huge upper limit", {{limitsLower + 8, f64(1e15)}}, true},
+        {"the largest upper limit", {{limitsLower + 8, f64(1e308)}}, true},
+        {"the largest lower limit", {{limitsLower, f64(-1e308)}}, true},
+        {"limits a span beyond any double", {{limitsLower, f64(-1.7e308) + f64(1.7e308)}}, true},
+        {"limits at the largest double", {{limitsLower, f64(-DBL_MAX) + f64(DBL_MAX)}}, true},
         {"limits past any list", {{limitsFirst, i32(INT32_MIN) + i32(INT32_MAX)}}, false},
         {"limits inverted", {{limitsFirst, i32(7) + i32(0)}}, false},
         {"value limits not numbers", {{limitsLower, f64(INFINITY) + f64(NAN)}}, false},
@@ -405,6 +413,12 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         key(alpha, Qt::Key_Up, Qt::ShiftModifier);
         for (QScrollBar* bar : {alpha->horizontalScrollBar(), alpha->verticalScrollBar()})
             for (const int to : {bar->maximum(), bar->minimum()}) bar->setValue(to);
+        // Scrolled, the view still lies within the limits, however far apart they are.
+        const Waveform::Limits l = alpha->waveform()->screenLimits();
+        const Waveform::ViewRange after = alpha->waveform()->viewRange();
+        EXPECT_TRUE(after.top >= l.lower && after.top <= l.upper && after.bottom >= l.lower &&
+                    after.bottom <= l.upper && after.top > after.bottom)
+            << after.top << " " << after.bottom;
         const QRect mark = zoom->zoomRect();
         EXPECT_TRUE(mark.left() >= -1 && mark.top() >= -1 && mark.right() <= Waveform::W + 3 &&
                     mark.bottom() <= Waveform::H + 3)
