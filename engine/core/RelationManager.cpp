@@ -564,6 +564,9 @@ int RelationManager::propagate(int var, int fromLevel) {
             const int depth = stack != nullptr ? stack->count() : 0;
             engine_->runCodeInPlace(code);
             current_ = 0;
+            // A host stored the target meanwhile: its store comes after this run and ended the
+            // relation, so its value stays and nothing of this run is announced.
+            const bool overtaken = engine_->putBackKeptStore(target);
             if (const int error = engine_->errorCode.load(); error != 0) {
                 // An abort, or a user leaving for the host, ends the store.
                 if (error == errorAbort || error == errorReturnToHost) break;
@@ -574,7 +577,8 @@ int RelationManager::propagate(int var, int fromLevel) {
                 held_.insert(target);
                 continue;
             }
-            if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
+            if (overtaken || notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr)
+                continue;
             SymbolEntry* cell = engine_->globalTable->entryAt(target);
             if (cell == nullptr || engine_->currentStack == nullptr) continue;
             engine_->currentStack->push(cell);
