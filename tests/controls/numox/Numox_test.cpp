@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "controls/numox/TestContainer.h"
 #include "numeng1.h"
@@ -64,14 +65,27 @@ const QString longLoop = QStringLiteral("for k = 1:1e9, s = k; if k == 50, disp(
 bool saysDeep(const Event& e) { return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos; }
 
 // Engine control workers in this process (by the name the control gives them): one
-// that has ended and been joined is gone.
+// that has ended and been joined is gone. The system may still list a joined thread for a
+// moment while it finishes exiting (its flags then hold PF_EXITING): such a thread is gone.
 int workerCount() {
+    constexpr unsigned long exiting = 0x4;
     int n = 0;
     for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(t.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        n += name == "numox-worker";
+        if (name != "numox-worker") continue;
+        // The flags are the sixth field after the name's closing parenthesis.
+        std::ifstream stat(t.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string field;
+        unsigned long flags = 0;
+        for (int k = 0; k < 6 && fields >> field; ++k) {
+        }
+        fields >> flags;
+        n += (flags & exiting) == 0;
     }
     return n;
 }
