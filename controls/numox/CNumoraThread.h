@@ -38,15 +38,16 @@
 //     container may have stored with SetReturnValue (guarded by a mutex). A
 //     callback on the container's own thread fires its event at once instead;
 //   - an evaluation is running while nesting is above 0. An accepted Abort acts on
-//     every run asked for before it, begun or not: a run not begun ends at once,
+//     every run asked for before it, begun or not (the worker's queued texts, the
+//     texts deferred behind a single-threaded run): a run not begun ends at once,
 //     before its text runs, reported aborted (CalcDone, then AppError "Aborted"); in
 //     the run in progress the abort stays in force until the run ends (each
 //     statement's yield applies it again, so a run that was starting still stops),
 //     but not over the relations a container's store made afterwards recomputes. An
 //     Abort made while a store recomputes (on the container's thread, which the
 //     recomputation gives its events, or a queued store on the worker) stops that
-//     store as it stops a run, and the store reports it as a failed one; a store
-//     served during a run stops the run too. Abort takes no lock of any kind;
+//     store as it stops a run, and the store reports it as a failed one; when the
+//     store was served during a run, it stops the run too. Abort takes no lock;
 //   - a store whose recomputation failed or was stopped reports it as an evaluation
 //     does: its error text for GetLastError and AppError, and the engine's code as
 //     its answer. Served during a run it acts as a statement between two of the
