@@ -96,3 +96,28 @@ TEST(NumoxStress, ControlsDestroyedAtAnyMomentOfARun) {
         c.destroyControl();
     }
 }
+
+// Two runs asked for, a store queued behind them and an Abort made at any moment of the first
+// run: both runs end, reported aborted, and the worker makes the store after them, with the
+// relation it recomputes, whatever the moment.
+TEST(NumoxStress, AbortsAtAnyMomentWithAStoreQueuedBehindTheRuns) {
+    TestContainer c(true);
+    c.evaluate("a = 0\nb := a + 1\n");
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        c.clearEvents();
+        c.call("Evaluate", {"for k = 1:1e6, a = k; end\n"});
+        c.call("Evaluate", {"z = 1\n"});
+        QVariant value = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [&](int64_t) { return -i; }));
+        ASSERT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value, -1);
+        // The first run waits for the container at each of its variable-changed notices.
+        const std::size_t n = std::size_t(i) * 3;
+        c.waitUntil([&] { return c.events().size() >= n; });
+        EXPECT_EQ(c.call("Abort").value, 0);
+        c.waitUntil([&] { return c.count("CalcDone") == 2; });
+        EXPECT_EQ(scalarOf(c.call("GetValue", {"a", ""})), -i);
+        EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), 1 - i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.count("AppError"), 2);
+    }
+}
