@@ -241,7 +241,13 @@ NUMENG1_API int QalixGetValue(QalixProgram* engine, int kind, char* name, void* 
  *    or a keyword. rec null: the name enters the program-file index, 0.
  *    When a relation recomputed after the store fails, the value stays stored
  *    and the answer is that error's code, which QalixGetError then describes
- *    (the relations that do not read the failed one's target still follow). */
+ *    (the relations that do not read the failed one's target still follow).
+ *    A store made while a run is in progress (from a callback, or from another
+ *    thread where the run yields) acts between two of its statements: such a
+ *    failure is the store's alone, described by QalixGetError while the run
+ *    has no error of its own, and the run goes on; an abort stops the run too.
+ *    A store into the target of the relation being recomputed comes after that
+ *    relation's run: the stored value stays and the relation ends. */
 NUMENG1_API int QalixSetValue(QalixProgram* engine, const char* name, const QalixValueRecord* rec);
 /*  7 Does nothing; always 0. */
 NUMENG1_API int DeleteVar(void);

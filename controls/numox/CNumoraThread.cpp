@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -103,10 +104,9 @@ void CNumoraThread::run() {
             text = std::move(requests_.front());
             requests_.pop_front();
         }
-        ++taken_;
+        const uint64_t run = ++taken_;
         yieldedInRun_ = false;
-        evaluate(text);
-        markBegun();
+        evaluate(text, run, false);
     }
     {
         EngineLock::Hold hold(engineLock_);
@@ -158,7 +158,11 @@ void CNumoraThread::requestStop() {
         requests_.clear();
     }
     requestReady_.notify_all();
-    { std::lock_guard<std::mutex> g(turnMutex_); }
+    {
+        std::lock_guard<std::mutex> g(turnMutex_);
+        queued_.clear();
+        queuedCount_.store(0);
+    }
     turnChanged_.notify_all();
     // Taken once, so a worker between testing for the reply and waiting sees stopping.
     { std::lock_guard<std::mutex> g(replyMutex_); }
@@ -203,9 +207,9 @@ void CNumoraThread::awaitTurn() {
     // The worker's own calls, calls made inside the engine or from a notice's event (the run
     // they belong to waits for them): their turn is now.
     if (onWorker() || callerDepth_ > 1 || firing_ > 0) return;
-    const uint64_t mine = requested_.load();
-    const auto ready = [&] { return begun_.load() >= mine || stopping_.load(); };
     std::unique_lock<std::mutex> lk(turnMutex_);
+    const uint64_t mine = readTurnLocked();
+    const auto ready = [&] { return begun_.load() >= mine || stopping_.load(); };
     while (!ready()) {
         lk.unlock();
         // The runs ahead may wait for this thread: for their notices' events (each blocking
@@ -221,15 +225,89 @@ void CNumoraThread::awaitTurn() {
     }
 }
 
-void CNumoraThread::markBegun() {
+uint64_t CNumoraThread::readTurnLocked() const {
+    // Runs go one at a time in the order asked: the one after the last ended is in progress
+    // or next.
+    const uint64_t ended = ended_.load();
+    return requested_.load() > ended ? ended + 1 : 0;
+}
+
+template <typename Make>
+bool CNumoraThread::queueBehindRuns(Make make) {
+    if (!outermostCall()) return false;
+    try {
+        std::lock_guard<std::mutex> g(turnMutex_);
+        if (stopping_.load() || (queued_.empty() && requested_.load() <= ended_.load() + 1)) return false;
+        queued_.push_back(make());
+        queued_.back().after = requested_.load();
+        ++queuedCount_;
+        return true;
+    } catch (...) {
+        return false;  // no memory for a copy: the call waits for its turn instead
+    }
+}
+
+void CNumoraThread::markBegun(bool mayServe) {
     // Once per run: at its end, or at its first chance for the container once its first
-    // statement is under way, that is after the yield that statement begins with.
-    if (begun_.load(std::memory_order_relaxed) == taken_) return;
+    // statement is under way, that is after the yield that statement begins with. The calls
+    // queued for the run come first, so a call that waits for the run comes after them.
+    if (servingQueued_ || begun_.load(std::memory_order_relaxed) == taken_) return;
+    if (queuedCount_.load() > 0) {
+        if (mayServe) {
+            serveQueued(taken_);
+        } else {
+            std::lock_guard<std::mutex> g(turnMutex_);
+            if (!queued_.empty() && queued_.front().after <= taken_) return;
+        }
+    }
     {
         std::lock_guard<std::mutex> g(turnMutex_);
         begun_.store(taken_);
     }
     turnChanged_.notify_all();
+}
+
+void CNumoraThread::serveQueued(uint64_t run) {
+    servingQueued_ = true;
+    EngineLock::Hold hold(engineLock_);
+    QalixProgram* engine = engineHandle_.load();
+    for (;;) {
+        QueuedCall call;
+        {
+            std::lock_guard<std::mutex> g(turnMutex_);
+            if (stopping_.load() || queued_.empty() || queued_.front().after > run) break;
+            call = std::move(queued_.front());
+            queued_.pop_front();
+            --queuedCount_;
+        }
+        makeQueuedCall(engine, call);
+    }
+    servingQueued_ = false;
+}
+
+void CNumoraThread::makeQueuedCall(QalixProgram* engine, const QueuedCall& call) {
+    if (call.option) {
+        QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>(call.name.c_str()), call.value.c_str());
+        return;
+    }
+    QalixValueRecord rec{};
+    rec.rows = call.rows;
+    rec.cols = call.cols;
+    rec.type = QalixTypeReal;
+    std::memcpy(rec.name, call.name.data(), std::min(call.name.size(), sizeof rec.name - 1));
+    double none = 0;
+    if (call.hasData) rec.data = call.data.empty() ? &none : const_cast<double*>(call.data.data());
+    ++workerStoring_;
+    const int answer = QalixSetValue(engine, rec.name, &rec);
+    --workerStoring_;
+    // Nobody waits for the answer: a failure of the store's relations is reported as a
+    // store's is (during a run, the run goes on).
+    const int code = QalixGetError(engine, nullptr);
+    if (code == 0 || answer != code) return;
+    std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
+    QalixGetError(engine, error.data());
+    setLastError(QString::fromLatin1(error.data()));
+    notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
 }
 
 // --- evaluations ---
@@ -250,7 +328,7 @@ bool CNumoraThread::evaluateText(const std::string& sourceText, int* result) {
         return false;
     }
     CallerScope scope(*this);
-    *result = evaluate(sourceText);
+    *result = evaluate(sourceText, 0, false);
     return true;
 }
 
@@ -259,36 +337,54 @@ void CNumoraThread::runDeferred() {
         while (!deferred_.empty()) {
             const std::string text = std::move(deferred_.front());
             deferred_.pop_front();
+            const bool abortedAhead = deferredAborted_ > 0;
+            if (abortedAhead) --deferredAborted_;
             if (stopping_.load() || callerQuit_) continue;
             ++callerDepth_;
-            evaluate(text);
+            evaluate(text, 0, abortedAhead);
             --callerDepth_;
         }
     } catch (...) {
         // No memory left for a text or its notices: the rest are dropped.
         deferred_.clear();
+        deferredAborted_ = 0;
     }
 }
 
-int CNumoraThread::evaluate(const std::string& sourceText) {
+int CNumoraThread::evaluate(const std::string& sourceText, uint64_t run, bool abortedAhead) {
     QalixProgram* engine = engineHandle_.load();
     setLastError(QString());
     beginCalc();
+    // Aborted before it began: it ends at once and its text never runs. Read once the run
+    // counts as running, so an Abort made meanwhile reaches it either way (it sees nesting
+    // above 0, and the run's first yield applies the abort).
+    if (abortedAhead || (run != 0 && abortedThrough_.load() >= run)) aborted_ = true;
     // The notices of the end go out before the engine is free again, so a container
     // that reaches the engine after CalcDone finds the AppError queued behind it.
     EngineLock::Hold hold(engineLock_);
-    const int r = QalixScript(engine, sourceText.c_str(), 0, 1);
+    const int r = aborted_.load() ? 0 : QalixScript(engine, sourceText.c_str(), 0, 1);
+    QString error;
     if (r != 0) {
-        std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
-        QalixGetError(engine, error.data());
+        std::array<char, QALIX_ERROR_TEXT_BYTES> text{};
+        QalixGetError(engine, text.data());
+        error = QString::fromLatin1(text.data());
         // Set before CalcDone, so a container reads it from its CalcDone handler too.
-        setLastError(QString::fromLatin1(error.data()));
+        setLastError(error);
+    }
+    if (run != 0) {
+        // A run that never came to its second statement has begun now: the calls queued for it
+        // are made before it is reported over, so a container that reads after CalcDone finds
+        // them made, and its next call is decided with this run counted as over.
+        markBegun();
+        std::lock_guard<std::mutex> g(turnMutex_);
+        ended_.store(run);
     }
     const int after = endCalc();
+    const bool aborted = aborted_.exchange(false);
     notify(ThreadNotifyCode::CalcDone, {{QVariant(after)}});
     if (r != 0)
-        notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
-    else if (aborted_.load())
+        notify(ThreadNotifyCode::AppError, {{QVariant(error)}});
+    else if (aborted)
         notify(ThreadNotifyCode::AppError, {{QVariant(QStringLiteral("Aborted"))}});
     return r;
 }
@@ -315,14 +411,19 @@ void CNumoraThread::containerQuits() {
 
 void CNumoraThread::abortWork(bool force) {
     // No lock: the engine's abort word is atomic and the engine outlives every caller
-    // of this. An abort that meets a run's end is taken by the run that follows, if any.
+    // of this. An abort that meets a run's end stops nothing asked for after it (each run
+    // starts with the engine's error cleared).
     QalixProgram* engine = engineHandle_.load();
     if ((!force && !okToAbort.load()) || engine == nullptr) return;
+    // Every run asked for before this call, begun or not (the worker's and the deferred).
+    abortedThrough_.store(requested_.load());
+    deferredAborted_ = deferred_.size();
     bool accepted = false;
     if (nesting_.load() > 0) {
         aborted_ = true;
         accepted = true;
     }
+    if (workerStoring_.load() > 0) accepted = true;
     // A store recomputes on the container's thread, the one calling here.
     if (storing_.load() > 0) {
         storeAborted_ = true;
@@ -342,6 +443,14 @@ void CNumoraThread::setLastError(const QString& text) {
 }
 
 int CNumoraThread::setNamedOption(const std::string& name, const std::string& value) {
+    if (queueBehindRuns([&] {
+            QueuedCall call;
+            call.option = true;
+            call.name = name;
+            call.value = value;
+            return call;
+        }))
+        return 0;
     withEngine([&](QalixProgram* engine) {
         return QalixSetOption(engine, QalixNamedFlag, reinterpret_cast<intptr_t>(name.c_str()), value.c_str());
     });
@@ -349,6 +458,17 @@ int CNumoraThread::setNamedOption(const std::string& name, const std::string& va
 }
 
 int CNumoraThread::storeValue(const QalixValueRecord& rec) {
+    if (queueBehindRuns([&] {
+            QueuedCall call;
+            call.name.assign(rec.name, strnlen(rec.name, sizeof rec.name));
+            call.rows = rec.rows;
+            call.cols = rec.cols;
+            call.hasData = rec.data != nullptr;
+            const int64_t n = int64_t(std::max(rec.rows, 0)) * std::max(rec.cols, 0);
+            if (rec.data != nullptr) call.data.assign(rec.data, rec.data + n);
+            return call;
+        }))
+        return queuedAnswer;
     return withEngine([&](QalixProgram* engine) {
         // The container's events wait a pump interval from the store's start, so a store
         // that recomputes nothing long runs none of them.
@@ -476,7 +596,7 @@ void CNumoraThread::clearReply() {
 
 void CNumoraThread::waitForReply() {
     // The engine is paused meanwhile: the container may use it from its handler.
-    if (yieldedInRun_) markBegun();
+    if (yieldedInRun_) markBegun(false);
     const int depth = engineLock_.releaseAll();
     {
         std::unique_lock<std::mutex> lk(replyMutex_);

@@ -14,14 +14,19 @@
 //     container that waits for it, so a container's call during a run (withEngine)
 //     is served between two passes of the program, not after the run;
 //   - evaluation requests wait in a queue of their own and are served in order,
-//     one at a time; nothing an evaluation does can take them off the queue. The
-//     container's calls take effect in the order it makes them: a call made after
-//     Evaluate has queued a text waits until that text's run has begun (its first
-//     statement under way, or the run over), then is served between two passes as
-//     above. Meanwhile the waiting thread handles its events, the control's notices
-//     among them, so a run that waits for the container's reply goes on and the
-//     container keeps working (its Abort too); calls made from the notices' events,
-//     or from inside the engine, do not wait. An
+//     one at a time; nothing an evaluation does can take them off the queue. No
+//     call of the container waits for a whole run. A reading call (GetValue,
+//     GetVarList) waits at most until the run in progress, or the next one when
+//     none is, has begun (its first statement under way, or the run over), then is
+//     served between two passes as above. A store (SetValue, SetOption) keeps its
+//     place after the runs asked for before it: when one of them has not begun and
+//     is not the next to run, or a store waits already, it is queued and answered at
+//     once (SetValue with queuedAnswer), and the worker makes it once the last of
+//     those runs has begun, between two of its passes (or at its end), before any
+//     later run; else it waits as a read does. Meanwhile a waiting thread handles
+//     its events, the control's notices among them, so a run that waits for the
+//     container's reply goes on and the container keeps working (its Abort too);
+//     calls made from the notices' events, or from inside the engine, do not wait. An
 //     evaluation asked for on the container's thread while that thread is inside
 //     the engine (single-threaded mode, from an event handler) cannot start there
 //     and then: the engine runs one text at a time. It runs as soon as the call in
@@ -32,16 +37,21 @@
 //     the control has fired the event and signalled the reply, which the
 //     container may have stored with SetReturnValue (guarded by a mutex). A
 //     callback on the container's own thread fires its event at once instead;
-//   - an evaluation is running while nesting is above 0; an accepted abort stays in
-//     force until the run ends (each statement's yield applies it again, so a run
-//     that was starting still stops), but not over the relations a container's store
-//     recomputes afterwards. An Abort made while a store recomputes (the container's
-//     own thread, which the recomputation gives its events) stops that store as it
-//     stops a run, and the store reports it as a failed one. Abort takes no lock of
-//     any kind;
+//   - an evaluation is running while nesting is above 0. An accepted Abort acts on
+//     every run asked for before it, begun or not (the worker's queued texts, the
+//     texts deferred behind a single-threaded run): a run not begun ends at once,
+//     before its text runs, reported aborted (CalcDone, then AppError "Aborted"); in
+//     the run in progress the abort stays in force until the run ends (each
+//     statement's yield applies it again, so a run that was starting still stops),
+//     but not over the relations a container's store made afterwards recomputes. An
+//     Abort made while a store recomputes (on the container's thread, which the
+//     recomputation gives its events, or a queued store on the worker) stops that
+//     store as it stops a run, and the store reports it as a failed one; when the
+//     store was served during a run, it stops the run too. Abort takes no lock;
 //   - a store whose recomputation failed or was stopped reports it as an evaluation
 //     does: its error text for GetLastError and AppError, and the engine's code as
-//     its answer;
+//     its answer. Served during a run it acts as a statement between two of the
+//     run's: its failure is its own, and the run goes on;
 //   - when the container's application is asked to quit while its thread is inside
 //     the engine (a store's recomputation, a single-threaded run), that work stops,
 //     whatever OkToAbort says, and evaluations deferred behind it are dropped, so the
@@ -68,6 +78,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "controls/numox/EngineLock.h"
 #include "controls/numox/ThreadNotifyRecord.h"
@@ -104,6 +115,11 @@ public:
 
     bool running() const { return nesting_.load() > 0; }
 
+    // SetValue's answer for a store queued behind runs not yet begun (above): the engine's
+    // answer for work that waits for the run in progress; the store is made later, and a
+    // failure of its relations comes as AppError and GetLastError.
+    static constexpr int queuedAnswer = -1;
+
     // Evaluates on the calling thread and gives the engine's result code; false when the
     // thread is inside the engine already and the evaluation follows once it has left.
     bool evaluateText(const std::string& sourceText, int* result);
@@ -117,7 +133,7 @@ public:
     QString lastErrorText() const;
 
     // Runs f(engine) under the engine lock, for the container's calls into the engine, once
-    // the runs asked for before have begun.
+    // the run in progress (or the next) has begun.
     template <typename F>
     auto withEngine(F f) {
         CallerScope scope(*this);
@@ -125,9 +141,10 @@ public:
         EngineLock::Hold hold(engineLock_);
         return f(engineHandle_.load());
     }
-    // Engine option 5 (a named switch); 0 whatever the engine answers.
+    // Engine option 5 (a named switch); 0 whatever the engine answers. Queued as a store is.
     int setNamedOption(const std::string& name, const std::string& value);
-    // The container's store, under the engine lock: the engine's answer (0 = stored). The
+    // The container's store, under the engine lock: the engine's answer (0 = stored), or
+    // queuedAnswer when it is queued behind runs not yet begun. The
     // relations it recomputes run whole, whatever abort stands for the run, on the calling
     // thread; there they give the container its events every few milliseconds rather than
     // at every statement, so they run at the engine's speed and the container keeps working.
@@ -165,12 +182,39 @@ private:
     static void notifyVarChanged(const char* caption, QalixValueRecord* rec, void* ctx);
     static int requestGraphWindow(int option, int slot, void* out, void* ctx);
 
+    // A store or option queued behind runs not yet begun; made once the run after has begun.
+    struct QueuedCall {
+        uint64_t after = 0;
+        bool option = false;
+        std::string name;
+        // An option's value text.
+        std::string value;
+        // A store's matrix, column-major; hasData false for a record without data.
+        int32_t rows = 0;
+        int32_t cols = 0;
+        bool hasData = false;
+        std::vector<double> data;
+    };
+
     void run();
     void initEngine();
-    // A container's call waits until the runs asked for before it have begun (above).
+    // The run a reading call waits to have begun: the one in progress, or the next when none
+    // is; 0 when no run is asked for. With turnMutex_ held.
+    uint64_t readTurnLocked() const;
+    // A container's call waits until the run in progress (or the next) has begun (above).
     void awaitTurn();
-    // The worker: the run it serves has begun; a container's call may come in now.
-    void markBegun();
+    // The container's outermost call, not one from inside the engine or a notice's event.
+    bool outermostCall() const { return !onWorker() && callerDepth_ == 0 && firing_ == 0; }
+    // Queues the call made by make() when it must follow runs not yet begun (above).
+    template <typename Make>
+    bool queueBehindRuns(Make make);
+    // The worker: the run it serves has begun; the calls queued for it are made, then a
+    // container's call may come in. mayServe false (inside a blocking notice, where no store
+    // can be made): the run counts as begun only when no call is queued for it.
+    void markBegun(bool mayServe = true);
+    // The worker, holding the engine: makes the queued calls that follow run and those before.
+    void serveQueued(uint64_t run);
+    void makeQueuedCall(QalixProgram* engine, const QueuedCall& call);
     // The container's thread: its work inside the engine must stop.
     bool stopCallerWork() const { return storeAborted_ || callerQuit_; }
     // Accepts an abort of the run and the store in progress; force: whatever OkToAbort says.
@@ -182,7 +226,9 @@ private:
     bool onWorker() const { return std::this_thread::get_id() == workerId_.load(); }
     // Evaluations asked for while the container's thread was inside the engine.
     void runDeferred();
-    int evaluate(const std::string& sourceText);
+    // run: the worker's count of the text (0 on the container's thread); abortedAhead: an
+    // Abort came after the text was asked for and before it began.
+    int evaluate(const std::string& sourceText, uint64_t run, bool abortedAhead);
     void beginCalc();
     int endCalc();
     void setLastError(const QString& text);
@@ -218,6 +264,18 @@ private:
     std::atomic<uint64_t> requested_{0};
     std::atomic<uint64_t> begun_{0};
     uint64_t taken_ = 0;
+    // Runs ended (the worker, under turnMutex_); the last run asked for before an accepted
+    // Abort (the container's thread).
+    std::atomic<uint64_t> ended_{0};
+    std::atomic<uint64_t> abortedThrough_{0};
+    // Calls queued behind runs not yet begun, in the order made (under turnMutex_), and their
+    // count for a look without the lock.
+    std::deque<QueuedCall> queued_;
+    std::atomic<int> queuedCount_{0};
+    // The worker only: it is making queued calls (their recomputations yield too).
+    bool servingQueued_ = false;
+    // A queued store being made by the worker: an Abort stops its recomputation.
+    std::atomic<int> workerStoring_{0};
     // The worker only: the run it serves has yielded (its first statement is under way from
     // then on).
     bool yieldedInRun_ = false;
@@ -251,6 +309,8 @@ private:
     // When the container last had its events during a store (the coarse clock's ms).
     int64_t lastStorePumpMs_ = 0;
     std::deque<std::string> deferred_;
+    // How many of the deferred texts, from the front, an Abort made after them ends.
+    std::size_t deferredAborted_ = 0;
 
     mutable std::mutex errorMutex_;
     QString lastErrorText_;

@@ -87,6 +87,16 @@ int QalixProgram::relationsAfterStore(const SymbolEntry* cell, bool fromHost) {
     SetAsideError standing = takeError();
     fromHost ? relations->propagateHostStore(cell->index) : relations->propagate(cell->index, 0);
     const int own = errorCode.load();
+    // A host's store served while a run is in progress acts between two of its statements;
+    // its relations' failure is its own answer, kept for QalixGetError, and the run goes on.
+    // An abort (the host's, or one from another thread meanwhile) stops the run too.
+    if (fromHost && evaluating != 0 && own != 0) {
+        SetAsideError failure = takeError();
+        if (failure.code == errorAbort || failure.code == errorReturnToHost)
+            restoreError(failure);
+        else
+            hostStoreFailure = std::move(failure);
+    }
     restoreError(standing);
     return own;
 }

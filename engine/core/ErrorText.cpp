@@ -42,22 +42,35 @@ std::string traceLine(const std::string& trace, size_t& at) {
 }  // namespace
 
 int QalixProgram::getErrorText(char* buf) {
-    if (buf == nullptr) return errorCode;
+    // While a run is in progress without an error of its own, a host's store that failed
+    // during it is described (the store's answer).
+    const bool ofStore = errorCode == 0 && evaluating != 0 && hostStoreFailure.code != 0;
+    if (buf == nullptr) return ofStore ? hostStoreFailure.code : errorCode.load();
+    if (ofStore) {
+        const SetAsideError& f = hostStoreFailure;
+        return writeErrorText(buf, f.code, f.operation, f.detail, f.name, f.trace);
+    }
+    return writeErrorText(buf, errorCode, currentOperation,
+                          std::string(detailText, strnlen(detailText, sizeof detailText)),
+                          std::string(errorName, strnlen(errorName, sizeof errorName)), traceText);
+}
+
+int QalixProgram::writeErrorText(char* buf, int code, int operation, const std::string& detail, const std::string& name,
+                                 const std::string& trace) {
     BoundedText text(buf, QALIX_ERROR_TEXT_BYTES);
-    if (!traceText.empty()) {
+    if (!trace.empty()) {
         size_t at = 0;
-        text.append(traceLine(traceText, at));
+        text.append(traceLine(trace, at));
         text.append("\r\n");
         at = 0;
-        while (at < traceText.size()) printText(traceLine(traceText, at).c_str(), 1);
+        while (at < trace.size()) printText(traceLine(trace, at).c_str(), 1);
         printText("\r\n", 1);
     }
     const size_t shownFrom = text.length();
 
-    const int code = errorCode;
     // After a run without error the last operation caused nothing: the text is
     // the message of code 0 alone, with no operation named.
-    const int op = code != 0 ? currentOperation : 0;
+    const int op = code != 0 ? operation : 0;
     if (op >= 1 && op <= opcodeCount - 1 && opcodeTable != nullptr && opcodeTable[op].name[0] != '\0') {
         text.append("while executing '");
         text.append(opcodeTable[op].name);
@@ -72,11 +85,10 @@ int QalixProgram::getErrorText(char* buf) {
             text.append("'\r\n");
         }
     }
-    if (errorName[0] != '\0') {
-        text.append(std::string(errorName, strnlen(errorName, sizeof errorName)));
+    if (!name.empty()) {
+        text.append(name);
         text.append(" :  ");
     }
-    const std::string detail(detailText, strnlen(detailText, sizeof detailText));
     const char* message = router != nullptr ? router->errorText(code < 0 ? -code : code) : "***BUG***";
     if (code < 0) {
         debugBreak();

@@ -102,6 +102,7 @@ QalixProgram::QalixProgram(const EngineParts& parts) : builtinModule(parts.built
 }
 
 QalixProgram::~QalixProgram() {
+    if (keptStore.array != nullptr) freeMatrix(keptStore.array);
     // Devices close while the engine's output still works: instrument failures print.
     devices.reset();
     // Frames left by a run that never returned refer to tables and stacks deleted below.
@@ -158,6 +159,7 @@ void QalixProgram::resetStacks() {
 }
 
 void QalixProgram::resetForRun() {
+    hostStoreFailure = SetAsideError();
     currentOperation = 0;
     errorCode = 0;
     detailText[0] = '\0';

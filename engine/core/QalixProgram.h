@@ -90,6 +90,9 @@ public:
     int script(const char* text, const char* title, int firstLine, int run);
     void abort();
     int getErrorText(char* buf);
+    // The text of an error into buf (QALIX_ERROR_TEXT_BYTES), also printed; answers 1.
+    int writeErrorText(char* buf, int code, int operation, const std::string& detail, const std::string& name,
+                       const std::string& trace);
     int getValue(int kind, char* name, void* out);
     int setValue(const char* name, const QalixValueRecord* rec);
     int setOption(int option, intptr_t value, const char* text);
@@ -149,6 +152,23 @@ public:
     SetAsideError takeError();
     // The error set aside stands again, unless another error stands by now.
     void restoreError(SetAsideError& error);
+    // The failure of the relations a host's store recomputed while a run was in progress (a
+    // store served between two of its statements): the store's own, so the run goes on.
+    // QalixGetError describes it while the run has no error of its own; the next store and
+    // the next run forget it.
+    SetAsideError hostStoreFailure;
+    // A host's store into the target of the relation whose code runs now comes after that
+    // run: its value is kept here (array null: the empty value) and replaces the one the run
+    // assigns.
+    struct KeptStore {
+        int var = 0;
+        NumericArray* array = nullptr;
+    };
+    KeptStore keptStore;
+    // After the relation of var ran: a store kept for var takes its place; whether one did.
+    bool putBackKeptStore(int var);
+    // A host's value (array null: the empty value) becomes cell's.
+    void placeHostValue(SymbolEntry* cell, NumericArray* array);
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);

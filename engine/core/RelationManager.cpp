@@ -637,6 +637,9 @@ int RelationManager::recompute(int var, int fromLevel, bool itself) {
             const int depth = stack != nullptr ? stack->count() : 0;
             engine_->runCodeInPlace(code);
             current_ = 0;
+            // A host stored the target meanwhile: its store comes after this run and ended the
+            // relation, so its value stays and nothing of this run is announced.
+            const bool overtaken = engine_->putBackKeptStore(target);
             if (const int error = engine_->errorCode.load(); error != 0) {
                 // An abort, or a user leaving for the host, ends the store.
                 if (error == errorAbort || error == errorReturnToHost) break;
@@ -647,7 +650,8 @@ int RelationManager::recompute(int var, int fromLevel, bool itself) {
                 held_.insert(target);
                 continue;
             }
-            if (notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr) continue;
+            if (overtaken || notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr)
+                continue;
             SymbolEntry* cell = engine_->globalTable->entryAt(target);
             if (cell == nullptr || engine_->currentStack == nullptr) continue;
             engine_->currentStack->push(cell);

@@ -33,7 +33,9 @@
 // (a host serving its own calls where the recomputation yields) is a store of
 // its own: its value is in place at once, and the relations it
 // changes run after the store in progress, with runs of their own, so a host
-// that stores again and again is never cut short.
+// that stores again and again is never cut short. A host's store into the
+// target whose relation's code runs at that moment ends that relation, and its
+// value is what stays once the code has run (the engine keeps a copy).
 //
 // A statement that defines a relation is followed from its opening word to its closing
 // word: a store made meanwhile (its own expression's evaluation storing an input, by an
@@ -138,6 +140,10 @@ public:
     // runs a store that does not answer its notice recomputes after it, as a store of its
     // own. Answers 0.
     int propagateHostStore(int var);
+    // Whether the code of var's relation runs now for a store in progress and the host, served
+    // where it yields, is not answering a notice: a host's store of var then comes after that
+    // run (the engine keeps its value to put back once the code has run).
+    bool runsNow(int var) const { return running_ > 0 && current_ != 0 && current_ == var && answeringNotice_ == 0; }
 
     // "Your relations are :" and a line per relation of level 1 and up, level by level,
     // or "No relations defined !"; then " ". Through the engine's print routine.

@@ -234,6 +234,8 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     }
     // Only a name a program could write stores a variable: a keyword turned into
     // a variable would break every later use of it.
+    // A failure of an earlier store's relations is forgotten: this store answers for itself.
+    hostStoreFailure = SetAsideError();
     if (!isIdentifier(name)) return 1;
     if (const SymbolEntry* known = globalTable->find(name, 0); known != nullptr && isKeywordKind(known->kind)) return 1;
     SymbolEntry* cell = table->find(name, 0);
@@ -260,6 +262,21 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
             return 1;
         }
     }
+    placeHostValue(cell, array);
+    // Stored while its own relation's code runs (the host served where that code yields): the
+    // store comes after that run, so its value, not the run's, is what stays.
+    if (relations != nullptr && relations->runsNow(cell->index)) {
+        if (keptStore.array != nullptr) freeMatrix(keptStore.array);
+        keptStore = KeptStore();
+        NumericArray* copy = array != nullptr ? newRealMatrixFromData(rec->data, rec->rows, rec->cols) : nullptr;
+        if (array == nullptr || copy != nullptr) keptStore = {cell->index, copy};
+    }
+    const int failed = relationsAfterStore(cell, true);
+    if (globalTable != nullptr && globalTable->entryAt(cell->index) == cell) announceChange(cell->index);
+    return failed;
+}
+
+void QalixProgram::placeHostValue(SymbolEntry* cell, NumericArray* array) {
     // A host storing from a callback during a run may replace the value the engine's record
     // shows: the record the run hands back must not point at freed storage.
     if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr && valueRecord.data != nullptr &&
@@ -278,7 +295,17 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         // No elements: the variable becomes the empty value rather than a 0 x 0 array.
         cell->kind = SymbolEntry::EMPTY;
     }
-    const int failed = relationsAfterStore(cell, true);
-    if (globalTable != nullptr && globalTable->entryAt(cell->index) == cell) announceChange(cell->index);
-    return failed;
+}
+
+bool QalixProgram::putBackKeptStore(int var) {
+    if (keptStore.var == 0 || keptStore.var != var) return false;
+    const KeptStore kept = keptStore;
+    keptStore = KeptStore();
+    SymbolEntry* cell = globalTable != nullptr ? globalTable->entryAt(var) : nullptr;
+    if (cell == nullptr || !SymbolEntry::isVariableKind(cell->kind)) {
+        if (kept.array != nullptr) freeMatrix(kept.array);
+        return false;
+    }
+    placeHostValue(cell, kept.array);
+    return true;
 }

@@ -1,11 +1,12 @@
 // The sample container's forms: where their controls are, what loading does,
 // a run of the selected text only, a timed pause stopped with OK, the input
 // window answering a question, variables that are gone by the time they are
-// read, Copy, and the end of the program.
+// read, Who and GetVar during runs, Copy, and the end of the program.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -168,6 +169,40 @@ TEST_F(SampleFixture, WhoAndAbortAnswerWhileALongLoopRuns) {
     const double last = output().section('\n', 1, 1).trimmed().toDouble();
     EXPECT_GT(last, 0);
     EXPECT_LT(last, 3e8);
+}
+
+// Run pressed twice: the second run waits behind the first, a long loop. Who and GetVar
+// still answer at once from the loop in progress, each well within a second (a guard:
+// they take microseconds); Abort then ends both runs, the second before its text runs.
+TEST_F(SampleFixture, WhoAndGetVarAnswerAfterASecondRun) {
+    child<QPlainTextEdit>("CmdText")->setPlainText("for k = 1:1e9, q = k; end\n");
+    const int before = count(calcDone);
+    press("RunButton");
+    press("RunButton");
+    QElapsedTimer t;
+    t.start();
+    // The loop sends nothing while it runs: Who is pressed until the variable shows.
+    while (!listed().contains("q") && t.elapsed() < 1000) {
+        QCoreApplication::processEvents();
+        press("ListVars");
+    }
+    ASSERT_TRUE(listed().contains("q"));
+    select("q");
+    t.restart();
+    press("GetVar");
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(output().startsWith("q = \n  ")) << output().toStdString();
+    const double seen = output().section('\n', 1, 1).trimmed().toDouble();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(count(calcDone), before);
+    press("CmdAbort");
+    waitForRuns(before + 2);
+    ASSERT_EQ(count(appError), 2);
+    select("q");
+    press("GetVar");
+    const double last = output().section('\n', 1, 1).trimmed().toDouble();
+    EXPECT_GE(last, seen);
+    EXPECT_LT(last, 1e9);
 }
 
 // SetVar stores z, which b follows through spin2, which then never ends. While the store

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 #include "controls/numox/TestContainer.h"
 #include "numeng1.h"
@@ -64,14 +65,27 @@ const QString longLoop = QStringLiteral("for k = 1:1e9, s = k; if k == 50, disp(
 bool saysDeep(const Event& e) { return e.name == "AppPrint" && text(e.args[1]).find("deep") != std::string::npos; }
 
 // Engine control workers in this process (by the name the control gives them): one
-// that has ended and been joined is gone.
+// that has ended and been joined is gone. The system may still list a joined thread for a
+// moment while it finishes exiting (its flags then hold PF_EXITING): such a thread is gone.
 int workerCount() {
+    constexpr unsigned long exiting = 0x4;
     int n = 0;
     for (const auto& t : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(t.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        n += name == "numox-worker";
+        if (name != "numox-worker") continue;
+        // The flags are the sixth field after the name's closing parenthesis.
+        std::ifstream stat(t.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string field;
+        unsigned long flags = 0;
+        for (int k = 0; k < 6 && fields >> field; ++k) {
+        }
+        fields >> flags;
+        n += (flags & exiting) == 0;
     }
     return n;
 }
@@ -599,37 +613,177 @@ TEST_P(NumoxModes, AFailingRelationIsReportedAndTheOthersStillFollow) {
 // The container's calls take effect in the order it makes them: a call made right after
 // Evaluate has returned (in multithreaded mode, before the worker may have begun) is served
 // during that run, between two of its statements and never before its first has begun, and
-// after the runs queued before it (and it reads what they left). Here it replaces the
-// function f that the run's first statement calls: that call, under way, keeps its result.
+// after the runs queued before it. Here it replaces the function f that the run's first
+// statement calls: that call, under way, keeps its result. Behind a queued run (the run
+// ahead of it held until the test lets it go) the store does not hold the container: it is
+// queued (SetValue answers -1) and made during the queued run all the same, and a read
+// made meanwhile answers at once, from the run ahead, whose result is not there yet.
+// Single-threaded, each run is over when Evaluate returns.
 TEST_P(NumoxModes, ACallMadeRightAfterEvaluateIsServedDuringThatRun) {
     const struct Case {
         const char* what;
         std::vector<const char*> texts;
         std::vector<std::pair<const char*, double>> results;
-        // A result that a GetValue right after the store sees (from before it), or none.
-        const char* seenAtOnce;
+        // The first text runs until the test lets it go.
+        bool heldFirst;
     } cases[] = {
-        {"the call's statement first", {"z = f(1)\n"}, {{"z", 400000}}, nullptr},
-        {"behind a queued run", {"z = f(1)\n", "w = f(2)\n"}, {{"z", 400000}, {"w", 400000}}, "z"},
+        {"the call's statement first", {"z = f(1)\n"}, {{"z", 400000}}, false},
+        {"behind a queued run", {"h = held(1)\n", "w = f(2)\n"}, {{"h", 10}, {"w", 400000}}, true},
     };
     TestContainer c(multiThreaded());
     FunctionFolder folder(c);
     for (const Case& k : cases) {
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(std::string(k.what) + ", round " + std::to_string(round));
+            const bool queued = k.heldFirst && multiThreaded();
+            if (queued)
+                folder.hold();
+            else
+                folder.letGo();
             c.clearEvents();
             for (const char* t : k.texts) c.call("Evaluate", {QString::fromLatin1(t)});
             QVariant pair = row({3, 4});
-            EXPECT_EQ(c.call("SetValue", {"f", AutoVariant::byReference(&pair)}).value, 0);
-            if (k.seenAtOnce != nullptr) {
-                EXPECT_EQ(oneValue(c.call("GetValue", {k.seenAtOnce, ""})), k.results[0].second);
+            EXPECT_EQ(c.call("SetValue", {"f", AutoVariant::byReference(&pair)}).value, queued ? -1 : 0);
+            if (k.heldFirst) {
+                EXPECT_EQ(oneValue(c.call("GetValue", {"h", ""})), queued ? -1 : 10);
+                folder.letGo();
             }
             c.waitUntil([&] { return c.count("CalcDone") == int(k.texts.size()); });
             ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
             for (const auto& [name, value] : k.results) EXPECT_EQ(oneValue(c.call("GetValue", {name, ""})), value);
             EXPECT_EQ(matrix(c.call("GetValue", {"f", ""}), 1, 2), (std::vector<double>{3, 4}));
-            c.evaluate("clear f x z w\n");
+            c.evaluate("clear f x z w h\n");
         }
+    }
+}
+
+// A store served while a loop runs (between two of its passes) acts as a statement there: its
+// relations' failure is its answer, its own AppError and GetLastError's text, and the run goes
+// on to its end (a later store ends the loop, and the statement after it runs); a store whose
+// relations succeed changes nothing of the run. An Abort made while the store recomputes
+// (spin above 100 never ends) stops the store, which answers the abort, and the run, which
+// reports its own.
+TEST_P(NumoxModes, AStoreServedDuringALoopIsAStatementOfItsOwn) {
+    const struct Case {
+        const char* what;
+        double a;
+        bool abortDuringStore;
+        // rr's and rs's values after the store (rs not looked at when negative).
+        double rr, rs;
+        // The error text the store reports, or none.
+        const char* storeError;
+    } cases[] = {
+        {"its relation fails", 7, false, 1, 8, "Index out of matrix dimensions"},
+        {"its relations succeed", 2, false, 2, 3, nullptr},
+        {"aborted during its recomputation", 200, true, 1, -1, "Aborted"},
+    };
+    const QString loop = QStringLiteral("q = 0;\ngo = 1;\nwhile go, q = q + 1; end\nafter = 1;\n");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestContainer c(multiThreaded());
+        FunctionFolder folder(c);
+        c.evaluate("xv = [1 2 3];\na = 1;\nrr := xv(a);\nrs := a + 1;\nrb := spin(a);\n");
+        ASSERT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        c.clearEvents();
+        c.onEvent = [&](const Event& e) {
+            if (k.abortDuringStore && prints(e, "spinning")) qttest::post([&] { EXPECT_EQ(c.call("Abort").value, 0); });
+        };
+        QVariant answer;
+        double atStore = -1;
+        const auto store = [&] {
+            atStore = oneValue(c.call("GetValue", {"q", ""}));
+            QVariant value = row({k.a});
+            answer = c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value;
+            if (k.abortDuringStore) return;
+            QVariant stop = row({0});
+            EXPECT_EQ(c.call("SetValue", {"go", AutoVariant::byReference(&stop)}).value, 0);
+        };
+        const auto underWay = [&] { return oneValue(c.call("GetValue", {"q", ""})) >= 1000; };
+        if (multiThreaded()) {
+            c.call("Evaluate", {loop});
+            while (!underWay()) QCoreApplication::processEvents();
+            store();
+            c.waitUntil([&] { return c.count("CalcDone") == 1; });
+            c.call("GetValue", {"q", ""});  // the run's last notices are queued once through
+            QCoreApplication::processEvents();
+        } else {
+            std::function<void()> whenUnderWay = [&] { underWay() ? store() : qttest::post(whenUnderWay); };
+            qttest::post(whenUnderWay);
+            c.evaluate(loop);
+        }
+        c.onEvent = nullptr;
+        ASSERT_GE(atStore, 1000);
+        EXPECT_EQ(c.count("CalcDone"), 1);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), k.a);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"rr", ""})), k.rr);
+        if (k.rs >= 0) {
+            EXPECT_EQ(oneValue(c.call("GetValue", {"rs", ""})), k.rs);
+        }
+        const std::vector<Event> errors = c.named("AppError");
+        if (k.storeError == nullptr) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(c.call("GetLastError").value, "");
+        } else {
+            EXPECT_NE(answer.toInt(), 0);
+            EXPECT_EQ(answer.toInt() == 8, k.abortDuringStore);
+            ASSERT_EQ(errors.size(), k.abortDuringStore ? 2u : 1u);
+            EXPECT_NE(text(errors[0].args[0]).find(k.storeError), std::string::npos) << text(errors[0].args[0]);
+            EXPECT_EQ(c.call("GetLastError").value, errors.back().args[0]);
+        }
+        // The run went on to its end, or was stopped with the store.
+        const double q = oneValue(c.call("GetValue", {"q", ""}));
+        EXPECT_GE(q, atStore);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"after", ""})), k.abortDuringStore ? -1 : 1);
+        if (k.abortDuringStore) {
+            EXPECT_NE(text(errors[1].args[0]).find("Aborted"), std::string::npos) << text(errors[1].args[0]);
+        }
+    }
+}
+
+// While a store of a recomputes b := rfl(a) (a loop of some tens of milliseconds inside), the
+// container stores into a target from its own events, at the recomputation's next chance for
+// them: into b, whose relation's code runs at that moment, or into c, whose relation runs
+// later in the pass. Either store comes after the one in progress, as a statement there
+// would: the target keeps the value stored and its relation ends (a later store of a leaves
+// it), and what reads it follows that value. Neither is announced as recomputed.
+TEST_P(NumoxModes, AStoreIntoATargetDuringItsRecomputationComesAfterIt) {
+    const struct Case {
+        const char* target;
+        double stored;
+        // b and c when the outer store returns, and after a later store of a = 6.
+        double b, c, bLater, cLater;
+    } cases[] = {
+        {"b", 77, 77, 78, 77, 78},
+        {"c", 50, 10, 50, 12, 50},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.target);
+        TestContainer c(multiThreaded());
+        FunctionFolder folder(c);
+        c.evaluate("a = 1;\nb := rfl(a);\nc := b + 1;\n");
+        c.clearEvents();
+        QVariant answer;
+        c.onEvent = [&](const Event& e) {
+            if (!prints(e, "rfl") || answer.isValid()) return;
+            qttest::post([&] {
+                QVariant value = row({k.stored});
+                answer = c.call("SetValue", {k.target, AutoVariant::byReference(&value)}).value;
+                EXPECT_EQ(oneValue(c.call("GetValue", {k.target, ""})), k.stored);
+            });
+        };
+        QVariant five = row({5});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&five)}).value, 0);
+        c.onEvent = nullptr;
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), k.b);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"c", ""})), k.c);
+        for (const Event& e : c.named("VarChanged")) EXPECT_NE(e.args, QVariantList{k.target});
+        QVariant six = row({6});
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&six)}).value, 0);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), k.bLater);
+        EXPECT_EQ(oneValue(c.call("GetValue", {"c", ""})), k.cLater);
     }
 }
 

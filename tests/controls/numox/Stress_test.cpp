@@ -1,10 +1,9 @@
 // The engine control's threads under load: the container moves a matrix in
 // and out in a tight loop while the worker evaluates (and while it waits in
 // blocking notices, when the container's handlers use the engine too), posts
-// evaluation requests during the run, and destroys controls at any moment of
-// a run. Nothing may race, be lost, hang or leak: the program runs under
-// ThreadSanitizer (test_numox_tsan) and, with the other tests, under
-// AddressSanitizer's leak check.
+// evaluation requests during the run (its stores then queue behind them, for
+// the worker to make), and destroys controls at any moment of a run. Nothing may race, be lost, hang or leak: the
+// program runs under ThreadSanitizer (test_numox_tsan) and, with the other tests, under AddressSanitizer's leak check.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,17 +42,31 @@ TEST(NumoxStress, TheContainerUsesTheEngineWhileTheWorkerEvaluates) {
     c.call("Evaluate", {QStringLiteral("for k = 1:%1, a = k; end\n").arg(passes)});
     QVariant m =
         AutoVariant::fromArray(numoxtest::doubleArray({{1, 10}, {1, 10}}, [](int64_t i) { return double(i); }));
-    int posted = 0, rounds = 0;
+    int posted = 0, rounds = 0, queued = 0;
+    double seen = -1;
     while (c.count("CalcDone") < 1 + requests) {
         AutoArray mine = m.value<AutoArray>();
         mine.doubles()[0] = rounds;
         m = AutoVariant::fromArray(mine);
-        ASSERT_EQ(c.call("SetValue", {"m", AutoVariant::byReference(&m)}).value, 0);
+        // Made at once, or (behind requests not begun) queued for the worker to make: the
+        // stores are made in order, and a read sees the last one made.
+        const int answer = c.call("SetValue", {"m", AutoVariant::byReference(&m)}).value.toInt();
+        ASSERT_TRUE(answer == 0 || answer == -1) << answer;
+        queued += answer == -1;
         const DispatchResult back = c.call("GetValue", {"m", ""});
         const AutoArray got = AutoVariant::arrayOf(back.value);
-        ASSERT_EQ(got.elementCount(), 100);
-        ASSERT_EQ(got.doubles()[0], rounds);
-        ASSERT_EQ(got.doubles()[99], 99);
+        if (got.elementCount() == 0) {
+            ASSERT_EQ(seen, -1);  // none made yet
+        } else {
+            ASSERT_EQ(got.elementCount(), 100);
+            ASSERT_GE(got.doubles()[0], seen);
+            ASSERT_LE(got.doubles()[0], rounds);
+            if (answer == 0) {
+                ASSERT_EQ(got.doubles()[0], rounds);
+            }
+            ASSERT_EQ(got.doubles()[99], 99);
+            seen = got.doubles()[0];
+        }
         if (posted < requests) {
             ++posted;
             c.call("Evaluate", {QStringLiteral("r%1 = %1 + m(1, 1) * 0\n").arg(posted)});
@@ -62,6 +75,9 @@ TEST(NumoxStress, TheContainerUsesTheEngineWhileTheWorkerEvaluates) {
         ++rounds;
     }
     EXPECT_EQ(c.count("AppError"), 0);
+    EXPECT_GT(queued, 0);
+    // Every store was made, the last one last.
+    EXPECT_EQ(AutoVariant::arrayOf(c.call("GetValue", {"m", ""}).value).doubles()[0], rounds - 1);
     EXPECT_EQ(handled, passes);
     EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), passes + 1);
     for (int i = 1; i <= requests; ++i)
@@ -78,5 +94,30 @@ TEST(NumoxStress, ControlsDestroyedAtAnyMomentOfARun) {
         const std::size_t n = c.events().size() + std::size_t(i) * 3;
         c.waitUntil([&] { return c.events().size() >= n; });
         c.destroyControl();
+    }
+}
+
+// Two runs asked for, a store queued behind them and an Abort made at any moment of the first
+// run: both runs end, reported aborted, and the worker makes the store after them, with the
+// relation it recomputes, whatever the moment.
+TEST(NumoxStress, AbortsAtAnyMomentWithAStoreQueuedBehindTheRuns) {
+    TestContainer c(true);
+    c.evaluate("a = 0\nb := a + 1\n");
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        c.clearEvents();
+        c.call("Evaluate", {"for k = 1:1e6, a = k; end\n"});
+        c.call("Evaluate", {"z = 1\n"});
+        QVariant value = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [&](int64_t) { return -i; }));
+        ASSERT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&value)}).value, -1);
+        // The first run waits for the container at each of its variable-changed notices.
+        const std::size_t n = std::size_t(i) * 3;
+        c.waitUntil([&] { return c.events().size() >= n; });
+        EXPECT_EQ(c.call("Abort").value, 0);
+        c.waitUntil([&] { return c.count("CalcDone") == 2; });
+        EXPECT_EQ(scalarOf(c.call("GetValue", {"a", ""})), -i);
+        EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), 1 - i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.count("AppError"), 2);
     }
 }

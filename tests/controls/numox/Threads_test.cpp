@@ -1,11 +1,15 @@
 // The engine control's two threads: the mode switch, requests queued during a
-// run, evaluations asked for from inside a run, a control without a window,
-// calls from a thread not the control's, and destruction while the worker runs
-// or waits for the container.
+// run, calls behind a queued run, Abort right after Evaluate, evaluations asked
+// for from inside a run, a control without a window, calls from a thread not
+// the control's, and destruction while the worker runs or waits for the
+// container.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+#include <functional>
 #include <thread>
 
 #include "controls/numox/TestContainer.h"
@@ -26,6 +30,17 @@ namespace {
 double scalar(const DispatchResult& r) {
     const numora::AutoArray a = AutoVariant::arrayOf(r.value);
     return a.elementCount() == 1 ? a.doubles()[0] : -1;
+}
+
+// Runs the GUI thread's events until done() holds, or at most ms (a guard against a hang):
+// whether it holds.
+bool waitAtMost(int ms, const std::function<bool()>& done) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(ms);
+    QCoreApplication::processEvents();
+    while (!done() && guard.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
 }
 
 }  // namespace
@@ -62,24 +77,92 @@ TEST(NumoxThreads, RequestsArrivingDuringARunAreServedInOrder) {
     for (const Event& e : c.named("CalcDone")) EXPECT_EQ(e.args, QVariantList{0});
 }
 
-// A call made behind a run that does not end waits for its turn (the text asked for after that
-// run) with the container working: the control's events fire, and so do the container's own
-// (a timer here, a button elsewhere), whose Abort stops the run, so the call is served once
-// the next text has run.
-TEST(NumoxThreads, ACallWaitingForItsTurnKeepsTheContainerWorking) {
+// Behind a run that never ends a second Evaluate is queued. No call holds the container
+// meanwhile: the reads answer at once from the run in progress, between two of its passes, and
+// a store and an option keep their place after the queued run without waiting for it (SetValue
+// answers -1, queued). Each answers well within a second (a guard; they take microseconds).
+// Abort then ends both runs, the queued one before its text runs, and the store is made once
+// that run is over, before a run asked for after it.
+TEST(NumoxThreads, CallsBehindAQueuedRunDoNotWaitForTheRunAhead) {
     TestContainer c(true);
-    c.onEvent = [&](const Event& e) {
-        if (e.name == "AppPrint" && e.args[1].toString().contains("deep"))
-            QTimer::singleShot(0, c.control(), [&] { EXPECT_EQ(c.call("Abort").value, 0); });
+    c.evaluate("x = 5;\n");
+    c.clearEvents();
+    c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; end\n"});
+    c.call("Evaluate", {"afterwards = 1;\n"});
+    QVariant seven = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [](int64_t) { return 7; }));
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } calls[] = {
+        {"GetValue",
+         [&] {
+             EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 5);
+         }},
+        {"GetVarList",
+         [&] {
+             const numora::AutoArray names = AutoVariant::arrayOf(c.call("GetVarList", {"", ""}).value);
+             QStringList listed;
+             for (int64_t k = 0; k < names.elementCount(); ++k) listed << names.text(k);
+             EXPECT_TRUE(listed.contains("x") && listed.contains("s")) << listed.join(' ').toStdString();
+         }},
+        {"SetValue",
+         [&] {
+             EXPECT_EQ(c.call("SetValue", {"v", AutoVariant::byReference(&seven)}).value, -1);
+         }},
+        {"SetOption",
+         [&] {
+             EXPECT_EQ(c.call("SetOption", {"EnginePrint", "1"}).value, 0);
+         }},
+        {"GetValue of the queued store",
+         [&] {
+             EXPECT_FALSE(c.call("GetValue", {"v", ""}).value.isValid());
+         }},
     };
-    c.call("Evaluate", {"s = 0;\nwhile 1, s = s + 1; if s == 50, disp('deep'), end, end\n"});
-    c.call("Evaluate", {"x = 5;\n"});
-    EXPECT_EQ(scalar(c.call("GetValue", {"x", ""})), 5);
-    c.waitUntil([&] { return c.count("CalcDone") == 2; });
-    c.onEvent = nullptr;
-    EXPECT_GE(scalar(c.call("GetValue", {"s", ""})), 50);
-    ASSERT_EQ(c.count("AppError"), 1);
-    EXPECT_TRUE(c.named("AppError")[0].args[0].toString().contains("Aborted"));
+    for (const auto& k : calls) {
+        QElapsedTimer t;
+        t.start();
+        k.call();
+        EXPECT_LT(t.elapsed(), 1000) << k.what;
+    }
+    EXPECT_EQ(c.count("CalcDone"), 0);
+    EXPECT_EQ(c.call("Abort").value, 0);
+    ASSERT_TRUE(waitAtMost(10000, [&] { return c.count("CalcDone") == 2; }));
+    EXPECT_EQ(scalar(c.call("GetValue", {"v", ""})), 7);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(c.count("AppError"), 2);
+    for (const Event& e : c.named("AppError")) EXPECT_TRUE(e.args[0].toString().contains("Aborted"));
+    EXPECT_FALSE(c.call("GetValue", {"afterwards", ""}).value.isValid());
+    c.evaluate("seen = v + 1\n");
+    EXPECT_EQ(scalar(c.call("GetValue", {"seen", ""})), 8);
+}
+
+// An Abort made right after Evaluate, before the worker may have begun the run, acts on that
+// run: it ends at once and is reported aborted, round after round. An Abort acts on every run
+// asked for before it, begun or not, and on none asked for after it.
+TEST(NumoxThreads, AnAbortRightAfterEvaluateStopsThatRun) {
+    TestContainer c(true);
+    const QString loop = QStringLiteral("for k = 1:1e9, q = k; end\n");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        c.clearEvents();
+        c.call("Evaluate", {loop});
+        EXPECT_EQ(c.call("Abort").value, 0);
+        ASSERT_TRUE(waitAtMost(10000, [&] { return c.count("CalcDone") == 1; }));
+        EXPECT_LT(scalar(c.call("GetValue", {"q", ""})), 1e9);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.count("AppError"), 1);
+        EXPECT_TRUE(c.named("AppError")[0].args[0].toString().contains("Aborted"));
+    }
+    c.clearEvents();
+    c.call("Evaluate", {loop});
+    c.call("Evaluate", {"second = 1;\n"});
+    EXPECT_EQ(c.call("Abort").value, 0);
+    c.call("Evaluate", {"third = 1;\n"});
+    ASSERT_TRUE(waitAtMost(10000, [&] { return c.count("CalcDone") == 3; }));
+    EXPECT_EQ(scalar(c.call("GetValue", {"third", ""})), 1);
+    EXPECT_FALSE(c.call("GetValue", {"second", ""}).value.isValid());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.count("AppError"), 2);
 }
 
 // Single-threaded, a run that never ends holds the container's thread; when the container's
@@ -134,6 +217,9 @@ TEST(NumoxThreads, AnEvaluationFromAHandlerRunsOnceTheRunHasEnded) {
     EXPECT_EQ(c.call("GetLastError").value, error);
 }
 
+// Single-threaded, an Abort from a handler of a run stops the run and acts on the texts asked
+// for before it from the run's handlers: they end at once, reported aborted, without running.
+// A text asked for after the Abort runs once the run has ended.
 TEST(NumoxThreads, AnAbortAfterAnEvaluationFromAHandlerStopsTheRunInProgress) {
     TestContainer c(false);
     DispatchResult inner;
@@ -141,15 +227,17 @@ TEST(NumoxThreads, AnAbortAfterAnEvaluationFromAHandlerStopsTheRunInProgress) {
         if (e.name != "AppPrint" || !e.args[1].toString().contains("deep") || inner.ok()) return;
         inner = c.call("Evaluate", {"y = 2\n"});
         EXPECT_EQ(c.call("Abort").value, 0);
+        c.call("Evaluate", {"y2 = 3\n"});
     };
     inner.error = numora::DispatchError(1, "not yet");
     const DispatchResult outer = c.evaluate("for k = 1:1e9, s = k; if k == 20, disp('deep'), end, end\n");
     EXPECT_EQ(outer.value, 8);
     EXPECT_LT(scalar(c.call("GetValue", {"s", ""})), 1e9);
-    // The text asked for meanwhile ran after the aborted run, untouched by the abort.
-    EXPECT_EQ(scalar(c.call("GetValue", {"y", ""})), 2);
-    EXPECT_EQ(c.count("CalcDone"), 2);
-    EXPECT_EQ(c.count("AppError"), 1);
+    EXPECT_FALSE(c.call("GetValue", {"y", ""}).value.isValid());
+    EXPECT_EQ(scalar(c.call("GetValue", {"y2", ""})), 3);
+    EXPECT_EQ(c.count("CalcDone"), 3);
+    ASSERT_EQ(c.count("AppError"), 2);
+    EXPECT_EQ(c.named("AppError")[1].args[0], "Aborted");
 }
 
 // A control belongs to its thread: another thread's call is refused, runs nothing,

@@ -4,7 +4,9 @@
 // statements of the program's top level would (a call in progress returns its
 // own result, code compiled before goes on with what it was compiled against,
 // later code sees the variable, and the store reaches the workspace, never a
-// running function's locals); without it the host sees the current table.
+// running function's locals); without it the host sees the current table. A
+// store's relations' failure is its own, and a store into the target of the
+// relation being recomputed comes after that relation's run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +148,92 @@ TEST_F(HostStores, StoresFromTheYieldsOfARecomputationAreStoresOfTheirOwn) {
         EXPECT_EQ(host.changedValues.back(), 2016);
         EXPECT_TRUE(std::is_sorted(host.changedValues.begin(), host.changedValues.end()));
     }
+}
+
+// A host's store from its yield while a loop runs acts between two statements: a failure of
+// the relations it recomputes is its own answer, which QalixGetError describes right after it,
+// and the run goes on to its end without an error; a store whose relations succeed changes
+// nothing of the run. An abort made while the store recomputes (here from its variable-changed
+// notice) stops the store and the run.
+TEST_F(HostStores, AStoreDuringARunAnswersForItselfAndTheRunGoesOn) {
+    const struct Case {
+        const char* what;
+        double a;
+        bool abortAtNotice;
+        // The store's answer and the run's (-1: not 0, the store's error), rr's value after.
+        int answer;
+        int run;
+        double rr;
+        const char* error;
+    } cases[] = {
+        {"its relation fails", 7, false, -1, 0, 1, "Index out of matrix dimensions"},
+        {"its relations succeed", 2, false, 0, 0, 2, nullptr},
+        {"an abort during it", 2, true, 8, 8, -1, "Aborted"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        run("a = 1; xv = [1 2 3]; rr := xv(a); rs := a + 1;");
+        int answer = 0, code = 0;
+        std::string error;
+        host.atChange = [&](const std::string&) {
+            if (k.abortAtNotice) QalixAbort(e());
+        };
+        const int rc = runWith("q = 0; for k = 1:100, q = q + 1; end, after = 1;", [&](int pass) {
+            if (pass != 20) return;
+            answer = host.setReal("a", 1, 1, {k.a});
+            code = QalixGetError(e(), nullptr);
+            std::vector<char> text(QALIX_ERROR_TEXT_BYTES);
+            QalixGetError(e(), text.data());
+            error = text.data();
+        });
+        host.atChange = nullptr;
+        EXPECT_EQ(rc, k.run) << host.errorText();
+        if (k.answer < 0) {
+            EXPECT_NE(answer, 0);
+            EXPECT_NE(answer, 8);
+        } else {
+            EXPECT_EQ(answer, k.answer);
+        }
+        EXPECT_EQ(code, answer);
+        if (k.error != nullptr) {
+            EXPECT_NE(error.find(k.error), std::string::npos) << error;
+        }
+        if (k.rr >= 0) {
+            EXPECT_EQ(values("rr"), Values{k.rr});
+        }
+        EXPECT_EQ(values("after"), k.run == 0 ? Values{1} : Values{});
+        if (k.run == 0) {
+            EXPECT_EQ(values("q"), Values{100});
+            EXPECT_EQ(QalixGetError(e(), nullptr), 0);
+        }
+        run("clear after");
+    }
+}
+
+// While a host's store of a recomputes b := slow(a), the host stores b from a yield of that
+// recomputation, inside b's own relation's code: the store comes after that run, as a statement
+// there would, so b keeps the value stored (nothing announces the run's), its relation ends
+// (a later store of a leaves it) and c, which reads it, follows the stored value.
+TEST_F(HostStores, AStoreIntoATargetDuringItsRecomputationComesAfterIt) {
+    QalixSetOption(e(), QalixHostWorkspace, 1, nullptr);
+    run("a = 1; b := slow(a); c := b + 1;");
+    host.changedVariables.clear();
+    int yields = 0, answer = -1;
+    host.atYield = [&] {
+        if (++yields != 10) return;
+        answer = host.setReal("b", 1, 1, {77});
+        EXPECT_EQ(values("b"), Values{77});
+    };
+    EXPECT_EQ(host.setReal("a", 1, 1, {5}), 0) << host.errorText();
+    host.atYield = nullptr;
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(values("b"), Values{77});
+    EXPECT_EQ(values("c"), Values{78});
+    EXPECT_EQ(std::count(host.changedVariables.begin(), host.changedVariables.end(), "b"), 0);
+    EXPECT_NE(std::count(host.changedVariables.begin(), host.changedVariables.end(), "c"), 0);
+    EXPECT_EQ(host.setReal("a", 1, 1, {6}), 0);
+    EXPECT_EQ(values("b"), Values{77});
+    EXPECT_EQ(values("c"), Values{78});
 }
 
 // A store made while the engine is idle binds the name the way the assignment statement does:
