@@ -334,7 +334,10 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
     }
-    if (callee->hasFlag(SymbolEntry::NAME_SHARED) && symbolWord >= 0 && currentTable == globalTable.get()) {
+    // A callee removed since (clear, a compile, a host's store over its name) goes on below as
+    // definitionNow decides.
+    if ((callee->flags & (SymbolEntry::NAME_SHARED | SymbolEntry::REMOVED)) == SymbolEntry::NAME_SHARED &&
+        symbolWord >= 0 && currentTable == globalTable.get()) {
         if (SymbolEntry* variable = globalTable->valueNamed(symbolWord)) {
             nextCodeWord();
             readAsVariable(variable, nextCodeWord());

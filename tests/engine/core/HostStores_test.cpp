@@ -63,9 +63,7 @@ protected:
 
 // Each store comes from the yield of a pass well inside the run (inside f's loop for a call
 // of f), or from the first, the statement's own, when the call of f is compiled and not yet
-// made. A call in progress returns its own result; a statement run after the store finds the
-// name as the store left it, a function's or built-in's name the variable's (a constant
-// compiled into a statement before stays the constant); afterwards the workspace holds the
+// made. The run ends as it would have without the store; afterwards the workspace holds the
 // stored value, and code compiled after the store sees it.
 TEST_F(HostStores, AStoreDuringARunActsAsAStatementOfTheTopLevel) {
     const struct Case {
@@ -78,9 +76,14 @@ TEST_F(HostStores, AStoreDuringARunActsAsAStatementOfTheTopLevel) {
         const char* later;  // compiled after the run: reads the stored value
     } cases[] = {
         {"a function replaced during its call", "z = f(1);", 50, "f", "z", {400000}, "w = f(2);"},
-        // The call runs after the store: the name means the variable then.
-        {"a function replaced when its call is compiled", "z = f(1);", 1, "f", "z", {3}, "w = f(2);"},
-        {"a built-in replaced during a loop", "for k = 1:200, s = sin(1); end", 50, "sin", "s", {3}, "w = sin(2);"},
+        {"a function replaced when its call is compiled", "z = f(1);", 1, "f", "z", {400000}, "w = f(2);"},
+        {"a built-in replaced during a loop",
+         "for k = 1:200, s = sin(k); end",
+         50,
+         "sin",
+         "s",
+         {std::sin(200.0)},
+         "w = sin(2);"},
         {"the callee's own variable", "z = f(1);", 50, "y", "z", {400000}, "w = y(2);"},
         {"a new name during a call", "z = f(1);", 50, "fresh", "z", {400000}, "w = fresh(2);"},
         {"a constant during a loop", "for k = 1:200, s = pi * k; end", 50, "pi", "s", {M_PI * 200}, "w = pi(2);"},
