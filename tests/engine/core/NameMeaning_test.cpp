@@ -173,6 +173,11 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {{"y1", {3}}, {"y", {7, 8}}}},
         // A failed store makes no name.
         {"an undefined value", {"c = zz9"}, errorUndefinedVariable, {"e = exist('c')"}, {{"c", {unnamed}}, {"e", {0}}}},
+        {"an undefined value defining a relation",
+         {"c := zz9"},
+         errorUndefinedVariable,
+         {"e = exist('c')"},
+         {{"c", {unnamed}}, {"e", {0}}}},
     };
     for (const NameRow& row : rows) check(row);
 }
