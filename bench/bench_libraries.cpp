@@ -11,7 +11,8 @@
 // reading it, beside the same loop assigning b plainly: a statement that defines the
 // relation already in force costs about what the plain assignment does. b := a + k reads
 // the loop's variable too, so each pass's store of k recomputes b before the statement
-// defines it again.
+// defines it again. Last, a compiled function's call of another function, kept from before
+// a clear of the callee, against the same call before the clear.
 // Arguments: [functions] [load runs].
 #include <unistd.h>
 
@@ -129,6 +130,34 @@ double loopSeconds(const char* setup, const char* statement, int n, int runs) {
     return best;
 }
 
+// A call kept in a compiled function's code, to a function clear removed since: the first
+// call after the clear finds the function the name names now, and the calls after it cost
+// what they did before the clear. Files in the current directory.
+void keptCallAfterClear(int runs) {
+    std::ofstream("addone.m") << "function y = addone(x)\ny = x + 1;\n";
+    std::ofstream("calladd.m") << "function s = calladd(n)\ns = 0;\nfor k = 1:n\n  s = addone(s);\nend\n";
+    constexpr int calls = 1000000;
+    const std::string timed = "s = calladd(" + std::to_string(calls) + ");";
+    Engine e;
+    e.evaluate("s = calladd(10);");
+    auto best = [&] {
+        double t = 1e300;
+        for (int r = 0; r < runs; ++r) {
+            const auto t0 = Clock::now();
+            e.evaluate(timed);
+            t = std::min(t, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        return t;
+    };
+    const double before = best();
+    e.evaluate("clear addone");
+    e.evaluate("s = calladd(10);");
+    const double after = best();
+    std::printf("a kept call of a function, %d calls (best of %d):\n", calls, runs);
+    std::printf("  before clear addone  %8.2f ms\n  after clear addone   %8.2f ms  ratio to before: %.2f\n",
+                before * 1e3, after * 1e3, before > 0 ? after / before : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +214,7 @@ int main(int argc, char** argv) {
                         plain > 0 ? relation / plain : 0.0);
         }
     }
+    keptCallAfterClear(runs);
     std::filesystem::current_path(back);
     std::filesystem::remove_all(dir);
     return 0;

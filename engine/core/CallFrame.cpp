@@ -17,6 +17,7 @@
 #include "platform/system/PathText.h"
 
 CallFrame::~CallFrame() {
+    untieGlobals();
     if (locals_ != nullptr) {
         dropReferencesToLocals();
         delete locals_;
@@ -309,7 +310,29 @@ void CallFrame::returnListedOutputs(StackQalix* stack) {
     }
 }
 
+void CallFrame::tieToGlobal(int position, SymbolEntry* global) {
+    if (locals_ == nullptr || global == nullptr) return;
+    SymbolEntry* own = locals_->entryAt(position);
+    if (own == nullptr || own == global) return;
+    for (const auto& t : tied_)
+        if (t.first == position) {
+            // Tied already (to a variable of that name entered since): the own cell stays kept.
+            locals_->placeEntry(position, global);
+            return;
+        }
+    tied_.emplace_back(position, own);
+    locals_->placeEntry(position, global);
+}
+
+void CallFrame::untieGlobals() {
+    if (locals_ != nullptr) {
+        for (auto it = tied_.rbegin(); it != tied_.rend(); ++it) locals_->placeEntry(it->first, it->second);
+    }
+    tied_.clear();
+}
+
 void CallFrame::restore() {
+    untieGlobals();
     dropReferencesToLocals();
     ExecFrame::restore();
     endOfCall();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/core/DoubleArray.h"
@@ -61,6 +62,7 @@ public:
     // value record's reference into them, but the table stays with its emptied cells, and
     // the argument lists stay too.
     void restoreAndRecycle() {
+        if (!tied_.empty()) untieGlobals();
         if (locals_ != nullptr) {
             // Most calls queue nothing for display past the mark: the test spares the call.
             const std::vector<SymbolEntry*>* list = engine_->printList.get();
@@ -97,6 +99,10 @@ public:
     }
     SymbolTable* locals() const { return locals_; }
     SymbolEntry* callee() const { return callee_; }
+    // `global` run in this call: the local at position becomes the global variable itself for
+    // the rest of the call (its slot holds the global cell), so every word of the body that
+    // names it, compiled whenever, reads and stores the one variable.
+    void tieToGlobal(int position, SymbolEntry* global);
 
 private:
     static constexpr int requestAll = 1000;
@@ -159,6 +165,10 @@ private:
     int stackBase_ = 0;
     // The local table of an earlier call, emptied, ready to serve the next one.
     SymbolTable* spareTable_ = nullptr;
+    // The locals' own cells of the slots tieToGlobal gave a global cell, by position: they go
+    // back before the table is emptied, which frees only cells it holds itself.
+    std::vector<std::pair<int, SymbolEntry*>> tied_;
+    void untieGlobals();
     // The plan (FunctionFrame::planStamp) of a plain function that the last entry set the local
     // table and the argument lists up for, 0 when it set them up for no plain function.
     uint64_t keptStamp_ = 0;

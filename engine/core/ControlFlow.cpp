@@ -334,10 +334,24 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
     }
+    // A callee removed since (clear, a compile, a host's store over its name) goes on below as
+    // definitionNow decides.
+    if ((callee->flags & (SymbolEntry::NAME_SHARED | SymbolEntry::REMOVED)) == SymbolEntry::NAME_SHARED &&
+        symbolWord >= 0 && currentTable == globalTable.get()) {
+        if (SymbolEntry* variable = globalTable->valueNamed(symbolWord)) {
+            nextCodeWord();
+            readAsVariable(variable, nextCodeWord());
+            return nullptr;
+        }
+    }
     if (callee->hasFlag(SymbolEntry::REMOVED) && symbolWord >= 0 && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION) &&
         SymbolEntry::isCompiledFunctionKind(callee->kind)) {
         callee = definitionNow(callee, symbolWord);
         if (callee == nullptr) return nullptr;
+        // The kept code names the definition found from now on: its next runs find it at once,
+        // and the entry's removal, should it come, sends them here again.
+        if (callee->index != symbolWord && callee->index >= 0 && runningCode != nullptr)
+            runningCode->rebindOperand(programCounter - 1, callee->index);
         symbolWord = callee->index;
     }
     if (callee->isUncompiledFunction() && symbolWord >= 0 && parser != nullptr) {
@@ -388,6 +402,102 @@ SymbolEntry* QalixProgram::definitionNow(SymbolEntry* removed, int symbolWord) {
         return nullptr;
     }
     return now;
+}
+
+void QalixProgram::readAsVariable(SymbolEntry* variable, int nargin) {
+    if (nargin < 0 || nargin > 2 || !argumentsOnStack(nargin)) {
+        if (errorCode == 0) {
+            noteCellName(variable);
+            setErrorCode(errorIndexOutOfRange);
+        }
+        return;
+    }
+    if (nargin > 0) dispatchOpcode(nargin == 1 ? IndexOne : IndexRowCol);
+    if (errorCode != 0) return;
+    currentStack->push(variable);
+    if (nargin > 0) dispatchOpcode(Submatrix);
+}
+
+bool QalixProgram::builtinNamesVariable(SymbolEntry* builtin) {
+    if (currentTable != globalTable.get() || builtin->index < 0) return false;
+    SymbolEntry* variable = globalTable->valueNamed(builtin->index);
+    if (variable == nullptr) return false;
+    const int op = codeWord(programCounter - 2);
+    int nargin = 0;
+    switch (builtin->kind) {
+    case SymbolEntry::FUNCT:
+        if (op != Cmnd4) return false;
+        // The one argument is on the stack; no word follows.
+        readAsVariable(variable, 1);
+        return true;
+    case SymbolEntry::FNVARG:
+        nargin = codeWord(programCounter);
+        break;
+    case SymbolEntry::MRFUNCT: {
+        const std::string* key = globalTable->keyAt(builtin->index);
+        // A return list wants several values; feval's call keeps words of its own.
+        if (op != Cmnd4 || codeWord(programCounter) > 1 || (key != nullptr && *key == "feval")) return false;
+        nargin = codeWord(programCounter + 1);
+        ++programCounter;
+        break;
+    }
+    default:
+        // Procedures and commands keep their meaning.
+        return false;
+    }
+    ++programCounter;
+    if (op == CmndNoArg) nargin = 0;
+    readAsVariable(variable, nargin);
+    return true;
+}
+
+std::string QalixProgram::meaningBeside(const SymbolEntry* variable, const SymbolEntry** now) const {
+    *now = nullptr;
+    if (variable == nullptr || currentTable != globalTable.get() || variable->index < 0 ||
+        globalTable->entryAt(variable->index) != variable || !SymbolEntry::isVariableKind(variable->kind) ||
+        variable->kind == SymbolEntry::DARRAY || variable->kind == SymbolEntry::EMPTY)
+        return {};
+    const std::string* key = globalTable->keyAt(variable->index);
+    if (key == nullptr || key->empty()) return {};
+    *now = globalTable->find(key->c_str(), 0);
+    if (*now != nullptr ? !SymbolEntry::isNameOfValueKind((*now)->kind)
+                        : globalTable->findProgramFile(key->c_str()) == 0)
+        return {};
+    return *key;
+}
+
+bool QalixProgram::callInsteadOfIndex(SymbolEntry* variable) {
+    const SymbolEntry* now = nullptr;
+    const std::string name = meaningBeside(variable, &now);
+    if (name.empty() || (now != nullptr && now->kind == SymbolEntry::CONSTANT)) return false;
+    SymbolEntry* marker = currentStack->peek(1);
+    const int nargs = marker != nullptr && marker->kind == SymbolEntry::INDEX_MARKER ? (marker->value.word == 5   ? 1
+                                                                                        : marker->value.word == 0 ? 2
+                                                                                                                  : -1)
+                                                                                     : -1;
+    if (nargs < 0) return false;
+    releaseCell(currentStack->pop());
+    callNamed(name.c_str(), nargs, 1);
+    return true;
+}
+
+bool QalixProgram::readInsteadOfVariable(SymbolEntry* variable) {
+    const SymbolEntry* now = nullptr;
+    const std::string name = meaningBeside(variable, &now);
+    if (name.empty()) return false;
+    if (now == nullptr || now->kind != SymbolEntry::CONSTANT) {
+        callNamed(name.c_str(), 0, 1);
+        return true;
+    }
+    SymbolEntry* copy = newCell();
+    if (copy == nullptr) {
+        setErrorCode(errorOperationFailed);
+        return true;
+    }
+    copy->assignFrom(now);
+    copy->flags &= ~uint32_t(SymbolEntry::HELD | SymbolEntry::GLOBAL | SymbolEntry::BUILTIN);
+    currentStack->push(copy);
+    return true;
 }
 
 bool QalixProgram::argumentsOnStack(int nargin) {

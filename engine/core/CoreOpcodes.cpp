@@ -47,6 +47,9 @@ void QalixProgram::opVarpush(int) {
 void QalixProgram::opVareval(int) {
     SymbolEntry* variable = nextCell();
     if (variable == nullptr) return;
+    // A variable its line stores later, read before that store ran: its name means what
+    // it meant before.
+    if (variable->kind == SymbolEntry::UNDEF && readInsteadOfVariable(variable)) return;
     SymbolEntry* copy = newCell();
     if (copy == nullptr) {
         setErrorCode(errorOperationFailed);
@@ -136,7 +139,7 @@ void QalixProgram::opAssign(int argument) {
         } else {
             setErrorCode(errorUndefinedVariable);
         }
-        if (target->kind == SymbolEntry::UNDEF) target->kind = SymbolEntry::EMPTY;
+        // The failed store leaves its target as it was: a name it would have made stays unmade.
         if (target != value && !target->hasFlag(SymbolEntry::HELD)) releaseCell(target);
         releaseCell(value);
         return;
@@ -228,7 +231,9 @@ void QalixProgram::opToApp(int argument) {
 void QalixProgram::opDpop(int argument) { fillValueRecord(argument); }
 
 void QalixProgram::opRelations(int argument) {
-    const int var = nextCodeWord();
+    int var = nextCodeWord();
+    // A function's variable that `global` tied to a global variable is that variable.
+    if (var < 0) var = tiedGlobalIndex(var);
     // Indices below 1 are a function's own variables (or nothing): no relations there.
     if (var < 1 || relations == nullptr) return;
     switch (argument) {
@@ -265,6 +270,13 @@ void QalixProgram::opRelations(int argument) {
     default:
         break;
     }
+}
+
+int QalixProgram::tiedGlobalIndex(int localIndex) const {
+    const SymbolEntry* cell = currentTable != nullptr ? currentTable->entryAt(-1 - localIndex) : nullptr;
+    if (cell == nullptr || cell->index < 1 || globalTable == nullptr || globalTable->entryAt(cell->index) != cell)
+        return 0;
+    return cell->index;
 }
 
 void QalixProgram::defineAfterFailedStore(int var) {

@@ -49,6 +49,11 @@ public:
     // Writes word at index, growing the array until index + 1 words fit; count := index + 1.
     // False (nothing written) for a negative index or when memory runs out.
     bool put(int32_t index, int32_t word);
+    // Writes a call's symbol word anew in place (its callee found again under its name), keeping
+    // the decoded form: the loop reads no form of an operand, and code running now may hold it.
+    void rebindOperand(int32_t index, int32_t word) {
+        if (words_ != nullptr && index >= 0 && index < count_) words_[index] = word;
+    }
     // The word at index, -1 outside the allocated words.
     int32_t get(int32_t index) const;
     // The double held in words index (low half) and index + 1 (high half); 0 outside.

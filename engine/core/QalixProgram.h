@@ -175,6 +175,9 @@ public:
     // After a store of var whose relations failed: the definition whose closing word comes
     // next (a relation statement's own) enters all the same.
     void defineAfterFailedStore(int var);
+    // The global index of the variable a local index names when `global` tied that local of
+    // the running call to it; 0 for a local of its own.
+    int tiedGlobalIndex(int localIndex) const;
     // The position of the entry named "ddechanged" (-1 for none), looked up again only when
     // the global table's change stamp moved.
     int changeHookPosition();
@@ -480,6 +483,24 @@ public:
     // The function a name names now, for a call whose callee clear or a compile removed;
     // null with error 11 when the name names no function any more.
     SymbolEntry* definitionNow(SymbolEntry* removed, int symbolWord);
+    // Code compiled as a call of what a name meant then, run at the command level while a
+    // variable of that name holds a value: the name means the variable now. readAsVariable
+    // leaves the variable (no argument) or its elements (one or two subscripts, on the
+    // stack) where the call's result would be; more arguments are error 7.
+    void readAsVariable(SymbolEntry* variable, int nargin);
+    // opCommand's part for a built-in marked NAME_SHARED: true when the variable was read
+    // in its place (its call words stepped over).
+    bool builtinNamesVariable(SymbolEntry* builtin);
+    // Code compiled as an indexed read of a variable stored later in its line, run while the
+    // variable holds no value: the name means what it meant before (a built-in or function),
+    // called on the subscripts. False, nothing touched, when it means nothing else.
+    bool callInsteadOfIndex(SymbolEntry* variable);
+    // The same for a plain read (Vareval) of such a variable: the constant's value, or the
+    // built-in or function called without arguments.
+    bool readInsteadOfVariable(SymbolEntry* variable);
+    // The name of a global variable without a value when the name means a function, script,
+    // built-in or constant now (found in *now, or a file on the search path); "" otherwise.
+    std::string meaningBeside(const SymbolEntry* variable, const SymbolEntry** now) const;
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
     CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
     // Whether the operand stack holds a call's nargin arguments; error 23 when not.

@@ -352,7 +352,9 @@ namespace runloop {
 
 inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee) const {
     // A removed callee goes the general way, to the definition its name has now.
-    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED) &&
+    // So does one whose name a variable shares: the call asks what the name means now.
+    return callee != nullptr &&
+           !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED | SymbolEntry::NAME_SHARED) &&
            callee->kind >= SymbolEntry::FUNCTION_MPAR && callee->kind <= SymbolEntry::FUNCTION_0PAR &&
            callee->value.function != nullptr;
 }

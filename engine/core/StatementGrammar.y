@@ -128,7 +128,7 @@ call_stmt
     ;
 
 command
-    : cmnd_word PARAMETERS      { p->emitString(p->stringBuffer); p->emitWord(Cmnd4); p->emitWord($1); }
+    : cmnd_word PARAMETERS      { p->noteCommand($1); p->emitString(p->stringBuffer); p->emitWord(Cmnd4); p->emitWord($1); }
     | CMND_FILE                 { p->emitLineNumber(p->currentLineNumber); p->emitWord(ProcedureFile); p->emitWord($1); }
     | bang PARAMETERS           { p->emitString(p->stringBuffer); p->emitWord(SystemCall); }
     | OPFUNCT lparen arguments rparen   { p->emitWord(Cmnd4); p->emitWord($1); p->emitWord($3); }

@@ -69,6 +69,10 @@ public:
         SYSTEM_VARIABLE = 0x400,
         ARGUMENT_ALIAS = 0x800,
         BUILTIN = 0x2000,
+        // A function, script, built-in or constant whose name a variable of the global table
+        // has (or had) too: code that calls it from the command level asks, when it runs,
+        // whether that variable holds a value now (which the name then means). Never cleared.
+        NAME_SHARED = 0x1000,
     };
 
     // A function known by its source text but perhaps not compiled yet.
@@ -105,6 +109,12 @@ public:
     static bool isCompiledFunctionKind(int32_t kind) { return kind >= FUNCTION_MPAR && kind <= FUNCTION_0PAR; }
     // A kind a name has as a variable, assigned or not; any other binds it to something else.
     static bool isVariableKind(int32_t kind) { return kind == VAR || kind == UNDEF || kind == DARRAY || kind == EMPTY; }
+    // A kind a variable of the same name takes the place of where the variable holds a value:
+    // a function, script, built-in function or constant (commands and keywords keep theirs).
+    static bool isNameOfValueKind(int32_t kind) {
+        return kind == CONSTANT || kind == CMND_FILE || kind == FUNCT || kind == MRFUNCT || kind == FNVARG ||
+               kind == OPFUNCT || (kind >= FUNCTION_MPAR && kind <= UNDEF_FUNCTION);
+    }
     // Operand class code: 3 for 258, 1 for 260 and 270, 4 for 269, 7 for 290, 9 otherwise.
     int kindCode() const;
 

@@ -208,10 +208,18 @@ void SymbolTable::rebuildDictionary() {
     dictionary_->clear();
     for (size_t p = 0; p < keys_->size(); ++p) {
         if (!(*keys_)[p]) continue;
-        if (kind_ == GLOBAL_TABLE)
-            (*dictionary_)[*(*keys_)[p]] = int(p) + 1;
-        else
+        if (kind_ == GLOBAL_TABLE) {
+            // The newest entry of a name, but a variable before anything else of its name.
+            int& hint = (*dictionary_)[*(*keys_)[p]];
+            const SymbolEntry* first = hint > 0 ? entryAt(hint - 1) : nullptr;
+            const SymbolEntry* entry = entryAt(int(p));
+            if (first != nullptr && entry != nullptr && SymbolEntry::isVariableKind(first->kind) &&
+                !SymbolEntry::isVariableKind(entry->kind))
+                continue;
+            hint = int(p) + 1;
+        } else {
             dictionary_->emplace(*(*keys_)[p], int(p) + 1);
+        }
     }
 }
 
@@ -367,10 +375,59 @@ void SymbolTable::noteChange() {
     changeStamp_ = ++stamps;
 }
 
+bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry) {
+    const auto it = dictionary_->find(key);
+    SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+    if (first == nullptr || first == entry) return false;
+    const bool variable = SymbolEntry::isVariableKind(entry->kind);
+    if (variable == SymbolEntry::isVariableKind(first->kind)) return false;
+    if (!variable) {
+        // A function (a file compiled, a library's) beside a variable of its name: the
+        // variable is what the name means while it holds a value.
+        if (SymbolEntry::isNameOfValueKind(entry->kind)) entry->flags |= SymbolEntry::NAME_SHARED;
+        return true;
+    }
+    // A variable beside functions, built-ins or constants of its name (rare: one pass).
+    for (int p = 0; p < count_; ++p) {
+        SymbolEntry* e = entryAt(p);
+        const std::string* stored = keyAt(p);
+        if (e != nullptr && stored != nullptr && *stored == key && SymbolEntry::isNameOfValueKind(e->kind))
+            e->flags |= SymbolEntry::NAME_SHARED;
+    }
+    return false;
+}
+
+SymbolEntry* SymbolTable::variableOf(const char* name) {
+    const std::string key = makeKey(name);
+    if (dictionary_ != nullptr) {
+        const auto it = dictionary_->find(key);
+        SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+        if (first != nullptr && SymbolEntry::isVariableKind(first->kind) && first->source == nullptr) return first;
+    }
+    SymbolEntry* fresh = install(name, SymbolEntry::UNDEF, 0);
+    if (fresh != nullptr) fresh->flags |= SymbolEntry::REMOVED;
+    return fresh;
+}
+
+SymbolEntry* SymbolTable::valueNamed(int position) const {
+    const std::string* key = keyAt(position);
+    if (key == nullptr || dictionary_ == nullptr) return nullptr;
+    const auto it = dictionary_->find(*key);
+    SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+    if (first == nullptr || first->hasFlag(SymbolEntry::REMOVED) ||
+        (first->kind != SymbolEntry::DARRAY && first->kind != SymbolEntry::EMPTY))
+        return nullptr;
+    return first;
+}
+
 int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bool replace) {
     if (listFlags_ & SHARES_LISTS) bug(__LINE__);
     if (entry == nullptr) return -1;
     noteChange();
+    // (A host's store over a name, which replaces, marks nothing: code compiled before it goes
+    // on with what it was compiled against.)
+    const bool keepHint =
+        kind_ == GLOBAL_TABLE && dictionary_ != nullptr && !replace && keepsVariableFirst(keyText, entry);
     if (replace && search(&keyText, 0) != nullptr) {
         clearEntry(keyText.c_str());
         if (dictionary_ != nullptr) dictionary_->erase(keyText);
@@ -390,7 +447,7 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     noteFoldedKey(keyText);
     // The hint names the position the search order meets first among equal keys:
     // the newest in the global table, the oldest elsewhere.
-    if (dictionary_ != nullptr) {
+    if (dictionary_ != nullptr && !keepHint) {
         if (kind_ == GLOBAL_TABLE)
             (*dictionary_)[keyText] = p + 1;
         else

@@ -133,6 +133,14 @@ public:
     // a script) would be lost to the statements after it.
     SymbolEntry* reviveCleared(const char* name);
     int store(const std::string& key, SymbolEntry* entry) { return storeChecked(key, entry, false); }
+    // The variable a name would be as an assignment's target, without making it visible: the
+    // variable entry of that name found first (its value, if any, untouched), else a new
+    // entry that stays removed (lookups pass over it) until a store gives it a value. So code
+    // compiled now can name the variable while the name keeps meaning what it means now.
+    SymbolEntry* variableOf(const char* name);
+    // The variable of position's name when it holds a value now (the name then means it);
+    // null otherwise. Global table only.
+    SymbolEntry* valueNamed(int position) const;
 
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
     int storeChecked(const std::string& key, SymbolEntry* entry, bool replace);
@@ -278,6 +286,9 @@ private:
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
+    // A store into the global table: entries of one name that are and are not variables mark
+    // each other (NAME_SHARED), and the variable stays the one the name finds first.
+    bool keepsVariableFirst(const std::string& key, SymbolEntry* entry);
     // Keeps the folded form of a key entering the key list.
     void noteFoldedKey(const std::string& key) {
         if (foldedKeys_ != nullptr) foldedKeys_->insert(foldedKey(key));

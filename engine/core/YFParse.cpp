@@ -1,5 +1,6 @@
 #include "engine/core/YFParse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -385,8 +386,30 @@ void YFParse::finishStatement(int terminator) {
 }
 
 void YFParse::emitRelationUpdate(int target) {
-    // Locals have complemented (negative) indices; global index 0 names no variable.
-    if (target >= 1) YYParse::emitRelationUpdate(target);
+    // Locals have complemented (negative) indices; global index 0 names no variable. A local
+    // the body declares global gets the words: the run finds the global it is tied to.
+    if (target >= 1) {
+        YYParse::emitRelationUpdate(target);
+    } else if (target < 0 && !declaredGlobals_.empty()) {
+        const std::string* key = locals_->keyAt(-1 - target);
+        if (key != nullptr &&
+            std::find(declaredGlobals_.begin(), declaredGlobals_.end(), *key) != declaredGlobals_.end())
+            YYParse::emitRelationUpdate(target);
+    }
+}
+
+void YFParse::noteCommand(int symbol) {
+    const std::string* word = symbol >= 0 ? globals_->keyAt(symbol) : nullptr;
+    if (word == nullptr || *word != "global") return;
+    const std::string& text = stringBuffer;
+    size_t k = 0;
+    while (k < text.size()) {
+        while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+        size_t end = k;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        if (end > k) declaredGlobals_.push_back(locals_->makeKey(text.substr(k, end - k).c_str()));
+        k = end;
+    }
 }
 
 void YFParse::emitAssignment(int target) {

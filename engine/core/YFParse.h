@@ -50,6 +50,9 @@ public:
     // the workspace.
     void emitRelationUpdate(int target) override;
     bool compilesRelations() const override { return false; }
+    // Keeps the names a `global` statement of the body lists: their stores get relation words
+    // too, since the statement ties them to a global variable when it runs.
+    void noteCommand(int symbol) override;
 
     // The global entry a body name refers to, or null when it is a local.
     SymbolEntry* lookupGlobal(const char* name);
@@ -86,4 +89,5 @@ private:
     int outputListOpen_ = 0;
     bool lookAheadTooLong_ = false;
     char name_[maxNameLength + 1] = {};
+    std::vector<std::string> declaredGlobals_;
 };

@@ -139,6 +139,7 @@ void YYParse::begin(LineSource source, void* context, int mode) {
 int YYParse::yyparse() {
     // Definitions kept from an earlier line compiled over these words go with them.
     if (code_ != nullptr) code_->dropRelationsFrom(codeIndex());
+    lineTargets_.clear();
     statementParse(this);
     closeOpenRelation();
     return 1;
@@ -207,6 +208,8 @@ SymbolEntry* YYParse::entryOfIndex(int index, std::string* name) const {
 
 int YYParse::ansIndex() {
     SymbolTable* global = engine_->globalTable.get();
+    // Assigned earlier in this line: that variable.
+    if (const int stored = lineTarget("ans")) return stored;
     SymbolEntry* ans = global->find("ans", 0);
     if (ans == nullptr) {
         ans = global->installScalar("ans", SymbolEntry::DARRAY, 0.0);
@@ -219,13 +222,34 @@ int YYParse::ansIndex() {
 int YYParse::localizeName(int globalIndex) {
     std::string name;
     if (entryOfIndex(globalIndex, &name) == nullptr || name.empty()) return globalIndex;
-    SymbolEntry* fresh = engine_->globalTable->installReplacing(name.c_str(), SymbolEntry::UNDEF, 0);
-    return fresh != nullptr ? fresh->index : globalIndex;
+    SymbolTable* table = lookupTable();
+    if (table != nullptr && table != engine_->globalTable.get()) {
+        // A keyboard session held in a function: the name is that function's variable, and
+        // the command level's name (a built-in's, a function's) stays as it is.
+        SymbolEntry* local = table->find(name.c_str(), 0);
+        if (local == nullptr || !SymbolEntry::isVariableKind(local->kind))
+            local = table->install(name.c_str(), SymbolEntry::UNDEF, 0);
+        return local != nullptr ? local->index : globalIndex;
+    }
+    const int index = installTargetName(name.c_str());
+    return index != 0 ? index : globalIndex;
 }
 
 int YYParse::installTargetName(const char* name) {
-    SymbolEntry* fresh = engine_->globalTable->installReplacing(name, SymbolEntry::UNDEF, 0);
-    return fresh != nullptr ? fresh->index : 0;
+    // Compiling enters no variable and hides nothing: the variable is named now and becomes
+    // what the name means only once a store gives it a value.
+    SymbolTable* global = engine_->globalTable.get();
+    SymbolEntry* variable = global->variableOf(name);
+    if (variable == nullptr) return 0;
+    const std::string key = global->makeKey(name);
+    if (lineTarget(key) == 0) lineTargets_.emplace_back(key, variable->index);
+    return variable->index;
+}
+
+int YYParse::lineTarget(const std::string& key) const {
+    for (const auto& t : lineTargets_)
+        if (t.first == key) return t.second;
+    return 0;
 }
 
 bool YYParse::reserveFevalWords(int globalIndex) {
@@ -339,7 +363,12 @@ int YYParse::emitBuiltinCall(int symbol, int nargout, int nargin) {
 }
 
 int YYParse::emitVariable(int symbol) {
-    int at = emitWord(Varpush);
+    // A variable this line stores though the name means something else when the line is
+    // compiled: read by value, so that a read made before the store finds what the name
+    // means then (the variable when it holds a value, else the function or constant).
+    bool lineTargetRead = false;
+    for (const auto& t : lineTargets_) lineTargetRead = lineTargetRead || t.second == symbol;
+    int at = emitWord(lineTargetRead ? Vareval : Varpush);
     emitWord(symbol);
     addRelationInput(symbol);
     return at;

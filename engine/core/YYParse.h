@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/VObject.h"
@@ -157,6 +158,8 @@ public:
     bool reserveFevalWords(int globalIndex);
 
     // --- grammar actions (StatementGrammar.y) ---
+    // A command word with its parameter text (stringBuffer) read, before its code.
+    virtual void noteCommand(int) {}
     void pendStatement(StatementKind kind, int target, int codeAt);
     virtual void finishStatement(int terminator);
     virtual int targetIndex(int token, int value);
@@ -284,6 +287,11 @@ protected:
     bool relationOpen_ = false;
     std::vector<int> relationInputs_;
     std::vector<int> ifHeaders_;
+    // Names this line's code stores as variables though the tables name something else by
+    // them (a function, a built-in): the variable each refers to. Read later in the same
+    // line, such a name is that variable, so the line's statements see their own stores.
+    std::vector<std::pair<std::string, int>> lineTargets_;
+    int lineTarget(const std::string& key) const;
 
     StatementKind pendingKind_ = StmtNone;
     int pendingTarget_ = 0;

@@ -195,6 +195,14 @@ int YYParse::scanName() {
 int YYParse::classifyName(const char* name, bool followedByParen) {
     SymbolTable* table = lookupTable();
     if (table == nullptr) return TOK_ERROR;
+    if (!lineTargets_.empty() && table == engine_->globalTable.get()) {
+        // Stored earlier in this line: the variable (a read before the store finds it
+        // without a value, and then means what the name meant before, when it runs).
+        if (const int index = lineTarget(table->makeKey(name))) {
+            semanticValue = index;
+            return followedByParen ? TOK_VARLP : TOK_VAR;
+        }
+    }
     SymbolEntry* entry = nullptr;
     LookupResult r = lookupName(name, table, &entry);
     if (r == LoadFailed) return TOK_NEWTARGET;
@@ -430,6 +438,12 @@ YYParse::LookupResult YYParse::lookupName(const char* name, SymbolTable* table, 
         LookupResult r = loadFunctionFile(name, &loaded);
         found->flags = (found->flags & ~uint32_t(SymbolEntry::REMOVED)) | hidden;
         if (r == LoadFailed || r == Failed) return r;
+        if (loaded == nullptr && !uncompiled) {
+            // A variable without a value beside a function entered since (a module's): the
+            // name means the function.
+            SymbolEntry* fn = global->findFunction(name, 1);
+            if (fn != nullptr && fn != found && SymbolEntry::isCompiledFunctionKind(fn->kind)) loaded = fn;
+        }
         *entry = loaded != nullptr ? loaded : found;
         return Found;
     }

@@ -52,6 +52,7 @@ void opPushIndexForm(QalixProgram& engine, int argument) {
 void opSubmatrix(QalixProgram& engine, int) {
     SymbolEntry* a = engine.currentStack->pop();
     if (!isValue(a) && !isEmptyCell(a)) {
+        if (engine.callInsteadOfIndex(a)) return;
         engine.noteCellName(a);
         engine.releaseCell(a);
         engine.setErrorCode(errorUndefinedVariableOrFunction);

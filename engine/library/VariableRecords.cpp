@@ -151,8 +151,19 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
                e->source == nullptr;
     };
     if (entry != nullptr && isVariable(entry)) return entry;
-    if (entry != nullptr && !entry->hasFlag(SymbolEntry::REMOVED)) return nullptr;
-    if (table.listFlags() & SymbolTable::SHARES_LISTS) return nullptr;
+    // A variable named like a function or built-in is made beside it, and the name means the
+    // variable from then on; commands and keywords keep their names.
+    if (entry != nullptr && !entry->hasFlag(SymbolEntry::REMOVED) && !SymbolEntry::isNameOfValueKind(entry->kind))
+        return nullptr;
+    if (table.listFlags() & SymbolTable::SHARES_LISTS) {
+        // A function's name that is no local of its own: its code names the global variable
+        // declared global when the function was compiled, and the value goes there.
+        QalixProgram* engine = table.engine();
+        SymbolEntry* global = entry == nullptr && engine != nullptr && engine->globalTable != nullptr
+                                  ? engine->globalTable->find(name.c_str(), 0)
+                                  : nullptr;
+        return global != nullptr && global->hasFlag(SymbolEntry::GLOBAL) && isVariable(global) ? global : nullptr;
+    }
     return table.install(name.c_str(), SymbolEntry::UNDEF, 0);
 }
 

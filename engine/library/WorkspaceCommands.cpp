@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "engine/core/CallFrame.h"
 #include "engine/core/DoubleArray.h"
+#include "engine/core/FrameStack.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/StackQalix.h"
@@ -38,13 +40,15 @@ bool isCompiledKind(int kind) {
     return kind == Kind::FUNCTION_MPAR || kind == Kind::FUNCTION_1PAR || kind == Kind::FUNCTION_0PAR;
 }
 
-// The local cell gets a copy of the variable's kind, value and string mark; it stays the
-// table's cell at its own position.
-void takeOver(SymbolEntry& local, const SymbolEntry& variable) {
-    constexpr uint32_t carried = SymbolEntry::STRING | SymbolEntry::UNASSIGNED;
-    const uint32_t kept = local.flags & ~(carried | SymbolEntry::REMOVED);
-    local.assignFrom(&variable);
-    local.flags = kept | (variable.flags & carried);
+// The call whose locals are table (a keyboard session held in a function runs in them too).
+CallFrame* callOwning(QalixProgram& engine, const SymbolTable* table) {
+    FrameStack* frames = engine.frameStack.get();
+    for (int k = frames != nullptr ? frames->count() - 1 : -1; k >= 0; --k) {
+        ExecFrame* f = frames->at(k);
+        if (f != nullptr && f->type() == ExecFrame::CALL_FRAME && static_cast<CallFrame*>(f)->locals() == table)
+            return static_cast<CallFrame*>(f);
+    }
+    return nullptr;
 }
 
 bool isVariableKind(int kind) {
@@ -159,29 +163,30 @@ void opGlobal(QalixProgram& engine, int) {
     SymbolTable* global = engine.globalTable.get();
     if (global == nullptr) return;
     SymbolTable* current = engine.currentTable != nullptr ? engine.currentTable : global;
+    CallFrame* call = current != global ? callOwning(engine, current) : nullptr;
     for (const std::string& w : words) {
+        // The one global variable of that name: the command level's variable when there is
+        // one (kept where it is, so code compiled before still names it), else a new one.
         SymbolEntry* e = global->find(w.c_str(), 0);
+        if (e == nullptr) e = global->reviveCleared(w.c_str());
         if (e == nullptr) {
             e = global->install(w.c_str(), Kind::EMPTY, 0);
             if (e == nullptr) {
                 engine.setErrorCode(errorOperationFailed);
                 return;
             }
+        }
+        if (!e->hasFlag(SymbolEntry::GLOBAL)) {
             e->flags |= SymbolEntry::GLOBAL;
-            continue;
+            if (e->kind == Kind::UNDEF) e->kind = Kind::EMPTY;
         }
-        if (e->hasFlag(SymbolEntry::GLOBAL)) continue;
-        // Inside a function a local of that name takes the command-level variable over;
-        // the command-level name goes. Only variables move: a cell never shares a
+        // Inside a function the function's variable of that name is the global from now on,
+        // whenever the function was compiled. Only variables are tied: a cell never shares a
         // compiled function with another.
-        SymbolEntry* other = current != global ? current->find(w.c_str(), 0) : nullptr;
-        if (other != nullptr && other != e && isVariableKind(e->kind) && isVariableKind(other->kind)) {
-            takeOver(*other, *e);
-            global->clearEntry(w.c_str());
-            continue;
-        }
-        e->flags |= SymbolEntry::GLOBAL;
-        if (e->kind == Kind::UNDEF) e->kind = Kind::EMPTY;
+        if (call == nullptr || !isVariableKind(e->kind)) continue;
+        const int position = current->indexOf(w.c_str(), 0);
+        SymbolEntry* local = current->entryAt(position);
+        if (local != nullptr && local != e && isVariableKind(local->kind)) call->tieToGlobal(position, e);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 #include "engine/core/YYParse.h"
 #include "engine/support/CodeChecks.h"
@@ -158,7 +159,11 @@ TEST_F(GrammarTest, BlocksArePatched) {
     auto c3 = compile({"for i = 1:3", "  s = i;", "end"});
     ASSERT_EQ(c3[0], For);
     EXPECT_EQ(c3[1], 1);
-    EXPECT_EQ(c3[2], sym("i"));
+    // The loop's variable i, which the compile named without hiding the constant i.
+    ASSERT_NE(engine()->globalTable->keyAt(c3[2]), nullptr);
+    EXPECT_EQ(*engine()->globalTable->keyAt(c3[2]), "i");
+    EXPECT_TRUE(SymbolEntry::isVariableKind(engine()->globalTable->entryAt(c3[2])->kind));
+    EXPECT_EQ(engine()->globalTable->find("i", 0)->kind, SymbolEntry::CONSTANT);
     EXPECT_EQ(c3[5], STOP);
 }
 
@@ -178,6 +183,10 @@ TEST_F(GrammarTest, ReturnListRewritesTargets) {
 TEST_F(GrammarTest, TargetsRebindNames) {
     compile({"sin = 2;"});
     EXPECT_EQ(engine()->errorCode.load(), 0);
+    // Compiled, not run: the name is still the built-in's.
+    EXPECT_EQ(engine()->globalTable->find("sin", 0)->kind, SymbolEntry::FUNCT);
+    // Once the assignment has run, the name is the variable's.
+    ASSERT_EQ(host.evaluate("sin = 2;"), 0) << host.errorText();
     auto code = compile({"sin(1);"});
     EXPECT_EQ(code.back(), STOP);
     std::vector<int32_t> index = {IndexOne, Varpush, sym("sin"), Submatrix};
@@ -268,10 +277,10 @@ TEST(StatementRun, StringsComplexAndConstants) {
 TEST(StatementRun, UndefinedValuesAreRefused) {
     EngineHost host;
     EXPECT_EQ(host.evaluate("x = yy;"), errorUndefinedVariable);
+    // The failed assignment makes no variable.
     QalixValueRecord rec{};
-    ASSERT_EQ(host.getRecord("x", &rec, QalixInfoTypeAndSize), 0);
-    EXPECT_EQ(rec.type, QalixTypeReal);  // empty, not a string
-    EXPECT_EQ(rec.rows, 0);
+    host.getRecord("x", &rec, QalixInfoTypeAndSize);
+    EXPECT_EQ(rec.type, QalixTypeUndefined);
 }
 
 TEST(StatementRun, ContinuationAndCommentLines) {

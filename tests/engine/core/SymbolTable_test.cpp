@@ -355,7 +355,10 @@ TEST(ScriptSplit, TextWithoutFunctionsAndRedefiningAGlobal) {
     host.clearRecords();
     g->splitScriptFile("functions gv\nz=1\n", nullptr, 1, &leading);
     EXPECT_EQ(host.printedText(), "Can not redefine gv\r\n");
-    EXPECT_EQ(g->find("gv")->kind, SymbolEntry::FUNCTION_MPAR);  // the newer entry hides the global
+    // The function is defined beside the global variable, which the name still finds first.
+    EXPECT_EQ(g->find("gv")->kind, SymbolEntry::DARRAY);
+    EXPECT_EQ(*g->keyAt(g->count() - 1), "gv");
+    EXPECT_EQ(g->entryAt(g->count() - 1)->kind, SymbolEntry::FUNCTION_MPAR);
     EXPECT_FALSE(v->hasFlag(SymbolEntry::REMOVED));
 
     SymbolEntry* plain = e->newScalarCell(SymbolEntry::DARRAY, 1, false);

@@ -132,40 +132,40 @@ TEST_F(WorkspaceCommands, GlobalDeclaresAndKeepsValues) {
     EXPECT_EQ(globalEntry("x")->kind, SymbolEntry::EMPTY);
 }
 
-// global run inside a function, whose locals are the current table: the command-level
-// entry of the name decides, and a local of that name met there takes a plain
-// command-level variable over.
+// global run inside a function, whose locals are the current table: the function's name is
+// the one global variable from then on, the command level's variable of that name when there
+// is one (which stays, global), else a new empty one.
 TEST_F(WorkspaceCommands, GlobalInsideAFunction) {
     struct Case {
         const char* what;
         std::vector<std::string> before;  // command-level lines before the call
         const char* body;                 // the body of r = f()
-        double r;                         // what f answers
+        std::vector<double> r;            // what f answers; none for empty
         bool xStays;                      // x is still in the global table afterwards
         bool xGlobal;
         std::vector<double> x;  // its value; none for empty
     };
     const std::vector<Case> cases = {
-        {"a new name: entered empty and global; the local keeps its value",
+        {"a new name: entered empty and global; the local is the global from then on",
          {},
          "x = 3;\nglobal x\nr = x;\n",
-         3,
+         {},
          true,
          true,
          {}},
-        {"a plain variable and a local before: the local takes the value, the variable goes",
+        {"a plain variable and a local before: the local is the variable, which stays, global",
          {"x = 7"},
          "x = 3;\nglobal x\nr = x;\n",
-         7,
-         false,
-         false,
-         {}},
-        {"a plain variable and no local: it becomes global", {"x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
-        {"a global already: left alone", {"global x", "x = 7"}, "global x\nr = 1;\n", 1, true, true, {7}},
-        {"a global and a local before: both left alone",
+         {7},
+         true,
+         true,
+         {7}},
+        {"a plain variable and no local: it becomes global", {"x = 7"}, "global x\nr = 1;\n", {1}, true, true, {7}},
+        {"a global already: left alone", {"global x", "x = 7"}, "global x\nr = 1;\n", {1}, true, true, {7}},
+        {"a global and a local before: the local is the new global y",
          {"global x", "x = 7"},
          "y = 3;\nglobal y x\nr = y;\n",
-         3,
+         {},
          true,
          true,
          {7}},
@@ -175,7 +175,10 @@ TEST_F(WorkspaceCommands, GlobalInsideAFunction) {
         EngineHost h;
         ASSERT_EQ(run(h, c.before), "") << c.what;
         ASSERT_EQ(run(h, {"r = f()"}), "") << c.what;
-        EXPECT_TRUE(matches(valueOf(h, "r"), {R, 1, 1, {c.r}})) << c.what;
+        if (c.r.empty())
+            EXPECT_EQ(h.engine()->globalTable->find("r", 0)->kind, SymbolEntry::EMPTY) << c.what;
+        else
+            EXPECT_TRUE(matches(valueOf(h, "r"), {R, 1, 1, c.r})) << c.what;
         const SymbolEntry* x = h.engine()->globalTable->find("x", 0);
         ASSERT_EQ(x != nullptr, c.xStays) << c.what;
         if (x == nullptr) {

@@ -373,12 +373,18 @@ TEST_F(WorkspaceFiles, RecordsOnlyEverGiveValuesToVariableNames) {
                                              record(0, 1, 1, 0, "if", {3}) + record(0, 1, 1, 0, "1st", {4}) +
                                              record(0, 1, 1, 0, "ok_1", {5}));
     ASSERT_EQ(evaluate("load names"), 0) << host.errorText();
-    EXPECT_EQ(engine->globalTable->find("sin", 0)->kind, sinKind);
+    // A built-in's name loaded is a variable beside the built-in, which the name means
+    // again once the variable is cleared; a keyword's name is refused.
+    EXPECT_EQ(engine->globalTable->find("sin", 0)->kind, SymbolEntry::DARRAY);
     EXPECT_EQ(valueOf(host, "_NUMOPATH").type, S);
     EXPECT_EQ(engine->globalTable->find("1st", 1), nullptr);
+    EXPECT_EQ(engine->globalTable->find("if", 0)->kind, SymbolEntry::IF);
     EXPECT_TRUE(matches(valueOf(host, "ok_1"), {R, 1, 1, {5}}));
-    EXPECT_EQ(engine->globalTable->count(), before + 1);
-    ASSERT_EQ(run(host, {"y = sin(0)"}), "");
+    EXPECT_EQ(engine->globalTable->count(), before + 2);
+    ASSERT_EQ(run(host, {"y = sin(1)"}), "");
+    EXPECT_TRUE(matches(valueOf(host, "y"), {R, 1, 1, {1}}));
+    ASSERT_EQ(run(host, {"clear sin", "y = sin(0)"}), "");
+    EXPECT_EQ(engine->globalTable->find("sin", 0)->kind, sinKind);
     EXPECT_TRUE(matches(valueOf(host, "y"), {R, 1, 1, {0}}));
 }
 
