@@ -324,6 +324,22 @@ void CallFrame::tieToGlobal(int position, SymbolEntry* global) {
     locals_->placeEntry(position, global);
 }
 
+void CallFrame::takeTiedOutputs() {
+    if (locals_ == nullptr) return;
+    for (const auto& [position, own] : tied_) {
+        for (size_t k = 1; k < outputs_.size(); ++k) {
+            if (outputs_[k] != own) continue;
+            const SymbolEntry* global = locals_->entryAt(position);
+            // A global never given a value hands back what an unassigned output does.
+            if (global == nullptr || global->kind == SymbolEntry::UNDEF) break;
+            own->assignFrom(global);
+            // A copy: the caller's cell shares nothing with the global and is no global itself.
+            own->flags = SymbolEntry::HELD | (global->flags & SymbolEntry::STRING);
+            break;
+        }
+    }
+}
+
 void CallFrame::untieGlobals() {
     if (locals_ != nullptr) {
         for (auto it = tied_.rbegin(); it != tied_.rend(); ++it) locals_->placeEntry(it->first, it->second);

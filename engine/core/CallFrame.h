@@ -50,6 +50,7 @@ public:
         // Cells a body left above the caller's (only a call that gave more than its code
         // expected leaves any) would outlive the locals among them: they go first.
         if (stack->count() > stackBase_) dropAboveBase(stack);
+        if (!tied_.empty()) takeTiedOutputs();
         const int d = declaredOutputs_;
         if (d == 1 || (d >= 2 && requestedOutputs() == 0))
             pushOutput(stack, 1);
@@ -135,6 +136,8 @@ private:
     }
     // Releases what lies on the operand stack above the depth the body started at.
     void dropAboveBase(StackQalix* stack);
+    // An output the body declared global: its own cell takes the global's value to hand back.
+    void takeTiedOutputs();
     // returnOutputs for a request other than output 1 alone.
     void returnListedOutputs(StackQalix* stack);
     // A recycled frame's locals when a spare table is kept already: they go whole.

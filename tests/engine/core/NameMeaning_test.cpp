@@ -56,6 +56,7 @@ protected:
                      "counter = counter + d;\ny = counter;\n");
         folder.write("gset.m", "function y = gset(v)\nglobal gv\ngv = v;\ny = v;\n");
         folder.write("gget.m", "function y = gget(d)\nglobal gv\ny = gv + d;\n");
+        folder.write("gout.m", "function y = gout(v)\nglobal y\ny = v;\n");
         folder.write("fg.m", "function fg()\nglobal a\na = 7;\n");
         folder.write("gld.m", ("function y = gld()\nglobal gg\nload " + file("gsave.mat") + "\ny = gg;\n").c_str());
         folder.write("callff.m", "function y = callff(x)\ny = ff(x);\n");
@@ -119,6 +120,11 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {},
          {{"y1", {1}}, {"y2", {2}}, {"y3", {3}}, {"c", {3}}}},
         {"two functions share a global", {"y = gset(5)", "z = gget(0)"}, 0, {}, {{"z", {5}}, {"gv", {5}}}},
+        {"an output declared global hands back the global's value",
+         {"w = gout(4)", "global y", "y = 9", "u = gout(5)"},
+         0,
+         {},
+         {{"w", {4}}, {"u", {5}}, {"y", {5}}}},
         {"a global no one set is empty", {"z = gget(0)"}, 0, {}, {{"z", {noElementsNamed}}}},
         {"a function stores the command level's global, relations follow",
          {"global gv", "gv = 1", "b := gv + 1", "y = gset(5)"},
