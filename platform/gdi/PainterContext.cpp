@@ -29,7 +29,8 @@ PainterContext::~PainterContext() {
     syncBrush();
 }
 
-PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
+PainterContext::PainterContext(QPainter& painter, SmallPolygons small)
+    : painter_(painter), direct_(small == smallSetDirectly) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     applyPen();
     applyBrush();
@@ -39,7 +40,7 @@ PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
 }
 
 QImage* PainterContext::plainImage() const {
-    if (!painter_.isActive() || painter_.paintEngine() == nullptr ||
+    if (!direct_ || !painter_.isActive() || painter_.paintEngine() == nullptr ||
         painter_.paintEngine()->type() != QPaintEngine::Raster)
         return nullptr;
     auto* image = dynamic_cast<QImage*>(painter_.device());
