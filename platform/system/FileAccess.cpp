@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 namespace numora {
 
@@ -105,10 +107,13 @@ std::FILE* openCharacterDevice(const std::string& path, const char* mode) {
     return openAccepting(path, mode, Accept::CharacterDevice);
 }
 
-bool writeAll(int fd, const std::string& data) {
+namespace {
+
+bool writeBytes(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -118,18 +123,50 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-bool replaceFile(const std::string& path, const std::string& data) {
-    if (path.empty()) return false;
-    std::string tmpl = path + ".XXXXXX";
+// Writes a fresh temporary beside target and renames it over target.
+bool replaceThrough(const std::string& target, const std::function<bool(const FilePiece& put)>& produce) {
+    if (target.empty()) return false;
+    std::string tmpl = target + ".XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
     if (fd < 0) return false;
     struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
-    bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    mode_t mode = (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
+    bool good = ::fchmod(fd, mode) == 0;
+    if (good) {
+        // A producer that fails on its own (out of memory) writes nothing more.
+        try {
+            good = produce([fd](const void* data, std::size_t size) { return writeBytes(fd, data, size); });
+        } catch (...) {
+            good = false;
+        }
+    }
+    good = good && ::fsync(fd) == 0;
     good = ::close(fd) == 0 && good;
-    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
+    if (good && ::rename(tmpl.c_str(), target.c_str()) == 0) return true;
     ::unlink(tmpl.c_str());
     return false;
+}
+
+}  // namespace
+
+bool writeAll(int fd, const std::string& data) { return writeBytes(fd, data.data(), data.size()); }
+
+bool replaceFile(const std::string& path, const std::string& data) {
+    return replaceThrough(path, [&data](const FilePiece& put) { return put(data.data(), data.size()); });
+}
+
+bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        // A link stays; the file it names is replaced.
+        char real[PATH_MAX];
+        if (::realpath(path.c_str(), real) == nullptr) return false;
+        return replaceThrough(real, produce);
+    }
+    if (errno != ENOENT) return false;
+    return replaceThrough(path, produce);
 }
 
 bool writeNewFile(const std::string& path, const std::string& data) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace numora {
@@ -37,6 +38,16 @@ bool writeAll(int fd, const std::string& data);
 // Writes data to path through a temporary file and a rename, keeping the old file's
 // permissions (0644 for a new one); false on any failure, with no temporary left.
 bool replaceFile(const std::string& path, const std::string& data);
+
+// Hands one piece of a file's contents on; false when it could not be written.
+using FilePiece = std::function<bool(const void* data, std::size_t size)>;
+
+// Writes the regular file at path as replaceFile does, with contents that produce gives
+// piece by piece through put (a large file is never gathered in memory first); produce
+// answers false to give up. A file not written whole leaves what was at path as it was.
+// A path naming anything but a regular file or nothing (a FIFO, a device, a directory)
+// is refused; a link is followed, so the file it names is the one replaced.
+bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce);
 
 // Writes data into a new file at path created exclusively (an existing file or link of
 // that name, left by an earlier run, is removed first; a link is never followed).
