@@ -1,10 +1,10 @@
 // The outputs of a large picture when memory is short, in a child process of its own (the
 // limits it sets are the whole process's): a surface of random heights drawn by an engine
 // on its own thread, as a host that draws its windows runs it, then, with the address
-// space limited to half the picture's size more, meta, Copy from the window's menu, print
-// and a plot held over it. Each answers as it should, the window shows what it showed,
-// and the child lives to say so. A write that fails (the file size limited) leaves the
-// file it would have replaced as it was, and nothing beside it.
+// space limited to half the picture's size more, meta, Copy from the window's menu, the
+// clipboard asked for the picture, print and a plot held over it. Each answers as it should, the window shows what it
+// showed, and the child lives to say so. A write that fails (the file size limited) leaves the file it would have
+// replaced as it was, and nothing beside it.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -92,6 +92,7 @@ TEST_F(PicturesUnderAMemoryLimitChild, OutputsAnswerAndTheWindowStays) {
     numora::WmfPicture picture;
     QImage before, after;
     int rcDraw = -1, rcMeta = -1, rcPrint = -1, rcHeld = -1, rcKept = -1;
+    qsizetype askedUnderLimit = -1;
     std::string heldError;
     bool limited = false;
     EngineScript script;
@@ -112,6 +113,10 @@ TEST_F(PicturesUnderAMemoryLimitChild, OutputsAnswerAndTheWindowStays) {
         GuiThread::run([&] {
             QGuiApplication::clipboard()->clear();
             triggerWindowCommand(id, QStringLiteral("Copy"));
+            // Asked for the metafile's bytes with no room for a copy of them, the clipboard
+            // answers nothing.
+            const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+            askedUnderLimit = held != nullptr ? held->data("image/x-wmf").size() : -1;
         });
         rcPrint = h.evaluate("print");
         rcHeld = h.evaluate("hold on; plot(1:3)");
@@ -140,6 +145,7 @@ TEST_F(PicturesUnderAMemoryLimitChild, OutputsAnswerAndTheWindowStays) {
     EXPECT_TRUE(written.size() == picture.size() && std::memcmp(written.data(), picture.data(), picture.size()) == 0)
         << written.size() << " bytes written of " << picture.size();
     // Copy puts the picture on the clipboard with the window's pixels.
+    EXPECT_EQ(askedUnderLimit, 0);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     ASSERT_TRUE(mime->hasFormat("image/x-wmf"));
