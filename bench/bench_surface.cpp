@@ -97,10 +97,12 @@ struct PaintCost {
     double ratio() const { return painter > 0 ? direct / painter : 0; }
 };
 PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize size, int runs) {
-    auto paint = [&](numora::PainterContext::SmallPolygons small, QImage& image) {
-        image.fill(Qt::white);
+    // Both paint into the same image, so neither gains from where its pixels lie in memory.
+    QImage canvas(size, QImage::Format_RGB32), direct, painted;
+    auto paint = [&](numora::PainterContext::SmallPolygons small, QImage& result) {
+        canvas.fill(Qt::white);
         const double t0 = bench::threadSeconds();
-        QPainter painter(&image);
+        QPainter painter(&canvas);
         {
             numora::PainterContext dc(painter, small);
             const GraphRect view = GraphView::defaultRect();
@@ -112,9 +114,10 @@ PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize s
             for (const numora::WmfPicture& picture : pictures) numora::WmfPlayer::play(picture, dc);
         }
         painter.end();
-        return bench::threadSeconds() - t0;
+        const double seconds = bench::threadSeconds() - t0;
+        if (result.isNull()) result = canvas.copy();
+        return seconds;
     };
-    QImage direct(size, QImage::Format_RGB32), painted(size, QImage::Format_RGB32);
     PaintCost c{1e300, 1e300, 0};
     // Each goes first in turn, so neither gains from what the other left in the caches.
     for (int r = 0; r < runs; ++r) {
@@ -330,9 +333,9 @@ int main(int argc, char** argv) {
 
     // Each picture painted as a window of 800 by 600 pixels paints it.
     const QSize paintSize(800, 600);
-    const PaintCost linePaint = paintBothWays({linePicture}, paintSize, 8);
-    const PaintCost meshPaint = paintBothWays({meshPicture}, paintSize, 8);
-    const PaintCost filledPaint = paintBothWays({window.picture}, paintSize, 8);
+    const PaintCost linePaint = paintBothWays({linePicture}, paintSize, 15);
+    const PaintCost meshPaint = paintBothWays({meshPicture}, paintSize, 15);
+    const PaintCost filledPaint = paintBothWays({window.picture}, paintSize, 15);
 
     std::printf("surface pictures of a %dx%d grid, recorded through the driver\n", n, n);
     std::printf("  2-D plot, one line per column %8.2f ms\n", lines * 1e3);

@@ -109,9 +109,9 @@ void AliasedPolygon::startAfter(double rx1, double ry1, double rx2, double ry2) 
     int a1 = steep ? y1 : x1, a2 = steep ? y2 : x2, b1 = steep ? x1 : y1, b2 = steep ? x2 : y2;
     const bool reversed = a1 > a2;
     if (reversed) std::swap(a1, a2), std::swap(b1, b2);
-    const int step = slopeOf(b2 - b1, a2 - a1);
     const int a = (a1 + 32) >> 6, aEnd = (a2 + 32) >> 6;
     if (a == aEnd) return;
+    const int step = slopeOf(b2 - b1, a2 - a1);
     const int b = b1 * 1024 + ((a * 64 + (step > 0 ? 32 : 0) - a1) * step >> 6);
     const int lastA = reversed ? a : aEnd - 1;
     const int lastB = (reversed ? b : b + (aEnd - a - 1) * step) >> 16;
@@ -130,18 +130,22 @@ bool AliasedPolygon::edge(double rx1, double ry1, double rx2, double ry2) {
     const bool reversed = a1 > a2;
     if (reversed) std::swap(a1, a2), std::swap(b1, b2);
     const int dir = steep ? (reversed ? up : down) : (reversed ? leftward : rightward);
-    const int step = slopeOf(b2 - b1, a2 - a1);
+    // The slope is worked out only for an edge that sets pixels: most edges of a small
+    // polygon set none.
+    const int major = a2 - a1, minor = b2 - b1;
     int b = b1 * 1024;
     // Turning straight back: the shared end is lengthened by half a pixel.
     const bool turnsBack = (direction_ ^ (steep ? vertical : horizontal)) == dir;
     const bool growStart = turnsBack && !reversed, growEnd = turnsBack && reversed;
-    if (growStart) a1 -= 32, b -= step >> 1;
+    if (growStart) a1 -= 32;
     if (growEnd) a2 += 32;
     int a = (a1 + 32) >> 6, aEnd = (a2 + 32) >> 6;
     // Unless that took the start a pixel before where the last edge ended.
     if (growStart && (steep ? last_.y() : last_.x()) == a + 1) ++a;
     QPoint lastPixel = last_;
     if (a != aEnd) {
+        const int step = slopeOf(minor, major);
+        if (growStart) b -= step >> 1;
         b += (a * 64 + (step > 0 ? 32 : 0) - a1) * step >> 6;
         QPoint firstPixel = pixel(a, b >> 16);
         lastPixel = pixel(aEnd - 1, (b + (aEnd - a - 1) * step) >> 16);
