@@ -12,8 +12,9 @@
 // once more in memory, since the held recording starts from a copy of it.
 // Every picture is also painted as a graph window paints it, into a plain image,
 // through the drawing context (whose small polygons go straight into the image)
-// and by the painter alone, in the same run: the ratio of the two times, and the
-// pixels in which the two images differ, are printed beside each.
+// and by the painter alone, in the same run: the best time of each, the median
+// ratio of the two, and the pixels in which the two images differ, are printed
+// beside each.
 #include <malloc.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,11 +92,12 @@ size_t pictureSize(GraphWindow* graph) {
 
 // The pictures painted into a plain image of the size at the whole view, as a graph window
 // paints them: CPU seconds through the drawing context and by the painter alone (the best
-// of `runs`, the two alternated), and how many pixels of the two images differ.
+// of `runs`, the two alternated), the median ratio of the runs' pairs, and how many pixels of
+// the two images differ.
 struct PaintCost {
     double direct = 0, painter = 0;
+    double ratio = 0;  // the median of the runs' ratios, each of two paints made one after the other
     long differing = 0;
-    double ratio() const { return painter > 0 ? direct / painter : 0; }
 };
 PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize size, int runs) {
     // Both paint into the same image, so neither gains from where its pixels lie in memory.
@@ -118,13 +121,24 @@ PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize s
         if (result.isNull()) result = canvas.copy();
         return seconds;
     };
-    PaintCost c{1e300, 1e300, 0};
-    // Each goes first in turn, so neither gains from what the other left in the caches.
+    PaintCost c{1e300, 1e300, 0, 0};
+    // Each goes first in turn, so neither gains from what the other left in the caches; the
+    // ratio of each run's pair, taken a moment apart, keeps a load that comes and goes on a
+    // shared machine out of the ratio printed.
+    std::vector<double> ratios;
     for (int r = 0; r < runs; ++r) {
-        if (r % 2 == 0) c.direct = std::min(c.direct, paint(numora::PainterContext::smallSetDirectly, direct));
-        c.painter = std::min(c.painter, paint(numora::PainterContext::smallByPainter, painted));
-        if (r % 2 != 0) c.direct = std::min(c.direct, paint(numora::PainterContext::smallSetDirectly, direct));
+        double d = 0, p = 0;
+        if (r % 2 == 0) d = paint(numora::PainterContext::smallSetDirectly, direct);
+        p = paint(numora::PainterContext::smallByPainter, painted);
+        if (r % 2 != 0) d = paint(numora::PainterContext::smallSetDirectly, direct);
+        c.direct = std::min(c.direct, d);
+        c.painter = std::min(c.painter, p);
+        if (p > 0) ratios.push_back(d / p);
     }
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        c.ratio = ratios.size() % 2 != 0 ? ratios[ratios.size() / 2]
+                                         : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     for (int y = 0; y < size.height(); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
@@ -135,7 +149,7 @@ PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize s
 
 void printPaint(const char* what, const PaintCost& c, double unit, const char* unitName) {
     std::printf("  %-29s %8.2f %s   by the painter alone %8.2f %s   ratio %.2f%s\n", what, c.direct * unit, unitName,
-                c.painter * unit, unitName, c.ratio(), c.differing == 0 ? "" : "   PIXELS DIFFER");
+                c.painter * unit, unitName, c.ratio, c.differing == 0 ? "" : "   PIXELS DIFFER");
     if (c.differing != 0) std::printf("    %ld pixels differ\n", c.differing);
 }
 
@@ -219,7 +233,7 @@ bool surfaceInWindow(int argc, char** argv) {
         if (!area->subWindowList().isEmpty())
             if (auto* graph = dynamic_cast<GraphWindow*>(area->subWindowList().last()->widget());
                 graph != nullptr && graph->data() != nullptr)
-                windowPaint = paintBothWays(graph->data()->pictures(), graph->viewport()->size(), 4);
+                windowPaint = paintBothWays(graph->data()->pictures(), graph->viewport()->size(), 5);
         // A short line over it, held: the window records its picture again with the line.
         held = measure([&] { drawAndShow("hold on; plot(1:3)", &heldPainted, &heldBytes, &heldCommand, &heldPaint); });
     }
