@@ -10,12 +10,20 @@
 // The size of the window's picture, per cell of the grid, is printed beside them,
 // and what a short line plotted over it with hold on costs: about the picture
 // once more in memory, since the held recording starts from a copy of it.
+// Every picture is also painted as a graph window paints it, into a plain image,
+// through the drawing context (whose small polygons go straight into the image)
+// and by the painter alone, in the same run: the best time of each, the median
+// ratio of the two, and the pixels in which the two images differ, are printed
+// beside each.
 #include <malloc.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -26,12 +34,15 @@
 #include "BenchSupport.h"
 #include "OneWindow.h"
 #include "engine/graphics/GraphDriver.h"
+#include "engine/graphics/GraphView.h"
 #include "engine/graphics/GraphWindow.h"
 #include "engine/graphics/GraphWindowData.h"
 #include "engine/graphics/GraphWindowService.h"
 #include "engine/graphics/plot/Plot2D.h"
 #include "engine/graphics/plot/PlotAxes3D.h"
 #include "engine/graphics/plot/PlotSurface.h"
+#include "platform/gdi/PainterContext.h"
+#include "platform/gdi/WmfPlayer.h"
 
 namespace {
 
@@ -77,6 +88,69 @@ size_t pictureSize(GraphWindow* graph) {
     if (graph->data() != nullptr)
         for (const numora::WmfPicture& picture : graph->data()->pictures()) bytes += picture.size();
     return bytes;
+}
+
+// The pictures painted into a plain image of the size at the whole view, as a graph window
+// paints them: CPU seconds through the drawing context and by the painter alone (the best
+// of `runs`, the two alternated), the median ratio of the runs' pairs, and how many pixels of
+// the two images differ.
+struct PaintCost {
+    double direct = 0, painter = 0;
+    double ratio = 0;  // the median of the runs' ratios, each of two paints made one after the other
+    long differing = 0;
+};
+PaintCost paintBothWays(const std::vector<numora::WmfPicture>& pictures, QSize size, int runs) {
+    // Both paint into the same image, so neither gains from where its pixels lie in memory.
+    QImage canvas(size, QImage::Format_RGB32), direct, painted;
+    auto paint = [&](numora::PainterContext::SmallPolygons small, QImage& result) {
+        canvas.fill(Qt::white);
+        const double t0 = bench::threadSeconds();
+        QPainter painter(&canvas);
+        {
+            numora::PainterContext dc(painter, small);
+            const GraphRect view = GraphView::defaultRect();
+            dc.setMapMode(numora::gdiMapAnisotropic);
+            dc.setWindowOrg(view.left, view.top);
+            dc.setWindowExt(view.width(), view.height());
+            dc.setViewportOrg(0, 0);
+            dc.setViewportExt(size.width(), size.height());
+            for (const numora::WmfPicture& picture : pictures) numora::WmfPlayer::play(picture, dc);
+        }
+        painter.end();
+        const double seconds = bench::threadSeconds() - t0;
+        if (result.isNull()) result = canvas.copy();
+        return seconds;
+    };
+    PaintCost c{1e300, 1e300, 0, 0};
+    // Each goes first in turn, so neither gains from what the other left in the caches; the
+    // ratio of each run's pair, taken a moment apart, keeps a load that comes and goes on a
+    // shared machine out of the ratio printed.
+    std::vector<double> ratios;
+    for (int r = 0; r < runs; ++r) {
+        double d = 0, p = 0;
+        if (r % 2 == 0) d = paint(numora::PainterContext::smallSetDirectly, direct);
+        p = paint(numora::PainterContext::smallByPainter, painted);
+        if (r % 2 != 0) d = paint(numora::PainterContext::smallSetDirectly, direct);
+        c.direct = std::min(c.direct, d);
+        c.painter = std::min(c.painter, p);
+        if (p > 0) ratios.push_back(d / p);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    if (!ratios.empty())
+        c.ratio = ratios.size() % 2 != 0 ? ratios[ratios.size() / 2]
+                                         : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) c.differing += a[x] != b[x];
+    }
+    return c;
+}
+
+void printPaint(const char* what, const PaintCost& c, double unit, const char* unitName) {
+    std::printf("  %-29s %8.2f %s   by the painter alone %8.2f %s   ratio %.2f%s\n", what, c.direct * unit, unitName,
+                c.painter * unit, unitName, c.ratio, c.differing == 0 ? "" : "   PIXELS DIFFER");
+    if (c.differing != 0) std::printf("    %ld pixels differ\n", c.differing);
 }
 
 // The engine's smooth grid holds the heights of the formula: its largest, smallest and
@@ -134,6 +208,7 @@ bool surfaceInWindow(int argc, char** argv) {
     bool painted = false, heldPainted = false;
     double command = 0, paint = 0, heldCommand = 0, heldPaint = 0;
     size_t pictureBytes = 0, heldBytes = 0;
+    PaintCost windowPaint;
     {
         bench::Engine engine;
         if (engine.run(grid) < 0) return false;
@@ -154,6 +229,11 @@ bool surfaceInWindow(int argc, char** argv) {
             *paintSeconds = bench::threadSeconds() - t1;
         };
         window = measure([&] { drawAndShow(fill, &painted, &pictureBytes, &command, &paint); });
+        // The window's picture painted again both ways, into an image of the window's size.
+        if (!area->subWindowList().isEmpty())
+            if (auto* graph = dynamic_cast<GraphWindow*>(area->subWindowList().last()->widget());
+                graph != nullptr && graph->data() != nullptr)
+                windowPaint = paintBothWays(graph->data()->pictures(), graph->viewport()->size(), 5);
         // A short line over it, held: the window records its picture again with the line.
         held = measure([&] { drawAndShow("hold on; plot(1:3)", &heldPainted, &heldBytes, &heldCommand, &heldPaint); });
     }
@@ -164,6 +244,7 @@ bool surfaceInWindow(int argc, char** argv) {
         "  in a graph window, painted    %8.2f s    peak +%6.1f MB (process %6.1f MB)   command %.2f s, "
         "paint %.2f s\n",
         window.seconds, window.peakMb, window.processMb, command, paint);
+    printPaint("its picture painted again", windowPaint, 1, "s");
     std::printf("  the window's picture             %8.1f MB, %.0f bytes a cell\n", double(pictureBytes) / (1 << 20),
                 double(pictureBytes) / (999.0 * 999.0));
     std::printf("  window ratios: time %.2f, peak memory %.2f (process %.2f)\n", window.seconds / none.seconds,
@@ -175,7 +256,7 @@ bool surfaceInWindow(int argc, char** argv) {
         held.seconds, held.peakMb, held.processMb, heldCommand, heldPaint, double(heldBytes) / (1 << 20));
     std::printf("  held plot ratios: time %.2f of the window's fill3d, peak rise %.2f pictures\n",
                 held.seconds / window.seconds, held.peakMb / pictureMb);
-    return painted && heldPainted && heldBytes > pictureBytes;
+    return painted && heldPainted && heldBytes > pictureBytes && windowPaint.differing == 0;
 }
 
 }  // namespace
@@ -219,6 +300,7 @@ int main(int argc, char** argv) {
         }
         plot::plotEndPicture(s);
     });
+    const numora::WmfPicture linePicture = window.picture;
 
     plot::ViewBox box;
     box.xmin = 1, box.xmax = n, box.ymin = 1, box.ymax = n, box.zmin = zmin, box.zmax = zmax;
@@ -232,6 +314,7 @@ int main(int argc, char** argv) {
         plot::plotEndPicture(s);
     });
     const size_t meshBytes = window.picture.size();
+    const numora::WmfPicture meshPicture = window.picture;
 
     const int levelCount = 11;
     std::vector<double> levels(levelCount);
@@ -262,12 +345,23 @@ int main(int argc, char** argv) {
         plot::plotEndPicture(s);
     });
 
+    // Each picture painted as a window of 800 by 600 pixels paints it.
+    const QSize paintSize(800, 600);
+    const PaintCost linePaint = paintBothWays({linePicture}, paintSize, 15);
+    const PaintCost meshPaint = paintBothWays({meshPicture}, paintSize, 15);
+    const PaintCost filledPaint = paintBothWays({window.picture}, paintSize, 15);
+
     std::printf("surface pictures of a %dx%d grid, recorded through the driver\n", n, n);
     std::printf("  2-D plot, one line per column %8.2f ms\n", lines * 1e3);
     std::printf("  mesh, hidden lines removed    %8.2f ms   ratio %.2f   (%zu picture bytes)\n", mesh * 1e3,
                 mesh / lines, meshBytes);
     std::printf("  filled surface in bands       %8.2f ms   ratio %.2f   (%zu picture bytes)\n", filled * 1e3,
                 filled / lines, window.picture.size());
+    std::printf("painted into %dx%d pixels (CPU)\n", paintSize.width(), paintSize.height());
+    printPaint("2-D plot", linePaint, 1e3, "ms");
+    printPaint("mesh", meshPaint, 1e3, "ms");
+    printPaint("filled surface", filledPaint, 1e3, "ms");
+    const bool paintsAgree = linePaint.differing == 0 && meshPaint.differing == 0 && filledPaint.differing == 0;
     const bool windowOk = surfaceInWindow(argc, argv);
-    return meshStatus == 0 && fillStatus == 0 && windowOk ? 0 : 1;
+    return meshStatus == 0 && fillStatus == 0 && paintsAgree && windowOk ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "engine/graphics/GraphDriver.h"
 
 #include <cmath>
+#include <new>
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/ModuleApi.h"
@@ -133,18 +134,27 @@ void GraphDriver::beginPicture(int32_t window) {
     drawings_.erase(window);
     numora::WmfPicture first;
     if (!windows_.beginPicture(window, &first)) return;
-    auto d = std::make_unique<Drawing>();
-    d->window = window;
-    // A held plot goes on from the previous picture: its records as they are when the
-    // graphics recorded it, else played into the recording.
-    if (!first.empty() && !d->metafile.continueFrom(first)) numora::WmfPlayer::play(first, d->metafile);
-    d->screen = windows_.screenContext(window);
-    d->both([](DrawContext& dc) {
-        dc.setMapMode(numora::gdiMapAnisotropic);
-        dc.setWindowOrg(graph::planeLeft, graph::planeTop);
-        dc.setWindowExt(graph::planeRight - graph::planeLeft, graph::planeBottom - graph::planeTop);
-    });
-    drawings_[window] = std::move(d);
+    try {
+        auto d = std::make_unique<Drawing>();
+        d->window = window;
+        // A held plot goes on from the previous picture: its records as they are when the
+        // graphics recorded it, else played into the recording.
+        if (!first.empty() && !d->metafile.continueFrom(first)) numora::WmfPlayer::play(first, d->metafile);
+        d->screen = windows_.screenContext(window);
+        d->both([](DrawContext& dc) {
+            dc.setMapMode(numora::gdiMapAnisotropic);
+            dc.setWindowOrg(graph::planeLeft, graph::planeTop);
+            dc.setWindowExt(graph::planeRight - graph::planeLeft, graph::planeBottom - graph::planeTop);
+        });
+        drawings_[window] = std::move(d);
+    } catch (const std::bad_alloc&) {
+        // No memory to start the picture: the window keeps what it shows, nothing is drawn
+        // into it, and the command fails as an allocation does.
+        drawings_.erase(window);
+        windows_.abandonPicture(window);
+        if (services_ != nullptr && services_->raiseError != nullptr)
+            services_->raiseError(services_->context, errorOperationFailed, nullptr);
+    }
 }
 
 void GraphDriver::flush(Drawing& d) {

@@ -11,13 +11,21 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/graphics/GraphNumbers.h"
 #include "engine/graphics/GraphWindow.h"
+#include "engine/graphics/PictureMimeData.h"
 #include "platform/gdi/PainterContext.h"
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
@@ -33,8 +41,6 @@ std::array<GraphWindowData*, GraphWindowData::tableSize>& table() {
     static std::array<GraphWindowData*, GraphWindowData::tableSize> t{};
     return t;
 }
-
-constexpr const char* wmfMime = "image/x-wmf";
 
 }  // namespace
 
@@ -157,27 +163,41 @@ void GraphWindowData::resetZoom() {
     setView(GraphView::defaultRect());
 }
 
-void GraphWindowData::copyToClipboard() {
-    resetZoom();
-    // The clipboard's metafile is the window's first picture, recorded again.
+// A picture the graphics recorded is already what recording it again would give; only a
+// picture from a file is played into a recording of its own.
+numora::WmfPicture GraphWindowData::firstPictureAlone() const {
+    if (!pictures_.empty() && pictures_.front().clean()) return pictures_.front();
     numora::WmfRecorder copy;
     if (!pictures_.empty()) numora::WmfPlayer::play(pictures_.front(), copy);
-    auto* mime = new QMimeData;
-    const std::vector<uint8_t> bytes = copy.bytes();
-    mime->setData(wmfMime,
-                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-    const QSize size = surface_ != nullptr ? surface_->size() : QSize(1, 1);
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        paint(painter, size);
+    return copy.takePicture();
+}
+
+int GraphWindowData::copyToClipboard() {
+    resetZoom();
+    try {
+        // The metafile is the window's first picture, shared with the window; the bitmap is
+        // the client area as it shows.
+        numora::WmfPicture picture = firstPictureAlone();
+        if (picture.empty()) return 1;
+        const QSize size = surface_ != nullptr ? surface_->size() : QSize(1, 1);
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull()) return 1;
+        {
+            QPainter painter(&image);
+            paint(painter, size);
+        }
+        auto mime = std::make_unique<PictureMimeData>(std::move(picture));
+        mime->setImageData(image);
+        QGuiApplication::clipboard()->setMimeData(mime.release());
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 1;
     }
-    mime->setImageData(image);
-    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 // The printer comes from the user-wide profile's entry "device" of section
-// "windows": "name,driver,port". A port naming a .pdf file prints into that file.
+// "windows": "name,driver,port". A port naming a .pdf file prints into that file,
+// written beside it first and put in its place only once the page is whole.
 int GraphWindowData::print() {
     std::string setting = numora::readUserProfileString("windows", "device", ",,,");
     char* rest = setting.data();
@@ -185,41 +205,93 @@ int GraphWindowData::print() {
     char* driver = name != nullptr ? strtok_r(nullptr, ", ", &rest) : nullptr;
     char* port = driver != nullptr ? strtok_r(nullptr, ", ", &rest) : nullptr;
     if (name == nullptr || driver == nullptr || port == nullptr) return 1;
-    QPrinter printer;
     const std::string portText(port);
     const bool pdf = portText.size() > 4 && strcasecmp(portText.c_str() + portText.size() - 4, ".pdf") == 0;
-    if (pdf) {
+    std::string temp;
+    try {
+        QPrinter printer;
+        if (!pdf) {
+            printer.setPrinterName(QString::fromLatin1(name));
+            return printer.isValid() ? printTo(printer) : 1;
+        }
+        std::string unique = portText + ".XXXXXX";
+        const int fd = ::mkstemp(unique.data());
+        if (fd < 0) return 1;
+        temp = std::move(unique);
+        // Readable as a file the printer made in place would be.
+        struct stat st {};
+        const bool existed = ::stat(port, &st) == 0 && S_ISREG(st.st_mode);
+        ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644);
+        ::close(fd);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromLatin1(port));
-    } else {
-        printer.setPrinterName(QString::fromLatin1(name));
-        if (!printer.isValid()) return 1;
+        printer.setOutputFileName(QString::fromLatin1(temp.c_str()));
+        const int result = printTo(printer);
+        if (result == 0 && std::rename(temp.c_str(), port) == 0) return 0;
+        ::unlink(temp.c_str());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        if (!temp.empty()) ::unlink(temp.c_str());
+        return 1;
     }
+}
+
+// What a printer needs to finish a page (its content packed and written out) is set aside
+// while the page is drawn, and given to it when the page ends.
+constexpr size_t printReserveBytes = size_t(48) << 20;
+
+int GraphWindowData::printTo(QPrinter& printer) {
     printer.setDocName(GraphWindow::className);
-    QPainter painter;
-    if (!painter.begin(&printer)) return 1;
-    const QRect page = painter.viewport();
-    {
+    std::unique_ptr<char[]> reserve(new (std::nothrow) char[printReserveBytes]);
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(&printer)) return 1;
+    const QRect page = painter->viewport();
+    bool drawn = false;
+    try {
         // Everything is drawn, and the context done with the painter, before the page ends.
-        numora::PainterContext dc(painter);
+        numora::PainterContext dc(*painter);
         dc.setMapMode(numora::gdiMapAnisotropic);
         dc.setWindowExt(10000, 10000);
         dc.setViewportExt(page.width(), page.height());
         dc.setViewportOrg(0, 0);
         playPictures(dc);
+        drawn = true;
+    } catch (const std::bad_alloc&) {
+        // A page that could not be drawn whole is not printed.
+        printer.abort();
     }
-    return painter.end() ? 0 : 1;
+    reserve.reset();
+    bool ended = false;
+    try {
+        ended = painter->end();
+    } catch (const std::bad_alloc&) {
+        // The painter's own end would try again as it goes and, failing there, end the
+        // process: a painter that could not end is let go as it is.
+        (void)painter.release();
+        return 1;
+    }
+    return drawn && ended ? 0 : 1;
 }
 
 int GraphWindowData::writeMetafile(const std::string& path) const {
-    numora::WmfRecorder file;
-    for (const numora::WmfPicture& picture : pictures_) numora::WmfPlayer::play(picture, file);
-    const std::vector<uint8_t> bytes = file.bytes();
-    // A regular file only: the open never waits on a FIFO.
-    std::FILE* out = numora::openStream(path, "wb");
-    if (out == nullptr) return 1;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written ? 0 : 1;
+    try {
+        // The pictures the graphics recorded go out as they lie; a picture from a file is
+        // played into one recording with the others first.
+        numora::WmfRecorder played;
+        std::vector<numora::WmfPicture> replayed;
+        const bool asTheyLie =
+            std::all_of(pictures_.begin(), pictures_.end(), [](const numora::WmfPicture& p) { return p.clean(); });
+        if (!asTheyLie) {
+            for (const numora::WmfPicture& picture : pictures_) numora::WmfPlayer::play(picture, played);
+            replayed.push_back(played.takePicture());
+            if (replayed.front().empty()) return 1;
+        }
+        const std::vector<numora::WmfPicture>& out = asTheyLie ? pictures_ : replayed;
+        const bool written = numora::replaceFileBy(
+            path, [&out](const numora::FilePiece& put) { return numora::WmfRecorder::writeJoined(out, put); });
+        return written ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 
 int GraphWindowData::addMetafile(const std::string& path) {

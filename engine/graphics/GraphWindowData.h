@@ -28,6 +28,7 @@
 
 class QEventLoop;
 class QPainter;
+class QPrinter;
 class QWidget;
 class GraphWindow;
 namespace numora {
@@ -84,8 +85,10 @@ public:
     static void cancelDrags();
     // Right button: back to the whole plane when zoomed.
     void resetZoom();
-    void copyToClipboard();
-    // 0 done, 1 failed.
+    // The outputs of the pictures: 0 done, 1 failed. Each writes the pictures as they lie,
+    // never recording or gathering a large picture again; one that runs out of memory fails
+    // and leaves the window, the clipboard and the file system as they were.
+    int copyToClipboard();
     int print();
     int writeMetafile(const std::string& path) const;
     int addMetafile(const std::string& path);
@@ -106,6 +109,9 @@ protected:
 private:
     GraphWindowData(int32_t id, QWidget* surface, GraphWindow* graph);
     bool endInput(int code, const QPoint& position);
+    // The window's first picture as the clipboard's metafile holds it.
+    numora::WmfPicture firstPictureAlone() const;
+    int printTo(QPrinter& printer);
     void syncScrollBars();
     GraphRect client() const;
 

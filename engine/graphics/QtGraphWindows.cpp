@@ -297,10 +297,7 @@ void QtGraphWindows::place(int32_t window, double placement[4], bool hostAnswers
 int QtGraphWindows::copy(int32_t window) {
     int result = 1;
     GuiThread::run([&] {
-        if (GraphWindowData* d = GraphWindowData::find(window)) {
-            d->copyToClipboard();
-            result = 0;
-        }
+        if (GraphWindowData* d = GraphWindowData::find(window)) result = d->copyToClipboard();
     });
     return result;
 }

@@ -1,10 +1,6 @@
 #include "engine/library/WorkspaceFiles.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,15 +20,6 @@ namespace {
 
 bool isSwitch(const std::string& w) { return !w.empty() && (w[0] == '/' || w[0] == '-'); }
 
-// The file a save replaces: a link's target, so the link stays a link.
-std::string replacedPath(const std::string& name) {
-    char* resolved = ::realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) return name;
-    std::string path(resolved);
-    std::free(resolved);
-    return path;
-}
-
 // Every name is looked up before the file is touched, and the records go to a temporary
 // beside it that replaces it only when all were written: a save that fails leaves the
 // file exactly as it was.
@@ -46,13 +33,9 @@ void saveWorkspace(QalixProgram& engine, SymbolTable& table, const std::string& 
             engine.setErrorCode(errorUndefinedVariable);
             return;
         }
-    const std::string path = replacedPath(fileName);
-    struct stat st {};
-    std::string temp;
-    std::FILE* file = nullptr;
+    std::string temp, path;
     // Only a regular file is ever written; anything else of that name is left alone.
-    if (::stat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode))
-        file = numora::openReplacement(path, temp);
+    std::FILE* file = numora::openReplacement(fileName, temp, path);
     if (file == nullptr) {
         fileError(engine, fileName, errorOpenFile);
         return;

@@ -29,7 +29,8 @@ PainterContext::~PainterContext() {
     syncBrush();
 }
 
-PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
+PainterContext::PainterContext(QPainter& painter, SmallPolygons small)
+    : painter_(painter), direct_(small == smallSetDirectly) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     applyPen();
     applyBrush();
@@ -39,7 +40,7 @@ PainterContext::PainterContext(QPainter& painter) : painter_(painter) {
 }
 
 QImage* PainterContext::plainImage() const {
-    if (!painter_.isActive() || painter_.paintEngine() == nullptr ||
+    if (!direct_ || !painter_.isActive() || painter_.paintEngine() == nullptr ||
         painter_.paintEngine()->type() != QPaintEngine::Raster)
         return nullptr;
     auto* image = dynamic_cast<QImage*>(painter_.device());
@@ -192,8 +193,9 @@ bool PainterContext::polygon(const GdiPoint* points, int count) {
 // of it seen edge on) is written straight into a plain image when it lies well inside it:
 // its fill in the brush's colour, then its outline in the pen's, on the painter's pixels.
 bool PainterContext::setPixels(const QPointF* points, int count, const Box& box) {
-    if (image_ == nullptr || !copying_ || penStyle_ == penDot || !thinPen()) return false;
-    if (box.right - box.left >= 2 && box.bottom - box.top >= 2) return false;
+    // The cheap tests first: most polygons a painter is given are not small.
+    if (image_ == nullptr || (box.right - box.left >= 2 && box.bottom - box.top >= 2)) return false;
+    if (!copying_ || penStyle_ == penDot || !thinPen()) return false;
     // Two pixels clear of every edge: nothing of it is clipped.
     if (!(box.left >= 2 && box.top >= 2 && box.right <= image_->width() - 3 && box.bottom <= image_->height() - 3))
         return false;

@@ -13,7 +13,8 @@
 // number in a small window) shows as the painter's point at its middle, never
 // as nothing or as two pixels. Everything else goes to the painter at once, so
 // nothing waits once a call returns. The pen and brush reach the painter only
-// when something is drawn with them.
+// when something is drawn with them. A context may be told to leave every
+// polygon to the painter, which is what the direct path is measured against.
 
 #include <vector>
 
@@ -30,8 +31,11 @@ namespace numora {
 
 class PainterContext : public DrawContext {
 public:
+    // Where small polygons go: straight into a plain image when they can, or always
+    // through the painter.
+    enum SmallPolygons { smallSetDirectly, smallByPainter };
     // The painter's transform and clip are taken as they are when the context is made.
-    explicit PainterContext(QPainter& painter);
+    explicit PainterContext(QPainter& painter, SmallPolygons small = smallSetDirectly);
     // Leaves the last pen and brush selected with a painter still active.
     ~PainterContext() override;
     PainterContext(const PainterContext&) = delete;
@@ -86,6 +90,7 @@ private:
     bool copying_ = true;  // the raster operation copies the pen
     // A pen or brush selected since the painter last took one.
     bool penWaiting_ = false, brushWaiting_ = false;
+    bool direct_ = true;       // small polygons may be set straight into the image
     QImage* image_ = nullptr;  // where small polygons are set directly, if anywhere
     AliasedPolygon small_;
 };

@@ -239,13 +239,19 @@ WmfPicture WmfRecorder::takePicture() {
     return WmfPicture::adoptPages(pages, kept, bytes, clean);
 }
 
-bool WmfRecorder::continueFrom(const WmfPicture& picture) {
-    if (!picture.clean() || recordWords() != 0 || failed_) return false;
+// A picture a recorder made, every object freed by its end, whose header and end record are
+// where they belong: its records can go into another file just as they are.
+bool WmfRecorder::joinable(const WmfPicture& picture) {
     const uint8_t* p = picture.data();
     const size_t size = picture.size();
-    if (size < 2 * (headerRoom + 3) || size % 2 != 0 || wordAt(p + 2) != wmf::headerWords ||
-        longAt(p + 6) != size / 2 || longAt(p + size - 6) != 3 || wordAt(p + size - 2) != wmf::eof)
-        return false;
+    return picture.clean() && size >= 2 * (headerRoom + 3) && size % 2 == 0 && wordAt(p + 2) == wmf::headerWords &&
+           longAt(p + 6) == size / 2 && longAt(p + size - 6) == 3 && wordAt(p + size - 2) == wmf::eof;
+}
+
+bool WmfRecorder::continueFrom(const WmfPicture& picture) {
+    if (recordWords() != 0 || failed_ || !joinable(picture)) return false;
+    const uint8_t* p = picture.data();
+    const size_t size = picture.size();
     const size_t records = size / 2 - headerRoom - 3;
     if (!grow(records)) return true;  // out of memory: the recording has failed
     std::memcpy(pages_ + used_, p + 2 * headerRoom, 2 * records);
@@ -256,5 +262,38 @@ bool WmfRecorder::continueFrom(const WmfPicture& picture) {
 }
 
 std::vector<uint8_t> WmfRecorder::emptyPicture() { return WmfRecorder().bytes(); }
+
+bool WmfRecorder::writeJoined(const std::vector<WmfPicture>& pictures, const Piece& put) {
+    size_t records = 0;
+    uint32_t objects = 0, maxRecord = 3;
+    for (const WmfPicture& picture : pictures) {
+        if (!joinable(picture)) return false;
+        const uint8_t* p = picture.data();
+        records += picture.size() / 2 - headerRoom - 3;
+        // Each picture frees its objects by its end: the next one numbers them from the first again.
+        objects = std::max<uint32_t>(objects, wordAt(p + 10));
+        maxRecord = std::max(maxRecord, longAt(p + 12));
+    }
+    const uint32_t total = static_cast<uint32_t>(headerRoom + records + 3);
+    const uint16_t head[headerRoom] = {wmf::typeMemory,
+                                       wmf::headerWords,
+                                       wmf::version300,
+                                       static_cast<uint16_t>(total & 0xFFFF),
+                                       static_cast<uint16_t>(total >> 16),
+                                       static_cast<uint16_t>(objects),
+                                       static_cast<uint16_t>(maxRecord & 0xFFFF),
+                                       static_cast<uint16_t>(maxRecord >> 16),
+                                       0};
+    uint8_t bytes[2 * headerRoom];
+    for (size_t i = 0; i < headerRoom; ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(head[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>(head[i] >> 8);
+    }
+    if (!put(bytes, sizeof bytes)) return false;
+    for (const WmfPicture& picture : pictures)
+        if (!put(picture.data() + 2 * headerRoom, picture.size() - 2 * (headerRoom + 3))) return false;
+    const uint8_t end[6] = {3, 0, 0, 0, static_cast<uint8_t>(wmf::eof & 0xFF), static_cast<uint8_t>(wmf::eof >> 8)};
+    return put(end, sizeof end);
+}
 
 }  // namespace numora

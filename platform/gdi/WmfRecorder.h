@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/DrawContext.h"
@@ -61,6 +62,15 @@ public:
     // The bytes of a picture with no records.
     static std::vector<uint8_t> emptyPicture();
 
+    // Hands on one piece of a file; false when it could not be written.
+    using Piece = std::function<bool(const void* data, size_t size)>;
+    // Writes, piece by piece through put, the file a recording of the pictures played one
+    // after another would be, straight from the pictures as they lie: a header for them all,
+    // each one's records, the end record. Nothing is gathered or recorded again. False, with
+    // nothing put, when a picture is not clean (play such pictures into a recording instead),
+    // or when put fails.
+    static bool writeJoined(const std::vector<WmfPicture>& pictures, const Piece& put);
+
 private:
     static constexpr size_t headerRoom = 9;  // words kept at the start for the header
 
@@ -73,6 +83,8 @@ private:
     void putPoints(uint16_t function, const GdiPoint* points, int count);
     // The header's words for the records so far.
     void header(uint16_t* out) const;
+    // A recorder's clean picture, whole: its records can go into another file as they are.
+    static bool joinable(const WmfPicture& picture);
 
     uint16_t* pages_ = nullptr;   // the picture's words: header room, then the records
     size_t capacity_ = 0;         // words mapped

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 namespace numora {
 
@@ -105,10 +107,13 @@ std::FILE* openCharacterDevice(const std::string& path, const char* mode) {
     return openAccepting(path, mode, Accept::CharacterDevice);
 }
 
-bool writeAll(int fd, const std::string& data) {
+namespace {
+
+bool writeBytes(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -118,45 +123,94 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-bool replaceFile(const std::string& path, const std::string& data) {
-    if (path.empty()) return false;
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
-    if (fd < 0) return false;
+// The file a replacement of path writes: path when nothing is there yet, the file a link
+// names (so the link stays a link); empty when path names anything but a regular file.
+std::string replacementTarget(const std::string& path) {
+    if (path.empty()) return {};
     struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
-    bool good = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    good = ::close(fd) == 0 && good;
-    if (good && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmpl.c_str());
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+    if (!S_ISREG(st.st_mode)) return {};
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : std::string();
+}
+
+// A fresh temporary beside target with target's permissions (0644 for a new one): its
+// descriptor, or -1 with nothing left.
+int openTemporary(const std::string& target, std::string& temp) {
+    temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created exclusively: never an existing name
+    if (fd < 0) {
+        temp.clear();
+        return -1;
+    }
+    struct stat st {};
+    const mode_t mode = (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        temp.clear();
+        return -1;
+    }
+    return fd;
+}
+
+// Ends a replacement whose temporary is closed: renamed over target when written whole,
+// removed otherwise.
+bool settle(bool good, const std::string& temp, const std::string& target) {
+    if (good && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
     return false;
 }
 
-std::FILE* openReplacement(const std::string& path, std::string& temp) {
+// Writes a fresh temporary beside target and renames it over target.
+bool replaceThrough(const std::string& target, const std::function<bool(const FilePiece& put)>& produce) {
+    if (target.empty()) return false;
+    std::string temp;
+    const int fd = openTemporary(target, temp);
+    if (fd < 0) return false;
+    bool good = true;
+    // A producer that fails on its own (out of memory) writes nothing more.
+    try {
+        good = produce([fd](const void* data, std::size_t size) { return writeBytes(fd, data, size); });
+    } catch (...) {
+        good = false;
+    }
+    good = good && ::fsync(fd) == 0;
+    good = ::close(fd) == 0 && good;
+    return settle(good, temp, target);
+}
+
+}  // namespace
+
+bool writeAll(int fd, const std::string& data) { return writeBytes(fd, data.data(), data.size()); }
+
+bool replaceFile(const std::string& path, const std::string& data) {
+    return replaceThrough(path, [&data](const FilePiece& put) { return put(data.data(), data.size()); });
+}
+
+bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce) {
+    return replaceThrough(replacementTarget(path), produce);
+}
+
+std::FILE* openReplacement(const std::string& path, std::string& temp, std::string& target) {
     temp.clear();
-    if (path.empty()) return nullptr;
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // created exclusively: never an existing name
+    target = replacementTarget(path);
+    if (target.empty()) return nullptr;
+    const int fd = openTemporary(target, temp);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    mode_t mode = (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777) : 0644;
-    std::FILE* f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
     if (f == nullptr) {
         ::close(fd);
-        ::unlink(tmpl.c_str());
-        return nullptr;
+        settle(false, temp, target);
     }
-    temp = tmpl;
     return f;
 }
 
-bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& path, bool keep) {
+bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& target, bool keep) {
     if (stream == nullptr) return false;
     bool good = keep && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
     good = std::fclose(stream) == 0 && good;
-    if (good && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return settle(good, temp, target);
 }
 
 bool writeNewFile(const std::string& path, const std::string& data) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace numora {
@@ -38,14 +39,25 @@ bool writeAll(int fd, const std::string& data);
 // permissions (0644 for a new one); false on any failure, with no temporary left.
 bool replaceFile(const std::string& path, const std::string& data);
 
-// A replacement written through a stream, for data too large to gather first: a fresh
-// temporary beside path (null when none can be made, nothing left; temp gets its name),
-// with the old file's permissions (0644 for a new one).
-std::FILE* openReplacement(const std::string& path, std::string& temp);
+// Hands one piece of a file's contents on; false when it could not be written.
+using FilePiece = std::function<bool(const void* data, std::size_t size)>;
+
+// Writes the regular file at path as replaceFile does, with contents that produce gives
+// piece by piece through put (a large file is never gathered in memory first); produce
+// answers false to give up. A file not written whole leaves what was at path as it was.
+// A path naming anything but a regular file or nothing (a FIFO, a device, a directory)
+// is refused; a link is followed, so the file it names is the one replaced.
+bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce);
+
+// A replacement written through a stream, for records written one by one: a fresh
+// temporary (temp gets its name) beside the file path names (target gets it: path, or the
+// file a link names), with that file's permissions (0644 for a new one). Null, with nothing
+// left, when none can be made or path names anything but a regular file or nothing.
+std::FILE* openReplacement(const std::string& path, std::string& temp, std::string& target);
 // Ends a replacement: with keep, its data reach the disk and the temporary is renamed over
-// path; on any failure, and without keep, the temporary is removed and path is untouched.
-// Answers whether path now holds what was written.
-bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& path, bool keep);
+// target; on any failure, and without keep, the temporary is removed and target is untouched.
+// Answers whether target now holds what was written.
+bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& target, bool keep);
 
 // Writes data into a new file at path created exclusively (an existing file or link of
 // that name, left by an earlier run, is removed first; a link is never followed).

@@ -212,6 +212,63 @@ TEST(WmfRecorder, ARecordingGoesOnFromACleanPictureAsItIs) {
     }
 }
 
+// Pictures the graphics recorded are written one after another as they lie: the file is
+// what playing them into one recording would give, byte for byte, pieces and all; a
+// picture that is not clean is refused before anything is written, and a failed piece
+// stops the writing there.
+TEST(WmfRecorder, CleanPicturesAreWrittenJoinedAsARecordingOfThemWouldBe) {
+    auto made = [](int objects, int lines) {
+        WmfRecorder rec;
+        recordSample(rec);
+        std::vector<int> held;
+        for (int k = 0; k < objects; ++k) held.push_back(rec.createBrush(gdiRgb(k, 0, 0)));
+        std::vector<GdiPoint> long_(static_cast<size_t>(lines));
+        for (int i = 0; i < lines; ++i) long_[static_cast<size_t>(i)] = GdiPoint{i, i % 7};
+        if (lines >= 2) rec.polyline(long_.data(), lines);
+        for (int h : held) rec.deleteObject(h);
+        return rec.takePicture();
+    };
+    const WmfPicture small = made(0, 0), wide = made(5, 40000), other = made(2, 3);
+    WmfRecorder left;
+    left.selectObject(left.createPen(gdiRgb(1, 2, 3), 1));
+    const WmfPicture withObject = left.takePicture();
+    struct Case {
+        const char* what;
+        std::vector<WmfPicture> pictures;
+        bool written;
+    } cases[] = {
+        {"no picture", {}, true},
+        {"one picture", {small}, true},
+        {"pictures of several objects and long records", {small, wide, other}, true},
+        {"a picture from a file", {small, WmfPicture(other.bytes())}, false},
+        {"a picture with an object left", {withObject}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out;
+        int pieces = 0;
+        const bool written = WmfRecorder::writeJoined(c.pictures, [&](const void* data, size_t size) {
+            const auto* b = static_cast<const uint8_t*>(data);
+            out.insert(out.end(), b, b + size);
+            ++pieces;
+            return true;
+        });
+        EXPECT_EQ(written, c.written) << c.what;
+        if (!c.written) {
+            EXPECT_EQ(pieces, 0) << c.what;
+            continue;
+        }
+        WmfRecorder played;
+        for (const WmfPicture& p : c.pictures) ASSERT_TRUE(WmfPlayer::play(p, played)) << c.what;
+        EXPECT_EQ(out, played.bytes()) << c.what;
+        if (c.pictures.size() == 1) {
+            EXPECT_TRUE(c.pictures.front() == out) << c.what;
+        }
+    }
+    int pieces = 0;
+    EXPECT_FALSE(WmfRecorder::writeJoined({small, other}, [&](const void*, size_t) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+}
+
 TEST(WmfPlayer, ReplayIntoARecordingGivesTheSameBytes) {
     WmfRecorder first;
     recordSample(first);
