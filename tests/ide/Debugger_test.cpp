@@ -172,6 +172,19 @@ protected:
         });
     }
 
+    // Runs f once a held cell edit is over: the session waits again for a typed line (session),
+    // or the hold loop's own session has ended.
+    void whenEditSettled(bool session, std::function<void()> f) {
+        qttest::post([this, session, f] {
+            const numora::DebuggerState& d = view->debugger()->state();
+            const bool settled =
+                session ? d.keyboardSession && view->interactive()->waiting() && !view->interactive()->hasPendingText()
+                        : d.hold && !d.inspectionRequest && !d.keyboardSession;
+            if (view->running() && !settled) return whenEditSettled(session, f);
+            f();
+        });
+    }
+
     DebuggerScratch scratch;
     std::unique_ptr<QalixView> view;
     std::string programPath, functionPath;
@@ -707,7 +720,6 @@ TEST_F(Debugger, CellEditsWhileHeldAreAssignedOrRefusedAndTheHoldStays) {
         {"held in a function, session open", programPath, functionPath, 3, true, "z", "y", {"twice", 3}, "d", 200},
     };
     numora::VarWindow* w = view->variables();
-    numora::InteractiveWindow* in = view->interactive();
     const auto refusalsShown = [this] {
         const std::string out = view->output()->text();
         int n = 0;
@@ -735,17 +747,7 @@ TEST_F(Debugger, CellEditsWhileHeldAreAssignedOrRefusedAndTheHoldStays) {
         std::pair<std::string, int> markAfter;
         size_t boxesAfterAssigned = 9, boxesAfterRefused = 0;
         std::string refusal;
-        // The edit is over when the session waits again for a typed line, or
-        // when the hold loop's own session has ended.
-        std::function<void(std::function<void()>)> whenSettled = [&](std::function<void()> f) {
-            qttest::post([&, f] {
-                const numora::DebuggerState& d = view->debugger()->state();
-                const bool settled = c.session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
-                                               : d.hold && !d.inspectionRequest && !d.keyboardSession;
-                if (view->running() && !settled) return whenSettled(f);
-                f();
-            });
-        };
+        const auto whenSettled = [&](std::function<void()> f) { whenEditSettled(c.session, std::move(f)); };
         runHolding([&] { view->debugger()->runProgram(); }, {[&] {
                        if (c.session) view->debugger()->requestInspection();
                        whenSettled([&] {
@@ -992,7 +994,6 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
          "z", "z(1,1)=5;", "e", 10},
     };
     numora::VarWindow* w = view->variables();
-    numora::InteractiveWindow* in = view->interactive();
     const auto shown = [this](const std::string& what) {
         const std::string out = view->output()->text();
         int n = 0;
@@ -1011,15 +1012,7 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         view->debugger()->loadProgramFile(c.program, false);
         view->program()->setCaret(0);
         int whileHeld = -1;
-        std::function<void(std::function<void()>)> whenSettled = [&](std::function<void()> f) {
-            qttest::post([&, f] {
-                const numora::DebuggerState& d = view->debugger()->state();
-                const bool settled = c.session ? d.keyboardSession && in->waiting() && !in->hasPendingText()
-                                               : d.hold && !d.inspectionRequest && !d.keyboardSession;
-                if (view->running() && !settled) return whenSettled(f);
-                f();
-            });
-        };
+        const auto whenSettled = [&](std::function<void()> f) { whenEditSettled(c.session, std::move(f)); };
         runHolding(
             [&] {
                 if (c.command != nullptr)
