@@ -172,8 +172,9 @@ TEST_F(SampleFixture, WhoAndAbortAnswerWhileALongLoopRuns) {
 }
 
 // Run pressed twice: the second run waits behind the first, a long loop. Who and GetVar
-// still answer at once from the loop in progress, each well within a second (a guard:
-// they take microseconds); Abort then ends both runs, the second before its text runs.
+// still answer at once from the loop in progress (the bounds are guards, wide for a loaded
+// machine: the calls take microseconds, the loop far longer); Abort then ends both runs, the
+// second before its text runs.
 TEST_F(SampleFixture, WhoAndGetVarAnswerAfterASecondRun) {
     child<QPlainTextEdit>("CmdText")->setPlainText("for k = 1:1e9, q = k; end\n");
     const int before = count(calcDone);
@@ -182,7 +183,7 @@ TEST_F(SampleFixture, WhoAndGetVarAnswerAfterASecondRun) {
     QElapsedTimer t;
     t.start();
     // The loop sends nothing while it runs: Who is pressed until the variable shows.
-    while (!listed().contains("q") && t.elapsed() < 1000) {
+    while (!listed().contains("q") && t.elapsed() < 10000) {
         QCoreApplication::processEvents();
         press("ListVars");
     }
@@ -190,7 +191,7 @@ TEST_F(SampleFixture, WhoAndGetVarAnswerAfterASecondRun) {
     select("q");
     t.restart();
     press("GetVar");
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(output().startsWith("q = \n  ")) << output().toStdString();
     const double seen = output().section('\n', 1, 1).trimmed().toDouble();
     EXPECT_GT(seen, 0);

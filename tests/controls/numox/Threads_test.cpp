@@ -122,7 +122,9 @@ TEST(NumoxThreads, CallsBehindAQueuedRunDoNotWaitForTheRunAhead) {
         QElapsedTimer t;
         t.start();
         k.call();
-        EXPECT_LT(t.elapsed(), 1000) << k.what;
+        // The run ahead never ends, so any answer shows the call did not wait for it; the
+        // bound is wide so a loaded machine's scheduling never fails it.
+        EXPECT_LT(t.elapsed(), 5000) << k.what;
     }
     EXPECT_EQ(c.count("CalcDone"), 0);
     EXPECT_EQ(c.call("Abort").value, 0);
