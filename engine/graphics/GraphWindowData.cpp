@@ -15,13 +15,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/graphics/GraphNumbers.h"
 #include "engine/graphics/GraphWindow.h"
@@ -207,30 +203,19 @@ int GraphWindowData::print() {
     if (name == nullptr || driver == nullptr || port == nullptr) return 1;
     const std::string portText(port);
     const bool pdf = portText.size() > 4 && strcasecmp(portText.c_str() + portText.size() - 4, ".pdf") == 0;
-    std::string temp;
     try {
         QPrinter printer;
         if (!pdf) {
             printer.setPrinterName(QString::fromLatin1(name));
             return printer.isValid() ? printTo(printer) : 1;
         }
-        std::string unique = portText + ".XXXXXX";
-        const int fd = ::mkstemp(unique.data());
-        if (fd < 0) return 1;
-        temp = std::move(unique);
-        // Readable as a file the printer made in place would be.
-        struct stat st {};
-        const bool existed = ::stat(port, &st) == 0 && S_ISREG(st.st_mode);
-        ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644);
-        ::close(fd);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromLatin1(temp.c_str()));
-        const int result = printTo(printer);
-        if (result == 0 && std::rename(temp.c_str(), port) == 0) return 0;
-        ::unlink(temp.c_str());
-        return 1;
+        const bool printed = numora::replaceFileNamed(portText, [&](const std::string& temp) {
+            printer.setOutputFileName(QString::fromLatin1(temp.c_str()));
+            return printTo(printer) == 0;
+        });
+        return printed ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        if (!temp.empty()) ::unlink(temp.c_str());
         return 1;
     }
 }

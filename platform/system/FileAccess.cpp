@@ -192,6 +192,21 @@ bool replaceFileBy(const std::string& path, const std::function<bool(const FileP
     return replaceThrough(replacementTarget(path), produce);
 }
 
+bool replaceFileNamed(const std::string& path, const std::function<bool(const std::string& temp)>& write) {
+    const std::string target = replacementTarget(path);
+    if (target.empty()) return false;
+    std::string temp;
+    const int fd = openTemporary(target, temp);
+    if (fd < 0) return false;
+    bool good = ::close(fd) == 0;
+    try {
+        good = good && write(temp);
+    } catch (...) {
+        good = false;
+    }
+    return settle(good, temp, target);
+}
+
 std::FILE* openReplacement(const std::string& path, std::string& temp, std::string& target) {
     temp.clear();
     target = replacementTarget(path);

@@ -49,6 +49,11 @@ using FilePiece = std::function<bool(const void* data, std::size_t size)>;
 // is refused; a link is followed, so the file it names is the one replaced.
 bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce);
 
+// Replaces the file at path as replaceFileBy does, for a writer that opens a file by name
+// itself (a printer): write gets the temporary's name, fills that file and answers whether
+// it did. A file not written whole leaves what was at path as it was.
+bool replaceFileNamed(const std::string& path, const std::function<bool(const std::string& temp)>& write);
+
 // A replacement written through a stream, for records written one by one: a fresh
 // temporary (temp gets its name) beside the file path names (target gets it: path, or the
 // file a link names), with that file's permissions (0644 for a new one). Null, with nothing
