@@ -375,9 +375,14 @@ void SymbolTable::noteChange() {
     changeStamp_ = ++stamps;
 }
 
-bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry) {
+SymbolEntry* SymbolTable::hinted(const std::string& key) const {
+    if (dictionary_ == nullptr) return nullptr;
     const auto it = dictionary_->find(key);
-    SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+    return it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+}
+
+bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry) {
+    SymbolEntry* first = hinted(key);
     if (first == nullptr || first == entry) return false;
     const bool variable = SymbolEntry::isVariableKind(entry->kind);
     if (variable == SymbolEntry::isVariableKind(first->kind)) return false;
@@ -399,11 +404,8 @@ bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry)
 
 SymbolEntry* SymbolTable::variableOf(const char* name) {
     const std::string key = makeKey(name);
-    if (dictionary_ != nullptr) {
-        const auto it = dictionary_->find(key);
-        SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
-        if (first != nullptr && SymbolEntry::isVariableKind(first->kind) && first->source == nullptr) return first;
-    }
+    SymbolEntry* first = hinted(key);
+    if (first != nullptr && SymbolEntry::isVariableKind(first->kind) && first->source == nullptr) return first;
     SymbolEntry* fresh = install(name, SymbolEntry::UNDEF, 0);
     if (fresh != nullptr) fresh->flags |= SymbolEntry::REMOVED;
     return fresh;
@@ -411,9 +413,7 @@ SymbolEntry* SymbolTable::variableOf(const char* name) {
 
 SymbolEntry* SymbolTable::valueNamed(int position) const {
     const std::string* key = keyAt(position);
-    if (key == nullptr || dictionary_ == nullptr) return nullptr;
-    const auto it = dictionary_->find(*key);
-    SymbolEntry* first = it != dictionary_->end() ? entryAt(it->second - 1) : nullptr;
+    SymbolEntry* first = key != nullptr ? hinted(*key) : nullptr;
     if (first == nullptr || first->hasFlag(SymbolEntry::REMOVED) ||
         (first->kind != SymbolEntry::DARRAY && first->kind != SymbolEntry::EMPTY))
         return nullptr;

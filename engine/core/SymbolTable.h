@@ -286,6 +286,8 @@ private:
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
+    // The entry the dictionary's hint names for key (null without one).
+    SymbolEntry* hinted(const std::string& key) const;
     // A store into the global table: entries of one name that are and are not variables mark
     // each other (NAME_SHARED), and the variable stays the one the name finds first.
     bool keepsVariableFirst(const std::string& key, SymbolEntry* entry);
