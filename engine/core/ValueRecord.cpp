@@ -232,10 +232,10 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         globalTable->addProgramFile(name);
         return 0;
     }
-    // Only a name a program could write stores a variable: a keyword turned into
-    // a variable would break every later use of it.
     // A failure of an earlier store's relations is forgotten: this store answers for itself.
     hostStoreFailure = SetAsideError();
+    // Only a name a program could write stores a variable: a keyword turned into
+    // a variable would break every later use of it.
     if (!isIdentifier(name)) return 1;
     if (const SymbolEntry* known = globalTable->find(name, 0); known != nullptr && isKeywordKind(known->kind)) return 1;
     SymbolEntry* cell = table->find(name, 0);

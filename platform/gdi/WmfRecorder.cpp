@@ -194,11 +194,13 @@ bool WmfRecorder::polygon(const GdiPoint* points, int count) {
 }
 
 void WmfRecorder::header(uint16_t* out) const {
-    const uint32_t total = static_cast<uint32_t>(used_ + 3);
-    const uint32_t words[headerRoom] = {
-        wmf::typeMemory,     wmf::headerWords, wmf::version300,
-        total & 0xFFFF,      total >> 16,      static_cast<uint32_t>(objects_.highWater()),
-        maxRecord_ & 0xFFFF, maxRecord_ >> 16, 0};  // number of members, unused
+    fillHeader(out, static_cast<uint32_t>(used_ + 3), static_cast<uint32_t>(objects_.highWater()), maxRecord_);
+}
+
+void WmfRecorder::fillHeader(uint16_t* out, uint32_t total, uint32_t objects, uint32_t maxRecord) {
+    const uint32_t words[headerRoom] = {wmf::typeMemory,    wmf::headerWords, wmf::version300,
+                                        total & 0xFFFF,     total >> 16,      objects,
+                                        maxRecord & 0xFFFF, maxRecord >> 16,  0};  // number of members, unused
     for (size_t i = 0; i < headerRoom; ++i) out[i] = fileWord(static_cast<uint16_t>(words[i]));
 }
 
@@ -274,25 +276,12 @@ bool WmfRecorder::writeJoined(const std::vector<WmfPicture>& pictures, const Pie
         objects = std::max<uint32_t>(objects, wordAt(p + 10));
         maxRecord = std::max(maxRecord, longAt(p + 12));
     }
-    const uint32_t total = static_cast<uint32_t>(headerRoom + records + 3);
-    const uint16_t head[headerRoom] = {wmf::typeMemory,
-                                       wmf::headerWords,
-                                       wmf::version300,
-                                       static_cast<uint16_t>(total & 0xFFFF),
-                                       static_cast<uint16_t>(total >> 16),
-                                       static_cast<uint16_t>(objects),
-                                       static_cast<uint16_t>(maxRecord & 0xFFFF),
-                                       static_cast<uint16_t>(maxRecord >> 16),
-                                       0};
-    uint8_t bytes[2 * headerRoom];
-    for (size_t i = 0; i < headerRoom; ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(head[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<uint8_t>(head[i] >> 8);
-    }
-    if (!put(bytes, sizeof bytes)) return false;
+    uint16_t head[headerRoom];
+    fillHeader(head, static_cast<uint32_t>(headerRoom + records + 3), objects, maxRecord);
+    if (!put(head, sizeof head)) return false;
     for (const WmfPicture& picture : pictures)
         if (!put(picture.data() + 2 * headerRoom, picture.size() - 2 * (headerRoom + 3))) return false;
-    const uint8_t end[6] = {3, 0, 0, 0, static_cast<uint8_t>(wmf::eof & 0xFF), static_cast<uint8_t>(wmf::eof >> 8)};
+    const uint16_t end[3] = {fileWord(3), fileWord(0), fileWord(wmf::eof)};
     return put(end, sizeof end);
 }
 

@@ -83,6 +83,8 @@ private:
     void putPoints(uint16_t function, const GdiPoint* points, int count);
     // The header's words for the records so far.
     void header(uint16_t* out) const;
+    // The header words, in the file's order, of a file of total words.
+    static void fillHeader(uint16_t* out, uint32_t total, uint32_t objects, uint32_t maxRecord);
     // A recorder's clean picture, whole: its records can go into another file as they are.
     static bool joinable(const WmfPicture& picture);
 
