@@ -121,10 +121,10 @@ void Debugger::onRunEnded(int) {
         w_.interactive->setPendingText(std::string());
         refuseEdit(editNotRun);
     }
-    if (variablesStale_) {
-        variablesStale_ = false;
-        if (debug_.variablesShown) refreshVariablesWindow();
-    }
+    // The scope the window showed (a held function's) ends with the run: it
+    // shows the workspace again, so no edit goes there by a name it no longer has.
+    variablesStale_ = false;
+    if (debug_.variablesShown) refreshVariablesWindow();
     emit stateChanged();
 }
 

@@ -521,6 +521,81 @@ TEST_F(Debugger, VariablesWindowFollowsTheTraceBackToTheCaller) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+// The Stack window's heading line.
+const std::string stackHeading = "Function            \tLine  Trace  File\n";
+
+// The Stack window as it stands with no call open: the heading and the
+// Program window's file.
+std::string stackWithNoCall(const std::string& programFile) {
+    return stackHeading + numora::StackWindow::baseName(programFile) + "            \t\t" + programFile + "\n";
+}
+
+// A held run that ends takes the held function's scope with it. The
+// Variables window, shown, lists the workspace again, with the workspace's
+// value of a name both have, so an edit there goes to the variable it shows;
+// the Stack window lists no call.
+TEST_F(Debugger, VariablesAndStackWindowsShowTheWorkspaceOnceAHeldRunEnds) {
+    const std::string hf = scratch.file("hf.m", "function y = hf(n)\na = n + 1;\nb = a * 2;\ny = a + b;\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    view->debugger()->loadProgramFile(hf, false);
+    caretToLine(3);
+    view->debugger()->setBreakpoint();
+    view->debugger()->showVariablesWindow();
+    view->debugger()->showStackWindow();
+    numora::VarWindow* w = view->variables();
+    const struct {
+        const char* name;
+        bool abort;  // else Continue
+        double result;
+        size_t boxes;
+    } cases[] = {
+        {"continued", false, 33, 0},
+        {"aborted", true, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        marks.clear();
+        ASSERT_EQ(view->session()->runScript("clear yh2 b n y; a = 2;"), 0);
+        std::vector<std::string> namesHeld;
+        int framesHeld = 0;
+        runHolding([this] { view->debugger()->runCommandText("yh2 = hf(2)"); }, {[&] {
+                       namesHeld = idetest::listedNames(w);
+                       framesHeld = view->debugger()->callFrames().count();
+                       chooseFirstCell(w, "a");
+                       enterInCell(w, "11");
+                       whenEditSettled(false, [&] {
+                           if (c.abort)
+                               view->debugger()->abortProgram();
+                           else
+                               view->debugger()->continueProgram();
+                       });
+                   }});
+        EXPECT_EQ(marks, (Marks{{"hf", 3}}));
+        EXPECT_EQ(namesHeld, (std::vector<std::string>{"a", "b", "n", "y"}));
+        EXPECT_EQ(framesHeld, 1);
+        EXPECT_FALSE(view->running());
+        EXPECT_EQ(valueOf("yh2"), c.result);
+        EXPECT_EQ(valueOf("a"), 2);
+        // The function's names are gone from the list; a, still chosen, is the workspace's.
+        const std::vector<std::string> names = idetest::listedNames(w);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "a"), 1);
+        for (const char* gone : {"b", "n", "y"}) EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+        EXPECT_EQ(w->selectedName(), "a");
+        EXPECT_EQ(w->model()->cellText(0, 0), "2");
+        EXPECT_EQ(w->editLine()->text().toStdString(), "2");
+        EXPECT_FALSE(w->edited());
+        // An edit now sets what the window shows.
+        chooseFirstCell(w, "a");
+        enterInCell(w, "3");
+        EXPECT_EQ(valueOf("a"), 3);
+        EXPECT_EQ(valueOf("n"), -1);
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+        EXPECT_EQ(view->stackWindow()->text(), stackWithNoCall(view->program()->fileName()));
+        EXPECT_EQ(boxes.size(), c.boxes);
+    }
+}
+
 TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
     numora::VarWindow* w = view->variables();
     numora::InteractiveWindow* in = view->interactive();
