@@ -445,9 +445,14 @@ void Debugger::showBreakPosition() {
     if (frames_.count() > 0) {
         for (int i = 0; i < frames_.count(); ++i) frames_.frame(i)->followed = true;
         refreshStackWindow();
+        // In view, but the window in use keeps the keyboard and stays in front of it.
         QMdiSubWindow* stackFrame = frameOf(w_.stack);
-        stackFrame->show();
-        stackFrame->raise();
+        QMdiSubWindow* active = activeChild();
+        VMdiFrame::showChildBehind(stackFrame);
+        if (active != nullptr && active != stackFrame && active->isVisible())
+            stackFrame->stackUnder(active);
+        else
+            stackFrame->raise();
         w_.stack->moveCursor(QTextCursor::End);
         debug_.stackShown = true;
     }
@@ -590,8 +595,10 @@ void Debugger::run(bool fromProgram) {
         debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
         setStepMode(debug_.runMode);
     }
+    // Typed lines keep the statement notices on whatever the debugger's state:
+    // their yields are what let Ctrl+Y and Abort reach a typed loop.
     if (QalixProgram* engine = session_->engine())
-        QalixSetOption(engine, QalixDebugNotify, debug_.debuggerOn ? 1 : 0, nullptr);
+        QalixSetOption(engine, QalixDebugNotify, debug_.debuggerOn || !fromProgram ? 1 : 0, nullptr);
     if (fromProgram) {
         focusProgram();
         debug_.currentFile = w_.program->fileName();

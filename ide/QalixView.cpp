@@ -159,7 +159,8 @@ void QalixView::connectWork() {
     });
     // Icons stay findable whichever window becomes active.
     connect(mdiArea(), &QMdiArea::subWindowActivated, this, &QalixView::queueIconsInFront);
-    connect(interactive_, &InteractiveWindow::runRequested, session_, &IdeEngineHost::runInteractive);
+    // Enter runs as the Run command does: the window typed in has the keyboard again afterwards.
+    connect(interactive_, &InteractiveWindow::runRequested, debugger_, &Debugger::runInteractive);
     connect(interactive_, &InteractiveWindow::titleChanged, interactiveFrame_, &QMdiSubWindow::setWindowTitle);
     connect(interactive_, &InteractiveWindow::keyboardModeChanged, this, &QalixView::updateActions);
     // Ctrl+Y is typed input where the Interactive window serves keyboard mode.

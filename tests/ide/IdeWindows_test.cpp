@@ -49,6 +49,13 @@ protected:
     int height(QMdiSubWindow* sub) const {
         return int(view.mdiArea()->subWindowList(QMdiArea::StackingOrder).indexOf(sub));
     }
+    // No window that shows in front of the child covers any of it.
+    bool uncovered(QMdiSubWindow* sub) const {
+        const QList<QMdiSubWindow*> order = view.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype k = order.indexOf(sub) + 1; k < order.size(); ++k)
+            if (order[k]->isVisible() && order[k]->geometry().intersects(sub->geometry())) return false;
+        return true;
+    }
     // Presses OK in the pause box once it shows.
     void pressOkWhenPaused() {
         qttest::post([this] {
@@ -296,28 +303,58 @@ TEST_F(IdeWindows, AClosedWindowComesBackShownAndTakingInput) {
     }
 }
 
-// An error box, of a typed line or of a loop stopped with Ctrl+Y, gives the
-// keyboard back to the window the user typed in, though a cell of the
-// Variables window was chosen before: the next typed line runs there.
+// An error box gives the keyboard back to the window the user typed in, in
+// front of the Stack window the error showed, though a cell of the Variables
+// window was chosen before: the next typed line runs there. So for an error
+// of the typed line or of a function it called, a loop stopped with Ctrl+Y,
+// and an Abort at a program's keyboard prompt (F6 or the tool bar's button,
+// at the command level or in a recomputation), where the prompt has the
+// keyboard in front too.
 TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
-    struct Case {
+    idetest::ScratchDirectory dir;
+    dir.file("e1.m", "function y = e1(v)\ny = v;\nerror('boom')\n");
+    dir.file("kf.m", "function y = kf(v)\nkeyboard\ny = v * 2;\n");
+    type("_NUMOPATH = '" + dir.path() + "';");
+    enum Stop { None, CtrlY, F6, ToolBar };
+    const struct {
         const char* name;
         const char* line;
-        bool stop;  // Ctrl+Y while it runs
+        Stop stop;
         const char* error;
     } cases[] = {
-        {"an error", "error('boom')", false, "boom"},
-        {"a loop stopped", "for k = 1:100000000, z = k; end", true, "Aborted"},
+        {"an error", "error('boom')", None, "boom"},
+        {"a loop stopped", "for k = 1:100000000, z = k; end", CtrlY, "Aborted"},
+        {"an error inside a function", "r = e1(2)", None, "boom"},
+        {"F6 at a keyboard prompt", "y = kf(3)", F6, "Aborted"},
+        {"the tool bar's Abort at a keyboard prompt", "y = kf(3)", ToolBar, "Aborted"},
+        {"F6 at a prompt of a recomputation", "ka = 2", F6, "Aborted"},
     };
     const auto typeLine = [](const char* line) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(line));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
+    // Runs f at the next keyboard prompt of the run in progress.
+    std::function<void(std::function<void()>)> atPrompt = [&](std::function<void()> f) {
+        qttest::post([&, f] {
+            if (!(view.interactive()->keyboardMode() && view.interactive()->waiting())) return atPrompt(f);
+            f();
+        });
+    };
+    // The relation's definition meets the prompt first, and goes on.
+    type("ka = 1;");
+    atPrompt([this] { view.debugger()->continueProgram(); });
+    type("kb := kf(ka)");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(valueOf("kb"), 2);
     type("v = 5;");
     trigger("ShowVariables");
-    for (const Case& c : cases) {
+    QMdiSubWindow* interactive = view.interactiveFrame();
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
+        // Hidden, the Stack window stands where it would cover the Interactive window.
+        view.stackFrame()->close();
+        view.stackFrame()->setGeometry(interactive->geometry());
         view.mdiArea()->setActiveSubWindow(view.variablesFrame());
         idetest::chooseName(view.variables(), "v");
         QTableView* table = view.variables()->table();
@@ -328,13 +365,28 @@ TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
         QTest::mouseClick(view.interactive()->viewport(), Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), view.interactive());
         QTest::keyClick(view.interactive(), Qt::Key_End, Qt::ControlModifier);
-        if (c.stop)
+        bool promptInFront = false;
+        if (c.stop == CtrlY)
             whenRunningAwhile([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier); });
+        if (c.stop == F6 || c.stop == ToolBar)
+            atPrompt([&] {
+                promptInFront = view.mdiArea()->activeSubWindow() == interactive && uncovered(interactive) &&
+                                QApplication::focusWidget() == view.interactive();
+                if (c.stop == F6)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+                else
+                    trigger("ToolRun");
+            });
         typeLine(c.line);
+        EXPECT_FALSE(view.running());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.error), std::string::npos) << boxes[0];
-        EXPECT_EQ(view.mdiArea()->activeSubWindow(), view.interactiveFrame());
+        if (c.stop == F6 || c.stop == ToolBar) {
+            EXPECT_TRUE(promptInFront);
+        }
+        EXPECT_EQ(view.mdiArea()->activeSubWindow(), interactive);
         EXPECT_EQ(QApplication::focusWidget(), view.interactive());
+        EXPECT_TRUE(uncovered(interactive));
         typeLine("8");
         typeLine("after = 8;");
         EXPECT_EQ(valueOf("v"), 5);
@@ -342,6 +394,8 @@ TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
         EXPECT_EQ(view.output()->text().find("v(1,1)=8"), std::string::npos);
         type("clear after");
     }
+    // The calls the errors stopped showed the Stack window, behind.
+    EXPECT_TRUE(view.stackFrame()->isVisible());
 }
 
 // Output shows a minimised Output window as it was before it was minimised,
@@ -396,13 +450,6 @@ TEST_F(IdeWindows, AMinimisedWindowsIconStaysFindable) {
     view.mdiArea()->tileSubWindows();
     const QList<QMdiSubWindow*> six = {view.programFrame(), view.interactiveFrame(), view.outputFrame(),
                                        view.stackFrame(),   view.breakpointsFrame(), view.variablesFrame()};
-    // No window in front of the icon covers it.
-    const auto uncovered = [this](QMdiSubWindow* icon) {
-        const QList<QMdiSubWindow*> order = view.mdiArea()->subWindowList(QMdiArea::StackingOrder);
-        for (qsizetype k = order.indexOf(icon) + 1; k < order.size(); ++k)
-            if (order[k]->isVisible() && order[k]->geometry().intersects(icon->geometry())) return false;
-        return true;
-    };
     for (QMdiSubWindow* minimised : six) {
         SCOPED_TRACE(minimised->windowTitle().toStdString());
         const QRect placed = minimised->geometry();
