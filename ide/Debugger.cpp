@@ -96,6 +96,7 @@ void Debugger::onRunStarted() {
     debug_.breakRequest = false;
     debug_.hold = false;
     lastDebugLine_ = 0;
+    errorShown_ = false;
     if (debug_.stackShown) refreshStackWindow();
     emit stateChanged();
 }
@@ -121,6 +122,7 @@ void Debugger::onRunEnded(int) {
         w_.interactive->setPendingText(std::string());
         refuseEdit(editNotRun);
     }
+    errorShown_ = false;
     // The scope the window showed (a held function's) ends with the run: it
     // shows the workspace again, so no edit goes there by a name it no longer has.
     variablesStale_ = false;
@@ -171,6 +173,7 @@ void Debugger::givenLineDone() {
 void Debugger::onDebugLine(const char* file, int line) {
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return;
+    errorShown_ = false;
     variablesFilled_ = false;
     if (variablesStale_) {
         variablesStale_ = false;
@@ -345,8 +348,12 @@ void Debugger::onPhase(const char* name, int phase) {
         if (givenRunning_ && givenError_.empty() && !w_.interactive->hasPendingText())
             givenError_ = session_->errorText();
         if (inspecting_ || givenRunning_) break;
+        // Typed text is in no file: the break position stays at the line the error
+        // names, and the levels it passes on its way out do not move it.
+        if (errorShown_) break;
         breakProgram();
         onDebugLine(nullptr, -1);
+        errorShown_ = interactiveRun_ && !debug_.keyboardSession;
         break;
     case QalixPhaseCompilingFile:
         if (name == nullptr) {
@@ -377,6 +384,7 @@ void Debugger::onPhase(const char* name, int phase) {
 void Debugger::enterFunction(const char* name) {
     // The run's own text enters and leaves without a name; only named calls are frames.
     if (name == nullptr) return;
+    errorShown_ = false;
     QalixProgram* engine = session_->engine();
     const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
     frames_.pushFrame(*w_.program, debug_.currentFile, line, debug_.follow);
@@ -394,7 +402,10 @@ void Debugger::leaveFunction(const char* name) {
     frames_.popFrame(*program, file, line, followed);
     debug_.follow = followed;
     debug_.currentFile = file;
-    if (debug_.runMode != 0) {
+    // An error leaving a call made from typed text keeps the Program window at its line.
+    QalixProgram* engine = session_->engine();
+    const bool keepErrorLine = interactiveRun_ && engine != nullptr && QalixGetError(engine, nullptr) != 0;
+    if (debug_.runMode != 0 && !keepErrorLine) {
         if (sameFile(program->fileName(), name)) {
             if (program->modified()) files_->askSaveChanges(false);
             loadProgramFile(file, false);
@@ -430,7 +441,8 @@ void Debugger::showBreakPosition() {
     QalixProgram* engine = session_->engine();
     ProgramWindow* program = w_.program;
     const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
-    if (session_->running()) {
+    // A line of the typed text is none of the Program window's.
+    if (session_->running() && !(interactiveRun_ && debug_.currentFile.empty())) {
         if (!debug_.currentFile.empty() && !equalsCaseBlind(debug_.currentFile, program->fileName())) {
             if (program->modified()) files_->askSaveChanges(true);
             loadProgramFile(debug_.currentFile, false);
@@ -605,7 +617,10 @@ void Debugger::run(bool fromProgram) {
         runProgramText();
     } else {
         debug_.currentFile.clear();
-        if (session_->runInteractive() == 4096) return;
+        interactiveRun_ = true;
+        const int code = session_->runInteractive();
+        interactiveRun_ = false;
+        if (code == 4096) return;
         debug_.currentFile = w_.program->fileName();
         if (debug_.stackShown) refreshStackWindow();
     }

@@ -199,6 +199,12 @@ private:
     // The Variables window was refilled since the engine reported the line
     // the program stands at: holding there needs no second refill.
     bool variablesFilled_ = false;
+    // The run in progress evaluates the Interactive window's lines, which no
+    // file holds: the Program window cannot show the typed text.
+    bool interactiveRun_ = false;
+    // Such a run stopped on an error and its line is shown: the notices of
+    // the error's way out leave it shown (cleared when the run goes on).
+    bool errorShown_ = false;
     // The hold loop's keyboard session is open: an error in it is the
     // session's line's, and the program stays held.
     bool inspecting_ = false;

@@ -596,6 +596,48 @@ TEST_F(Debugger, VariablesAndStackWindowsShowTheWorkspaceOnceAHeldRunEnds) {
     }
 }
 
+// An error inside a function a typed line called: the Program window marks
+// the line the error names, however many calls and loops it leaves on its
+// way out (the typed text is in no file the window could show), and once the
+// run has ended the Stack window lists no call. An error in the typed text
+// itself marks nothing. A run of the Program window's text gets its own file
+// back, the selection as it was.
+TEST_F(Debugger, AnErrorInACalledFunctionMarksTheLineItNames) {
+    scratch.file("e1.m", "function y = e1(v)\ny = v;\nerror('boom')\n");
+    scratch.file("ea.m", "function y = ea(v)\ny = v;\ny = eb(v);\n");
+    scratch.file("eb.m", "function y = eb(v)\ny = v;\nfor k = 1:3\n  if k == 2, y = [1 2] + [1 2 3]; end\nend\n");
+    const std::string caller = scratch.file("caller.m", "x = 1;\nr = e1(x);\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    const struct {
+        const char* name;
+        const char* typed;  // null: Run of caller.m
+        std::pair<std::string, int> marked;
+        const char* named;
+    } cases[] = {
+        {"one call deep", "r = e1(2)", {"e1", 3}, "e1.m  Line 3"},
+        {"two calls deep, in a loop", "r = ea(2)", {"eb", 4}, "eb.m  Line 4"},
+        {"in the typed text", "r = nosuchname + 1", {"prog", 0}, "nosuchname"},
+        {"run from the Program window", nullptr, {"caller", 0}, "e1.m  Line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view->stackFrame()->close();
+        view->debugger()->loadProgramFile(c.typed != nullptr ? programPath : caller, false);
+        view->program()->setCaret(0);
+        if (c.typed != nullptr)
+            view->debugger()->runCommandText(c.typed);
+        else
+            view->debugger()->runProgram();
+        EXPECT_FALSE(view->running());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+        EXPECT_EQ(mark(), c.marked);
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+        EXPECT_EQ(view->stackWindow()->text(), stackWithNoCall(view->program()->fileName()));
+    }
+}
+
 TEST_F(Debugger, VariablesEditOutsideAHoldRunsOnlyAtCommandLevel) {
     numora::VarWindow* w = view->variables();
     numora::InteractiveWindow* in = view->interactive();
