@@ -444,8 +444,31 @@ bool QalixView::loadSetup(bool report) {
                  {breakpointsFrame_, f.breakpoints},
                  {variablesFrame_, f.variables}});
     debugger_->layoutRead(f.stack.visible != 0, f.breakpoints.visible != 0, f.variables.visible != 0);
+    keyboardAfterLayout();
     updateActions();
     return true;
+}
+
+void QalixView::keyboardAfterLayout() {
+    QMdiArea* area = mdiArea();
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    // A maximised window is the active one already, and keeps the keyboard.
+    for (const QMdiSubWindow* sub : order)
+        if (sub->isVisible() && sub->isMaximized()) return;
+    // As after the start-up: the Interactive window, or, when it is hidden or
+    // an icon, the front-most window that shows; never an icon.
+    QMdiSubWindow* to = nullptr;
+    if (interactiveFrame_->isVisible() && !interactiveFrame_->isMinimized()) {
+        to = interactiveFrame_;
+    } else {
+        for (qsizetype k = order.size(); k-- > 0 && to == nullptr;)
+            if (order[k]->isVisible() && !order[k]->isMinimized()) to = order[k];
+    }
+    if (to == nullptr) return;
+    area->setActiveSubWindow(to);
+    if (to->widget() != nullptr) to->widget()->setFocus();
+    // The window raised, icons stay in front of it.
+    raiseMinimisedChildren();
 }
 
 void QalixView::applyStates(std::initializer_list<std::pair<QMdiSubWindow*, SetupFile::WindowRecord>> records) {

@@ -132,6 +132,8 @@ private:
     // The minimised and maximised states of the layout file's window records,
     // once every window is in its place.
     void applyStates(std::initializer_list<std::pair<QMdiSubWindow*, SetupFile::WindowRecord>> records);
+    // A layout applied, the keyboard goes where the start-up gives it, never to an icon.
+    void keyboardAfterLayout();
 
     InteractiveWindow* interactive_ = nullptr;
     OutputWindow* output_ = nullptr;

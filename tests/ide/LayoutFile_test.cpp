@@ -3,6 +3,8 @@
 // refused and damaged files change nothing; and the Breakpoints window's list.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QListWidget>
@@ -29,7 +31,9 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
+#include "ide/IdeActions.h"
 #include "ide/IdeEngineHost.h"
+#include "ide/InteractiveWindow.h"
 #include "ide/ProgramCommands.h"
 #include "ide/ProgramWindow.h"
 #include "ide/QalixView.h"
@@ -430,6 +434,64 @@ TEST_F(LayoutFile, SavedStatesComeBackAsSaved) {
         check(next, c, "at the next start");
         if (!c.maximised) activateEach(next, c);
         restored(next, c, before);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
+// Load setup gives the keyboard where the start-up does: to the Interactive
+// window, never to the icon of a window the layout minimised; a window the
+// layout maximised keeps it, and with the Interactive window an icon the
+// front-most window that shows takes it. The next typed line runs.
+TEST_F(LayoutFile, LoadSetupGivesTheKeyboardWhereTheStartUpDoes) {
+    const struct {
+        const char* name;
+        std::function<void(QalixView&)> arrange;
+        std::function<QMdiSubWindow*(QalixView&)> keyboard;  // nullptr: a window that shows
+    } cases[] = {
+        {"Stack minimised, Breakpoints closed",
+         [](QalixView& v) {
+             v.debugger()->showStackWindow();
+             v.debugger()->showBreakpointsWindow();
+             v.stackFrame()->showMinimized();
+             v.breakpointsFrame()->close();
+         },
+         [](QalixView& v) { return v.interactiveFrame(); }},
+        {"Variables minimised last",
+         [](QalixView& v) {
+             v.debugger()->showVariablesWindow();
+             v.variablesFrame()->showMinimized();
+         },
+         [](QalixView& v) { return v.interactiveFrame(); }},
+        {"Program maximised", [](QalixView& v) { v.programFrame()->showMaximized(); },
+         [](QalixView& v) { return v.programFrame(); }},
+        {"Interactive minimised", [](QalixView& v) { v.interactiveFrame()->showMinimized(); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("numora.cfg");
+        QalixView view;
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        qttest::pumpUntil([&] { return view.deferredStartup()->done(); });
+        c.arrange(view);
+        view.actions()->action("SaveSetup")->trigger();
+        view.actions()->action("Cascade")->trigger();
+        view.actions()->action("LoadSetup")->trigger();
+        QCoreApplication::processEvents();
+        QMdiSubWindow* active = view.mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr);
+        EXPECT_TRUE(active->isVisible());
+        EXPECT_FALSE(active->isMinimized());
+        EXPECT_TRUE(active->isAncestorOf(QApplication::focusWidget()));
+        if (!c.keyboard) continue;
+        EXPECT_EQ(active, c.keyboard(view));
+        if (active != view.interactiveFrame()) continue;
+        QTest::keyClicks(QApplication::focusWidget(), "lz = 4");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QalixValueRecord rec{};
+        char name[] = "lz";
+        ASSERT_EQ(QalixGetValue(view.engine(), QalixInfoVariable, name, &rec), 0);
+        EXPECT_EQ(rec.data[0], 4);
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }
