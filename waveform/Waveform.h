@@ -109,6 +109,9 @@ public:
     bool traceRect(int trace1, int trace2, std::int32_t top, std::int32_t bottom, Rect& out) const;
     void computeScreenPoints();
     void computeFlatPoints();
+    // The points anew from the samples and the view when the view shows something (those
+    // read from a file are kept as read, so a file is written back as it was read).
+    void refreshScreenPoints();
     void drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2);
 
     // Selection and cursor.
