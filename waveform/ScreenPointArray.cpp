@@ -7,9 +7,11 @@
 
 ScreenPointArray::ScreenPointArray(int slots) : points_(static_cast<std::size_t>(std::max(slots, 0))) {}
 
-void ScreenPointArray::setPoint(int i, std::int32_t x, std::int32_t y) {
+void ScreenPointArray::setPoint(int i, std::int32_t x, std::int32_t y) { setPoint(i, x, y, y, y); }
+
+void ScreenPointArray::setPoint(int i, std::int32_t x, std::int32_t y, std::int32_t from, std::int32_t to) {
     if (i < 0 || i >= capacity()) return;
-    points_[static_cast<std::size_t>(i)] = {x, y};
+    points_[static_cast<std::size_t>(i)] = {x, y, from, to};
     if (i >= used_) used_ = std::min(used_ + 1, capacity());
 }
 
@@ -20,6 +22,16 @@ bool ScreenPointArray::point(int i, std::int32_t& x, std::int32_t& y) const {
     }
     x = points_[static_cast<std::size_t>(i)].x;
     y = points_[static_cast<std::size_t>(i)].y;
+    return true;
+}
+
+bool ScreenPointArray::extremes(int i, std::int32_t& from, std::int32_t& to) const {
+    if (i < 0 || i >= capacity()) {
+        from = to = 0;
+        return false;
+    }
+    from = points_[static_cast<std::size_t>(i)].from;
+    to = points_[static_cast<std::size_t>(i)].to;
     return true;
 }
 
@@ -73,6 +85,7 @@ bool ScreenPointArray::readFrom(ArchiveReader& in) {
             p.x = in.getInt32();
             p.y = in.getInt32();
         }
+        p.from = p.to = p.y;
     }
     std::int32_t used = in.getInt32();
     if (in.failed() || used < 0 || used > slots) {

@@ -1,6 +1,7 @@
 #include "waveform/Waveform.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -183,6 +184,12 @@ void Waveform::setViewRange(std::int32_t first, std::int32_t last, double top, d
     samplesPerPixel_ = W < 2 ? -1.0 : indexSpan_ / (W - 1);
     pixelsPerValue_ = valueSpan_ <= 0 ? -1.0 : (H - 1) / valueSpan_;
     valuesPerPixel_ = H < 2 ? -1.0 : valueSpan_ / (H - 1);
+    // Finite ends whose span overflows a double still have a scale: from their halves.
+    if (std::isinf(valueSpan_) && std::isfinite(top) && std::isfinite(bottom)) {
+        const double halfSpan = top * 0.5 - bottom * 0.5;
+        pixelsPerValue_ = (H - 1) * 0.5 / halfSpan;
+        if (H >= 2) valuesPerPixel_ = halfSpan / ((H - 1) * 0.5);
+    }
 }
 
 void Waveform::zoomTo(std::int32_t first, std::int32_t last, double top, double bottom) {
@@ -203,13 +210,25 @@ std::int32_t Waveform::indexToX(std::int32_t index) const {
     return toInt32(x);
 }
 
-std::int32_t Waveform::valueToY(double value) const { return toInt32((viewTopValue_ - value) * pixelsPerValue_); }
+std::int32_t Waveform::valueToY(double value) const {
+    const double d = viewTopValue_ - value;
+    // A value further from the top than any double reaches: the distance in halves.
+    if (std::isinf(d) && std::isfinite(viewTopValue_) && std::isfinite(value))
+        return toInt32((viewTopValue_ * 0.5 - value * 0.5) * pixelsPerValue_ * 2);
+    return toInt32(d * pixelsPerValue_);
+}
 
 std::int32_t Waveform::xToIndex(std::int32_t x) const {
     return toInt32(roundHalfAway(x * samplesPerPixel_) + viewFirstIndex_);
 }
 
-double Waveform::yToValue(std::int32_t y) const { return viewTopValue_ - y * valuesPerPixel_; }
+double Waveform::yToValue(std::int32_t y) const {
+    const double v = viewTopValue_ - y * valuesPerPixel_;
+    if (std::isfinite(v) || !std::isfinite(viewTopValue_) || !std::isfinite(valuesPerPixel_)) return v;
+    // Far down a view whose span overflows: in halves, and at most the largest double.
+    const double half = viewTopValue_ * 0.5 - y * (valuesPerPixel_ * 0.5);
+    return std::clamp(half * 2, -DBL_MAX, DBL_MAX);
+}
 
 std::int32_t Waveform::traceIndexOf(std::int32_t offset) const {
     // One screen point per sample while the samples fit the columns: a column's point is
@@ -256,16 +275,42 @@ void Waveform::computePoints(bool flat) {
     const double half = (limits_.upper - limits_.lower) * 0.5;
     std::int32_t flatY =
         valueToY(std::isfinite(half) ? half + limits_.lower : limits_.upper * 0.5 + limits_.lower * 0.5);
+    // In doubles first: a damaged scale can make the step far larger than any index.
+    const auto sampleOf = [&](int c) { return clampIndex(toInt32(double(first) + std::ceil(c * step)), first, last); };
+    std::int32_t idx = sampleOf(0);
     for (int c = 0; c < m; ++c) {
-        // In doubles first: a damaged scale can make the step far larger than any index.
-        std::int32_t idx = clampIndex(toInt32(double(first) + std::ceil(c * step)), first, last);
-        points_->setPoint(c, indexToX(idx), flat ? flatY : valueToY(samples_->at(idx)));
+        const std::int32_t next = c + 1 < m ? sampleOf(c + 1) : last + 1;
+        if (flat) {
+            points_->setPoint(c, indexToX(idx), flatY);
+        } else {
+            // The samples up to the next point's lie in this column too: its least and
+            // greatest, in the order they come, are drawn, so no peak falls between points.
+            const std::int32_t y = valueToY(samples_->at(idx));
+            std::int32_t low = y, high = y, lowAt = idx, highAt = idx;
+            for (std::int32_t j = idx + 1; j < next; ++j) {
+                const std::int32_t yj = valueToY(samples_->at(j));
+                if (yj < low) {
+                    low = yj;
+                    lowAt = j;
+                } else if (yj > high) {
+                    high = yj;
+                    highAt = j;
+                }
+            }
+            const bool lowFirst = lowAt <= highAt;
+            points_->setPoint(c, indexToX(idx), y, lowFirst ? low : high, lowFirst ? high : low);
+        }
+        idx = next;
     }
 }
 
 void Waveform::computeScreenPoints() { computePoints(false); }
 
 void Waveform::computeFlatPoints() { computePoints(true); }
+
+void Waveform::refreshScreenPoints() {
+    if (viewValid()) computePoints(false);
+}
 
 void Waveform::drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2) {
     if (!points_) return;
@@ -404,7 +449,9 @@ void Waveform::updateSelection() {
     // Columns that hold several samples count every sample of the last column.
     if (W < indexSpan_ && selectionLast_ < sampleCount() - 1)
         selectionLast_ = toInt32(double(selectionLast_) + std::trunc(1.0 / pixelsPerSample_) - 1);
-    if (H < valueSpan_) selectionValue_[1] += 1 - std::trunc(1.0 / pixelsPerValue_);
+    // Held at the largest double below a view whose span overflows.
+    if (H < valueSpan_)
+        selectionValue_[1] = std::max(selectionValue_[1] + (1 - std::trunc(1.0 / pixelsPerValue_)), -DBL_MAX);
 }
 
 void Waveform::selectRange(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2) {

@@ -109,6 +109,10 @@ public:
     bool traceRect(int trace1, int trace2, std::int32_t top, std::int32_t bottom, Rect& out) const;
     void computeScreenPoints();
     void computeFlatPoints();
+    // The points anew from the samples and the view, when the view shows anything. A
+    // reader keeps a file's points as read (an unchanged file is written back byte for
+    // byte); a window showing them has them computed through this first.
+    void refreshScreenPoints();
     void drawPointLine(std::int32_t x1, std::int32_t x2, std::int32_t y1, std::int32_t y2);
 
     // Selection and cursor.

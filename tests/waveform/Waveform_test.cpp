@@ -43,6 +43,38 @@ TEST(WaveformPoints, LastOfFortyTwoSamplesLandsOnTheLastColumn) {
     EXPECT_EQ(w->indexToX(0), 0);
 }
 
+// A column of several samples keeps its least and greatest, in the order they come, so a
+// spike between two points' samples is drawn; a point of a waveform with no more samples
+// than columns is its own extremes.
+TEST(WaveformPoints, ColumnsKeepTheExtremesOfTheirSamples) {
+    const struct {
+        int count, spike;
+        double value;
+    } rows[] = {{2048, 1, 9000.0}, {2048, 2, -1.0}, {4096, 4000, 5000.0}, {42, 20, 9000.0}, {700, 699, -1.0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.count) + " samples, spike at " + std::to_string(r.spike));
+        auto w = ramp(r.count);
+        w->samples()->set(r.spike, r.value);
+        w->computeScreenPoints();
+        const ScreenPointArray* points = w->screenPoints();
+        const int spikeX = w->indexToX(r.spike), spikeY = w->valueToY(r.value);
+        bool shown = false;
+        for (int t = 0; t < w->screenPointCount(); ++t) {
+            std::int32_t x, y, from, to;
+            ASSERT_TRUE(points->point(t, x, y));
+            ASSERT_TRUE(points->extremes(t, from, to));
+            EXPECT_LE(std::min(from, to), y) << t;
+            EXPECT_GE(std::max(from, to), y) << t;
+            if (r.count <= Waveform::W) {
+                EXPECT_EQ(from, y) << t;
+                EXPECT_EQ(to, y) << t;
+            }
+            shown = shown || (x == spikeX && (from == spikeY || to == spikeY));
+        }
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST(WaveformPoints, InvalidViewsHaveNoPoints) {
     auto w = ramp(16);
     ASSERT_GT(w->screenPointCount(), 0);

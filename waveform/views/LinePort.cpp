@@ -101,12 +101,16 @@ void LinePort::drawTraceRange(int first, int last, const ScreenPointArray* point
     first = std::clamp(first, 0, points->usedCount() - 1);
     last = std::clamp(last, 0, points->usedCount() - 1);
     if (last <= first) return;
+    // Through each point's extremes: a column of several samples is drawn from the one
+    // reached first to the other, which holds the point's own y between them.
     std::vector<numora::GdiPoint> line;
-    line.reserve(static_cast<std::size_t>(last - first + 1));
+    line.reserve(static_cast<std::size_t>(2 * (last - first + 1)));
     for (int i = first; i <= last; ++i) {
-        std::int32_t x, y;
+        std::int32_t x, y, from, to;
         points->point(i, x, y);
-        line.push_back({x, y});
+        points->extremes(i, from, to);
+        line.push_back({x, from});
+        if (to != from) line.push_back({x, to});
     }
     paint(colour, style, mode,
           [&](numora::PainterContext& dc, QPainter&) { dc.polyline(line.data(), int(line.size())); });

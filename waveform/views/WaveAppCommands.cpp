@@ -69,6 +69,8 @@ bool WaveAppView::setupWaveforms() {
             [this](int mode) { return transforms_->resizeWaveformViews(&mode); });
     }
     model_.engine()->setOutputOptions(setup->OverflowControl, setup->amplitude());
+    // The dialog sets the frequency after it tells of the amplitude.
+    transforms_->applySampleTime();
     if (setup->amplitude() != amplitude) {
         for (int i = 0; i < model_.waveformCount(); ++i)
             model_.waveforms().at(i)->setAmplitudeScale(setup->amplitude());

@@ -262,6 +262,11 @@ void WaveEditView::setUnits() {
     refreshSelectionReadouts();
 }
 
+void WaveEditView::refreshReadouts() {
+    refreshCursorReadouts();
+    refreshSelectionReadouts();
+}
+
 void WaveEditView::setAmplitudeScale(double value) {
     if (!holdsWaveform()) return;
     waveform_->setAmplitudeScale(value);
@@ -664,6 +669,8 @@ void WaveEditView::restoreSnapshot(const Waveform& snapshot) {
     const Waveform::Rect own = waveform_->clientRect();
     waveform_->assignWhole(snapshot);
     waveform_->setClientRect(own.left, own.top, own.right, own.bottom);
+    // The cursor and the selection are the snapshot's: the status window reads them out.
+    refreshReadouts();
     updateUndoRedoState();
     showEquation(waveform_->hasEquation());
     if (waveform_->hasEquation() && waveform_->kind == Waveform::TimeSignal) {

@@ -61,6 +61,8 @@ public:
     void waveformChanged(bool changed, bool redraw) override;
     void setAmplitudeScale(double value);
     void setUnits();
+    // The status window reads out the cursor and the selection anew (the active view's).
+    void refreshReadouts();
 
     ViewSet* viewSet() const { return viewSet_; }
     void setViewSet(ViewSet* set) { viewSet_ = set; }

@@ -101,6 +101,16 @@ bool WaveTransforms::refreshPairView(WaveEditView* first, WaveEditView* second, 
     second->replaceSamples(false, copy.get(), h, n - 1, false, true);
     for (WaveEditView* v : {first, second})
         if (v->waveform()->autoScale) fitToSamples(v);
+    // The command left both halves in the first window's name: the engine holds each
+    // window's own samples, which the other pair and the equations read.
+    for (WaveEditView* v : {first, second})
+        if (const std::string error = v->publishToEngine(); !error.empty()) {
+            if (failure != nullptr)
+                *failure = error;
+            else
+                showError(error);
+            return false;
+        }
     return true;
 }
 
@@ -149,10 +159,6 @@ void WaveTransforms::refreshFamilies(const std::vector<WaveEditView*>& named,
                     continue;
                 }
                 if (!realPair) second->setValueRange(-180.0, 180.0, true);
-                // The other pair may be computed from this one: the engine reads each
-                // window's own samples (the command left both halves in the first's name).
-                first->publishToEngine();
-                second->publishToEngine();
             }
 }
 
@@ -285,9 +291,21 @@ void WaveTransforms::applyAmplitude(int) {
     for (const auto& set : windows_.viewSets())
         for (int slot = 0; slot < ViewSet::slotCount; ++slot)
             if (WaveEditView* v = set->view(slot)) v->setAmplitudeScale(amplitude);
+    applySampleTime();
     model_.setAllFlags(true);
     if (WaveEditView* v = WaveEditView::activeView()) v->redraw();
     emit statesChanged();
+}
+
+void WaveTransforms::applySampleTime() {
+    const double interval =
+        model_.settings() != nullptr ? model_.settings()->timeInterval() : Setup::defaultTimeInterval();
+    for (const auto& set : windows_.viewSets())
+        for (int slot = 0; slot < ViewSet::slotCount; ++slot)
+            if (WaveEditView* v = set->view(slot); v != nullptr && v->holdsWaveform()) {
+                v->waveform()->setSampleTime(interval);
+                v->refreshReadouts();
+            }
 }
 
 bool WaveTransforms::resizeWaveformViews(const int* mode) {
@@ -323,8 +341,12 @@ bool WaveTransforms::resizeWaveformViews(const int* mode) {
         else
             t->setIndexRange(0, count - 1, false);
         // Transform windows computed from the old samples are stale: the pairs go, and the
-        // time window comes back in the place of one that was shown.
-        if (t->holdsWaveform() && t->waveform()->sampleCount() != before) t->waveformChanged(true, false);
+        // time window comes back in the place of one that was shown. The engine holds the
+        // new samples, as after an edit.
+        if (t->holdsWaveform() && t->waveform()->sampleCount() != before) {
+            t->waveformChanged(true, false);
+            t->publishSamples();
+        }
         t->redraw();
         if (QMdiSubWindow* f = t->frame()) f->show();
     }

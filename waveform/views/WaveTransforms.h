@@ -31,7 +31,9 @@ public:
     // object).
     void setActions(const numora::CommandActions* actions) { actions_ = actions; }
 
-    // failure, when given, receives the engine's error instead of an error box.
+    // Computes the pair by the command text over count samples: each window takes its half
+    // of the result, which the engine then holds under the window's name. failure, when
+    // given, receives the engine's error instead of an error box.
     bool refreshPairView(WaveEditView* first, WaveEditView* second, const std::string& text, int count,
                          std::string* failure = nullptr);
     // After Open: the transform pairs of the named windows, computed again from what the
@@ -39,8 +41,12 @@ public:
     void refreshFamilies(const std::vector<WaveEditView*>& named, const std::vector<WaveEditView*>& evaluated,
                          const std::function<void(WaveEditView*, const std::string&)>& failed);
     void refreshTransforms();
-    // A new block amplitude, and a new block size (mode: how, or null), for every window.
+    // A new block amplitude and sample rate, and a new block size (mode: how, or null;
+    // the engine holds each resized waveform), for every window.
     void applyAmplitude(int);
+    // Every window's samples lie the block's sample time apart (a transform window's bins
+    // 1 / (n * sample time)); the readouts follow.
+    void applySampleTime();
     bool resizeWaveformViews(const int* mode);
 
 public slots:

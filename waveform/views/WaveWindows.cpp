@@ -232,6 +232,9 @@ std::vector<const Waveform*> WaveWindows::openWindows(const std::vector<Waveform
     std::vector<const Waveform*> unsourced;
     for (Waveform* w : waveforms) {
         if (w == nullptr) continue;
+        // A window draws its samples, each column from its least to its greatest, not the
+        // points the file kept.
+        w->refreshScreenPoints();
         if (sourceOf(w) != nullptr) {
             family.push_back(w);
             continue;
@@ -390,21 +393,23 @@ WaveEditView* WaveWindows::createWaveform(const std::string& text, bool fetch) {
     w->kind = Waveform::TimeSignal;
     w->setName(name);
     w->resetSamples();
-    const Waveform::Limits l = w->screenLimits();
-    int fetchedLast = -1;
     if (fetch && model_.engine() != nullptr) {
+        const Waveform::Limits l = w->screenLimits();
         std::unique_ptr<DataPointList> list;
         const int wanted = w->keepLength ? l.last - l.first + 1 : -1;
         if (const char* error = model_.engine()->getVariable(name, &list, wanted)) {
             showError(error);
         } else if (list) {
-            fetchedLast = l.first + list->count() - 1;
-            w->setSamples(list.get(), 0, list->count() - 1, false);
+            // The variable's whole length is the waveform's extent before its window is
+            // made: the window's first undo entry is the waveform as it opens.
+            const int n = list->count();
+            w->setScreenLimits(l.first, l.first + n - 1, l.lower, l.upper);
+            w->setViewRange(l.first, l.first + n - 1, l.upper, l.lower);
+            DataPointList* raw = list.release();
+            if (!w->setSamples(raw, 0, n - 1, true)) delete raw;
         }
     }
-    WaveEditView* view = openEditWindow(w, true);
-    if (view != nullptr && fetchedLast >= l.first) view->setIndexRange(l.first, fetchedLast, true);
-    return view;
+    return openEditWindow(w, true);
 }
 
 void WaveWindows::scheduleDeferred() {

@@ -8,17 +8,20 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "WaveRig.h"
 #include "waveform/DataPointList.h"
+#include "waveform/Setup.h"
 #include "waveform/WaveformStack.h"
 #include "waveform/views/IndexDisplay.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ValueDisplay.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
+#include "waveform/views/WaveZoomView.h"
 
 using wavetest::sameBits;
 using wavetest::WaveRig;
@@ -199,6 +202,72 @@ TEST_F(WaveRig, CutPasteAndUndoGiveTheSamplesBack) {
     key(view, Qt::Key_A, Qt::ControlModifier);  // redo (the key Ctrl+A redoes)
     EXPECT_TRUE(sameBits(samplesOf(view), cut));
     EXPECT_TRUE(sameBits(engineValues("wave"), cut));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A variable opened with View, longer or shorter than the block: Undo of the first edit
+// gives back the whole variable, in the window and the engine, and Select All, Copy and
+// the zoom window reach every sample of it.
+TEST_F(WaveRig, UndoAfterViewGivesBackTheWholeVariable) {
+    const struct {
+        const char* name;
+        int length;
+    } rows[] = {{"tone1k", 4096}, {"big", 100000}, {"short512", 512}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        trigger("newCommand");
+        ASSERT_EQ(model->settings()->setNumPoints(1024, true), 0);
+        runCommand(std::string(r.name) + " = sin(2 * pi * 1000 * (0:" + std::to_string(r.length - 1) + ") / 8000)");
+        const std::vector<double> variable = engineValues(r.name);
+        ASSERT_EQ(variable.size(), std::size_t(r.length));
+        WaveEditView* view = viewVariable(r.name);
+        ASSERT_NE(view, nullptr);
+        setClientSize(view, clientWidth, clientHeight);
+        ASSERT_TRUE(sameBits(samplesOf(view), variable));
+
+        click(view, QPoint(300, 200));
+        trigger("deleteCommand");
+        ASSERT_FALSE(sameBits(samplesOf(view), variable));
+        trigger("undoCommand");
+        EXPECT_TRUE(sameBits(samplesOf(view), variable));
+        EXPECT_TRUE(sameBits(engineValues(r.name), variable));
+        EXPECT_EQ(view->waveform()->screenLimits().last, r.length - 1);
+        EXPECT_EQ(app->zoomView()->waveform()->sampleCount(), r.length);
+
+        trigger("selectAllCommand");
+        trigger("copyCommand");
+        const std::string& text = clipboard["text/plain"];
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), r.length);
+        EXPECT_EQ(app->clipView()->waveform()->sampleCount(), r.length);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
+// Undo and Redo put the crosshair where it was at the step they give back, and the
+// status window reads out the cursor there.
+TEST_F(WaveRig, UndoAndRedoReadOutTheCursorTheyGiveBack) {
+    WaveEditView* view = openWaveform("wave");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, sineExpression);
+    StatusView* status = app->statusView();
+    const auto readouts = [status] {
+        return status->cursorIndex()->readout() + "|" + status->cursorPosition()->readout() + "|" +
+               status->cursorValue()->readout();
+    };
+    click(view, QPoint(50, 120));
+    trigger("deleteCommand");
+    const std::string first = readouts();
+    click(view, QPoint(461, 300));
+    trigger("deleteCommand");
+    const std::string second = readouts();
+    ASSERT_NE(first, second);
+
+    trigger("undoCommand");
+    EXPECT_EQ(view->waveform()->cursorIndex(), 50);
+    EXPECT_EQ(readouts(), first);
+    trigger("redoCommand");
+    EXPECT_EQ(view->waveform()->cursorIndex(), 461);
+    EXPECT_EQ(readouts(), second);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

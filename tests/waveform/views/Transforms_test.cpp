@@ -2,6 +2,9 @@
 // in its place, following its source when the source changes, the pairs computed from
 // each other, and the way back to the time window.
 #include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include "waveform/views/ViewSet.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/DspStartupDialog.h"
+#include "waveform/views/MyEditLine.h"
 #include "waveform/views/IndexDisplay.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ValueDisplay.h"
@@ -128,8 +132,55 @@ TEST_F(WaveRig, TransformWindowTakesTheTimeWindowsPlaceAndFollowsItsSource) {
     ASSERT_NE(re, nullptr);
     const std::vector<double> want2 = spectrum(changed);
     expectNear(samplesOf(re), std::vector<double>(want2.begin(), want2.begin() + 128), 1e-9);
-    EXPECT_TRUE(sameBits(engineValues("sig_R"), std::vector<double>(want2.begin(), want2.end())) ||
-                engineValues("sig_R").size() == 256u);
+    EXPECT_TRUE(sameBits(engineValues("sig_R"), samplesOf(re)));
+    EXPECT_TRUE(sameBits(engineValues("sig_I"), samplesOf(set->view(ViewSet::imaginaryPart))));
+}
+
+// Each transform window's variable in the engine is the window's own samples, whichever
+// way the pair was computed (from the time waveform or from the other pair), so what an
+// equation reads of it is what the window shows.
+TEST_F(WaveRig, EachTransformWindowsEngineRowIsItsSamples) {
+    const struct {
+        const char* fromTime;
+        const char* fromPair;
+    } rows[] = {{"realPartCommand", "phaseCommand"},
+                {"imaginaryPartCommand", "amplitudeCommand"},
+                {"amplitudeCommand", "imaginaryPartCommand"},
+                {"phaseCommand", "realPartCommand"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.fromTime) + " then " + r.fromPair);
+        trigger("newCommand");
+        WaveEditView* time = openWaveform("a");
+        ASSERT_NE(time, nullptr);
+        enterExpression(time, "sin(2*pi*(0:1023)/64) + 0.5*cos(2*pi*(0:1023)/10)");
+        ViewSet* set = time->viewSet();
+        const auto expectRows = [&](int pairs) {
+            int seen = 0;
+            for (int slot = ViewSet::realPart; slot < ViewSet::slotCount; ++slot) {
+                WaveEditView* v = set->view(slot);
+                if (v == nullptr) continue;
+                ++seen;
+                SCOPED_TRACE(v->waveform()->name());
+                ASSERT_EQ(samplesOf(v).size(), 1024u);
+                EXPECT_TRUE(sameBits(engineValues(v->waveform()->name()), samplesOf(v)));
+            }
+            EXPECT_EQ(seen, 2 * pairs);
+        };
+        trigger(r.fromTime);
+        expectRows(1);
+        trigger(r.fromPair);
+        expectRows(2);
+        // The other way round: the first pair anew from the second.
+        trigger(r.fromTime);
+        expectRows(2);
+        // An equation over a window reads its samples.
+        const std::string name = WaveEditView::activeView()->waveform()->name();
+        runCommand("twice = 2 * " + name);
+        std::vector<double> doubled = samplesOf(WaveEditView::activeView());
+        for (double& d : doubled) d *= 2;
+        EXPECT_TRUE(sameBits(engineValues("twice"), doubled));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
 }
 
 TEST_F(WaveRig, TransformsNeedAnActiveWindowAndAShortEnoughName) {
@@ -336,6 +387,54 @@ TEST_F(WaveRig, ANewBlockSizeWithATransformActiveBringsBackTheTimeWindow) {
     }
 }
 
+// A new block size in Setup Waveforms gives the engine every resized waveform, stretched
+// (Yes) or cut point to point (No), as an edit does: the engine's variable is the window's
+// samples, and an equation reads them.
+TEST_F(WaveRig, ANewBlockSizeGivesTheEngineEveryResizedWaveform) {
+    const struct {
+        const char* what;
+        numora::VMessageBox::Answer answer;
+        int size;
+    } rows[] = {{"shrunk, stretched", numora::VMessageBox::Answer::Yes, 1024},
+                {"shrunk, point to point", numora::VMessageBox::Answer::No, 1024},
+                {"grown, stretched", numora::VMessageBox::Answer::Yes, 2048},
+                {"grown, point to point", numora::VMessageBox::Answer::No, 2048}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        trigger("newCommand");
+        model->settings()->setNumPoints(r.size == 1024 ? 2048 : 1024, true);
+        runCommand("p = sin(2*pi*(0:2047)/512)");
+        WaveEditView* viewed = viewVariable("p");
+        ASSERT_NE(viewed, nullptr);
+        WaveEditView* drawn = openWaveform("q");
+        ASSERT_NE(drawn, nullptr);
+        enterExpression(drawn, "cos(2*pi*(0:" + std::to_string(model->settings()->numDataPts() - 1) + ")/128)");
+        drawn->showEquation(false);
+
+        choiceReply = r.answer;
+        dspDriver = [&r](DspStartupDialog& d) {
+            d.sizeBox()->setEditText(QString::number(r.size));
+            d.okButton()->click();
+        };
+        trigger("setupWaveformsCommand");
+        pump();
+        dspDriver = {};
+        ASSERT_EQ(model->settings()->numDataPts(), r.size);
+        for (WaveEditView* v : {viewed, drawn}) {
+            SCOPED_TRACE(v->waveform()->name());
+            EXPECT_EQ(samplesOf(v).size(), std::size_t(r.size));
+            EXPECT_TRUE(sameBits(engineValues(v->waveform()->name()), samplesOf(v)));
+        }
+        runCommand("w4 = p * 2");
+        std::vector<double> doubled = samplesOf(viewed);
+        for (double& d : doubled) d *= 2;
+        EXPECT_TRUE(sameBits(engineValues("w4"), doubled));
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back();
+        EXPECT_EQ(boxes[0].rfind("Resizing !|", 0), 0u) << boxes[0];
+        boxes.clear();
+    }
+}
+
 // Setup Waveforms OK with the block size unchanged keeps a transform window active, and
 // its readouts keep the frequency units: f(...) in Hz, the selection's time in seconds.
 TEST_F(WaveRig, SetupWaveformsKeepsATransformWindowsUnits) {
@@ -496,4 +595,90 @@ TEST_F(WaveRig, TransformWindowsReadTheTrueFrequencyOfATone) {
         EXPECT_TRUE(sameBits(samplesOf(time), source));
         EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
+}
+
+// A waveform with no equation of its own: after a Setup that changes the frequency only,
+// its transform window reads the bins of the new sample rate, at once and at the next
+// click.
+TEST_F(WaveRig, ATransformWindowOfAPlainWaveformTakesTheNewBinSpacing) {
+    ASSERT_EQ(model->settings()->setNumPoints(1024, true), 0);
+    ASSERT_EQ(model->settings()->setFrequency(8000.0 / 1024), 0);
+    runCommand("tone = sin(2 * pi * 440 * (0:1023) / 8000)");
+    WaveEditView* time = viewVariable("tone");
+    ASSERT_NE(time, nullptr);
+    setClientSize(time, clientWidth, clientHeight);
+    trigger("amplitudeCommand");
+    WaveEditView* amplitude = WaveEditView::activeView();
+    ASSERT_NE(amplitude, time);
+    // The trace point of bin 56 (437.5 Hz at 8000 Hz).
+    int trace = -1;
+    for (int i = 0; i < amplitude->waveform()->screenPointCount() && trace < 0; ++i) {
+        double x = 0;
+        std::int32_t sample = 0;
+        amplitude->waveform()->xReadout(i, x, sample);
+        if (sample == 56) trace = i;
+    }
+    ASSERT_GE(trace, 0);
+    std::int32_t x = 0, y = 0;
+    amplitude->waveform()->screenPoint(trace, x, y);
+    click(amplitude, QPoint(x, 200));
+    StatusView* status = app->statusView();
+    ASSERT_EQ(status->cursorIndex()->readout(), "f(56) = ");
+    EXPECT_NEAR(readoutHz(status->cursorPosition()->readout()), 437.5, 0.01);
+
+    dspDriver = [](DspStartupDialog& d) {
+        d.blockFrequency()->setText(QStringLiteral("43.06640625"));  // 44100 Hz over 1024 points
+        d.okButton()->click();
+    };
+    trigger("setupWaveformsCommand");
+    pump();
+    dspDriver = {};
+    ASSERT_EQ(WaveEditView::activeView(), amplitude);
+    const double bin = 44100.0 / 1024;
+    EXPECT_EQ(status->cursorIndex()->readout(), "f(56) = ");
+    EXPECT_NEAR(readoutHz(status->cursorPosition()->readout()), 56 * bin, 0.05) << status->cursorPosition()->readout();
+    click(amplitude, QPoint(x, 250));
+    EXPECT_NEAR(readoutHz(status->cursorPosition()->readout()), 56 * bin, 0.05) << status->cursorPosition()->readout();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// An Amplitude window of more bins than columns hides no peak: every bin is drawn, each
+// column running from the least to the greatest of the bins it covers, so of two tones the
+// stronger one is drawn taller, and a tone that falls on one bin still shows.
+TEST_F(WaveRig, AnAmplitudeWindowDrawsEveryBinOfItsColumns) {
+    // 4096 points at 8000 Hz: 440 Hz falls between bins, 3000 Hz on bin 1536. Small
+    // amplitudes keep the spectrum inside the window's -1 ... 1.
+    runCommand("two = 1.4 / 4096 * sin(2*pi*440*(0:4095)/8000) + 0.7 / 4096 * sin(2*pi*3000*(0:4095)/8000)");
+    WaveEditView* time = viewVariable("two");
+    ASSERT_NE(time, nullptr);
+    setClientSize(time, clientWidth, clientHeight);
+    trigger("amplitudeCommand");
+    WaveEditView* amplitude = WaveEditView::activeView();
+    ASSERT_NE(amplitude, time);
+    ASSERT_EQ(amplitude->waveform()->screenPointCount(), Waveform::W);
+    const std::vector<double> bins = samplesOf(amplitude);
+    ASSERT_EQ(bins.size(), 4096u);
+    const Waveform* w = amplitude->waveform();
+    const QImage& image = amplitude->image();
+    std::int32_t cursorX = 0, unused = 0;
+    w->screenPoint(w->cursorIndex(), cursorX, unused);
+    // Each bin's pixel is on the trace (away from the crosshair's two lines).
+    int missing = 0;
+    for (int i = 0; i < 4096; ++i) {
+        const int x = w->indexToX(i), y = w->valueToY(bins[std::size_t(i)]);
+        if (x == cursorX || y == w->cursorY()) continue;
+        if (image.pixelColor(device(QPoint(x, y))) != amplitude->traceColour()) ++missing;
+    }
+    EXPECT_EQ(missing, 0);
+    // The columns of the two peaks: the 440 Hz one reaches higher.
+    const auto top = [&](int bin) {
+        const int x = w->indexToX(bin);
+        for (int y = 0; y < Waveform::H; ++y)
+            if (image.pixelColor(device(QPoint(x, y))) == amplitude->traceColour()) return y;
+        return Waveform::H;
+    };
+    const int peak440 = int(std::max_element(bins.begin() + 200, bins.begin() + 250) - bins.begin());
+    EXPECT_LT(top(peak440), top(1536));
+    EXPECT_NEAR(top(1536), w->valueToY(bins[1536]), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }

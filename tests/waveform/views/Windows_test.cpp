@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 
 #include "WaveRig.h"
 #include "waveform/views/WaveWindows.h"
@@ -352,16 +354,26 @@ TEST_F(WaveRig, ZoomAndStatusWindowsFollowTheActiveWindow) {
 // A document whose view ranges or limits are damaged: opened, its windows, the zoom
 // window's mark, the grid and scrolling work within the drawing space (the sanitizer tree
 // checks the arithmetic), the view lying within the limits, however far the limits reach;
-// limits that are no range refuse the file.
+// limits that are no range refuse the file. A view across limits whose span no double
+// holds (which the editor may save itself) draws its trace where its samples lie, reads
+// out the value under the cursor and zooms, as any other view.
 TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
     const auto i32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     const auto f64 = [](double v) { return std::string(reinterpret_cast<const char*>(&v), 8); };
-    // Offsets in the first record (alpha, 8 samples) of the version 2 fixture.
-    constexpr int viewFirst = 267, viewTop = 275, viewBottom = 283, limitsFirst = 347, limitsLower = 355;
+    // Offsets in the first record (alpha, 8 samples 0, 0.5, 1, 0.5, 0, -0.5, -1, -0.5) of
+    // the version 2 fixture.
+    constexpr int samples = 151, viewFirst = 267, viewTop = 275, viewBottom = 283, limitsFirst = 347, limitsLower = 355;
+    // The samples of alpha times scale.
+    const auto scaled = [&](double scale) {
+        std::string text;
+        for (const double v : {0.0, 0.5, 1.0, 0.5, 0.0, -0.5, -1.0, -0.5}) text += f64(v * scale);
+        return std::pair<int, std::string>(samples, text);
+    };
     const struct {
         const char* what;
         std::vector<std::pair<int, std::string>> patches;
         bool opens;
+        bool across = false;  // the view is the whole of the limits
     } rows[] = {
         {"bytes 289 to 291", {{289, std::string("\x00\xf0\xbf", 3)}}, true},
         {"a huge top", {{viewTop, f64(1e300)}}, true},
@@ -374,6 +386,14 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         {"the largest lower limit", {{limitsLower, f64(-1e308)}}, true},
         {"limits a span beyond any double", {{limitsLower, f64(-1.7e308) + f64(1.7e308)}}, true},
         {"limits at the largest double", {{limitsLower, f64(-DBL_MAX) + f64(DBL_MAX)}}, true},
+        {"a view across a span beyond any double",
+         {{limitsLower, f64(-1.7e308) + f64(1.7e308)}, {viewTop, f64(1.7e308) + f64(-1.7e308)}, scaled(1.7e308)},
+         true,
+         true},
+        {"a view across the largest doubles",
+         {{limitsLower, f64(-DBL_MAX) + f64(DBL_MAX)}, {viewTop, f64(DBL_MAX) + f64(-DBL_MAX)}, scaled(DBL_MAX)},
+         true,
+         true},
         {"limits past any list", {{limitsFirst, i32(INT32_MIN) + i32(INT32_MAX)}}, false},
         {"limits inverted", {{limitsFirst, i32(7) + i32(0)}}, false},
         {"value limits not numbers", {{limitsLower, f64(INFINITY) + f64(NAN)}}, false},
@@ -399,9 +419,38 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         }
         ASSERT_NE(alpha, nullptr);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
+        setClientSize(alpha, clientWidth, clientHeight);
         const Waveform::ViewRange v = alpha->waveform()->viewRange();
         EXPECT_TRUE(v.first >= 0 && v.first <= 7 && v.last >= 0 && v.last <= 7) << v.first << " " << v.last;
-        EXPECT_TRUE(v.top >= -1.0 && v.top <= 1.0 && v.bottom >= -1.0 && v.bottom <= 1.0) << v.top << " " << v.bottom;
+        if (r.across) {
+            EXPECT_EQ(v.top, alpha->waveform()->screenLimits().upper);
+            EXPECT_EQ(v.bottom, alpha->waveform()->screenLimits().lower);
+        } else {
+            EXPECT_TRUE(v.top >= -1.0 && v.top <= 1.0 && v.bottom >= -1.0 && v.bottom <= 1.0)
+                << v.top << " " << v.bottom;
+        }
+        // Where a value lies in the view and which value a row reads, worked out in a wider
+        // type than the view's.
+        const auto rowOf = [](const Waveform::ViewRange& w, double value) {
+            return (static_cast<long double>(w.top) - value) * (Waveform::H - 1) /
+                   (static_cast<long double>(w.top) - w.bottom);
+        };
+        const auto valueAt = [](const Waveform::ViewRange& w, int y) {
+            return static_cast<long double>(w.top) -
+                   y * (static_cast<long double>(w.top) - w.bottom) / (Waveform::H - 1);
+        };
+        const long double span = static_cast<long double>(v.top) - v.bottom;
+        // The trace: each sample that lies in the view is drawn at its own row.
+        const Waveform* aw = alpha->waveform();
+        for (int t = 0; t < aw->screenPointCount(); ++t) {
+            std::int32_t x = 0, y = 0;
+            aw->screenPoint(t, x, y);
+            const double sample = aw->samples()->at(std::clamp(aw->xToIndex(x), 0, aw->sampleCount() - 1));
+            const long double want = rowOf(v, sample);
+            if (want >= 0 && want <= Waveform::H - 1) {
+                EXPECT_NEAR(double(y), double(want), 1.0) << t;
+            }
+        }
         // What a person does next: the window active (the zoom window marks it), the zoom
         // window resized, a click, the keys, both scroll bars to their ends.
         app->windows()->activateView(alpha);
@@ -409,6 +458,13 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         WaveZoomView* zoom = app->zoomView();
         if (QWidget* f = zoom->parentWidget()) f->resize(f->width() + 17, f->height() + 9);
         click(alpha, QPoint(350, 250));
+        // The value under the cursor, a number of the view, in volts.
+        const std::string readout = app->statusView()->cursorValue()->readout();
+        const std::size_t number = readout.find("= ");
+        const long double read =
+            std::strtold(readout.c_str() + (number == std::string::npos ? 0 : number + 2), nullptr) /
+            aw->amplitudeScale();
+        EXPECT_NEAR(double(read / span), double(valueAt(v, 250) / span), 1e-5) << readout;
         key(alpha, Qt::Key_Right);
         key(alpha, Qt::Key_Up, Qt::ShiftModifier);
         for (QScrollBar* bar : {alpha->horizontalScrollBar(), alpha->verticalScrollBar()})
@@ -423,6 +479,35 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
         EXPECT_TRUE(mark.left() >= -1 && mark.top() >= -1 && mark.right() <= Waveform::W + 3 &&
                     mark.bottom() <= Waveform::H + 3)
             << mark.x() << " " << mark.y() << " " << mark.width() << " " << mark.height();
+        // A zoom drag from the whole view shows the rows dragged over (the last one's values
+        // included) and the zoom window marks them; Zoom Out gives the limits back.
+        trigger("zoomOutCommand");
+        const Waveform::ViewRange whole = aw->viewRange();
+        trigger("zoomInCommand");
+        drag(alpha, QPoint(150, 100), QPoint(550, 400));
+        trigger("zoomInCommand");
+        const Waveform::ViewRange zoomed = aw->viewRange();
+        const long double wholeSpan = static_cast<long double>(whole.top) - whole.bottom;
+        EXPECT_TRUE(aw->zoomed());
+        EXPECT_NEAR(double(zoomed.top / wholeSpan), double(valueAt(whole, 100) / wholeSpan), 1e-9);
+        // The selection's lower value reaches to the end of its row's values.
+        EXPECT_NEAR(double(zoomed.bottom / wholeSpan), double(valueAt(whole, 400) / wholeSpan),
+                    1.01 / (Waveform::H - 1));
+        // The zoom window shows the limits; its mark is held to just around them.
+        const Waveform::ViewRange limitsView{l.first, l.last, l.upper, l.lower};
+        const auto markRow = [&](double value) {
+            return double(std::clamp(rowOf(limitsView, value), -1.0L, static_cast<long double>(Waveform::H)));
+        };
+        const QRect zoomMark = zoom->zoomRect();
+        EXPECT_NEAR(zoomMark.top(), markRow(zoomed.top), 1.0);
+        if (markRow(zoomed.bottom) - markRow(zoomed.top) > 10) {
+            EXPECT_NEAR(zoomMark.bottom(), markRow(zoomed.bottom), 1.0);
+        }
+        trigger("zoomOutCommand");
+        EXPECT_FALSE(aw->zoomed());
+        EXPECT_EQ(aw->viewRange().top, aw->screenLimits().upper);
+        EXPECT_EQ(aw->viewRange().bottom, aw->screenLimits().lower);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
         trigger("newCommand");
     }
 }
