@@ -118,7 +118,6 @@ void NumoFile::syncPosition() {
     } else if (stream_) {
         long p = std::ftell(stream_);
         position_ = p < 0 ? position_ : clampToInt(p);
-        if (position_ > size_) size_ = position_;
     }
 }
 
@@ -265,6 +264,8 @@ int NumoFile::write(const char* buf, int n) {
     if (!buf || n <= 0) return 0;
     std::size_t put = std::fwrite(buf, 1, std::size_t(n), stream_);
     syncPosition();
+    // Only a write makes the file longer; a seek past its end leaves the size alone.
+    if (put > 0 && position_ > size_) size_ = position_;
     if (put != std::size_t(n)) reportFault();
     return static_cast<int>(put);
 }

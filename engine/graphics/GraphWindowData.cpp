@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QWidget>
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "engine/graphics/GraphNumbers.h"
 #include "engine/graphics/GraphWindow.h"
+#include "engine/graphics/PieceDevice.h"
 #include "engine/graphics/PictureMimeData.h"
 #include "platform/gdi/PainterContext.h"
 #include "platform/gdi/WmfPlayer.h"
@@ -193,7 +195,8 @@ int GraphWindowData::copyToClipboard() {
 
 // The printer comes from the user-wide profile's entry "device" of section
 // "windows": "name,driver,port". A port naming a .pdf file prints into that file,
-// written beside it first and put in its place only once the page is whole.
+// written beside it first and put in its place only once the page is whole and every
+// byte of it was written.
 int GraphWindowData::print() {
     std::string setting = numora::readUserProfileString("windows", "device", ",,,");
     char* rest = setting.data();
@@ -207,12 +210,19 @@ int GraphWindowData::print() {
         QPrinter printer;
         if (!pdf) {
             printer.setPrinterName(QString::fromLatin1(name));
-            return printer.isValid() ? printTo(printer) : 1;
+            printer.setDocName(GraphWindow::className);
+            return printer.isValid() ? printTo(printer, &printer) : 1;
         }
+        // The page is the one a printer making a PDF file would give; the writer goes
+        // through a device that sees whether each write reached the file.
         printer.setOutputFormat(QPrinter::PdfFormat);
-        const bool printed = numora::replaceFileNamed(portText, [&](const std::string& temp) {
-            printer.setOutputFileName(QString::fromLatin1(temp.c_str()));
-            return printTo(printer) == 0;
+        const bool printed = numora::replaceFileBy(portText, [&](const numora::FilePiece& put) {
+            PieceDevice device(put);
+            QPdfWriter writer(&device);
+            writer.setPageLayout(printer.pageLayout());
+            writer.setResolution(printer.resolution());
+            writer.setTitle(GraphWindow::className);
+            return printTo(writer, nullptr) == 0 && device.finish();
         });
         return printed ? 0 : 1;
     } catch (const std::bad_alloc&) {
@@ -224,11 +234,10 @@ int GraphWindowData::print() {
 // while the page is drawn, and given to it when the page ends.
 constexpr size_t printReserveBytes = size_t(48) << 20;
 
-int GraphWindowData::printTo(QPrinter& printer) {
-    printer.setDocName(GraphWindow::className);
+int GraphWindowData::printTo(QPagedPaintDevice& device, QPrinter* printer) {
     std::unique_ptr<char[]> reserve(new (std::nothrow) char[printReserveBytes]);
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(&printer)) return 1;
+    if (!painter->begin(&device)) return 1;
     const QRect page = painter->viewport();
     bool drawn = false;
     try {
@@ -241,8 +250,8 @@ int GraphWindowData::printTo(QPrinter& printer) {
         playPictures(dc);
         drawn = true;
     } catch (const std::bad_alloc&) {
-        // A page that could not be drawn whole is not printed.
-        printer.abort();
+        // A page that could not be drawn whole is not printed (a file is not kept).
+        if (printer != nullptr) printer->abort();
     }
     reserve.reset();
     bool ended = false;

@@ -27,6 +27,7 @@
 #include "platform/gdi/WmfPicture.h"
 
 class QEventLoop;
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -111,7 +112,9 @@ private:
     bool endInput(int code, const QPoint& position);
     // The window's first picture as the clipboard's metafile holds it.
     numora::WmfPicture firstPictureAlone() const;
-    int printTo(QPrinter& printer);
+    // Plays the pictures onto device's one page; printer (when device is one) is aborted
+    // on a page that could not be drawn whole.
+    int printTo(QPagedPaintDevice& device, QPrinter* printer);
     void syncScrollBars();
     GraphRect client() const;
 

@@ -2,8 +2,11 @@
 // Whole-file access shared by everything that keeps files of its own (settings,
 // waveform files). Readers take a whole file into memory (regular files only, within
 // a size limit, never blocking on a FIFO). A file is replaced through a fresh
-// temporary beside it and a rename, so a failed write never destroys the previous
-// file and is always reported.
+// temporary beside it (a short name of its own, so any file name leaves room for it)
+// and a rename, so a failed write never destroys the previous file and is always
+// reported. Only a file the user may write is replaced, although a rename needs only
+// its folder to be writable; such a file in a folder that takes no new file is written
+// in place, as a plain write would, since there is nowhere to keep the old one.
 
 #include <cstddef>
 #include <cstdio>
@@ -36,7 +39,8 @@ std::FILE* openCharacterDevice(const std::string& path, const char* mode);
 bool writeAll(int fd, const std::string& data);
 
 // Writes data to path through a temporary file and a rename, keeping the old file's
-// permissions (0644 for a new one); false on any failure, with no temporary left.
+// permissions (0644 for a new one); false on any failure, with no temporary left. A file
+// the user may not write is refused.
 bool replaceFile(const std::string& path, const std::string& data);
 
 // Hands one piece of a file's contents on; false when it could not be written.
@@ -46,22 +50,21 @@ using FilePiece = std::function<bool(const void* data, std::size_t size)>;
 // piece by piece through put (a large file is never gathered in memory first); produce
 // answers false to give up. A file not written whole leaves what was at path as it was.
 // A path naming anything but a regular file or nothing (a FIFO, a device, a directory)
-// is refused; a link is followed, so the file it names is the one replaced.
+// is refused; a link is followed, so the file it names is the one replaced (a link to a
+// missing file makes that file). Written in place (see above), a file not written whole
+// is left as far as it was written.
 bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce);
-
-// Replaces the file at path as replaceFileBy does, for a writer that opens a file by name
-// itself (a printer): write gets the temporary's name, fills that file and answers whether
-// it did. A file not written whole leaves what was at path as it was.
-bool replaceFileNamed(const std::string& path, const std::function<bool(const std::string& temp)>& write);
 
 // A replacement written through a stream, for records written one by one: a fresh
 // temporary (temp gets its name) beside the file path names (target gets it: path, or the
 // file a link names), with that file's permissions (0644 for a new one). Null, with nothing
-// left, when none can be made or path names anything but a regular file or nothing.
+// left, when none can be made, path names anything but a regular file or nothing, or the
+// user may not write the file. A file written in place gets the stream on itself, and
+// temp stays empty.
 std::FILE* openReplacement(const std::string& path, std::string& temp, std::string& target);
 // Ends a replacement: with keep, its data reach the disk and the temporary is renamed over
-// target; on any failure, and without keep, the temporary is removed and target is untouched.
-// Answers whether target now holds what was written.
+// target; on any failure, and without keep, the temporary is removed and target is untouched
+// (unless written in place). Answers whether target now holds what was written.
 bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& target, bool keep);
 
 // Writes data into a new file at path created exclusively (an existing file or link of

@@ -5,17 +5,20 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include "GraphWindowFixture.h"
 #include "PictureLines.h"
 #include "RecordingContext.h"
+#include "engine/core/ErrorMessages.h"
 #include "engine/graphics/GraphCommands.h"
 #include "engine/graphics/GraphicsModule.h"
 #include "engine/graphics/PictureCommands.h"
@@ -123,6 +127,59 @@ int darkPixels(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128) ++n;
     return n;
+}
+
+// The user a file test acts as: the test's own, or nobody when the test runs as root, who
+// may write any file.
+struct PlainUser {
+    static bool root() { return ::geteuid() == 0; }
+    static uid_t uid() { return root() ? 65534 : ::getuid(); }
+    static gid_t gid() { return root() ? 65534 : ::getgid(); }
+    // Gives path (a link itself, not what it names) to that user.
+    static bool own(const fs::path& path) { return !root() || ::lchown(path.c_str(), uid(), gid()) == 0; }
+};
+
+// The whole process acts as the plain user while this lives.
+struct ActingAsPlainUser {
+    const bool switched = PlainUser::root();
+    bool ok = true;
+    ActingAsPlainUser() {
+        if (switched) ok = ::setegid(PlainUser::gid()) == 0 && ::seteuid(PlainUser::uid()) == 0;
+    }
+    ~ActingAsPlainUser() {
+        // Without root again the test's other cases would be run by the wrong user.
+        if (switched && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+    }
+};
+
+// Writes fail (EFBIG) past a file size while this lives, as on a full disk.
+struct FullDisk {
+    rlimit old{};
+    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    const bool had = ::getrlimit(RLIMIT_FSIZE, &old) == 0;
+    bool ok = false;
+    explicit FullDisk(rlim_t bytes) {
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        ok = had && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisk() {
+        if (had) ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+    }
+};
+
+std::set<std::string> namesInFolder(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A PDF file written whole: its header and, at its end, the trailer's end mark.
+bool wholePdf(const std::string& bytes) {
+    size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+    return bytes.rfind("%PDF-", 0) == 0 && end >= 5 && bytes.compare(end - 5, 5, "%%EOF") == 0;
 }
 
 }  // namespace
@@ -421,6 +478,137 @@ TEST_F(PictureCommandsTest, PrintWithoutAPrinterDoesNothing) {
     });
     script.run();
     EXPECT_EQ(rc, 0);
+}
+
+// save, meta and print (into a PDF) replace their file through a temporary renamed over
+// it. Each is written whole or not at all (a disk that fills up keeps the old file), only
+// when the user may write it (a rename needs only the folder), in place when the folder
+// takes no new file (or refuses the rename of another user's file), through a link to a
+// missing file (which stays a link), and under a name as long as a name may be. meta and
+// print fail silently by design; save says why.
+TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWhole) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);  // the plain user reaches into it
+    fs::create_directories(dir.path / "numora");
+    PictureConfigHome home(dir.path.string());
+    const std::string oldBytes = "the user's old file\n";
+    const std::string longName(251, 'n');  // 255 characters with the extension
+    auto oldFile = [&](const fs::path& file, mode_t mode) {
+        std::ofstream(file, std::ios::binary) << oldBytes;
+        return ::chmod(file.c_str(), mode) == 0;
+    };
+    struct Command {
+        const char* ext;
+        std::function<std::string(const std::string& file)> text;
+    };
+    const Command commands[] = {
+        {".mat", [](const std::string& file) { return "save " + file + " x"; }},
+        {".wmf", [](const std::string& file) { return "meta " + file; }},
+        {".pdf", [](const std::string&) { return std::string("print"); }},
+    };
+    struct Row {
+        const char* what;
+        std::string name;     // the file the command names, without the extension
+        std::string checked;  // the file that gets what is written
+        bool asPlainUser, fullDisk, onlyAsRoot, written;
+        int saveError;
+        // Makes the situation in a fresh folder; named and made carry the extension.
+        std::function<bool(const fs::path& folder, const fs::path& named, const std::string& made)> setUp;
+    };
+    const Row rows[] = {
+        {"a full disk", "full", "full", false, true, false, false, errorFileReadWrite,
+         [&](const fs::path&, const fs::path& named, const std::string&) { return oldFile(named, 0640); }},
+        {"the user's own read-only file in the user's folder", "ro", "ro", true, false, false, false, errorOpenFile,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             return oldFile(named, 0444) && PlainUser::own(named) && PlainUser::own(folder);
+         }},
+        {"the user's file in a folder that takes no new file", "fixed", "fixed", true, false, false, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             return oldFile(named, 0644) && PlainUser::own(named) && ::chmod(folder.c_str(), 0555) == 0;
+         }},
+        {"another user's writable file in a sticky folder", "shared", "shared", true, false, true, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             return oldFile(named, 0666) && ::chmod(folder.c_str(), 01777) == 0;
+         }},
+        {"a link to a missing file", "link", "made", false, false, false, true, 0,
+         [&](const fs::path&, const fs::path& named, const std::string& made) {
+             fs::create_symlink(made, named);
+             return true;
+         }},
+        {"a file of a 255-character name", longName, longName, false, false, false, true, 0,
+         [&](const fs::path&, const fs::path& named, const std::string&) { return oldFile(named, 0640); }},
+        {"a new file of a 255-character name", longName, longName, false, false, false, true, 0,
+         [&](const fs::path&, const fs::path&, const std::string&) { return true; }},
+    };
+    std::vector<fs::path> folders;
+    EngineScript script;
+    script.steps.push_back([&](EngineHost& h) {
+        auto printInto = [&](const std::string& pdf) {
+            std::ofstream(dir / "numora/profile.ini", std::ios::trunc)
+                << "[windows]\r\ndevice=PDF,pdf," << pdf << "\r\n";
+        };
+        ASSERT_EQ(h.evaluate("x = rand(40); fill3d(x)"), 0) << h.errorText();
+        // What each command writes where nothing stands in its way.
+        std::vector<std::string> references;
+        for (const Command& c : commands) {
+            const std::string file = dir / (std::string("reference") + c.ext);
+            printInto(file);
+            ASSERT_EQ(h.evaluate(c.text(file)), 0) << h.errorText();
+            references.push_back(readText(file));
+            ASSERT_GT(references.back().size(), 8192u) << c.ext << ": larger than the full disk takes";
+        }
+        for (const Row& row : rows) {
+            if (row.onlyAsRoot && !PlainUser::root()) continue;  // needs another user's file
+            for (size_t k = 0; k < std::size(commands); ++k) {
+                const Command& c = commands[k];
+                SCOPED_TRACE(std::string(row.what) + ", " + c.ext);
+                const fs::path folder = dir.path / ("f" + std::to_string(folders.size()));
+                folders.push_back(folder);
+                fs::create_directory(folder);
+                const fs::path named = folder / (row.name + c.ext), checked = folder / (row.checked + c.ext);
+                ASSERT_TRUE(row.setUp(folder, named, row.checked + c.ext));
+                struct stat was {};
+                const bool existed = ::stat(checked.c_str(), &was) == 0;
+                const std::set<std::string> before = namesInFolder(folder);
+                printInto(named.string());
+                h.clearError();
+                int rc = -1;
+                {
+                    std::optional<FullDisk> full;
+                    if (row.fullDisk) full.emplace(8192);
+                    std::optional<ActingAsPlainUser> user;
+                    if (row.asPlainUser) user.emplace();
+                    ASSERT_TRUE((!full || full->ok) && (!user || user->ok));
+                    rc = h.evaluate(c.text(named.string()));
+                }
+                EXPECT_EQ(rc, k == 0 ? row.saveError : 0) << h.errorText();
+                const std::string now = readText(checked);
+                if (!row.written) {
+                    EXPECT_TRUE(now == oldBytes) << now.size() << " bytes";
+                } else if (k == 2) {
+                    EXPECT_TRUE(wholePdf(now) && now.size() == references[k].size()) << now.size();
+                } else {
+                    EXPECT_TRUE(now == references[k]) << now.size() << " bytes against " << references[k].size();
+                }
+                // The file keeps its permissions and owner, and no temporary is left beside it.
+                struct stat is {};
+                ASSERT_EQ(::stat(checked.c_str(), &is), 0);
+                EXPECT_EQ(is.st_mode & 07777, existed ? was.st_mode & 07777 : 0644u);
+                if (existed) {
+                    EXPECT_EQ(is.st_uid, was.st_uid);
+                }
+                std::set<std::string> expected = before;
+                if (row.written) expected.insert(checked.filename().string());
+                EXPECT_EQ(namesInFolder(folder), expected);
+                if (named != checked) {
+                    EXPECT_TRUE(fs::is_symlink(named));
+                }
+            }
+        }
+    });
+    script.run();
+    for (const fs::path& folder : folders) ::chmod(folder.c_str(), 0755);  // so it can be removed
 }
 
 // _ginput waits in the graph window: the real widget gets a click and a key.

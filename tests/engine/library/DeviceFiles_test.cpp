@@ -1,6 +1,6 @@
 // File devices: open modes and their failures, handles, closing, unformatted read and
-// write of each type word, sizes (infinite, negative, too large), seek, line input,
-// status texts and the info items.
+// write of each type word, sizes (infinite, negative, too large), seek (past the end too),
+// line input, status texts and the info items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,6 +194,10 @@ TEST_F(DeviceFilesTest, SeekTellEndOfFileAndLineInput) {
         {"_devseek(h, 1, 'x')", 0, 9},
         {"_devseek(h, -3, 'c')", 0, 6},
         {"_devseek(h, 0, 'end')", 0, 19},
+        // Past the end only the position moves: the end stays where the file ends.
+        {"_devseek(h, 3)", 0, 22},
+        {"_devseek(h, 20, 'b')", 0, 20},
+        {"_devseek(h, 0, 'e')", 0, 19},
         {"_devseek(h, -5, 'e')", 0, 14},
         {"_devseek(h, 0, 'B')", 0, 14},  // the origin is compared exactly: B moves from here
         // Positions refused give 1 and leave the file where it was; the program goes on.
@@ -219,6 +223,32 @@ TEST_F(DeviceFilesTest, SeekTellEndOfFileAndLineInput) {
     }
     host.clearError();
     EXPECT_EQ(run(host, {"r = _devseek(h)"}), failure("_devseek", "Wrong number of input or output arguments !"));
+}
+
+// A seek past the end of a file changes nothing but the position: seeks from the end still
+// count from the file's last byte, and the file keeps its size. Only a write past the end
+// makes it longer.
+TEST_F(DeviceFilesTest, ASeekPastTheEndMovesOnlyThePosition) {
+    for (const char* mode : {"r", "r+"}) {
+        SCOPED_TRACE(mode);
+        writeBytes(dir.file("ten"), "abcdefghij");
+        ASSERT_EQ(run(host, {open("ten", mode), "s = _devseek(h, 11, 'bof')", "s = [s, _devseek(h, -2, 'eof')]",
+                             "[a, na] = _devread(h, 1)", "s = [s, _devseek(h, 20, 'bof')]", "e = _devinfo('feof', h)",
+                             "[z, nz] = _devread(h, 1)", "s = [s, _devseek(h, -2, 'eof')]", "[b, nb] = _devread(h, 1)",
+                             "_devclose(h)"}),
+                  "");
+        EXPECT_EQ(valueOf(host, "s").data, (std::vector<double>{0, 0, 0, 0}));
+        EXPECT_EQ(textOf(host, "a"), "i");
+        EXPECT_EQ(valueOf(host, "e").data, std::vector<double>{1});
+        EXPECT_EQ(valueOf(host, "nz").data, std::vector<double>{0});
+        EXPECT_EQ(textOf(host, "b"), "i");
+        EXPECT_EQ(readBytes(dir.file("ten")), "abcdefghij");
+    }
+    ASSERT_EQ(run(host, {open("ten", "r+"), "_devseek(h, 12, 'b')", "_devwrite(h, 'z')", "_devseek(h, -1, 'e')",
+                         "[c, n] = _devread(h, 1)", "_devclose(h)"}),
+              "");
+    EXPECT_EQ(textOf(host, "c"), "z");
+    EXPECT_EQ(readBytes(dir.file("ten")), std::string("abcdefghij\0\0z", 13));
 }
 
 TEST_F(DeviceFilesTest, InfoItemsAndStatusOfUnknownHandles) {

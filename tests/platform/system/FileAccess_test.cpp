@@ -36,9 +36,9 @@ std::string contentsOf(const fs::path& p) {
 // A file written piece by piece replaces what was there only once it is whole: a producer
 // that gives up or runs out of memory leaves the old file and no temporary beside it; what
 // is not a regular file is refused and left as it is; a link keeps pointing at the file,
-// which is replaced.
+// which is replaced (or made, when it is missing).
 TEST(FileAccess, AFileWrittenInPiecesReplacesTheOldOnlyWhole) {
-    enum Before { nothing, file, fifo, directory, link };
+    enum Before { nothing, file, fifo, directory, link, linkToNothing };
     enum Producer { writes, givesUp, runsOutOfMemory };
     struct Case {
         const char* what;
@@ -53,6 +53,7 @@ TEST(FileAccess, AFileWrittenInPiecesReplacesTheOldOnlyWhole) {
         {"a FIFO", fifo, writes, false},
         {"a directory", directory, writes, false},
         {"a link to a file", link, writes, true},
+        {"a link to a missing file", linkToNothing, writes, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -71,6 +72,9 @@ TEST(FileAccess, AFileWrittenInPiecesReplacesTheOldOnlyWhole) {
             std::ofstream(linked) << "old";
             fs::create_symlink(linked, target);
             break;
+        case linkToNothing:
+            fs::create_symlink("real.wmf", target);
+            break;
         case nothing:
             break;
         }
@@ -80,7 +84,8 @@ TEST(FileAccess, AFileWrittenInPiecesReplacesTheOldOnlyWhole) {
             return put("contents", 8) && c.producer == writes;
         });
         EXPECT_EQ(done, c.replaced) << c.what;
-        const fs::path written = c.before == link ? linked : target;
+        const bool throughLink = c.before == link || c.before == linkToNothing;
+        const fs::path written = throughLink ? linked : target;
         if (c.replaced) {
             EXPECT_EQ(contentsOf(written), "new contents") << c.what;
         } else if (c.before == file) {
@@ -88,11 +93,11 @@ TEST(FileAccess, AFileWrittenInPiecesReplacesTheOldOnlyWhole) {
         }
         const bool kept = c.before == fifo        ? fs::is_fifo(target)
                           : c.before == directory ? fs::is_directory(target)
-                          : c.before == link      ? fs::is_symlink(target)
+                          : throughLink           ? fs::is_symlink(target)
                                                   : true;
         EXPECT_TRUE(kept) << c.what;
         // Nothing but what was there: no temporary left beside it.
-        const size_t expected = c.before == link ? 2 : c.before == nothing && !c.replaced ? 0 : 1;
+        const size_t expected = throughLink ? 2 : c.before == nothing && !c.replaced ? 0 : 1;
         EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator())), expected)
             << c.what;
     }
