@@ -18,8 +18,12 @@
 // kept working). The control is created by
 // ProgID from a registry file in a temporary configuration folder, as a
 // container creates it, and called by name. Prints calls per second and the
-// ratio of the control to the baseline. Runs on Qt's offscreen platform.
+// ratio of the control to the baseline. Runs on Qt's offscreen platform, in a
+// temporary folder of its own that also holds its function files, so files of
+// the folder it was started in are never found before them. A value that is
+// not the one expected ends it with a message and a failing status.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -54,6 +58,14 @@ constexpr int side = 1000;
 constexpr int matrixRounds = 20;
 constexpr int evaluations = 300;
 const char* smallProgram = "x = 1;";
+
+// Ends the benchmark when a value is not the one expected: the figures so far, then why.
+void expect(bool ok, const char* what) {
+    if (ok) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "bench_control: %s\n", what);
+    std::exit(1);
+}
 
 // Calls per second of n calls of fn, the best of three runs.
 double rate(int n, const std::function<void()>& fn) {
@@ -115,7 +127,8 @@ double controlMatrixRate(bool multiThreaded) {
     return rate(matrixRounds, [&] {
         Dispatch::call(c.control.get(), "SetValue", {"m", AutoVariant::byReference(&mine)});
         const numora::DispatchResult back = Dispatch::call(c.control.get(), "GetValue", {"m", ""});
-        if (AutoVariant::arrayOf(back.value).elementCount() != int64_t(side) * side) std::abort();
+        expect(AutoVariant::arrayOf(back.value).elementCount() == int64_t(side) * side,
+               "GetValue did not give back the matrix stored");
     });
 }
 
@@ -208,18 +221,18 @@ void relationStore(const std::string& folder) {
                                     << "\n    y = y + x;\n  end\n";
     Control c(true);
     evaluateToEnd(c, "_NUMOPATH = '" + folder + "'\na = 1;\nb := rf(a);\n");
-    if (oneValue(c, "b") != relationPasses) std::abort();
+    expect(oneValue(c, "b") == relationPasses, "b := rf(a) does not hold rf's value");
     double next = 2;
     const auto checked = [&](double a) {
-        if (oneValue(c, "b") != a * relationPasses) std::abort();
+        expect(oneValue(c, "b") == a * relationPasses, "b does not follow a store to a");
     };
     const auto setValue = [&] {
         const double a = next++;
         AutoArray one = AutoArray::create(numora::AutoType::Double, {{0, 1}});
         one.doubles()[0] = a;
         QVariant mine = AutoVariant::fromArray(one);
-        if (Dispatch::call(c.control.get(), "SetValue", {"a", AutoVariant::byReference(&mine)}).value != 0)
-            std::abort();
+        expect(Dispatch::call(c.control.get(), "SetValue", {"a", AutoVariant::byReference(&mine)}).value == 0,
+               "SetValue of a failed");
         checked(a);
     };
     const auto evaluate = [&] {
@@ -265,8 +278,20 @@ void relationStore(const std::string& folder) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     char pattern[] = "/tmp/numora-bench-XXXXXX";
-    const std::string config = mkdtemp(pattern) != nullptr ? pattern : "";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("bench_control: temporary folder");
+        return 1;
+    }
+    const std::string config = pattern;
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The engines look in the current folder first: the benchmark's own, so that the folder it
+    // was started in (an rf.m there, say) changes nothing.
+    const std::string functions = config + "/functions";
+    std::error_code ec;
+    if (!std::filesystem::create_directory(functions, ec) || chdir(functions.c_str()) != 0) {
+        std::fprintf(stderr, "bench_control: cannot work in %s\n", functions.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QString error;
@@ -282,10 +307,7 @@ int main(int argc, char** argv) {
     report("Evaluate \"x = 1;\" to CalcDone, worker", controlEvaluateRate(true), directEvaluate);
     report("Evaluate \"x = 1;\", caller's thread", controlEvaluateRate(false), directEvaluate);
     getValueDuringARun();
-    const std::string functions = config + "/functions";
-    std::filesystem::create_directory(functions);
     relationStore(functions);
-    std::error_code ec;
-    std::filesystem::remove_all(config, ec);
+    if (chdir("/") == 0) std::filesystem::remove_all(config, ec);
     return 0;
 }

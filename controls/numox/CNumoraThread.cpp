@@ -1,6 +1,7 @@
 #include "controls/numox/CNumoraThread.h"
 
 #include <pthread.h>
+#include <strings.h>
 #include <time.h>
 
 #include <QAbstractEventDispatcher>
@@ -13,8 +14,10 @@
 
 #include "controls/numox/CPanorelCtrl.h"
 #include "controls/numox/GuiThreadWait.h"
+#include "controls/numox/PanorelErrors.h"
 #include "controls/numox/ThreadNotifyCode.h"
 #include "platform/automation/AutoVariant.h"
+#include "platform/system/Collation.h"
 
 namespace numox {
 
@@ -51,6 +54,44 @@ int64_t coarseMs() {
 QVariant textSlot(const char* text) { return QVariant(text != nullptr ? QString::fromLatin1(text) : QString()); }
 
 CNumoraThread* self(void* ctx) { return static_cast<CNumoraThread*>(ctx); }
+
+// The engine's answer to a store it refuses (numeng1.h).
+constexpr int refusedAnswer = 1;
+
+// The language's keywords: the engine stores no variable under them.
+constexpr const char* keywords[] = {"if", "elseif", "else", "while", "for", "function", "return", "end", "break"};
+
+// Whether the engine takes a store of rec under its name, as far as that shows without the
+// engine: the name is an identifier and no keyword, and there are elements to store. (A
+// keyword in other letter case is one too once a program has turned case off, and memory
+// may run out: such a store is refused when it is made.)
+bool engineMayTake(const QalixValueRecord& rec) {
+    const std::string name(rec.name, strnlen(rec.name, sizeof rec.name));
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (rec.data == nullptr || name.empty() || !letter(name[0])) return false;
+    for (const char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    for (const char* k : keywords)
+        if (name == k) return false;
+    return true;
+}
+
+// Variable names compared as the engine compares them with case turned off.
+bool sameNameAnyCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+// The names of an engine name list: variables each followed by a line feed, relations'
+// targets separated by commas.
+std::vector<std::string> splitNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t end; from < list.size(); from = end + 1) {
+        end = std::min(list.find_first_of(",\n", from), list.size());
+        if (end > from) names.push_back(list.substr(from, end - from));
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -203,12 +244,12 @@ CNumoraThread::CallerScope::~CallerScope() {
     t_.callerQuit_ = false;
 }
 
-void CNumoraThread::awaitTurn() {
+void CNumoraThread::awaitTurn(uint64_t atLeast) {
     // The worker's own calls, calls made inside the engine or from a notice's event (the run
     // they belong to waits for them): their turn is now.
-    if (onWorker() || callerDepth_ > 1 || firing_ > 0) return;
+    if (!mayWait()) return;
     std::unique_lock<std::mutex> lk(turnMutex_);
-    const uint64_t mine = readTurnLocked();
+    const uint64_t mine = std::max(readTurnLocked(), atLeast);
     const auto ready = [&] { return begun_.load() >= mine || stopping_.load(); };
     while (!ready()) {
         lk.unlock();
@@ -300,13 +341,17 @@ void CNumoraThread::makeQueuedCall(QalixProgram* engine, const QueuedCall& call)
     ++workerStoring_;
     const int answer = QalixSetValue(engine, rec.name, &rec);
     --workerStoring_;
+    if (answer == 0) return;
     // Nobody waits for the answer: a failure of the store's relations is reported as a
-    // store's is (during a run, the run goes on).
+    // store's is (during a run, the run goes on), and so is a store the engine refused.
     const int code = QalixGetError(engine, nullptr);
-    if (code == 0 || answer != code) return;
-    std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
-    QalixGetError(engine, error.data());
-    setLastError(QString::fromLatin1(error.data()));
+    if (code != 0 && answer == code) {
+        std::array<char, QALIX_ERROR_TEXT_BYTES> error{};
+        QalixGetError(engine, error.data());
+        setLastError(QString::fromLatin1(error.data()));
+    } else {
+        setLastError(PanorelErrors::setValueFailure().description());
+    }
     notify(ThreadNotifyCode::AppError, {{QVariant(lastErrorText())}});
 }
 
@@ -458,6 +503,8 @@ int CNumoraThread::setNamedOption(const std::string& name, const std::string& va
 }
 
 int CNumoraThread::storeValue(const QalixValueRecord& rec) {
+    // Queued, a store could no longer answer that it was refused: the engine's answer now.
+    if (!engineMayTake(rec)) return refusedAnswer;
     if (queueBehindRuns([&] {
             QueuedCall call;
             call.name.assign(rec.name, strnlen(rec.name, sizeof rec.name));
@@ -479,6 +526,120 @@ int CNumoraThread::storeValue(const QalixValueRecord& rec) {
         if (--storing_ > 0) return answer;
         return storeOutcome(engine, answer);
     });
+}
+
+bool CNumoraThread::readVariable(const std::string& name, const std::function<void(const QalixValueRecord&)>& f) {
+    CallerScope scope(*this);
+    uint64_t ahead = 0;
+    for (bool waited = false;; waited = true) {
+        awaitTurn(ahead);
+        EngineLock::Hold hold(engineLock_);
+        QalixProgram* engine = engineHandle_.load();
+        // Under the engine lock the worker makes no queued store: the queue and the engine
+        // agree, and a queued store's data stays where it is until f has returned.
+        const QueuedCall* queued = queuedAnswerLocked(engine, name, mayWait() && !waited, &ahead);
+        if (ahead != 0) continue;
+        QalixValueRecord rec{};
+        if (queued != nullptr) {
+            // As the engine will hold it: a real matrix of the stored elements.
+            rec.type = QalixTypeReal;
+            rec.rows = queued->rows;
+            rec.cols = queued->cols;
+            std::memcpy(rec.name, queued->name.data(), std::min(queued->name.size(), sizeof rec.name - 1));
+            rec.data = const_cast<double*>(queued->data.data());
+        } else {
+            std::string key = name;
+            if (QalixGetValue(engine, QalixInfoVariable, key.data(), &rec) != 0) return false;
+            // A name without a value (one that a failed statement left behind) is no variable.
+            if (rec.type == QalixTypeUndefined) return false;
+        }
+        f(rec);
+        return true;
+    }
+}
+
+const CNumoraThread::QueuedCall* CNumoraThread::queuedAnswerLocked(QalixProgram* engine, const std::string& name,
+                                                                   bool mayWait, uint64_t* ahead) {
+    *ahead = 0;
+    if (queuedCount_.load() == 0) return nullptr;
+    // The targets of relations: a queued store may recompute any of them.
+    bool target = false;
+    {
+        std::string relations(QALIX_NAME_LIST_BYTES + 1, '\0');
+        char noName[] = "";
+        QalixGetValue(engine, QalixInfoRelations, noName, relations.data());
+        relations.resize(strlen(relations.c_str()));
+        for (const std::string& r : splitNames(relations)) target = target || sameNameAnyCase(r, name);
+    }
+    std::lock_guard<std::mutex> g(turnMutex_);
+    const QueuedCall* stored = nullptr;
+    // The latest store of the name is another letter case's (the same variable once case is off).
+    bool otherCase = false;
+    uint64_t last = 0;
+    for (const QueuedCall& call : queued_) {
+        if (call.option) continue;
+        last = call.after;
+        if (!sameNameAnyCase(call.name, name)) continue;
+        otherCase = call.name != name;
+        if (!otherCase) stored = &call;
+    }
+    // The queue settles the read: the value stored last, or none that changes it.
+    if (last == 0 || (!target && !otherCase)) return stored;
+    if (mayWait) *ahead = last;
+    return stored;
+}
+
+int CNumoraThread::readVariableNames(std::string* names) {
+    CallerScope scope(*this);
+    uint64_t ahead = 0;
+    for (bool waited = false;; waited = true) {
+        awaitTurn(ahead);
+        EngineLock::Hold hold(engineLock_);
+        QalixProgram* engine = engineHandle_.load();
+        // The engine stops at a whole name within its list size; one byte more keeps the
+        // text terminated whatever it writes.
+        names->assign(QALIX_NAME_LIST_BYTES + 1, '\0');
+        char noName[] = "";
+        const int answer = QalixGetValue(engine, QalixInfoVariableNames, noName, names->data());
+        names->resize(strlen(names->c_str()));
+        if (answer != 0) return answer;
+        const std::vector<std::string> unlisted = unlistedLocked(*names, mayWait() && !waited, &ahead);
+        if (ahead != 0) continue;
+        if (unlisted.empty()) return 0;
+        // The names the queued stores make join the list, in the engine's order.
+        std::vector<std::string> all = splitNames(*names);
+        all.insert(all.end(), unlisted.begin(), unlisted.end());
+        std::sort(all.begin(), all.end(), numora::CollateLess());
+        names->clear();
+        for (const std::string& n : all) {
+            if (names->size() + n.size() + 2 > std::size_t(QALIX_NAME_LIST_BYTES)) break;
+            *names += n + '\n';
+        }
+        return 0;
+    }
+}
+
+std::vector<std::string> CNumoraThread::unlistedLocked(const std::string& listed, bool mayWait, uint64_t* ahead) {
+    *ahead = 0;
+    std::vector<std::string> unlisted;
+    if (queuedCount_.load() == 0) return unlisted;
+    const std::vector<std::string> names = splitNames(listed);
+    std::lock_guard<std::mutex> g(turnMutex_);
+    // A name listed in other letter case only: the same variable once case is off, another
+    // one else. The engine settles it once the stores have been made.
+    bool otherCase = false;
+    uint64_t last = 0;
+    for (const QueuedCall& call : queued_) {
+        if (call.option) continue;
+        last = call.after;
+        if (std::find(names.begin(), names.end(), call.name) != names.end() ||
+            std::find(unlisted.begin(), unlisted.end(), call.name) != unlisted.end())
+            continue;
+        for (const std::string& n : names) otherCase = otherCase || sameNameAnyCase(n, call.name);
+        unlisted.push_back(call.name);
+    }
+    if (otherCase && mayWait) *ahead = last;
+    return unlisted;
 }
 
 int CNumoraThread::storeOutcome(QalixProgram* engine, int answer) {

@@ -15,18 +15,29 @@
 //     is served between two passes of the program, not after the run;
 //   - evaluation requests wait in a queue of their own and are served in order,
 //     one at a time; nothing an evaluation does can take them off the queue. No
-//     call of the container waits for a whole run. A reading call (GetValue,
-//     GetVarList) waits at most until the run in progress, or the next one when
-//     none is, has begun (its first statement under way, or the run over), then is
-//     served between two passes as above. A store (SetValue, SetOption) keeps its
-//     place after the runs asked for before it: when one of them has not begun and
-//     is not the next to run, or a store waits already, it is queued and answered at
-//     once (SetValue with queuedAnswer), and the worker makes it once the last of
-//     those runs has begun, between two of its passes (or at its end), before any
-//     later run; else it waits as a read does. Meanwhile a waiting thread handles
+//     call of the container waits for a whole run, except a read that needs stores
+//     queued behind one (below). A reading call (GetValue, GetVarList) waits
+//     at most until the run in progress, or the next one when none is, has begun
+//     (its first statement under way, or the run over), then is served between two
+//     passes as above. A store (SetValue, SetOption) keeps its place after the runs
+//     asked for before it: when one of them has not begun and is not the next to
+//     run, or a store waits already, it is queued and answered at once (SetValue
+//     with queuedAnswer), and the worker makes it once the last of those runs has
+//     begun, between two of its passes (or at its end), before any later run; else
+//     it waits as a read does. A store the engine would refuse (a name that is no
+//     identifier, or a keyword; an array without elements) is answered at once as
+//     the engine answers it, never queued; one the engine still refuses when it is
+//     made reports it as a failed store does. A read made while stores are queued
+//     answers with them, in the order the container made its calls, at once from the
+//     queue: a variable's value is the one stored last under its name, and the names
+//     stored join the variable list. Only a read the queue cannot settle waits until
+//     those stores have been made: of a relation's target (a store may recompute it),
+//     or of a name the queue holds in other letter case only (the same variable once a
+//     program has turned case off). Meanwhile a waiting thread handles
 //     its events, the control's notices among them, so a run that waits for the
 //     container's reply goes on and the container keeps working (its Abort too);
-//     calls made from the notices' events, or from inside the engine, do not wait. An
+//     calls made from the notices' events, or from inside the engine, do not wait
+//     (reads there answer from the queue and the engine as they stand). An
 //     evaluation asked for on the container's thread while that thread is inside
 //     the engine (single-threaded mode, from an event handler) cannot start there
 //     and then: the engine runs one text at a time. It runs as soon as the call in
@@ -74,6 +85,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -141,6 +153,13 @@ public:
         EngineLock::Hold hold(engineLock_);
         return f(engineHandle_.load());
     }
+    // The container's reads, served as withEngine serves a call and answering with the stores
+    // queued before them (above). readVariable hands f the variable's record under the engine
+    // lock (its data lasts until f returns); false, f not called, when there is no such
+    // variable. readVariableNames gives the workspace's variable names, each followed by a
+    // line feed, within QALIX_NAME_LIST_BYTES, and the engine's answer (0 = listed).
+    bool readVariable(const std::string& name, const std::function<void(const QalixValueRecord&)>& f);
+    int readVariableNames(std::string* names);
     // Engine option 5 (a named switch); 0 whatever the engine answers. Queued as a store is.
     int setNamedOption(const std::string& name, const std::string& value);
     // The container's store, under the engine lock: the engine's answer (0 = stored), or
@@ -201,13 +220,25 @@ private:
     // The run a reading call waits to have begun: the one in progress, or the next when none
     // is; 0 when no run is asked for. With turnMutex_ held.
     uint64_t readTurnLocked() const;
-    // A container's call waits until the run in progress (or the next) has begun (above).
-    void awaitTurn();
+    // A container's call waits until the run in progress (or the next) has begun (above), and
+    // run atLeast too.
+    void awaitTurn(uint64_t atLeast = 0);
     // The container's outermost call, not one from inside the engine or a notice's event.
     bool outermostCall() const { return !onWorker() && callerDepth_ == 0 && firing_ == 0; }
     // Queues the call made by make() when it must follow runs not yet begun (above).
     template <typename Make>
     bool queueBehindRuns(Make make);
+    // With the engine held, for a read of the variable name while stores are queued: the
+    // queued store that answers it (null: the engine does), or, in *ahead when mayWait, the
+    // run whose beginning makes the stores the read must follow.
+    const QueuedCall* queuedAnswerLocked(QalixProgram* engine, const std::string& name, bool mayWait, uint64_t* ahead);
+    // With the engine held: the names of queued stores that the engine's list does not hold,
+    // or, in *ahead when mayWait and the list cannot settle it, the run whose beginning makes
+    // the stores.
+    std::vector<std::string> unlistedLocked(const std::string& listed, bool mayWait, uint64_t* ahead);
+    // A call of the container's thread that may wait for its turn (not one from inside the
+    // engine or a notice's event, whose run waits for it); within its CallerScope.
+    bool mayWait() const { return !onWorker() && callerDepth_ <= 1 && firing_ == 0; }
     // The worker: the run it serves has begun; the calls queued for it are made, then a
     // container's call may come in. mayServe false (inside a blocking notice, where no store
     // can be made): the run counts as begun only when no call is queued for it.

@@ -194,14 +194,9 @@ QVariant CPanorelCtrl::GetValue(const QVariant& VarName, const QVariant&) {
     const QPointer<CPanorelCtrl> alive(this);
     std::string name;
     if (!textArgument(VarName, maxNameLength, &name) || !ensureEngine(alive)) return QVariant();
-    bool found = false;
     AutoArray result;
-    thread->withEngine([&](QalixProgram* engine) {
-        QalixValueRecord rec{};
-        if (QalixGetValue(engine, QalixInfoVariable, name.data(), &rec) != 0) return;
-        // A name without a value (one that a failed statement left behind) is no variable.
-        if (rec.type == QalixTypeUndefined) return;
-        found = true;
+    // With the stores the container queued before this call.
+    const bool found = thread->readVariable(name, [&](const QalixValueRecord& rec) {
         const uint32_t rows = uint32_t(std::max(rec.rows, 0)), cols = uint32_t(std::max(rec.cols, 0));
         result = AutoArray::create(AutoType::Double, {{0, rows}, {0, cols}});
         // The record's data lasts until the next engine call: copied under the lock.
@@ -222,12 +217,9 @@ QVariant CPanorelCtrl::GetVarList(const QVariant& ProcName, const QVariant&) {
     const QPointer<CPanorelCtrl> alive(this);
     std::string proc;
     if (!textArgument(ProcName, maxTextLength, &proc) || !ensureEngine(alive)) return QVariant();
-    // The engine stops at a whole name within its list size; one byte more keeps the
-    // text terminated whatever it writes.
-    std::string names(QALIX_NAME_LIST_BYTES + 1, '\0');
-    char noName[] = "";
-    const int answer = thread->withEngine(
-        [&](QalixProgram* engine) { return QalixGetValue(engine, QalixInfoVariableNames, noName, names.data()); });
+    // With the stores the container queued before this call.
+    std::string names;
+    const int answer = thread->readVariableNames(&names);
     if (answer != 0 || !alive) return QVariant();
     QStringList list;
     for (const QString& n : QString::fromLatin1(names.c_str()).split('\n', Qt::SkipEmptyParts)) list << n;

@@ -14,9 +14,12 @@
 // AppError event and GetLastError, never as errors of Evaluate.
 //
 // The container's calls take effect in the order it makes them (a call made
-// after Evaluate is served during that run, see CNumoraThread), and none holds
-// the container for a whole run: a store behind runs not yet begun is queued and
-// SetValue answers CNumoraThread::queuedAnswer. Abort acts on every run asked for
+// after Evaluate is served during that run, see CNumoraThread), and no store
+// holds the container for a whole run: a store behind runs not yet begun is
+// queued and SetValue answers CNumoraThread::queuedAnswer (a store the engine
+// would refuse is answered at once instead). A read after such a store answers
+// with it: from the queue, or, for a relation's target the store may recompute,
+// once the store has been made. Abort acts on every run asked for
 // before it, begun or not. A store whose relations fail or are stopped by Abort
 // reports it as an evaluation does (served during a run, the run goes on). When
 // the container's application is asked to quit while the engine works on the

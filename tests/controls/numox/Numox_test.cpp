@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -655,6 +656,139 @@ TEST_P(NumoxModes, ACallMadeRightAfterEvaluateIsServedDuringThatRun) {
             c.evaluate("clear f x z w h\n");
         }
     }
+}
+
+// A store the engine refuses (a name that is no identifier, or a keyword; an array without
+// elements) answers as the engine answers it: 1, with no AppError and GetLastError unchanged,
+// with nothing running and behind a queued run alike, where it is never queued to be dropped
+// later. A store between them is queued and made. A keyword in other letter case is a name
+// until a program turns case off: then, queued, the engine refuses it when it is made, and the
+// store reports that as a failed store does (AppError and GetLastError), never silently.
+TEST_P(NumoxModes, AStoreTheEngineRefusesAnswersAtOnceAlsoBehindAQueuedRun) {
+    if (!multiThreaded()) GTEST_SKIP() << "only the worker queues runs";
+    struct Case {
+        const char* what;
+        QString name;
+        QVariant value;
+    };
+    const QVariant one = row({1});
+    const QVariant none = AutoVariant::fromArray(numoxtest::doubleArray({{0, 0}}, [](int64_t) { return 0; }));
+    const Case refused[] = {
+        {"a leading digit", "2abc", one}, {"no name", "", one},
+        {"a blank", "a b", one},          {"a keyword", "while", one},
+        {"another keyword", "end", one},  {"no elements", "e", none},
+    };
+    TestContainer c(true);
+    FunctionFolder folder(c);
+    c.evaluate("fail = nosuch + 1;\n");
+    const QVariant lastError = c.call("GetLastError").value;
+    ASSERT_NE(text(lastError), "");
+    // Each run empties GetLastError as it begins: after the runs it shows whether anything
+    // was reported meanwhile.
+    const auto store = [&](const Case& k) {
+        QVariant value = k.value;
+        return c.call("SetValue", {k.name, AutoVariant::byReference(&value)}).value;
+    };
+    c.clearEvents();
+    std::vector<QVariant> idle;
+    for (const Case& k : refused) idle.push_back(store(k));
+    for (const QVariant& answer : idle) EXPECT_EQ(answer, 1);
+    EXPECT_EQ(c.count("AppError"), 0);
+    EXPECT_EQ(c.call("GetLastError").value, lastError);
+    folder.hold();
+    c.call("Evaluate", {"h = held(1);\n"});
+    c.call("Evaluate", {"w = 2;\n"});
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(refused[i].what);
+        EXPECT_EQ(store(refused[i]), idle[i]);
+        if (i == 2) {
+            EXPECT_EQ(store({"a name", "good", row({3})}), -1);
+        }
+    }
+    folder.letGo();
+    c.waitUntil([&] { return c.count("CalcDone") == 2; });
+    c.call("GetValue", {"w", ""});  // the runs' last notices are queued once through
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+    EXPECT_EQ(c.call("GetLastError").value, "");
+    EXPECT_EQ(oneValue(c.call("GetValue", {"good", ""})), 3);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"h", ""})), 10);
+    for (const char* name : {"2abc", "a b", "e"}) EXPECT_FALSE(c.call("GetValue", {name, ""}).value.isValid()) << name;
+
+    // With case off, WHILE is the keyword.
+    c.evaluate("casesen off\n");
+    c.clearEvents();
+    folder.hold();
+    c.call("Evaluate", {"h = held(2);\n"});
+    c.call("Evaluate", {"w = 3;\n"});
+    EXPECT_EQ(store({"WHILE", "WHILE", one}), -1);
+    folder.letGo();
+    c.waitUntil([&] { return c.count("CalcDone") == 2 && c.count("AppError") == 1; });
+    EXPECT_EQ(c.named("AppError")[0].args[0], "Unexpected Failure in SetValue method");
+    EXPECT_EQ(c.call("GetLastError").value, "Unexpected Failure in SetValue method");
+    EXPECT_EQ(c.order({"AppError", "CalcDone"}), (std::vector<std::string>{"CalcDone", "AppError", "CalcDone"}));
+}
+
+// A read made after a store queued behind a run not yet begun answers with that store, as the
+// container made its calls: at once from the queue (the run ahead still going), the value stored
+// last under the name and the variable list with the names stored; a run asked for after the
+// store comes after it too. The target of a relation that reads the stored variable is read once
+// the store has been made, waiting without a deadlock while the run ahead ends (let go from the
+// container's events) and the store's recomputation waits for its VarChanged to fire.
+TEST_P(NumoxModes, AReadAfterAQueuedStoreAnswersWithIt) {
+    if (!multiThreaded()) GTEST_SKIP() << "only the worker queues runs";
+    TestContainer c(true);
+    FunctionFolder folder(c);
+    c.evaluate("a = 1;\nb := a + 1;\n");
+    const auto behindAQueuedRun = [&](const char* next) {
+        c.clearEvents();
+        folder.hold();
+        c.call("Evaluate", {"h = held(1);\n"});
+        c.call("Evaluate", {QString::fromLatin1(next)});
+    };
+    const auto store = [&](const char* name, std::vector<double> values) {
+        QVariant value = row(std::move(values));
+        EXPECT_EQ(c.call("SetValue", {name, AutoVariant::byReference(&value)}).value, -1) << name;
+    };
+    const auto settle = [&](int runs) {
+        c.waitUntil([&] { return c.count("CalcDone") == runs; });
+        c.call("GetValue", {"h", ""});  // the runs' last notices are queued once through
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.count("AppError"), 0) << text(c.call("GetLastError").value);
+    };
+
+    behindAQueuedRun("w = 1;\n");
+    store("a", {5});
+    store("fresh", {1, 2});
+    store("a", {7, 8});
+    EXPECT_EQ(matrix(c.call("GetValue", {"a", ""}), 1, 2), (std::vector<double>{7, 8}));
+    EXPECT_EQ(matrix(c.call("GetValue", {"fresh", ""}), 1, 2), (std::vector<double>{1, 2}));
+    const QStringList names = listed(c);
+    EXPECT_EQ(names.filter(QRegularExpression("^(a|b|fresh|w)$")), (QStringList{"a", "b", "fresh"}));
+    // A name no store and no relation changes answers from the run ahead.
+    EXPECT_FALSE(c.call("GetValue", {"h", ""}).value.isValid());
+    c.call("Evaluate", {"a = 9;\n"});
+    EXPECT_EQ(matrix(c.call("GetValue", {"a", ""}), 1, 2), (std::vector<double>{7, 8}));
+    EXPECT_EQ(c.count("CalcDone"), 0);
+    folder.letGo();
+    settle(3);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), 9);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 10);
+    EXPECT_EQ(matrix(c.call("GetValue", {"fresh", ""}), 1, 2), (std::vector<double>{1, 2}));
+
+    behindAQueuedRun("w = 2;\n");
+    store("a", {5});
+    bool letGo = false;
+    qttest::post([&] {
+        letGo = true;
+        folder.letGo();
+    });
+    EXPECT_EQ(oneValue(c.call("GetValue", {"b", ""})), 6);
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(c.named("VarChanged").size(), 1u);
+    settle(2);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"h", ""})), 10);
+    EXPECT_EQ(oneValue(c.call("GetValue", {"a", ""})), 5);
 }
 
 // A store served while a loop runs (between two of its passes) acts as a statement there: its

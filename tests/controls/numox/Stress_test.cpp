@@ -2,8 +2,10 @@
 // and out in a tight loop while the worker evaluates (and while it waits in
 // blocking notices, when the container's handlers use the engine too), posts
 // evaluation requests during the run (its stores then queue behind them, for
-// the worker to make), and destroys controls at any moment of a run. Nothing may race, be lost, hang or leak: the
-// program runs under ThreadSanitizer (test_numox_tsan) and, with the other tests, under AddressSanitizer's leak check.
+// the worker to make, and its reads answer with them), and destroys controls
+// at any moment of a run. Nothing may race, be lost, hang or leak: the program
+// runs under ThreadSanitizer (test_numox_tsan) and, with the other tests, under
+// AddressSanitizer's leak check.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,30 +45,20 @@ TEST(NumoxStress, TheContainerUsesTheEngineWhileTheWorkerEvaluates) {
     QVariant m =
         AutoVariant::fromArray(numoxtest::doubleArray({{1, 10}, {1, 10}}, [](int64_t i) { return double(i); }));
     int posted = 0, rounds = 0, queued = 0;
-    double seen = -1;
     while (c.count("CalcDone") < 1 + requests) {
         AutoArray mine = m.value<AutoArray>();
         mine.doubles()[0] = rounds;
         m = AutoVariant::fromArray(mine);
         // Made at once, or (behind requests not begun) queued for the worker to make: the
-        // stores are made in order, and a read sees the last one made.
+        // stores are made in order, and a read answers with the last one, made or queued.
         const int answer = c.call("SetValue", {"m", AutoVariant::byReference(&m)}).value.toInt();
         ASSERT_TRUE(answer == 0 || answer == -1) << answer;
         queued += answer == -1;
         const DispatchResult back = c.call("GetValue", {"m", ""});
         const AutoArray got = AutoVariant::arrayOf(back.value);
-        if (got.elementCount() == 0) {
-            ASSERT_EQ(seen, -1);  // none made yet
-        } else {
-            ASSERT_EQ(got.elementCount(), 100);
-            ASSERT_GE(got.doubles()[0], seen);
-            ASSERT_LE(got.doubles()[0], rounds);
-            if (answer == 0) {
-                ASSERT_EQ(got.doubles()[0], rounds);
-            }
-            ASSERT_EQ(got.doubles()[99], 99);
-            seen = got.doubles()[0];
-        }
+        ASSERT_EQ(got.elementCount(), 100);
+        ASSERT_EQ(got.doubles()[0], rounds);
+        ASSERT_EQ(got.doubles()[99], 99);
         if (posted < requests) {
             ++posted;
             c.call("Evaluate", {QStringLiteral("r%1 = %1 + m(1, 1) * 0\n").arg(posted)});
@@ -99,7 +91,8 @@ TEST(NumoxStress, ControlsDestroyedAtAnyMomentOfARun) {
 
 // Two runs asked for, a store queued behind them and an Abort made at any moment of the first
 // run: both runs end, reported aborted, and the worker makes the store after them, with the
-// relation it recomputes, whatever the moment.
+// relation it recomputes, whatever the moment; a read of the relation made right after the
+// Abort waits for that store.
 TEST(NumoxStress, AbortsAtAnyMomentWithAStoreQueuedBehindTheRuns) {
     TestContainer c(true);
     c.evaluate("a = 0\nb := a + 1\n");
@@ -114,9 +107,10 @@ TEST(NumoxStress, AbortsAtAnyMomentWithAStoreQueuedBehindTheRuns) {
         const std::size_t n = std::size_t(i) * 3;
         c.waitUntil([&] { return c.events().size() >= n; });
         EXPECT_EQ(c.call("Abort").value, 0);
+        // b follows the queued store: read once the store has been made, while the runs end.
+        EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), 1 - i);
         c.waitUntil([&] { return c.count("CalcDone") == 2; });
         EXPECT_EQ(scalarOf(c.call("GetValue", {"a", ""})), -i);
-        EXPECT_EQ(scalarOf(c.call("GetValue", {"b", ""})), 1 - i);
         QCoreApplication::processEvents();
         EXPECT_EQ(c.count("AppError"), 2);
     }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 #include <functional>
 #include <thread>
@@ -80,7 +81,8 @@ TEST(NumoxThreads, RequestsArrivingDuringARunAreServedInOrder) {
 // Behind a run that never ends a second Evaluate is queued. No call holds the container
 // meanwhile: the reads answer at once from the run in progress, between two of its passes, and
 // a store and an option keep their place after the queued run without waiting for it (SetValue
-// answers -1, queued). Each answers well within a second (a guard; they take microseconds).
+// answers -1, queued), and the reads after the store answer with it, from the queue. Each
+// answers well within a second (a guard; they take microseconds).
 // Abort then ends both runs, the queued one before its text runs, and the store is made once
 // that run is over, before a run asked for after it.
 TEST(NumoxThreads, CallsBehindAQueuedRunDoNotWaitForTheRunAhead) {
@@ -115,7 +117,14 @@ TEST(NumoxThreads, CallsBehindAQueuedRunDoNotWaitForTheRunAhead) {
          }},
         {"GetValue of the queued store",
          [&] {
-             EXPECT_FALSE(c.call("GetValue", {"v", ""}).value.isValid());
+             EXPECT_EQ(scalar(c.call("GetValue", {"v", ""})), 7);
+         }},
+        {"GetVarList with the queued store",
+         [&] {
+             const numora::AutoArray names = AutoVariant::arrayOf(c.call("GetVarList", {"", ""}).value);
+             QStringList listed;
+             for (int64_t k = 0; k < names.elementCount(); ++k) listed << names.text(k);
+             EXPECT_EQ(listed.filter(QRegularExpression("^[svx]$")), (QStringList{"s", "v", "x"}));
          }},
     };
     for (const auto& k : calls) {
