@@ -24,6 +24,7 @@ enum InlineWord : uint8_t {
     UserCall,              // a call of a user function
     ScalarArithmetic = 8,  // to 13
     NotARow = 14,          // control words and numbers without a row
+    ReadVariable = 15,     // a read of a name (vareval)
 };
 
 class DecodedCode : public MachineContainr::Decoded {

@@ -45,6 +45,14 @@ inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
     return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
 }
 
+inline uint32_t QalixProgram::shadowMask() const {
+    return runningCode != nullptr && runningCode->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
+}
+
+inline void QalixProgram::showing(const SymbolEntry* variable) {
+    if (variable->hasFlag(SymbolEntry::REMOVED)) revealVariable(variable);
+}
+
 inline SymbolEntry* QalixProgram::nextCell() {
     SymbolEntry* cell = symbolCell(nextCodeWord());
     if (cell == nullptr) setErrorCode(2);
@@ -272,6 +280,7 @@ namespace runloop {
     if (from == nullptr) return false;
     stack->pop();
     if (operands == 2) stack->pop();
+    showing(target);
     storeRealScalar(target, to, *from, value->flags & SymbolEntry::STRING, value->index);
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     // A temporary target goes at once, as in opAssign.
@@ -337,6 +346,7 @@ namespace runloop {
         return false;
     DoubleGenMat& m = static_cast<DoubleArray*>(variable->value.array)->matrix();
     if (m.rows() != loop.rows || m.cols() != 1) return false;
+    showing(variable);
     variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     const int k = loop.next++;
     double* to = m.data();
@@ -350,11 +360,10 @@ namespace runloop {
     return true;
 }
 
-inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee) const {
+inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee, uint32_t shadow) const {
     // A removed callee goes the general way, to the definition its name has now.
     // So does one whose name a variable shares: the call asks what the name means now.
-    return callee != nullptr &&
-           !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED | SymbolEntry::NAME_SHARED) &&
+    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED | shadow) &&
            callee->kind >= SymbolEntry::FUNCTION_MPAR && callee->kind <= SymbolEntry::FUNCTION_0PAR &&
            callee->value.function != nullptr;
 }

@@ -56,6 +56,7 @@ public:
         if (decoded == nullptr || uint32_t(pc) >= size) return false;
         words = code->words();
         forms = decoded->forms.data();
+        shadow = code->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
         readTables();
         opAt = -1;
         depth = st.depth;
@@ -108,6 +109,7 @@ private:
             e.errorCode.load(std::memory_order_relaxed) == 0)
             return controlWord(at);
         if (form == PushVariable) return pushVariable(at);
+        if (form == ReadVariable) return readVariable(at);
         if (form == StepOverOperand) return stepOverOperand(at);
         if (form == PushRealConstant) return pushRealConstant(at);
         if (form >= ScalarArithmetic && form < NotARow) return arithmetic(at, form);
@@ -173,6 +175,22 @@ private:
     [[gnu::always_inline]] Step pushVariable(int at) {
         SymbolEntry* cell = cellOf(words[at + 1]);
         if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
+        opAt = at;
+        st.pending[depth++].cell = cell;
+        pc = at + 2;
+        return Next;
+    }
+
+    // A read of a name: a variable holding a matrix, or a constant no variable may take the
+    // place of, pushed as pushVariable pushes; anything else asks what the name means now
+    // (opVareval).
+    [[gnu::always_inline]] Step readVariable(int at) {
+        SymbolEntry* cell = cellOf(words[at + 1]);
+        if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
+        const int32_t kind = cell->kind;
+        if (kind == SymbolEntry::DARRAY ? (cell->flags & (SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED)) != 0
+                                        : kind != SymbolEntry::CONSTANT || (cell->flags & shadow) != 0)
+            return Leave;
         opAt = at;
         st.pending[depth++].cell = cell;
         pc = at + 2;
@@ -252,7 +270,7 @@ private:
         // it filled, as before any other general word.
         SymbolEntry* callee = cellOf(words[at + 1]);
         const bool inlineBody =
-            st.callDepth < RunState::callLimit && e.statementNotify == 0 && e.runsCompiledBody(callee);
+            st.callDepth < RunState::callLimit && e.statementNotify == 0 && e.runsCompiledBody(callee, shadow);
         if (deferredRecord != nullptr && !inlineBody) fillDeferredRecord();
         settleArguments();
         if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
@@ -376,9 +394,10 @@ private:
         }
         opAt = assignAt;
         depth = valueSlot;
+        e.showing(target);
         // A temporary's index is 0.
         runloop::storeRealScalar(target, to, x, stringFlag, 0);
-        pc = assignAt + 1;
+        pc = afterRelationWord(assignAt + 1);
         // The statement's usual end follows: the display pop, which would find this variable
         // queued alone, and the relation word. Both run here.
         if (e.printList->empty() && forms[pc] == DisplayPop) {
@@ -404,15 +423,22 @@ private:
         // queued: its record is deferred as for a scalar's assignment. The target goes onto
         // the stack only for runWord's way.
         SymbolEntry* unqueued = nullptr;
+        const int after = afterRelationWord(assignAt + 1);
         if (!e.assignRealScalarCells(target, e.currentStack->peek(1), 1,
-                                     forms[assignAt + 1] == DisplayPop ? &unqueued : nullptr)) {
+                                     forms[after] == DisplayPop ? &unqueued : nullptr)) {
             e.currentStack->push(target);
             pc = assignAt;
             return false;
         }
-        pc = assignAt + 1;
+        pc = after;
         if (unqueued != nullptr) deferRecord(unqueued);
         return true;
+    }
+
+    // Where the words after an assignment go on: past the relation word that follows the
+    // store (its target's relation going), which does nothing while no relation exists.
+    [[gnu::always_inline]] int afterRelationWord(int at) const {
+        return forms[at] == StepOverOperand && !e.relationsLive ? at + 2 : at;
     }
 
     // The display pop at pc, and the relation word after it, for a statement whose variable's
@@ -494,6 +520,8 @@ private:
     const int32_t* words = nullptr;
     const uint8_t* forms = nullptr;
     uint32_t size = 0;
+    // The running code's shadowMask.
+    uint32_t shadow = 0;
     SymbolEntry* const* globalCells = nullptr;
     SymbolEntry* const* localCells = nullptr;
     uint32_t globalCount = 0;
