@@ -242,9 +242,15 @@ void QalixProgram::opRelations(int argument) {
         relations->addDependency(var);
         break;
     case 1:
-        if (relations->exists()) relations->removeRelation(var);
+        // The store this word comes before may fail: the relation goes only once the
+        // statement's propagation word finds the store made.
+        if (relations->exists()) relationRemoval = {var, runningCode};
         break;
     case 2:
+        if (relationRemoval.var == var && relationRemoval.code == runningCode) {
+            relationRemoval = {};
+            if (relations->exists()) relations->removeRelation(var);
+        }
         if (relations->exists()) {
             relations->propagate(var, 0);
             announceChange(var);

@@ -176,6 +176,13 @@ public:
     // After a store of var whose relations failed: the definition whose closing word comes
     // next (a relation statement's own) enters all the same.
     void defineAfterFailedStore(int var);
+    // A relation-remove word's variable and code, kept until the statement's propagation word
+    // finds its store made (a failed store leaves the relation in force).
+    struct RelationRemoval {
+        int var = 0;
+        const MachineContainr* code = nullptr;
+    };
+    RelationRemoval relationRemoval;
     // The global index of the variable a local index names when `global` tied that local of
     // the running call to it; 0 for a local of its own.
     int tiedGlobalIndex(int localIndex) const;

@@ -280,7 +280,6 @@ namespace runloop {
     if (from == nullptr) return false;
     stack->pop();
     if (operands == 2) stack->pop();
-    showing(target);
     storeRealScalar(target, to, *from, value->flags & SymbolEntry::STRING, value->index);
     if (target->hasFlag(SymbolEntry::RESCANS_PATH) && globalTable != nullptr) globalTable->scanPath(nullptr);
     // A temporary target goes at once, as in opAssign.
@@ -346,7 +345,6 @@ namespace runloop {
         return false;
     DoubleGenMat& m = static_cast<DoubleArray*>(variable->value.array)->matrix();
     if (m.rows() != loop.rows || m.cols() != 1) return false;
-    showing(variable);
     variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     const int k = loop.next++;
     double* to = m.data();

@@ -175,6 +175,13 @@ private:
     [[gnu::always_inline]] Step pushVariable(int at) {
         SymbolEntry* cell = cellOf(words[at + 1]);
         if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
+        // An assignment's target, the assign word after it (a function body's assignment, or
+        // any while relations exist): the two run here at once when the assignment takes its
+        // short way.
+        if (depth >= 1 && forms[at + 2] == AssignValue) {
+            opAt = at;
+            if (assignScalar(cell, depth - 1, at + 2)) return Next;
+        }
         opAt = at;
         st.pending[depth++].cell = cell;
         pc = at + 2;
@@ -182,14 +189,13 @@ private:
     }
 
     // A read of a name: a variable holding a matrix, or a constant no variable may take the
-    // place of, pushed as pushVariable pushes; anything else asks what the name means now
-    // (opVareval).
+    // place of, pushed as pushVariable pushes; any other read asks what the name means now
+    // (opVareval). (A variable holding a matrix is never removed or unassigned: clear makes
+    // it undefined.)
     [[gnu::always_inline]] Step readVariable(int at) {
         SymbolEntry* cell = cellOf(words[at + 1]);
         if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
-        const int32_t kind = cell->kind;
-        if (kind == SymbolEntry::DARRAY ? (cell->flags & (SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED)) != 0
-                                        : kind != SymbolEntry::CONSTANT || (cell->flags & shadow) != 0)
+        if (cell->kind != SymbolEntry::DARRAY && (cell->kind != SymbolEntry::CONSTANT || (cell->flags & shadow) != 0))
             return Leave;
         opAt = at;
         st.pending[depth++].cell = cell;
@@ -384,8 +390,10 @@ private:
         if (to == nullptr) {
             // A variable holding nothing (a fresh output, say) takes a 1 x 1 array of its own,
             // as the temporary's array would move into it.
+            // (One a compile entered removed goes the general way, which shows it.)
             if ((target->kind != SymbolEntry::UNDEF && target->kind != SymbolEntry::EMPTY) || target->value.word != 0 ||
-                target->previousAlias != nullptr || target->nextAlias != nullptr || target->source != nullptr)
+                target->previousAlias != nullptr || target->nextAlias != nullptr || target->source != nullptr ||
+                target->hasFlag(SymbolEntry::REMOVED))
                 return false;
             DoubleArray* a = e.newScalarArray();
             if (a == nullptr) return false;
@@ -394,10 +402,9 @@ private:
         }
         opAt = assignAt;
         depth = valueSlot;
-        e.showing(target);
         // A temporary's index is 0.
         runloop::storeRealScalar(target, to, x, stringFlag, 0);
-        pc = afterRelationWord(assignAt + 1);
+        pc = assignAt + 1;
         // The statement's usual end follows: the display pop, which would find this variable
         // queued alone, and the relation word. Both run here.
         if (e.printList->empty() && forms[pc] == DisplayPop) {
@@ -423,22 +430,15 @@ private:
         // queued: its record is deferred as for a scalar's assignment. The target goes onto
         // the stack only for runWord's way.
         SymbolEntry* unqueued = nullptr;
-        const int after = afterRelationWord(assignAt + 1);
         if (!e.assignRealScalarCells(target, e.currentStack->peek(1), 1,
-                                     forms[after] == DisplayPop ? &unqueued : nullptr)) {
+                                     forms[assignAt + 1] == DisplayPop ? &unqueued : nullptr)) {
             e.currentStack->push(target);
             pc = assignAt;
             return false;
         }
-        pc = after;
+        pc = assignAt + 1;
         if (unqueued != nullptr) deferRecord(unqueued);
         return true;
-    }
-
-    // Where the words after an assignment go on: past the relation word that follows the
-    // store (its target's relation going), which does nothing while no relation exists.
-    [[gnu::always_inline]] int afterRelationWord(int at) const {
-        return forms[at] == StepOverOperand && !e.relationsLive ? at + 2 : at;
     }
 
     // The display pop at pc, and the relation word after it, for a statement whose variable's

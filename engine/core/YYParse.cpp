@@ -412,14 +412,14 @@ void YYParse::emitRelationUpdate(int target) {
     emitWord(target);
 }
 
-// The target's relation goes once the store has succeeded: a store that fails (its value
-// undefined) leaves everything as it was, the relation included.
+// The target's relation goes once the store has succeeded (the relation word's removal waits
+// for the statement's propagation word): a store that fails leaves it as it was.
 void YYParse::emitAssignment(int target) {
+    emitWord(RelationRemove);
+    emitWord(target);
     emitWord(Varpush);
     emitWord(target);
     emitWord(Assign);
-    emitWord(RelationRemove);
-    emitWord(target);
 }
 
 void YYParse::emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst) {
@@ -435,11 +435,11 @@ void YYParse::emitOpAssignment(int target, int opcode, bool negateFirst, bool in
 }
 
 void YYParse::emitElementAssignment(int target) {
+    emitWord(RelationRemove);
+    emitWord(target);
     emitWord(Varpush);
     emitWord(target);
     emitWord(ElementAssign);
-    emitWord(RelationRemove);
-    emitWord(target);
 }
 
 void YYParse::beginRelation(int target) {

@@ -46,9 +46,9 @@ TEST_F(GrammarTest, AssignmentPrintsAndPropagates) {
     int x = sym("x");
     ASSERT_GE(x, 0);
     EXPECT_EQ(code,
-              cat({realConstant(3), {Varpush, x, Assign, RelationRemove, x, PrintQueued, RelationPropagate, x, STOP}}));
+              cat({realConstant(3), {RelationRemove, x, Varpush, x, Assign, PrintQueued, RelationPropagate, x, STOP}}));
     code = compile({"x = 3;"});
-    EXPECT_EQ(code, cat({realConstant(3), {Varpush, x, Assign, RelationRemove, x, Dpop, RelationPropagate, x, STOP}}));
+    EXPECT_EQ(code, cat({realConstant(3), {RelationRemove, x, Varpush, x, Assign, Dpop, RelationPropagate, x, STOP}}));
 }
 
 TEST_F(GrammarTest, ExpressionAndBareNameStatements) {

@@ -279,6 +279,47 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
     for (const NameRow& row : rows) check(row);
 }
 
+// clear removes the variable it names, never the function beside it, whatever was cleared,
+// stored and compiled before: `who` no longer lists the name, and the name calls its function
+// file again, the next time as the first.
+TEST_F(NameMeaning, ClearRemovesTheVariableItNames) {
+    folder.write("result.m", "function y = result(x)\ny = x + 200;\n");
+    folder.write("clrres.m", "clear result\nresult = [3 4];\nclear result\n");
+    const struct Row {
+        const char* what;
+        std::vector<const char*> lines;
+        const char* name;
+        double called;  // name(2) once the variable is gone
+    } rows[] = {
+        {"cleared twice, stored again", {"ff = 1", "clear ff", "clear ff", "ff = [7 8];"}, "ff", 102},
+        {"read and stored after a clear in one line", {"clear ff; a = ff(2); ff = [2 -2 6 -1];"}, "ff", 102},
+        {"stored once", {"ff = [7 8];"}, "ff", 102},
+        {"a script that clears its name at both ends, run twice", {"clrres", "clrres", "result = 5;"}, "result", 202},
+    };
+    for (const Row& row : rows) {
+        for (const char* clear : {"clear ", "clear", "clear variables"}) {
+            const std::string clearLine = std::string(clear) == "clear " ? std::string("clear ") + row.name : clear;
+            SCOPED_TRACE(std::string(row.what) + ", then " + clearLine);
+            EngineHost host;
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            for (const char* line : row.lines) ASSERT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
+            ASSERT_EQ(host.evaluate(clearLine), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            const size_t before = host.printedText().size();
+            ASSERT_EQ(host.evaluate("who"), 0) << host.errorText();
+            EXPECT_EQ(host.printedText().find(std::string("    ") + row.name, before), std::string::npos)
+                << host.printedText().substr(before);
+            ASSERT_EQ(host.evaluate(std::string("w = ") + row.name + "(2)"), 0) << host.errorText();
+            EXPECT_EQ(namedValues(host, "w"), Values{row.called});
+            // And again: the name's variable comes and goes as often as it is stored and cleared.
+            ASSERT_EQ(host.evaluate(std::string(row.name) + " = [5 6]; " + clearLine), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(std::string("w = ") + row.name + "(2)"), 0) << host.errorText();
+            EXPECT_EQ(namedValues(host, "w"), Values{row.called});
+        }
+    }
+}
+
 // A keyboard session held in a function: names typed there are the function's, and the
 // function's statements after the session find them so; `global` typed there ties the
 // function's name to the workspace's variable for the lines after it; a relation, which
