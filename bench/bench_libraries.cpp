@@ -11,8 +11,11 @@
 // reading it, beside the same loop assigning b plainly: a statement that defines the
 // relation already in force costs about what the plain assignment does. b := a + k reads
 // the loop's variable too, so each pass's store of k recomputes b before the statement
-// defines it again. Last, a compiled function's call of another function, kept from before
-// a clear of the callee, against the same call before the clear.
+// defines it again. Then a compiled function's call of another function, kept from before
+// a clear of the callee, against the same call before the clear. Last, calls of a function
+// and of a built-in typed at the command level after a variable of their name was stored
+// and cleared, against the same calls before the variable existed: with the variable gone
+// the calls cost what they did.
 // Arguments: [functions] [load runs].
 #include <unistd.h>
 
@@ -158,6 +161,40 @@ void keptCallAfterClear(int runs) {
                 before * 1e3, after * 1e3, before > 0 ? after / before : 0.0);
 }
 
+// Calls typed at the command level, before a variable of the callee's name existed and after
+// one was stored and cleared (files in the current directory, addone.m written above).
+void callsAfterAClearedVariable(int runs) {
+    constexpr int calls = 1000000;
+    std::printf("calls typed at the command level, %d calls (best of %d):\n", calls, runs);
+    const struct {
+        const char* name;
+        const char* loop;
+    } rows[] = {
+        {"addone", "s = 0; for k = 1:1000000, s = addone(s); end"},
+        {"max", "s = 0; for k = 1:1000000, s = max(s, k); end"},
+    };
+    for (const auto& row : rows) {
+        Engine e;
+        auto best = [&] {
+            double t = 1e300;
+            for (int r = 0; r < runs; ++r) {
+                const auto t0 = Clock::now();
+                e.evaluate(row.loop);
+                t = std::min(t, std::chrono::duration<double>(Clock::now() - t0).count());
+            }
+            return t;
+        };
+        const double before = best();
+        e.evaluate(std::string(row.name) + " = 5;");
+        e.evaluate(std::string("clear ") + row.name);
+        const double after = best();
+        std::printf(
+            "  %-6s before a variable of its name  %8.2f ms\n"
+            "         after one stored and cleared %8.2f ms  ratio to before: %.2f\n",
+            row.name, before * 1e3, after * 1e3, before > 0 ? after / before : 0.0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +252,7 @@ int main(int argc, char** argv) {
         }
     }
     keptCallAfterClear(runs);
+    callsAfterAClearedVariable(runs);
     std::filesystem::current_path(back);
     std::filesystem::remove_all(dir);
     return 0;

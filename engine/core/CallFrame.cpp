@@ -340,6 +340,23 @@ void CallFrame::takeTiedOutputs() {
     }
 }
 
+SymbolEntry* CallFrame::addLocal(const char* name) {
+    if (locals_ == nullptr || function_ == nullptr || function_->table == nullptr) return nullptr;
+    SymbolTable* prototype = function_->table;
+    SymbolEntry* entry = prototype->install(name, SymbolEntry::UNDEF, 0);
+    if (entry == nullptr) return nullptr;
+    const int position = -1 - entry->index;
+    SymbolEntry* cell = engine_->newCell();
+    if (cell == nullptr) return nullptr;
+    cell->kind = SymbolEntry::UNDEF;
+    cell->flags = SymbolEntry::HELD;
+    cell->index = entry->index;
+    // This call's table shares the prototype's keys: it takes their count, the new slot its cell.
+    locals_->copyListsFrom(*prototype);
+    locals_->placeEntry(position, cell);
+    return cell;
+}
+
 void CallFrame::untieGlobals() {
     if (locals_ != nullptr) {
         for (auto it = tied_.rbegin(); it != tied_.rend(); ++it) locals_->placeEntry(it->first, it->second);

@@ -104,6 +104,10 @@ public:
     // the rest of the call (its slot holds the global cell), so every word of the body that
     // names it, compiled whenever, reads and stores the one variable.
     void tieToGlobal(int position, SymbolEntry* global);
+    // A variable of name enters this running call (load, global, a keyboard line): its name
+    // joins the function's prototype, so it keeps one position in every call, and this call
+    // takes a fresh cell there. The cell, or null.
+    SymbolEntry* addLocal(const char* name);
 
 private:
     static constexpr int requestAll = 1000;

@@ -153,9 +153,12 @@ private:
         const int32_t k = symbols_.kindOf ? symbols_.kindOf(word) : -1;
         return word >= 0 && (k == Kind::VAR || k == Kind::CLOCK || k == Kind::CMND);
     }
+    // A function, or a name compiled as a variable that a call names (what it means is
+    // settled when the call runs).
     bool isCallee(int32_t word) const {
         const int32_t k = symbols_.kindOf ? symbols_.kindOf(word) : -1;
-        return (k >= Kind::FUNCTION_MPAR && k <= Kind::UNDEF_FUNCTION) || k == Kind::UNDEF;
+        return (k >= Kind::FUNCTION_MPAR && k <= Kind::UNDEF_FUNCTION) || k == Kind::UNDEF || k == Kind::DARRAY ||
+               k == Kind::EMPTY || k == Kind::VAR || k == Kind::ARG_OUT;
     }
     bool isScript(int32_t word) const {
         const int32_t k = symbols_.kindOf ? symbols_.kindOf(word) : -1;
@@ -174,8 +177,10 @@ private:
                 return fail(Fault::WrongKind, at);
             return true;
         case CodeWords::Vareval:
+            // A read of a name: the variable itself, or what its name means when it runs (a
+            // value either way, which a display of the name alone may show).
             if (!isReadable(word)) return fail(Fault::WrongKind, at);
-            stack_.push_back(Value);
+            stack_.push_back(Named);
             return true;
         case CodeWords::OperatorInc:
         case CodeWords::OperatorDec:

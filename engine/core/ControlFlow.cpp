@@ -285,6 +285,7 @@ bool QalixProgram::takeColumn(ForLoop& loop) {
             return false;
         }
     }
+    showing(variable);
     variable->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     if (loop.stepped)
         target->data()[0] = double(j) * loop.step + loop.start;
@@ -334,13 +335,19 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
     }
-    // A callee removed since (clear, a compile, a host's store over its name) goes on below as
-    // definitionNow decides.
-    if ((callee->flags & (SymbolEntry::NAME_SHARED | SymbolEntry::REMOVED)) == SymbolEntry::NAME_SHARED &&
-        symbolWord >= 0 && currentTable == globalTable.get()) {
-        if (SymbolEntry* variable = globalTable->valueNamed(symbolWord)) {
-            nextCodeWord();
-            readAsVariable(variable, nextCodeWord());
+    // A name compiled as a variable (its meaning unknown then), or a function whose name a
+    // variable may take now: what the name means is settled here, as the call runs. (A
+    // callee removed since, by clear, a compile or a host's store over its name, goes on
+    // below as definitionNow decides.)
+    if (SymbolEntry::isVariableKind(callee->kind)) {
+        const int nargout = nextCodeWord();
+        callName(callee, nargout, nextCodeWord());
+        return nullptr;
+    }
+    if ((callee->flags & shadowMask()) != 0 && !callee->hasFlag(SymbolEntry::REMOVED)) {
+        if (SymbolEntry* variable = variableInPlaceOf(callee)) {
+            const int nargout = nextCodeWord();
+            readCalledVariable(variable, nargout, nextCodeWord());
             return nullptr;
         }
     }
@@ -402,102 +409,6 @@ SymbolEntry* QalixProgram::definitionNow(SymbolEntry* removed, int symbolWord) {
         return nullptr;
     }
     return now;
-}
-
-void QalixProgram::readAsVariable(SymbolEntry* variable, int nargin) {
-    if (nargin < 0 || nargin > 2 || !argumentsOnStack(nargin)) {
-        if (errorCode == 0) {
-            noteCellName(variable);
-            setErrorCode(errorIndexOutOfRange);
-        }
-        return;
-    }
-    if (nargin > 0) dispatchOpcode(nargin == 1 ? IndexOne : IndexRowCol);
-    if (errorCode != 0) return;
-    currentStack->push(variable);
-    if (nargin > 0) dispatchOpcode(Submatrix);
-}
-
-bool QalixProgram::builtinNamesVariable(SymbolEntry* builtin) {
-    if (currentTable != globalTable.get() || builtin->index < 0) return false;
-    SymbolEntry* variable = globalTable->valueNamed(builtin->index);
-    if (variable == nullptr) return false;
-    const int op = codeWord(programCounter - 2);
-    int nargin = 0;
-    switch (builtin->kind) {
-    case SymbolEntry::FUNCT:
-        if (op != Cmnd4) return false;
-        // The one argument is on the stack; no word follows.
-        readAsVariable(variable, 1);
-        return true;
-    case SymbolEntry::FNVARG:
-        nargin = codeWord(programCounter);
-        break;
-    case SymbolEntry::MRFUNCT: {
-        const std::string* key = globalTable->keyAt(builtin->index);
-        // A return list wants several values; feval's call keeps words of its own.
-        if (op != Cmnd4 || codeWord(programCounter) > 1 || (key != nullptr && *key == "feval")) return false;
-        nargin = codeWord(programCounter + 1);
-        ++programCounter;
-        break;
-    }
-    default:
-        // Procedures and commands keep their meaning.
-        return false;
-    }
-    ++programCounter;
-    if (op == CmndNoArg) nargin = 0;
-    readAsVariable(variable, nargin);
-    return true;
-}
-
-std::string QalixProgram::meaningBeside(const SymbolEntry* variable, const SymbolEntry** now) const {
-    *now = nullptr;
-    if (variable == nullptr || currentTable != globalTable.get() || variable->index < 0 ||
-        globalTable->entryAt(variable->index) != variable || !SymbolEntry::isVariableKind(variable->kind) ||
-        variable->kind == SymbolEntry::DARRAY || variable->kind == SymbolEntry::EMPTY)
-        return {};
-    const std::string* key = globalTable->keyAt(variable->index);
-    if (key == nullptr || key->empty()) return {};
-    *now = globalTable->find(key->c_str(), 0);
-    if (*now != nullptr ? !SymbolEntry::isNameOfValueKind((*now)->kind)
-                        : globalTable->findProgramFile(key->c_str()) == 0)
-        return {};
-    return *key;
-}
-
-bool QalixProgram::callInsteadOfIndex(SymbolEntry* variable) {
-    const SymbolEntry* now = nullptr;
-    const std::string name = meaningBeside(variable, &now);
-    if (name.empty() || (now != nullptr && now->kind == SymbolEntry::CONSTANT)) return false;
-    SymbolEntry* marker = currentStack->peek(1);
-    const int nargs = marker != nullptr && marker->kind == SymbolEntry::INDEX_MARKER ? (marker->value.word == 5   ? 1
-                                                                                        : marker->value.word == 0 ? 2
-                                                                                                                  : -1)
-                                                                                     : -1;
-    if (nargs < 0) return false;
-    releaseCell(currentStack->pop());
-    callNamed(name.c_str(), nargs, 1);
-    return true;
-}
-
-bool QalixProgram::readInsteadOfVariable(SymbolEntry* variable) {
-    const SymbolEntry* now = nullptr;
-    const std::string name = meaningBeside(variable, &now);
-    if (name.empty()) return false;
-    if (now == nullptr || now->kind != SymbolEntry::CONSTANT) {
-        callNamed(name.c_str(), 0, 1);
-        return true;
-    }
-    SymbolEntry* copy = newCell();
-    if (copy == nullptr) {
-        setErrorCode(errorOperationFailed);
-        return true;
-    }
-    copy->assignFrom(now);
-    copy->flags &= ~uint32_t(SymbolEntry::HELD | SymbolEntry::GLOBAL | SymbolEntry::BUILTIN);
-    currentStack->push(copy);
-    return true;
 }
 
 bool QalixProgram::argumentsOnStack(int nargin) {

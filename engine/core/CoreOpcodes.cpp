@@ -44,23 +44,6 @@ void QalixProgram::opVarpush(int) {
     if (cell != nullptr) currentStack->push(cell);
 }
 
-void QalixProgram::opVareval(int) {
-    SymbolEntry* variable = nextCell();
-    if (variable == nullptr) return;
-    // A variable its line stores later, read before that store ran: its name means what
-    // it meant before.
-    if (variable->kind == SymbolEntry::UNDEF && readInsteadOfVariable(variable)) return;
-    SymbolEntry* copy = newCell();
-    if (copy == nullptr) {
-        setErrorCode(errorOperationFailed);
-        return;
-    }
-    copy->assignFrom(variable);
-    // The copy is a temporary: whoever pops it releases it.
-    copy->flags &= ~uint32_t(SymbolEntry::HELD);
-    currentStack->push(copy);
-}
-
 void QalixProgram::opPushMinusOne(int) { currentStack->push(newScalarCell(SymbolEntry::DARRAY, -1.0, false)); }
 
 void QalixProgram::opPushEmpty(int) {
@@ -160,6 +143,7 @@ void QalixProgram::opAssign(int argument) {
     } else {
         target->moveOrShare(value, false);
     }
+    showing(target);
     target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     NumericArray* a = target->array();
     if (a != nullptr && !DoubleArray::isExactly(a) && a->isComplex() && hasZeroImaginary(a)) {
@@ -258,9 +242,15 @@ void QalixProgram::opRelations(int argument) {
         relations->addDependency(var);
         break;
     case 1:
-        if (relations->exists()) relations->removeRelation(var);
+        // The store this word comes before may fail: the relation goes only once the
+        // statement's propagation word finds the store made.
+        if (relations->exists()) relationRemoval = {var, runningCode};
         break;
     case 2:
+        if (relationRemoval.var == var && relationRemoval.code == runningCode) {
+            relationRemoval = {};
+            if (relations->exists()) relations->removeRelation(var);
+        }
         if (relations->exists()) {
             relations->propagate(var, 0);
             announceChange(var);

@@ -8,13 +8,17 @@
 const VClass FunctionFrame::classInfo("FunctionFrame", vclassFactory<FunctionFrame>(), sizeof(FunctionFrame),
                                       {&VObject::classInfo});
 
+// A function's code names its call's own variables, however it was made.
 FunctionFrame::FunctionFrame()
-    : table(new SymbolTable(nullptr, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {}
+    : table(new SymbolTable(nullptr, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {
+    code->setNamesLocals(true);
+}
 
 FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, const MachineContainr& parserCode,
                              int outputs, int inputs, int first, int end, const char* text)
     : engine(owner), table(parserTable), code(new MachineContainr), declaredOutputs(outputs), declaredInputs(inputs) {
     parserTable = nullptr;
+    code->setNamesLocals(true);
     if (first < 0) first = 0;
     if (end > parserCode.capacity()) end = parserCode.capacity();
     for (int k = first; k < end; ++k) code->put(k - first, parserCode.words()[k]);
@@ -23,6 +27,7 @@ FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, con
 
 FunctionFrame::FunctionFrame(const FunctionFrame& other)
     : VObject(other), table(new SymbolTable(other.engine, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {
+    code->setNamesLocals(true);
     copyFrom(other);
 }
 

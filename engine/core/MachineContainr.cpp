@@ -82,6 +82,7 @@ void MachineContainr::copyFrom(const MachineContainr& other) {
     if (other.capacity_ > 0) std::memcpy(words_, other.words_, sizeof(int32_t) * size_t(other.capacity_));
     count_ = other.count_;
     relations_ = other.relations_;
+    namesLocals_ = other.namesLocals_;
 }
 
 void MachineContainr::addRelation(RelationDefinition definition) {

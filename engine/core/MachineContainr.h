@@ -79,6 +79,11 @@ public:
     const RelationDefinition* relationAt(int32_t index) const;
     // The definitions from index on go: their words are being compiled anew.
     void dropRelationsFrom(int32_t index);
+    // Whether the words name the running call's own variables (a function body, a line of a
+    // keyboard session held in a function): a name's meaning is then asked of the call's
+    // table, else of the global table (the command level, scripts, evaluated text).
+    bool namesLocals() const { return namesLocals_; }
+    void setNamesLocals(bool on) { namesLocals_ = on; }
     // Archive form: capacity, count, word size 4, count, then count words as bytes.
     bool storeOn(VArchiver& archive) const override;
     // Reads the archive form back; false (container left empty) on a damaged record.
@@ -92,4 +97,5 @@ private:
     std::unique_ptr<Decoded> decoded_;
     // In code order, so by both their opening and their closing words.
     std::vector<RelationDefinition> relations_;
+    bool namesLocals_ = false;
 };

@@ -89,6 +89,8 @@ bool textOf(const NumericArray* value, size_t limit, std::string& text) {
 // running code, counter and current line come back as they were.
 void runWords(QalixProgram& e, const std::vector<int32_t>& words) {
     MachineContainr code;
+    // The words name what the caller's code would name: its own variables or the workspace's.
+    if (e.runningCode != nullptr) code.setNamesLocals(e.runningCode->namesLocals());
     int32_t k = 0;
     for (int32_t w : words)
         if (!code.put(k++, w)) {
@@ -119,9 +121,6 @@ void QalixProgram::callNamed(const char* rawName, int nargs, int nargout) {
         setErrorCode(errorArgumentCount);
         return;
     }
-    StackQalix* stack = currentStack;
-    const int base = stack->count() - nargs;
-
     if (const OperatorRow* row = findOperator(name)) {
         int opcode = row->opcode;
         bool countsFit = row->results == 1 && nargout <= 1 && nargs == row->operands;
@@ -150,6 +149,12 @@ void QalixProgram::callNamed(const char* rawName, int nargs, int nargout) {
         setErrorCode(errorOperationFailed);
         return;
     }
+    callMeaning(entry, nargs, nargout);
+}
+
+void QalixProgram::callMeaning(SymbolEntry* entry, int nargs, int nargout) {
+    StackQalix* stack = currentStack;
+    const int base = stack->count() - nargs;
     const int32_t s = entry->index;
     std::vector<int32_t> words;
     switch (entry->kind) {

@@ -168,8 +168,10 @@ void QalixProgram::resetForRun() {
     currentLine = 0;
     traceText.clear();
     callDepth = 0;
-    // A relation statement an earlier run's error stopped is open no more.
+    // A relation statement an earlier run's error stopped is open no more, nor a removal a
+    // failed store left waiting.
     if (relations != nullptr) relations->closeStatements();
+    relationRemoval = {};
 }
 
 void QalixProgram::setErrorCode(int code) {

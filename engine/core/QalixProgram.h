@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineParts.h"
@@ -175,6 +176,13 @@ public:
     // After a store of var whose relations failed: the definition whose closing word comes
     // next (a relation statement's own) enters all the same.
     void defineAfterFailedStore(int var);
+    // A relation-remove word's variable and code, kept until the statement's propagation word
+    // finds its store made (a failed store leaves the relation in force).
+    struct RelationRemoval {
+        int var = 0;
+        const MachineContainr* code = nullptr;
+    };
+    RelationRemoval relationRemoval;
     // The global index of the variable a local index names when `global` tied that local of
     // the running call to it; 0 for a local of its own.
     int tiedGlobalIndex(int localIndex) const;
@@ -402,6 +410,9 @@ public:
     // --- end of evaluated text section ---
 
     // --- calls by name (NamedCall.cpp) ---
+    // Calls entry (a built-in or a function) on the nargs operands on top of the current stack
+    // as a compiled call of its kind would, with callNamed's counts and results.
+    void callMeaning(SymbolEntry* entry, int nargs, int nargout);
     // Calls the operator, built-in or function name (up to 512 characters; looked up by its
     // first 50) on the nargs operands on top of the current stack, first argument deepest;
     // leaves the outputs asked for with output 1 on top, and one value (undefined when the
@@ -459,7 +470,9 @@ public:
     inline bool recordVariable(const SymbolEntry* cell, const SymbolTable* locals);
     // Whether a call of callee runs a compiled user function's body (no module function, no
     // function file still to compile).
-    inline bool runsCompiledBody(const SymbolEntry* callee) const;
+    // shadow: the running code's shadowMask (a callee a variable may take the place of goes
+    // the general way).
+    inline bool runsCompiledBody(const SymbolEntry* callee, uint32_t shadow) const;
     // startPass for a real loop variable of its own; false, nothing touched, otherwise.
     inline bool startPassInPlace(ForLoop& loop);
     // scalarArithmetic's result when both operands are held (RunLoop.cpp).
@@ -483,24 +496,54 @@ public:
     // The function a name names now, for a call whose callee clear or a compile removed;
     // null with error 11 when the name names no function any more.
     SymbolEntry* definitionNow(SymbolEntry* removed, int symbolWord);
-    // Code compiled as a call of what a name meant then, run at the command level while a
-    // variable of that name holds a value: the name means the variable now. readAsVariable
-    // leaves the variable (no argument) or its elements (one or two subscripts, on the
-    // stack) where the call's result would be; more arguments are error 7.
+    // --- what a name means when its statement runs (NameMeaning.cpp) ---
+    // The table the running code's names are looked up in: the running call's own for a
+    // function body or a keyboard line held in a function, else the workspace's.
+    SymbolTable* namesTable() const;
+    // The flag (SymbolEntry::NAME_SHARED or LOCAL_SHARED) that marks an entry a variable of
+    // that table may take the place of.
+    inline uint32_t shadowMask() const;
+    // The name of a cell of the global or the current table, or null.
+    const std::string* nameOfCell(const SymbolEntry* cell) const;
+    // The variable that takes the place of entry (a function, built-in or constant the
+    // running code names) because it holds a value now; null when none does. A relation's
+    // expression reading it reads it as an input.
+    SymbolEntry* variableInPlaceOf(const SymbolEntry* entry);
+    // What the name key means beside a variable: its function (compiled from its file when
+    // needed), built-in or constant; null when it means none of them.
+    SymbolEntry* meaningBeside(const std::string& key);
+    // The same for the name of a variable cell without a value; an entry filled in place by
+    // a library (a function where a variable was named) means itself.
+    SymbolEntry* meaningOfCell(const SymbolEntry* cell);
+    // A variable read where its name was compiled as a call: the variable itself (no
+    // argument) or its elements (one or two subscripts, on the stack) where the call's result
+    // would be; more subscripts are error 7, more than one output error 31.
     void readAsVariable(SymbolEntry* variable, int nargin);
-    // opCommand's part for a built-in marked NAME_SHARED: true when the variable was read
-    // in its place (its call words stepped over).
+    void readCalledVariable(SymbolEntry* variable, int nargout, int nargin);
+    // A call of a name compiled as a variable: the variable's elements when it holds a value,
+    // else a call of what the name means now (error 11 when nothing).
+    void callName(SymbolEntry* cell, int nargout, int nargin);
+    // opCommand's part for a built-in a variable may take the place of: true when the variable
+    // was read in its place (its call words stepped over).
     bool builtinNamesVariable(SymbolEntry* builtin);
-    // Code compiled as an indexed read of a variable stored later in its line, run while the
-    // variable holds no value: the name means what it meant before (a built-in or function),
-    // called on the subscripts. False, nothing touched, when it means nothing else.
-    bool callInsteadOfIndex(SymbolEntry* variable);
-    // The same for a plain read (Vareval) of such a variable: the constant's value, or the
-    // built-in or function called without arguments.
-    bool readInsteadOfVariable(SymbolEntry* variable);
-    // The name of a global variable without a value when the name means a function, script,
-    // built-in or constant now (found in *now, or a file on the search path); "" otherwise.
-    std::string meaningBeside(const SymbolEntry* variable, const SymbolEntry** now) const;
+    // An indexed read of a variable without a value: the name's meaning called on the
+    // subscripts (a constant indexed). False, nothing touched, when it means nothing else.
+    bool callInsteadOfIndex(SymbolEntry* cell);
+    // A relation's expression read variable as the name of a function, built-in or constant.
+    void noteInputRead(const SymbolEntry* variable);
+    // A store shows a global variable that was removed: its name's functions and constants
+    // are marked again.
+    void revealVariable(const SymbolEntry* variable);
+    // A variable of name entered into the running call whose table is table (load, global, a
+    // keyboard line held there); null when table is no running call's.
+    SymbolEntry* addRunningLocal(SymbolTable* table, const char* name);
+    // revealVariable when the store about to clear variable's removed flag finds it set.
+    inline void showing(const SymbolEntry* variable);
+    struct MeaningCache {
+        uint64_t stamp = 0;
+        std::unordered_map<std::string, SymbolEntry*> entries;
+    };
+    MeaningCache meaningCache_;
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
     CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
     // Whether the operand stack holds a call's nargin arguments; error 23 when not.

@@ -204,7 +204,7 @@ void RelationManager::openStatement(const RelationDefinition& definition, const 
     // The inputs are copied: a statement an error left open may outlive its code.
     const size_t from = openInputs_.size();
     openInputs_.insert(openInputs_.end(), definition.inputs.begin(), definition.inputs.end());
-    open_.push_back({code, definition.openAt, depth, from, openInputs_.size(), false});
+    open_.push_back({code, definition.openAt, depth, from, openInputs_.size(), false, {}});
     updateLive();
 }
 
@@ -213,11 +213,13 @@ void RelationManager::closeStatements() {
     openRuns_.clear();
 }
 
-bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code) {
+bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code,
+                                     std::vector<int>* read) {
     size_t k = open_.size();
     while (k > 0 && (open_[k - 1].code != code || open_[k - 1].openAt != definition.openAt)) --k;
     if (k == 0) return false;
     const bool stored = open_[k - 1].inputStored;
+    if (read != nullptr) *read = std::move(open_[k - 1].read);
     // Statements opened inside it and still open were left by an error their caller survived.
     dropOpenStatements(k - 1);
     return stored;
@@ -499,24 +501,69 @@ bool RelationManager::inForce(const RelationDefinition& definition, const Machin
 }
 
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
-    const bool inputStored = closeStatement(definition, code);
+    std::vector<int> read;
+    const bool inputStored = closeStatement(definition, code, &read);
     const int var = definition.target;
     // Unless the statement ran before (a loop) and its relation is still the one in force.
     if (!inForce(definition, code)) {
         beginRelation(var);
         for (int v : definition.inputs) addDependency(v);
+        for (int v : read) addDependency(v);
         // Refused after all (its expression changed the relations, or memory ran out): the
         // statement assigned the target, so the relation it would have replaced goes too.
         if (!endRelation(var, code, definition.codeStart, definition.closeAt)) {
             removeRelation(var);
             return;
         }
+    } else if (const int s = findSlot(var, 0); s >= 0) {
+        // The same words read variables this time that they did not read before.
+        for (int v : read)
+            if (!linkRead(s, v)) {
+                if (engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
+                break;
+            }
     }
     // The value assigned may predate a store its own evaluation made to an input: the
     // relation runs once more, as after a store during a recomputation. Inside a
     // recomputation that store marked the input, and the next pass runs the relation.
     if (inputStored && running_ == 0) recompute(var, 0, true);
     if (open_.empty()) openRuns_.clear();
+}
+
+void RelationManager::noteReadInput(int var, const MachineContainr* code) {
+    if (var < 1 || code == nullptr) return;
+    if (running_ > 0 && current_ != 0) {
+        const int s = findSlot(current_, 0);
+        if (s >= 0 && codeOf(s) == code) {
+            if (!linkRead(s, var) && engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
+            return;
+        }
+    }
+    for (size_t k = open_.size(); k-- > 0;) {
+        OpenStatement& statement = open_[k];
+        if (statement.code != code) continue;
+        if (std::find(statement.read.begin(), statement.read.end(), var) == statement.read.end())
+            statement.read.push_back(var);
+        return;
+    }
+}
+
+bool RelationManager::linkRead(int s, int var) {
+    forgetSnapshot();
+    const int u = findSlot(var, 1);
+    std::vector<int>& inputs = reads_[size_t(s)];
+    if (std::find(inputs.begin(), inputs.end(), u) != inputs.end()) return true;
+    link(s, u);
+    if (u == s || closesCycle(s)) {
+        inputs.erase(std::find(inputs.begin(), inputs.end(), u));
+        std::vector<int>& readers = readBy_[size_t(u)];
+        readers.erase(std::find(readers.begin(), readers.end(), s));
+        if (readsNothing(u) && readByNone(u) && codeOf(u) == nullptr) setVariable(u, 0);
+        return false;
+    }
+    setExists(1);
+    relevel({s});
+    return true;
 }
 
 const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel) {
@@ -637,6 +684,12 @@ int RelationManager::recompute(int var, int fromLevel, bool itself) {
             const int depth = stack != nullptr ? stack->count() : 0;
             engine_->runCodeInPlace(code);
             current_ = 0;
+            // Its code defined the target's relation anew (an evaluated text of its own): the
+            // relation in force now runs too, so the target ends equal to its expression.
+            if (const int now = findSlot(target, 0); now >= 0 && codeOf(now) != nullptr && codeOf(now) != code) {
+                forced_ = target;
+                marks_.emplace_back(target, ++clock_);
+            }
             // A host stored the target meanwhile: its store comes after this run and ended the
             // relation, so its value stays and nothing of this run is announced.
             const bool overtaken = engine_->putBackKeptStore(target);

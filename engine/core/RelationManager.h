@@ -128,6 +128,12 @@ public:
     void openStatement(const RelationDefinition& definition, const MachineContainr* code, int depth);
     // A run begins: no statement is open any more.
     void closeStatements();
+    // var was read, as a variable, by the expression of code where its words named a function,
+    // built-in or constant (the name meant the variable when they ran): the relation whose
+    // code that is reads var from now on, or, for a relation statement open in code, its
+    // definition will. A link that would close a cycle is refused (error "Circular
+    // Cascader !").
+    void noteReadInput(int var, const MachineContainr* code);
 
     // var changed: every relation depending on it with a level above fromLevel runs again,
     // in level order, the host told of each variable recomputed, then in further passes
@@ -192,8 +198,12 @@ private:
     bool inputStoredInOpenStatement() const;
     // Keeps the first count open statements.
     void dropOpenStatements(size_t count);
-    // The statement of definition closes: whether one of its inputs was stored while it was open.
-    bool closeStatement(const RelationDefinition& definition, const MachineContainr* code);
+    // The statement of definition closes: whether one of its inputs was stored while it was
+    // open; read gets the inputs its run read beside those it was compiled with.
+    bool closeStatement(const RelationDefinition& definition, const MachineContainr* code, std::vector<int>* read);
+    // Slot s's relation reads var's variable too (a link made outside a definition); false,
+    // nothing changed, when that would close a cycle.
+    bool linkRead(int s, int var);
     // The store of var's recomputation; with itself, var's own relation runs first (its
     // statement's evaluation stored an input).
     int recompute(int var, int fromLevel, bool itself);
@@ -296,6 +306,8 @@ private:
         int depth;
         size_t inputsFrom, inputsTo;
         bool inputStored;
+        // Inputs its expression read where its words named something else (noteReadInput).
+        std::vector<int> read;
     };
     std::vector<OpenStatement> open_;
     std::vector<int> openInputs_;

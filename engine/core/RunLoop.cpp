@@ -324,7 +324,7 @@ void QalixProgram::opCommand(int argument) {
     }
     SymbolEntry* command = nextOperandCell();
     if (command == nullptr) return;
-    if (command->hasFlag(SymbolEntry::NAME_SHARED) && builtinNamesVariable(command)) return;
+    if ((command->flags & shadowMask()) != 0 && builtinNamesVariable(command)) return;
     intptr_t n = command->value.word;
     if (n < 0 || n > INT32_MAX || (n & controlMask) != 0) {
         currentOperation = int(n);

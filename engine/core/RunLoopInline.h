@@ -45,6 +45,14 @@ inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
     return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
 }
 
+inline uint32_t QalixProgram::shadowMask() const {
+    return runningCode != nullptr && runningCode->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
+}
+
+inline void QalixProgram::showing(const SymbolEntry* variable) {
+    if (variable->hasFlag(SymbolEntry::REMOVED)) revealVariable(variable);
+}
+
 inline SymbolEntry* QalixProgram::nextCell() {
     SymbolEntry* cell = symbolCell(nextCodeWord());
     if (cell == nullptr) setErrorCode(2);
@@ -350,11 +358,10 @@ namespace runloop {
     return true;
 }
 
-inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee) const {
+inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee, uint32_t shadow) const {
     // A removed callee goes the general way, to the definition its name has now.
     // So does one whose name a variable shares: the call asks what the name means now.
-    return callee != nullptr &&
-           !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED | SymbolEntry::NAME_SHARED) &&
+    return callee != nullptr && !callee->hasFlag(SymbolEntry::MODULE_FUNCTION | SymbolEntry::REMOVED | shadow) &&
            callee->kind >= SymbolEntry::FUNCTION_MPAR && callee->kind <= SymbolEntry::FUNCTION_0PAR &&
            callee->value.function != nullptr;
 }

@@ -56,6 +56,7 @@ public:
         if (decoded == nullptr || uint32_t(pc) >= size) return false;
         words = code->words();
         forms = decoded->forms.data();
+        shadow = code->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
         readTables();
         opAt = -1;
         depth = st.depth;
@@ -108,6 +109,7 @@ private:
             e.errorCode.load(std::memory_order_relaxed) == 0)
             return controlWord(at);
         if (form == PushVariable) return pushVariable(at);
+        if (form == ReadVariable) return readVariable(at);
         if (form == StepOverOperand) return stepOverOperand(at);
         if (form == PushRealConstant) return pushRealConstant(at);
         if (form >= ScalarArithmetic && form < NotARow) return arithmetic(at, form);
@@ -173,6 +175,28 @@ private:
     [[gnu::always_inline]] Step pushVariable(int at) {
         SymbolEntry* cell = cellOf(words[at + 1]);
         if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
+        // An assignment's target, the assign word after it (a function body's assignment, or
+        // any while relations exist): the two run here at once when the assignment takes its
+        // short way.
+        if (depth >= 1 && forms[at + 2] == AssignValue) {
+            opAt = at;
+            if (assignScalar(cell, depth - 1, at + 2)) return Next;
+        }
+        opAt = at;
+        st.pending[depth++].cell = cell;
+        pc = at + 2;
+        return Next;
+    }
+
+    // A read of a name: a variable holding a matrix, or a constant no variable may take the
+    // place of, pushed as pushVariable pushes; any other read asks what the name means now
+    // (opVareval). (A variable holding a matrix is never removed or unassigned: clear makes
+    // it undefined.)
+    [[gnu::always_inline]] Step readVariable(int at) {
+        SymbolEntry* cell = cellOf(words[at + 1]);
+        if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
+        if (cell->kind != SymbolEntry::DARRAY && (cell->kind != SymbolEntry::CONSTANT || (cell->flags & shadow) != 0))
+            return Leave;
         opAt = at;
         st.pending[depth++].cell = cell;
         pc = at + 2;
@@ -252,7 +276,7 @@ private:
         // it filled, as before any other general word.
         SymbolEntry* callee = cellOf(words[at + 1]);
         const bool inlineBody =
-            st.callDepth < RunState::callLimit && e.statementNotify == 0 && e.runsCompiledBody(callee);
+            st.callDepth < RunState::callLimit && e.statementNotify == 0 && e.runsCompiledBody(callee, shadow);
         if (deferredRecord != nullptr && !inlineBody) fillDeferredRecord();
         settleArguments();
         if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
@@ -366,8 +390,10 @@ private:
         if (to == nullptr) {
             // A variable holding nothing (a fresh output, say) takes a 1 x 1 array of its own,
             // as the temporary's array would move into it.
+            // (One a compile entered removed goes the general way, which shows it.)
             if ((target->kind != SymbolEntry::UNDEF && target->kind != SymbolEntry::EMPTY) || target->value.word != 0 ||
-                target->previousAlias != nullptr || target->nextAlias != nullptr || target->source != nullptr)
+                target->previousAlias != nullptr || target->nextAlias != nullptr || target->source != nullptr ||
+                target->hasFlag(SymbolEntry::REMOVED))
                 return false;
             DoubleArray* a = e.newScalarArray();
             if (a == nullptr) return false;
@@ -494,6 +520,8 @@ private:
     const int32_t* words = nullptr;
     const uint8_t* forms = nullptr;
     uint32_t size = 0;
+    // The running code's shadowMask.
+    uint32_t shadow = 0;
     SymbolEntry* const* globalCells = nullptr;
     SymbolEntry* const* localCells = nullptr;
     uint32_t globalCount = 0;

@@ -192,6 +192,12 @@ condition
     | expression ','
     ;
 
+/* Value: the number of arguments (at least one). */
+more_arguments
+    : expression                        { $$ = 1; }
+    | more_arguments ',' expression     { $$ = $1 + 1; }
+    ;
+
 arguments
     : %empty                    { $$ = 0; }
     | expression                { $$ = 1; }
@@ -330,13 +336,18 @@ expression
     | DEC VAR           { $$ = p->emitIncrement($2, OperatorDec, false); }
     | NUMBER            { $$ = p->emitNumber(p->numberRe, p->numberIm); }
     | STRING            { $$ = p->emitString(p->stringBuffer); }
-    | CONSTANT          { $$ = p->emitWord(Varpush); p->emitWord($1); }
+    | CONSTANT          { $$ = p->emitWord(Vareval); p->emitWord($1); }
     | CLOCK             { $$ = p->emitWord(ClockOp); }
     | matrix
     | range %prec PIPE  { $$ = p->emitWord(StepVector); p->emitWord($1); }
     | expression TR     { $$ = p->emitWord(Transpose); }
     | expression CONJTR { $$ = p->emitWord(Transpose); p->emitWord(Conj); }
     | VARLP index       { $$ = p->emitSubmatrix($1); }
+    /* A name compiled as a variable with no subscripts or more than two: a call of what
+       the name means when it runs (a library's function loaded meanwhile, say). */
+    | VARLP lparen rparen   { $$ = p->emitNamedCall($1, 0); }
+    | VARLP lparen expression ',' expression ',' more_arguments rparen
+                        { $$ = p->emitNamedCall($1, $7 + 2); }
     | expression PIPE FUNCT         { $$ = p->emitWord(Cmnd4); p->emitWord($3); }
     | expression PLUS expression    { $$ = p->emitWord(Add); }
     | expression MINUS expression   { $$ = p->emitWord(Sub); }

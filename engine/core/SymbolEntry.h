@@ -70,9 +70,15 @@ public:
         ARGUMENT_ALIAS = 0x800,
         BUILTIN = 0x2000,
         // A function, script, built-in or constant whose name a variable of the global table
-        // has (or had) too: code that calls it from the command level asks, when it runs,
-        // whether that variable holds a value now (which the name then means). Never cleared.
+        // has too (one not removed): code of the command level that names it asks, when it
+        // runs, whether that variable holds a value now (which the name then means). Kept
+        // while such a variable exists (SymbolTable::refreshShared).
         NAME_SHARED = 0x1000,
+        // The same for a variable of a function's own: the function's code read it as this
+        // entry before the variable was entered, or the running call entered it (load,
+        // global, a keyboard session). Code of a function body that names the entry asks
+        // its call's table. Never cleared.
+        LOCAL_SHARED = 0x4000,
     };
 
     // A function known by its source text but perhaps not compiled yet.
@@ -114,6 +120,12 @@ public:
     static bool isNameOfValueKind(int32_t kind) {
         return kind == CONSTANT || kind == CMND_FILE || kind == FUNCT || kind == MRFUNCT || kind == FNVARG ||
                kind == OPFUNCT || (kind >= FUNCTION_MPAR && kind <= UNDEF_FUNCTION);
+    }
+    // A variable that holds a value now: a matrix, or the empty value it was given (not the
+    // empty value a function's local starts a call with, nor a removed entry).
+    bool holdsVariableValue() const {
+        if (flags & (REMOVED | UNASSIGNED)) return false;
+        return (kind == DARRAY && value.array != nullptr) || kind == EMPTY;
     }
     // Operand class code: 3 for 258, 1 for 260 and 270, 4 for 269, 7 for 290, 9 otherwise.
     int kindCode() const;

@@ -68,6 +68,8 @@ bool matchesPattern(const std::string& lowerName, const std::string& lowerPatter
     return lowerName == lowerPattern;
 }
 
+SymbolEntry* plainCell(QalixProgram* engine) { return engine != nullptr ? engine->newCell() : new SymbolEntry; }
+
 bool sortsBefore(const SymbolTable::ProgramFile& a, const SymbolTable::ProgramFile& b) {
     int c = a.name.compare(b.name);
     if (c != 0) return c < 0;
@@ -357,6 +359,20 @@ SymbolEntry* SymbolTable::findFunction(const char* name, int mode) {
     return nullptr;
 }
 
+SymbolEntry* SymbolTable::functionOrConstant(const std::string& key) {
+    if (!mayHold(key)) return nullptr;
+    for (int p = count_ - 1; p >= 0; --p) {
+        SymbolEntry* entry = entryAt(p);
+        const std::string* stored = keyAt(p);
+        if (entry == nullptr || stored == nullptr || entry->hasFlag(SymbolEntry::REMOVED) ||
+            !SymbolEntry::isNameOfValueKind(entry->kind))
+            continue;
+        bool exact = false;
+        if (matches(entry, *stored, key, &exact)) return entry;
+    }
+    return nullptr;
+}
+
 int SymbolTable::indexOf(const char* name, int mode) const {
     std::string key = makeKey(name);
     const bool newestFirst = kind_ == GLOBAL_TABLE && mode == 0;
@@ -382,42 +398,99 @@ SymbolEntry* SymbolTable::hinted(const std::string& key) const {
 }
 
 bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry) {
+    const bool variable = SymbolEntry::isVariableKind(entry->kind);
+    // A function's variable of this name was entered before: code of a function body naming
+    // this entry asks its call's table too.
+    if (!variable && SymbolEntry::isNameOfValueKind(entry->kind) && localNames_.count(key) != 0)
+        entry->flags |= SymbolEntry::LOCAL_SHARED;
     SymbolEntry* first = hinted(key);
     if (first == nullptr || first == entry) return false;
-    const bool variable = SymbolEntry::isVariableKind(entry->kind);
     if (variable == SymbolEntry::isVariableKind(first->kind)) return false;
     if (!variable) {
         // A function (a file compiled, a library's) beside a variable of its name: the
         // variable is what the name means while it holds a value.
-        if (SymbolEntry::isNameOfValueKind(entry->kind)) entry->flags |= SymbolEntry::NAME_SHARED;
+        if (SymbolEntry::isNameOfValueKind(entry->kind) && !first->hasFlag(SymbolEntry::REMOVED))
+            entry->flags |= SymbolEntry::NAME_SHARED;
         return true;
     }
-    // A variable beside functions, built-ins or constants of its name (rare: one pass).
+    // A variable beside functions, built-ins or constants of its name; one that stays removed
+    // until a store gives it a value marks them then (markShared).
+    if (!entry->hasFlag(SymbolEntry::REMOVED)) markShared(key);
+    return false;
+}
+
+void SymbolTable::markShared(const std::string& key) {
+    // Rare (a variable appears beside a function of its name): one pass.
     for (int p = 0; p < count_; ++p) {
         SymbolEntry* e = entryAt(p);
         const std::string* stored = keyAt(p);
         if (e != nullptr && stored != nullptr && *stored == key && SymbolEntry::isNameOfValueKind(e->kind))
             e->flags |= SymbolEntry::NAME_SHARED;
     }
-    return false;
+}
+
+void SymbolTable::markLocallyShared(const std::string& key) {
+    if (!localNames_.insert(key).second) return;
+    for (int p = 0; p < count_; ++p) {
+        SymbolEntry* e = entryAt(p);
+        const std::string* stored = keyAt(p);
+        if (e != nullptr && stored != nullptr && *stored == key && SymbolEntry::isNameOfValueKind(e->kind))
+            e->flags |= SymbolEntry::LOCAL_SHARED;
+    }
+}
+
+void SymbolTable::refreshShared() {
+    // The names a variable not removed still has; the others' functions call as they did.
+    std::unordered_set<std::string> shown;
+    for (int p = 0; p < count_; ++p) {
+        const SymbolEntry* e = entryAt(p);
+        const std::string* stored = keyAt(p);
+        if (e != nullptr && stored != nullptr && SymbolEntry::isVariableKind(e->kind) &&
+            !e->hasFlag(SymbolEntry::REMOVED))
+            shown.insert(*stored);
+    }
+    for (int p = 0; p < count_; ++p) {
+        SymbolEntry* e = entryAt(p);
+        const std::string* stored = keyAt(p);
+        if (e != nullptr && stored != nullptr && e->hasFlag(SymbolEntry::NAME_SHARED) && shown.count(*stored) == 0)
+            e->flags &= ~uint32_t(SymbolEntry::NAME_SHARED);
+    }
+}
+
+void SymbolTable::noteShown(const SymbolEntry* variable) {
+    if (kind_ != GLOBAL_TABLE || variable == nullptr || variable->index < 0 || entryAt(variable->index) != variable)
+        return;
+    if (const std::string* key = keyAt(variable->index)) markShared(*key);
 }
 
 SymbolEntry* SymbolTable::variableOf(const char* name) {
     const std::string key = makeKey(name);
     SymbolEntry* first = hinted(key);
     if (first != nullptr && SymbolEntry::isVariableKind(first->kind) && first->source == nullptr) return first;
-    SymbolEntry* fresh = install(name, SymbolEntry::UNDEF, 0);
-    if (fresh != nullptr) fresh->flags |= SymbolEntry::REMOVED;
+    // Entered removed, so that it marks nothing until a store shows it.
+    SymbolEntry* fresh = plainCell(engine_);
+    if (fresh == nullptr) return nullptr;
+    fresh->kind = SymbolEntry::UNDEF;
+    fresh->flags |= SymbolEntry::REMOVED;
+    storeChecked(key, fresh, false);
     return fresh;
 }
 
-SymbolEntry* SymbolTable::valueNamed(int position) const {
+SymbolEntry* SymbolTable::valueNamed(int position) {
     const std::string* key = keyAt(position);
-    SymbolEntry* first = key != nullptr ? hinted(*key) : nullptr;
-    if (first == nullptr || first->hasFlag(SymbolEntry::REMOVED) ||
-        (first->kind != SymbolEntry::DARRAY && first->kind != SymbolEntry::EMPTY))
-        return nullptr;
-    return first;
+    return key != nullptr ? variableNamed(*key) : nullptr;
+}
+
+SymbolEntry* SymbolTable::variableNamed(const std::string& key) {
+    SymbolEntry* first = nullptr;
+    if (kind_ == GLOBAL_TABLE) {
+        // The variable of a name is the one its hint names (SymbolTable::storeChecked).
+        first = hinted(key);
+    } else {
+        first = search(&key, 0);
+    }
+    return first != nullptr && SymbolEntry::isVariableKind(first->kind) && first->holdsVariableValue() ? first
+                                                                                                       : nullptr;
 }
 
 int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bool replace) {
@@ -462,8 +535,9 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     return p;
 }
 
-int SymbolTable::clearEntry(const char* key) {
-    int p = indexOf(key, 0);
+int SymbolTable::clearEntry(const char* key) { return clearEntryAt(indexOf(key, 0)); }
+
+int SymbolTable::clearEntryAt(int p) {
     SymbolEntry* entry = entryAt(p);
     if (entry == nullptr) return -1;
     if (entry->hasFlag(SymbolEntry::GLOBAL)) return p;
@@ -583,10 +657,6 @@ void SymbolTable::releaseSlotsFrom(int from) {
 
 // --- installing ---
 
-namespace {
-SymbolEntry* plainCell(QalixProgram* engine) { return engine != nullptr ? engine->newCell() : new SymbolEntry; }
-}  // namespace
-
 SymbolEntry* SymbolTable::installScalar(const char* name, int kind, double x) {
     if (engine_ == nullptr) return nullptr;
     SymbolEntry* cell = engine_->newScalarCell(kind, x, false);
@@ -625,6 +695,7 @@ SymbolEntry* SymbolTable::reviveCleared(const char* name) {
         return nullptr;
     entry->flags &= ~uint32_t(SymbolEntry::REMOVED);
     recordLast(found);
+    if (kind_ == GLOBAL_TABLE) markShared(key);
     return entry;
 }
 

@@ -100,6 +100,9 @@ public:
     SymbolEntry* search(const std::string* key, int mode = 0);
     SymbolEntry* findFunction(const char* name, int mode);
     int indexOf(const char* name, int mode = 0) const;
+    // The newest entry of key that is no variable and names a value (a function, script,
+    // built-in or constant; functions match case-blind), removed ones passed over; or null.
+    SymbolEntry* functionOrConstant(const std::string& key);
     // Inline: the run loop reads a cell per symbol word.
     SymbolEntry* entryAt(int position) const {
         return size_t(unsigned(position)) < slots_.size() ? slots_[size_t(position)] : nullptr;
@@ -140,13 +143,28 @@ public:
     SymbolEntry* variableOf(const char* name);
     // The variable of position's name when it holds a value now (the name then means it);
     // null otherwise. Global table only.
-    SymbolEntry* valueNamed(int position) const;
+    SymbolEntry* valueNamed(int position);
+    // The variable of that key when it holds a value now (SymbolEntry::holdsVariableValue);
+    // null otherwise.
+    SymbolEntry* variableNamed(const std::string& key);
+    // Global table: the functions, built-ins, scripts and constants of key are marked
+    // NAME_SHARED (a variable of their name holds or may hold a value); refreshShared clears
+    // the mark where no variable of the name is left, so calls cost what they did;
+    // noteShown marks a variable's name when a store shows the variable (it was removed).
+    void markShared(const std::string& key);
+    void refreshShared();
+    void noteShown(const SymbolEntry* variable);
+    // Global table: a function's own variable of key exists (or may, in a running call): the
+    // entries of key are marked LOCAL_SHARED, and so is any entered later.
+    void markLocallyShared(const std::string& key);
 
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
     int storeChecked(const std::string& key, SymbolEntry* entry, bool replace);
     // Marks the entry of key removed (globals are kept); answers its position, or -1.
     // In the global table the relations of that position go too.
     int clearEntry(const char* key);
+    // The same for the entry at position p, whatever else its name names.
+    int clearEntryAt(int p);
     // Frees every entry held by the table.
     void clear();
     // As clear(), and every slot is emptied, the entries not held (handed on elsewhere) too,
@@ -327,4 +345,6 @@ private:
     Dictionary* dictionary_ = nullptr;
     KeyList* sourceFiles_ = nullptr;
     std::vector<SymbolEntry*> slots_;
+    // Keys some function's own variable has (markLocallyShared).
+    std::unordered_set<std::string> localNames_;
 };

@@ -255,6 +255,7 @@ int YFParse::classifyName(const char* name, bool followedByParen) {
         if (global != nullptr) {
             semanticValue = global->index;
             int kind = global->kind;
+            if (SymbolEntry::isNameOfValueKind(kind)) globalReads_.insert(globals_->makeKey(name));
             if (kind == SymbolEntry::UNDEF_FUNCTION) return SymbolEntry::FUNCTION_MPAR;
             if (isVariableKind(kind)) return followedByParen ? TOK_VARLP : TOK_VAR;
             if (inBrackets_ != 0 && becomesLocalInBrackets(kind)) {
@@ -265,6 +266,7 @@ int YFParse::classifyName(const char* name, bool followedByParen) {
         }
         local = locals_->install(name, SymbolEntry::UNDEF, 0);
         if (local == nullptr) return TOK_ERROR;
+        noteLocal(name);
     }
     semanticValue = local->index;
     const int kind = local->kind;
@@ -300,6 +302,7 @@ int YFParse::localIndex(int index) {
         if (key == nullptr) return index;
         std::string name = *key;
         SymbolEntry* fresh = locals_->installReplacing(name.c_str(), SymbolEntry::UNDEF, 0);
+        noteLocal(name.c_str());
         return fresh != nullptr ? fresh->index : index;
     }
     SymbolEntry* local = locals_->entryAt(-1 - index);
@@ -312,7 +315,14 @@ int YFParse::localIndex(int index) {
 
 int YFParse::installLocalName(const char* name) {
     SymbolEntry* fresh = locals_->installReplacing(name, SymbolEntry::UNDEF, 0);
+    noteLocal(name);
     return fresh != nullptr ? fresh->index : -1;
+}
+
+void YFParse::noteLocal(const char* name) {
+    if (globalReads_.empty()) return;
+    const std::string key = globals_->makeKey(name);
+    if (globalReads_.count(key) != 0) globals_->markLocallyShared(key);
 }
 
 int YFParse::localizeName(int index) { return localIndex(index); }
@@ -360,7 +370,7 @@ void YFParse::finishStatement(int terminator) {
         break;
     case StmtBareName:
         if (!silent) {
-            emitWord(Varpush);
+            emitWord(Vareval);
             emitWord(t);
             emitWord(PrintTop);
         }
@@ -407,7 +417,15 @@ void YFParse::noteCommand(int symbol) {
         while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
         size_t end = k;
         while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-        if (end > k) declaredGlobals_.push_back(locals_->makeKey(text.substr(k, end - k).c_str()));
+        if (end > k) {
+            const std::string name = text.substr(k, end - k);
+            declaredGlobals_.push_back(locals_->makeKey(name.c_str()));
+            // The name is the function's own variable, which the statement ties to the global
+            // when it runs: the lines after it read it so, and while it is untied and holds
+            // nothing it means what the name means beside it.
+            if (locals_->find(name.c_str(), 0) == nullptr && locals_->install(name.c_str(), SymbolEntry::UNDEF, 0))
+                noteLocal(name.c_str());
+        }
         k = end;
     }
 }

@@ -13,6 +13,10 @@
 // refused (an over-long comment line is skipped whole) rather than cut.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/core/YYParse.h"
 
 class FunctionFrame;
@@ -90,4 +94,9 @@ private:
     bool lookAheadTooLong_ = false;
     char name_[maxNameLength + 1] = {};
     std::vector<std::string> declaredGlobals_;
+    // Keys the body read as global functions, built-ins or constants so far: a local of such
+    // a name entered later (a loop stores it after the read) marks their entries, so that the
+    // read asks the call's table when it runs.
+    std::unordered_set<std::string> globalReads_;
+    void noteLocal(const char* name);
 };

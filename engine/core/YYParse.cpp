@@ -134,6 +134,8 @@ void YYParse::begin(LineSource source, void* context, int mode) {
     lineContext_ = context;
     sourceEnded_ = false;
     lookupMode_ = mode;
+    // A keyboard line held in a function names that call's variables.
+    if (code_ != nullptr) code_->setNamesLocals(lookupTable() != engine_->globalTable.get());
 }
 
 int YYParse::yyparse() {
@@ -228,7 +230,7 @@ int YYParse::localizeName(int globalIndex) {
         // the command level's name (a built-in's, a function's) stays as it is.
         SymbolEntry* local = table->find(name.c_str(), 0);
         if (local == nullptr || !SymbolEntry::isVariableKind(local->kind))
-            local = table->install(name.c_str(), SymbolEntry::UNDEF, 0);
+            local = engine_->addRunningLocal(table, name.c_str());
         return local != nullptr ? local->index : globalIndex;
     }
     const int index = installTargetName(name.c_str());
@@ -282,7 +284,7 @@ void YYParse::finishStatement(int terminator) {
         break;
     case StmtBareName:
         if (!silent) {
-            emitWord(Varpush);
+            emitWord(Vareval);
             emitWord(t);
             emitWord(PrintTop);
         }
@@ -363,12 +365,9 @@ int YYParse::emitBuiltinCall(int symbol, int nargout, int nargin) {
 }
 
 int YYParse::emitVariable(int symbol) {
-    // A variable this line stores though the name means something else when the line is
-    // compiled: read by value, so that a read made before the store finds what the name
-    // means then (the variable when it holds a value, else the function or constant).
-    bool lineTargetRead = false;
-    for (const auto& t : lineTargets_) lineTargetRead = lineTargetRead || t.second == symbol;
-    int at = emitWord(lineTargetRead ? Vareval : Varpush);
+    // A read: what the name means is settled when it runs (a variable without a value then
+    // reads as the constant, built-in or function of its name).
+    int at = emitWord(Vareval);
     emitWord(symbol);
     addRelationInput(symbol);
     return at;
@@ -381,6 +380,11 @@ int YYParse::emitSubmatrix(int symbol) {
     lastIndexedPosition_ = codeIndex();
     addRelationInput(symbol);
     return at;
+}
+
+int YYParse::emitNamedCall(int symbol, int nargin) {
+    addRelationInput(symbol);
+    return emitCall(Call, symbol, 1, nargin);
 }
 
 int YYParse::emitIncrement(int symbol, int opcode, bool postfix) {
@@ -408,6 +412,8 @@ void YYParse::emitRelationUpdate(int target) {
     emitWord(target);
 }
 
+// The target's relation goes once the store has succeeded (the relation word's removal waits
+// for the statement's propagation word): a store that fails leaves it as it was.
 void YYParse::emitAssignment(int target) {
     emitWord(RelationRemove);
     emitWord(target);
@@ -439,6 +445,12 @@ void YYParse::emitElementAssignment(int target) {
 void YYParse::beginRelation(int target) {
     closeOpenRelation();
     relationTarget_ = target;
+    if (lookupMode_ == 1 && lookupTable() != engine_->globalTable.get()) {
+        // A keyboard line held in a function names the function's own variables, which no
+        // relation joins.
+        reportSyntaxError("Relations are not allowed in a function !", nullptr);
+        return;
+    }
     // Relations join workspace variables: a function's own variable (keyboard mode inside
     // it) makes x := e an assignment. Evaluated text names the workspace's variables
     // wherever it runs, so there x := e defines a relation of the workspace.

@@ -170,6 +170,8 @@ public:
     int emitBuiltinCall(int symbol, int nargout, int nargin);
     int emitVariable(int symbol);
     int emitSubmatrix(int symbol);
+    // A call of the name symbol compiles as a variable, settled when it runs (callName).
+    int emitNamedCall(int symbol, int nargin);
     virtual int emitIncrement(int symbol, int opcode, bool postfix);
     virtual void emitAssignment(int target);
     virtual void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);

@@ -125,6 +125,7 @@ bool assignScalarElement(QalixProgram& engine) {
     }
     stack->pop();  // the target
     for (int k = form == formRowCol ? 4 : 3; k > 0; --k) engine.releaseCell(stack->pop());
+    if (target->hasFlag(SymbolEntry::REMOVED)) engine.revealVariable(target);
     target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
     if (engine.printList != nullptr && target->hasFlag(SymbolEntry::HELD))
         engine.printList->push_back(target);
@@ -395,6 +396,7 @@ void opElementAssign(QalixProgram& engine, int argument) {
     if (engine.errorCode == errorIndexOutOfRange) engine.noteCellName(target);
     bool listed = false;
     if (engine.errorCode == 0 && !handedToAssign && target != nullptr) {
+        if (target->hasFlag(SymbolEntry::REMOVED)) engine.revealVariable(target);
         target->flags &= ~uint32_t(SymbolEntry::UNASSIGNED | SymbolEntry::REMOVED);
         NumericArray* t = target->array();
         if (t != nullptr && t->isComplex() && engine.hasZeroImaginary(t)) {

@@ -51,8 +51,11 @@ void opPushIndexForm(QalixProgram& engine, int argument) {
 
 void opSubmatrix(QalixProgram& engine, int) {
     SymbolEntry* a = engine.currentStack->pop();
-    if (!isValue(a) && !isEmptyCell(a)) {
-        if (engine.callInsteadOfIndex(a)) return;
+    // A variable without a value (never stored, cleared, a function's local not yet
+    // assigned) means what its name means beside it, called on the subscripts.
+    const bool noValue = !isValue(a) && !isEmptyCell(a);
+    if ((noValue || (a != nullptr && a->hasFlag(SymbolEntry::UNASSIGNED))) && engine.callInsteadOfIndex(a)) return;
+    if (noValue) {
         engine.noteCellName(a);
         engine.releaseCell(a);
         engine.setErrorCode(errorUndefinedVariableOrFunction);

@@ -296,9 +296,13 @@ void displayValue(QalixProgram& engine, const QalixValueRecord* record, const ch
 }
 
 void opPrint(QalixProgram& engine, int argument) {
+    // A name shown alone that meant a call when it ran leaves the call's value, which the
+    // print list (owning nothing) lets go of here once shown.
+    SymbolEntry* temporary = nullptr;
     if (argument == 5) {
         SymbolEntry* top = engine.currentStack->pop();
         if (top != nullptr && engine.printList != nullptr) engine.printList->push_back(top);
+        if (top != nullptr && !top->hasFlag(SymbolEntry::HELD)) temporary = top;
     }
     if (engine.printList == nullptr) return;
     const QalixProgram::CallbackSlot& print = engine.callbacks[QalixPrint];
@@ -323,6 +327,16 @@ void opPrint(QalixProgram& engine, int argument) {
         if (engine.errorCode != 0) break;
     }
     engine.printList->clear();
+    if (temporary != nullptr) {
+        // The record shown from it points at nothing once the value is gone.
+        const NumericArray* array = temporary->array();
+        if (array != nullptr && engine.valueRecord.data == array->data()) {
+            engine.valueRecord.data = nullptr;
+            engine.valueRecord.rows = 0;
+            engine.valueRecord.cols = 0;
+        }
+        engine.releaseCell(temporary);
+    }
 }
 
 void opPrintLocalVar(QalixProgram& engine, int argument) { opPrint(engine, argument); }

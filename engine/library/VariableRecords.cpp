@@ -156,13 +156,10 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
     if (entry != nullptr && !entry->hasFlag(SymbolEntry::REMOVED) && !SymbolEntry::isNameOfValueKind(entry->kind))
         return nullptr;
     if (table.listFlags() & SymbolTable::SHARES_LISTS) {
-        // A function's name that is no local of its own: its code names the global variable
-        // declared global when the function was compiled, and the value goes there.
+        // A running call's table: a name it has not named yet becomes a variable of the call's
+        // own (a name the function declared global is one already, tied to the global).
         QalixProgram* engine = table.engine();
-        SymbolEntry* global = entry == nullptr && engine != nullptr && engine->globalTable != nullptr
-                                  ? engine->globalTable->find(name.c_str(), 0)
-                                  : nullptr;
-        return global != nullptr && global->hasFlag(SymbolEntry::GLOBAL) && isVariable(global) ? global : nullptr;
+        return engine != nullptr ? engine->addRunningLocal(&table, name.c_str()) : nullptr;
     }
     return table.install(name.c_str(), SymbolEntry::UNDEF, 0);
 }
@@ -170,6 +167,7 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
 void enterValue(QalixProgram& engine, SymbolEntry* entry, SymbolEntry* value) {
     const uint32_t stringFlag = value->flags & SymbolEntry::STRING;
     entry->moveOrShare(value, false);
+    if (entry->hasFlag(SymbolEntry::REMOVED)) engine.revealVariable(entry);
     entry->flags =
         (entry->flags & ~uint32_t(SymbolEntry::REMOVED | SymbolEntry::UNASSIGNED | SymbolEntry::STRING)) | stringFlag;
     engine.releaseCell(value);

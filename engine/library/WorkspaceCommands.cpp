@@ -88,6 +88,16 @@ bool sameName(const QalixProgram& engine, const std::string& key, const std::str
 
 void clearChosen(QalixProgram& engine, ClearWhat what, const std::string& word) {
     SymbolTable& table = *engine.currentTable;
+    // A name clears its variable, never a function beside it; only a name no variable has
+    // clears its function (compiled again at its next use).
+    bool variableNamed = false;
+    if (what == ClearWhat::Name)
+        for (int p = 0; p < table.count() && !variableNamed; ++p) {
+            const SymbolEntry* e = table.entryAt(p);
+            const std::string* key = table.keyAt(p);
+            variableNamed = e != nullptr && key != nullptr && !e->hasFlag(SymbolEntry::REMOVED) &&
+                            isVariableKind(e->kind) && sameName(engine, *key, word);
+        }
     for (int p = 0; p < table.count(); ++p) {
         SymbolEntry* e = table.entryAt(p);
         const std::string* key = table.keyAt(p);
@@ -95,6 +105,7 @@ void clearChosen(QalixProgram& engine, ClearWhat what, const std::string& word) 
         if (e->hasFlag(SymbolEntry::RESCANS_PATH) || e->hasFlag(SymbolEntry::SYSTEM_VARIABLE)) continue;
         if (what == ClearWhat::Name && !sameName(engine, *key, word)) continue;
         if (!chosenFor(what, e)) continue;
+        if (variableNamed && !isVariableKind(e->kind)) continue;
         if (e->hasFlag(SymbolEntry::GLOBAL)) {
             // A global keeps its place and its global mark; only its value goes.
             if (e->kind == Kind::DARRAY) e->unlinkAlias();
@@ -103,8 +114,11 @@ void clearChosen(QalixProgram& engine, ClearWhat what, const std::string& word) 
             continue;
         }
         if (e->hasFlag(SymbolEntry::IMPLICIT_RESULT)) continue;
-        table.clearEntry(key->c_str());
+        // By position: another entry of the name (a function) may come first in a lookup.
+        table.clearEntryAt(p);
     }
+    // Functions whose name no variable has any more are called as before one had it.
+    if (&table == engine.globalTable.get()) table.refreshShared();
 }
 
 }  // namespace
@@ -167,7 +181,13 @@ void opGlobal(QalixProgram& engine, int) {
     for (const std::string& w : words) {
         // The one global variable of that name: the command level's variable when there is
         // one (kept where it is, so code compiled before still names it), else a new one.
+        // Commands and keywords keep their names; a function's, built-in's or constant's name
+        // gets a variable beside it, never the entry itself.
         SymbolEntry* e = global->find(w.c_str(), 0);
+        if (e != nullptr && !isVariableKind(e->kind)) {
+            if (!SymbolEntry::isNameOfValueKind(e->kind)) continue;
+            e = nullptr;
+        }
         if (e == nullptr) e = global->reviveCleared(w.c_str());
         if (e == nullptr) {
             e = global->install(w.c_str(), Kind::EMPTY, 0);
@@ -184,7 +204,15 @@ void opGlobal(QalixProgram& engine, int) {
         // whenever the function was compiled. Only variables are tied: a cell never shares a
         // compiled function with another.
         if (call == nullptr || !isVariableKind(e->kind)) continue;
-        const int position = current->indexOf(w.c_str(), 0);
+        int position = current->indexOf(w.c_str(), 0);
+        // A name the function never named (a keyboard line, say) becomes its variable now.
+        if (position < 0) {
+            const SymbolEntry* added = call->addLocal(w.c_str());
+            if (added != nullptr) {
+                position = -1 - added->index;
+                global->markLocallyShared(global->makeKey(w.c_str()));
+            }
+        }
         SymbolEntry* local = current->entryAt(position);
         if (local != nullptr && local != e && isVariableKind(local->kind)) call->tieToGlobal(position, e);
     }

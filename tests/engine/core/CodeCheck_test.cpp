@@ -282,7 +282,8 @@ TEST_F(CodeCheckTest, DamagedCodeIsRefused) {
         {"an assignment into a function's entry", {Varpush, -1, Varpush, f, Assign, STOP}, Fault::WrongKind, 2},
         {"an assignment into a command's entry", {Varpush, -1, Varpush, who, Assign, STOP}, Fault::WrongKind, 4},
         {"an assignment into a value", {Varpush, -1, Vareval, -2, Assign, STOP}, Fault::WrongKind, 4},
-        {"a call of a variable", {Call, a, 0, 0, STOP}, Fault::WrongKind, 0},
+        // (A call may name a variable: what its name means is settled when it runs.)
+        {"a call of a built-in's entry", {Call, sq, 0, 0, STOP}, Fault::WrongKind, 0},
         {"a loop over a built-in's entry",
          {For, 1, sq, 9, 12, STOP, Varpush, -1, STOP, Nop, STOP, STOP, STOP},
          Fault::WrongKind,

@@ -431,7 +431,7 @@ TEST_F(ProgramFileParser, CaptureRequestsTheCallersOutputs) {
     EXPECT_EQ(compileCapture("sumdiff(1, 2)", 1, 2), cat({realConstant(1), realConstant(2), {Call, f, 1002, 2, STOP}}));
     EXPECT_EQ(compileCapture("-sumdiff(1, 2)", 1, 1),
               cat({realConstant(1), realConstant(2), {Call, f, 1001, 2, Negate, STOP}}));
-    EXPECT_EQ(compileCapture("size(x)", 1, 2), (std::vector<int32_t>{Varpush, sym("x"), Cmnd4, size, 1002, 1, STOP}));
+    EXPECT_EQ(compileCapture("size(x)", 1, 2), (std::vector<int32_t>{Vareval, sym("x"), Cmnd4, size, 1002, 1, STOP}));
     EXPECT_EQ(compileCapture("size", 1, 2), (std::vector<int32_t>{CmndNoArg, size, 1002, 0, STOP}));
     // Other expressions stay as they are and are neither assigned nor shown.
     EXPECT_EQ(compileCapture("3", 1, 1), cat({realConstant(3), {STOP}}));

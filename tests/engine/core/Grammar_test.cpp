@@ -55,7 +55,7 @@ TEST_F(GrammarTest, ExpressionAndBareNameStatements) {
     compile({"y = 1"});
     int y = sym("y");
     auto code = compile({"y"});
-    EXPECT_EQ(code, (std::vector<int32_t>{Varpush, y, PrintTop, STOP}));
+    EXPECT_EQ(code, (std::vector<int32_t>{Vareval, y, PrintTop, STOP}));
     EXPECT_EQ(compile({"y;"}), (std::vector<int32_t>{STOP}));
     code = compile({"3"});
     int ans = sym("ans");
@@ -82,7 +82,7 @@ TEST_F(GrammarTest, OperatorPrecedence) {
     auto code = compile({"a = 1; a -> sin;"});
     int sinIndex = sym("sin");
     ASSERT_GE(sinIndex, 0);
-    std::vector<int32_t> tail = {Varpush, sym("a"), Cmnd4, sinIndex};
+    std::vector<int32_t> tail = {Vareval, sym("a"), Cmnd4, sinIndex};
     EXPECT_NE(std::search(code.begin(), code.end(), tail.begin(), tail.end()), code.end());
 }
 
@@ -120,7 +120,7 @@ TEST_F(GrammarTest, NumbersAndStrings) {
     // a' is a transpose, not a string.
     compile({"a = 1;"});
     EXPECT_EQ(compile({"a';"}),
-              (std::vector<int32_t>{Varpush, sym("a"), Transpose, Conj, Varpush, sym("ans"), Assign, Dpop, STOP}));
+              (std::vector<int32_t>{Vareval, sym("a"), Transpose, Conj, Varpush, sym("ans"), Assign, Dpop, STOP}));
 }
 
 TEST_F(GrammarTest, ContinuationCommentsAndCommands) {
@@ -149,7 +149,7 @@ TEST_F(GrammarTest, BlocksArePatched) {
     EXPECT_EQ(code[2], 7);     // after the body's STOP
     auto c2 = compile({"if a, b = 1, elseif c, b = 2, else b = 3, end"});
     ASSERT_EQ(c2[0], If);
-    EXPECT_EQ(c2[0 + 5], Varpush);  // the condition
+    EXPECT_EQ(c2[0 + 5], Vareval);  // the condition
     int e = c2[2];                  // first elseif header
     ASSERT_GT(e, 0);
     EXPECT_EQ(c2[size_t(e)], If);

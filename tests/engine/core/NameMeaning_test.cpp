@@ -3,9 +3,10 @@
 // load) is that variable; global ties a function's variable to the one global variable
 // whenever the function was compiled; compiling enters, hides and removes nothing; a
 // statement that never ran or failed leaves no name behind; names typed in a keyboard
-// session held in a function are that function's. Each row runs on a fresh engine three
-// ways: its lines typed one at a time, joined into one line, and as the body of a loop in a
-// script file.
+// session held in a function are that function's; all of it in a function body as at the
+// command level, for the constants' names as for any other. Each row runs on a fresh engine
+// four ways: its lines typed one at a time, joined into one line, as the body of a loop in a
+// script file, and as the body of a function file called from the command level.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +36,12 @@ Values namedValues(EngineHost& host, const char* name) {
 struct NamedValue {
     const char* name;
     Values values;
+    // Read at the command level after the lines, also when they ran in a function (a
+    // workspace global, a name an `after` line sets); the function hands the others back.
+    bool workspace = false;
 };
+
+enum class NameWay { OneAtATime, OneLine, ScriptLoop, FunctionBody };
 
 struct NameRow {
     const char* what;
@@ -43,9 +49,11 @@ struct NameRow {
     int error;                       // the error the lines end with (their last statement's)
     std::vector<std::string> after;  // typed one at a time afterwards, each without error
     std::vector<NamedValue> expected;
+    // False for lines only the command level runs: relations join workspace variables (a
+    // function body has none), and evaluated text and scripts name the workspace's variables
+    // wherever they run.
+    bool inFunction = true;
 };
-
-enum class NameWay { OneAtATime, OneLine, ScriptLoop };
 
 class NameMeaning : public ::testing::Test {
 protected:
@@ -63,6 +71,19 @@ protected:
         folder.write("kb1.m", "function y = kb1(x)\nkeyboard\ny = x + sin(1);\n");
         folder.write("setsin.m", "sin = [10 20 30];\n");
         folder.write("p.m", "q = 1;\n");
+        folder.write("gff.m", "function y = gff()\nglobal ff\ny = ff(2);\n");
+        folder.write("gsin.m", "function y = gsin()\nglobal sin\ny = sin(2);\n");
+        folder.write("gfk.m", "function y = gfk(k)\nglobal ff\nif k > 0, y = ff(k); else, y = 0; end\n");
+        folder.write("sci.m", "for i = 1:3\nend\n");
+        // Records named like a function file, a built-in and a constant, and a library whose
+        // functions no file on the search path defines (f2 calls f1, of five arguments).
+        EngineHost maker;
+        ASSERT_EQ(maker.evaluate("ff = [5 6]; sin = [9 10]; i = 3; save " + file("names.mat") + " ff sin i"), 0)
+            << maker.errorText();
+        source.write("f1.m", "function y = f1(a, b, c, d, e)\ny = a*1e4 + b*1e3 + c*100 + d*10 + e;\n");
+        source.write("f2.m", "function y = f2(x)\ny = f1(4, 3, 2, x, 1) + 0.5;\n");
+        ASSERT_EQ(maker.evaluate(source.searchPath()), 0) << maker.errorText();
+        ASSERT_EQ(maker.evaluate("clear; w = f2(1); clear w; _savelib " + file("mylib")), 0) << maker.errorText();
     }
 
     std::string file(const char* name) const { return (folder.dir / name).string(); }
@@ -79,17 +100,29 @@ protected:
         for (const std::string& line : row.lines)
             joined += (joined.empty() ? "" : (way == NameWay::OneLine ? "; " : "\n")) + line;
         if (way == NameWay::OneLine) return host.evaluate(joined);
-        folder.write("rowscript.m", ("for pass = 1:1\n" + joined + "\nend\n").c_str());
+        if (way == NameWay::ScriptLoop) {
+            folder.write("rowscript.m", ("for pass = 1:1\n" + joined + "\nend\n").c_str());
+        } else {
+            // The function hands back the names the row reads as its own.
+            std::string outputs;
+            for (const NamedValue& x : row.expected)
+                if (!x.workspace) outputs += std::string(outputs.empty() ? "" : ", ") + x.name;
+            const std::string head = outputs.empty() ? "function rowfn()\n" : "function [" + outputs + "] = rowfn()\n";
+            folder.write("rowfn.m", (head + joined + "\n").c_str());
+            call = outputs.empty() ? "rowfn" : "[" + outputs + "] = rowfn()";
+        }
         // The file is new since the path was scanned.
         EXPECT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
-        return host.evaluate("rowscript");
+        return host.evaluate(way == NameWay::ScriptLoop ? "rowscript" : call);
     }
 
     void check(const NameRow& row) {
-        for (NameWay way : {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop}) {
-            const char* how = way == NameWay::OneAtATime ? "one line at a time"
-                              : way == NameWay::OneLine  ? "as one line"
-                                                         : "in a script's loop";
+        for (NameWay way : {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop, NameWay::FunctionBody}) {
+            if (way == NameWay::FunctionBody && !row.inFunction) continue;
+            const char* how = way == NameWay::OneAtATime   ? "one line at a time"
+                              : way == NameWay::OneLine    ? "as one line"
+                              : way == NameWay::ScriptLoop ? "in a script's loop"
+                                                           : "in a function's body";
             SCOPED_TRACE(std::string(row.what) + ", " + how);
             EngineHost host;
             const int error = runLines(host, row, way);
@@ -105,13 +138,16 @@ protected:
         }
     }
 
+    std::string call;
     MFileFolder folder{"numora_names_"};
+    MFileFolder source{"numora_names_library_"};
 };
 
 TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
     const std::string gsave = "save " + file("gsave.mat") + " gg";
     const std::string ffsave = "save " + file("ffsave.mat") + " ff";
     const std::string ffload = "load " + file("ffsave.mat");
+    const std::string names = file("names.mat");
     const NameRow rows[] = {
         // A function's global is the one global variable, whenever the function was compiled.
         {"a function's global keeps its value between calls",
@@ -119,7 +155,7 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          0,
          {},
          {{"y1", {1}}, {"y2", {2}}, {"y3", {3}}, {"c", {3}}}},
-        {"two functions share a global", {"y = gset(5)", "z = gget(0)"}, 0, {}, {{"z", {5}}, {"gv", {5}}}},
+        {"two functions share a global", {"y = gset(5)", "z = gget(0)"}, 0, {}, {{"z", {5}}, {"gv", {5}, true}}},
         {"an output declared global hands back the global's value",
          {"w = gout(4)", "global y", "y = 9", "u = gout(5)"},
          0,
@@ -130,17 +166,20 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {"global gv", "gv = 1", "b := gv + 1", "y = gset(5)"},
          0,
          {},
-         {{"gv", {5}}, {"b", {6}}}},
+         {{"gv", {5}}, {"b", {6}}},
+         false},
         {"declared global after the store",
          {"gv = 1", "b := gv + 1", "global gv", "y = gset(5)"},
          0,
          {},
-         {{"gv", {5}}, {"b", {6}}}},
+         {{"gv", {5}}, {"b", {6}}},
+         false},
         {"a function's global is the workspace's variable, which stays",
          {"a = 1", "b := a + 1", "fg"},
          0,
          {"w = a"},
-         {{"a", {7}}, {"b", {8}}, {"w", {7}}}},
+         {{"a", {7}}, {"b", {8}}, {"w", {7}}},
+         false},
         {"load in a function stores its global",
          {"global gg", "gg = 7", gsave, "gg = 1", "y = gld()"},
          0,
@@ -151,7 +190,7 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {"ff = [7 8]", "y = callff(1)"},
          0,
          {"z = ff(2)", "w = ff"},
-         {{"y", {101}}, {"z", {8}}, {"w", {7, 8}}, {"ff", {7, 8}}}},
+         {{"y", {101}}, {"z", {8}, true}, {"w", {7, 8}, true}, {"ff", {7, 8}}}},
         // A store earlier in the line is seen by the statements after it.
         {"indexed after the store", {"ff = [10 20 30]", "z = ff(2)"}, 0, {}, {{"z", {20}}}},
         {"read after the store", {"ff = 10", "z = ff + 1"}, 0, {}, {{"z", {11}}}},
@@ -161,8 +200,8 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {},
          {{"ff", {2, 6, 4}}}},
         {"in a loop", {"for k = 1:3, ff = k*[1 2 3]; z(k) = ff(2); end"}, 0, {}, {{"z", {2, 4, 6}}}},
-        {"a store by eval", {"eval('sin = [10 20 30]'); y = sin(2)"}, 0, {}, {{"y", {20}}}},
-        {"a store by a script", {"setsin; y = sin(2)"}, 0, {}, {{"y", {20}}}},
+        {"a store by eval", {"eval('sin = [10 20 30]'); y = sin(2)"}, 0, {}, {{"y", {20}}}, false},
+        {"a store by a script", {"setsin; y = sin(2)"}, 0, {}, {{"y", {20}}}, false},
         {"a store by load", {"ff = [4 5 6]", ffsave, "clear ff", ffload + "; y = ff(2)"}, 0, {}, {{"y", {5}}}},
         {"a return list's target named like a script",
          {"z = [10 20 30]", "[r, p] = sort([3 1 2])", "v = z(p)"},
@@ -170,7 +209,7 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {},
          {{"p", {2, 3, 1}}, {"v", {20, 30, 10}}}},
         // A store that never ran leaves the name as it was.
-        {"a built-in", {"if 0, sin = 1; end", "y = sin(0)"}, 0, {"e = exist('sin')"}, {{"y", {0}}, {"e", {1}}}},
+        {"a built-in", {"if 0, sin = 1; end", "y = sin(0)"}, 0, {"e = exist('sin')"}, {{"y", {0}}, {"e", {1}, true}}},
         {"a constant", {"x = pi", "if 0, pi = 3; end", "x = pi"}, 0, {}, {{"x", {M_PI}}}},
         {"a built-in until the pass that stores",
          {"for k = 1:2, if k == 2, sum = [7 8]; end, y = sum([1 2]); if k == 1, y1 = y; end, end"},
@@ -178,35 +217,154 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
          {},
          {{"y1", {3}}, {"y", {7, 8}}}},
         // A failed store makes no name.
-        {"an undefined value", {"c = zz9"}, errorUndefinedVariable, {"e = exist('c')"}, {{"c", {unnamed}}, {"e", {0}}}},
+        {"an undefined value",
+         {"c = zz9"},
+         errorUndefinedVariable,
+         {"e = exist('c')"},
+         {{"c", {unnamed}, true}, {"e", {0}, true}}},
         {"an undefined value defining a relation",
          {"c := zz9"},
          errorUndefinedVariable,
          {"e = exist('c')"},
-         {{"c", {unnamed}}, {"e", {0}}}},
+         {{"c", {unnamed}}, {"e", {0}}},
+         false},
+        // Records loaded, globals declared and variables stored after code naming a function,
+        // built-in or constant of their name was compiled: the name is the variable when the
+        // statement reading it runs.
+        {"load of records named like a function file, a built-in and a constant",
+         {"load " + names, "y = ff(2)", "z = sin(2)", "x = i*2"},
+         0,
+         {},
+         {{"y", {6}}, {"z", {10}}, {"x", {6}}}},
+        {"global of a function file's name", {"global ff", "ff = [1 2]", "y = gff()"}, 0, {}, {{"y", {2}}}},
+        {"global of a built-in's name", {"global sin", "sin = [1 2]", "c = gsin()"}, 0, {}, {{"c", {2}}}},
+        {"a function compiled before its global had a value",
+         {"y0 = gfk(0)", "global ff", "ff = [1 2]", "y = gfk(2)"},
+         0,
+         {},
+         {{"y0", {0}}, {"y", {2}}}},
+        {"a loop that stores a function file's name after reading it",
+         {"for k = 1:2, if k == 2, y = ff(2); end, ff = [7 8 9]; end"},
+         0,
+         {},
+         {{"y", {8}}}},
+        {"a loop that stores a built-in's name after reading it",
+         {"for k = 1:2, if k == 2, y = sin(2); end, sin = [7 8 9]; end"},
+         0,
+         {},
+         {{"y", {8}}}},
+        {"a store never taken", {"c = 0", "if c, ff = [5 6]; end", "y = ff(1)"}, 0, {}, {{"y", {101}}}},
+        {"a cleared variable", {"ff = [9 9];", "clear ff", "y = ff(1)"}, 0, {}, {{"y", {101}}}},
+        {"a built-in's store never taken", {"if 0, sum = 3; end; y = sum([2 1])"}, 0, {}, {{"y", {3}}}},
+        // The constants' names are names like any other.
+        {"a loop that stores i after reading it",
+         {"for k=1:2, if k==2, y = 3*i; end, i = 2; end"},
+         0,
+         {},
+         {{"y", {6}}}},
+        {"a loop that stores j after reading it",
+         {"s = 0; for k = 1:3, if k > 1, s = s + j; end, j = k; end"},
+         0,
+         {},
+         {{"s", {3}}}},
+        {"a script storing i before its read", {"sci; x = i*2"}, 0, {}, {{"x", {6}}}, false},
+        {"load storing i before its read", {"load " + names + "; x = i*2"}, 0, {}, {{"x", {6}}}},
+        {"eval storing pi before its read", {"eval('pi = 3;'); y = pi*2"}, 0, {}, {{"y", {6}}}, false},
+        // A name that means nothing when its text compiles is looked up when it runs, with any
+        // number of arguments.
+        {"_loadlib, then its functions", {"_loadlib mylib; z = f2(1)"}, 0, {}, {{"z", {43211.5}}}},
+        {"_loadlib, then five arguments", {"_loadlib mylib; w = f1(1, 2, 3, 4, 5)"}, 0, {}, {{"w", {12345}}}},
+        {"_loadlib by eval, then its functions", {"eval('_loadlib mylib'); z = f2(1)"}, 0, {}, {{"z", {43211.5}}}},
     };
     for (const NameRow& row : rows) check(row);
 }
 
-// A keyboard session held in a function: names typed there are the function's.
+// clear removes the variable it names, never the function beside it, whatever was cleared,
+// stored and compiled before: `who` no longer lists the name, and the name calls its function
+// file again, the next time as the first.
+TEST_F(NameMeaning, ClearRemovesTheVariableItNames) {
+    folder.write("result.m", "function y = result(x)\ny = x + 200;\n");
+    folder.write("clrres.m", "clear result\nresult = [3 4];\nclear result\n");
+    const struct Row {
+        const char* what;
+        std::vector<const char*> lines;
+        const char* name;
+        double called;  // name(2) once the variable is gone
+    } rows[] = {
+        {"cleared twice, stored again", {"ff = 1", "clear ff", "clear ff", "ff = [7 8];"}, "ff", 102},
+        {"read and stored after a clear in one line", {"clear ff; a = ff(2); ff = [2 -2 6 -1];"}, "ff", 102},
+        {"stored once", {"ff = [7 8];"}, "ff", 102},
+        {"a script that clears its name at both ends, run twice", {"clrres", "clrres", "result = 5;"}, "result", 202},
+    };
+    for (const Row& row : rows) {
+        for (const char* clear : {"clear ", "clear", "clear variables"}) {
+            const std::string clearLine = std::string(clear) == "clear " ? std::string("clear ") + row.name : clear;
+            SCOPED_TRACE(std::string(row.what) + ", then " + clearLine);
+            EngineHost host;
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            for (const char* line : row.lines) ASSERT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
+            ASSERT_EQ(host.evaluate(clearLine), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            const size_t before = host.printedText().size();
+            ASSERT_EQ(host.evaluate("who"), 0) << host.errorText();
+            EXPECT_EQ(host.printedText().find(std::string("    ") + row.name, before), std::string::npos)
+                << host.printedText().substr(before);
+            ASSERT_EQ(host.evaluate(std::string("w = ") + row.name + "(2)"), 0) << host.errorText();
+            EXPECT_EQ(namedValues(host, "w"), Values{row.called});
+            // And again: the name's variable comes and goes as often as it is stored and cleared.
+            ASSERT_EQ(host.evaluate(std::string(row.name) + " = [5 6]; " + clearLine), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            ASSERT_EQ(host.evaluate(std::string("w = ") + row.name + "(2)"), 0) << host.errorText();
+            EXPECT_EQ(namedValues(host, "w"), Values{row.called});
+        }
+    }
+}
+
+// A keyboard session held in a function: names typed there are the function's, and the
+// function's statements after the session find them so; `global` typed there ties the
+// function's name to the workspace's variable for the lines after it; a relation, which
+// joins workspace variables, is refused with its own error.
 TEST_F(NameMeaning, NamesTypedInAKeyboardSessionAreTheFunctions) {
+    folder.write("kf.m", "function y = kf(v)\nkeyboard\ny = v * 2;\n");
     const struct Case {
         const char* what;
         const char* before;
+        const char* call;
         std::vector<const char*> typed;
-        double y;  // kb1's result
         std::vector<NamedValue> expected;
+        const char* printed;  // a text the session prints, or null for no error at all
     } cases[] = {
         {"a constant and a built-in assigned",
          "",
+         "y = kb1(1)",
          {"pi = 3", "x = pi", "sin = 4\x1a"},
-         3 + std::sin(1.0),
-         {{"p", {M_PI}}, {"s", {0}}, {"pi", {unnamed}}, {"sin", {unnamed}}}},
+         // The function's own sin after the session: its statement reads the variable.
+         {{"y", {7}}, {"p", {M_PI}}, {"s", {0}}, {"pi", {unnamed}}, {"sin", {unnamed}}},
+         nullptr},
         {"a function file's name read beside the workspace's variable",
          "ff = [7 8]",
+         "y = kb1(1)",
          {"x = ff(1)\x1a"},
-         101 + std::sin(1.0),
-         {{"z", {8}}, {"ff", {7, 8}}}},
+         {{"y", {101 + std::sin(1.0)}}, {"z", {8}}, {"ff", {7, 8}}},
+         nullptr},
+        {"global typed alone, then the name read and stored",
+         "a = 1",
+         "y = kf(3)",
+         {"global a", "z = a", "a = 9\x1a"},
+         {{"y", {6}}, {"a", {9}}},
+         nullptr},
+        {"global and a store on one line",
+         "a = 1",
+         "y = kf(3)",
+         {"global a; a = 11\x1a"},
+         {{"y", {6}}, {"a", {11}}},
+         nullptr},
+        {"a relation is refused",
+         "q = 1",
+         "y = kf(3)",
+         {"r := q + v", "w = 5\x1a"},
+         {{"y", {6}}, {"r", {unnamed}}, {"w", {unnamed}}},
+         "Relations are not allowed in a function !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,11 +374,17 @@ TEST_F(NameMeaning, NamesTypedInAKeyboardSessionAreTheFunctions) {
             ASSERT_EQ(host.evaluate(c.before), 0) << host.errorText();
         }
         for (const char* line : c.typed) host.queueKeyboardLine(line);
-        ASSERT_EQ(host.evaluate("y = kb1(1)"), 0) << host.errorText();
-        EXPECT_EQ(host.printedText().find("Undefined"), std::string::npos) << host.printedText();
-        EXPECT_NEAR(namedValues(host, "y")[0], c.y, 1e-12);
+        ASSERT_EQ(host.evaluate(c.call), 0) << host.errorText();
+        if (c.printed == nullptr) {
+            EXPECT_EQ(host.printedText().find("Undefined"), std::string::npos) << host.printedText();
+        } else {
+            EXPECT_NE(host.printedText().find(c.printed), std::string::npos) << host.printedText();
+        }
         for (const char* line : {"p = pi", "s = sin(0)", "z = ff(2)"}) host.evaluate(line);
         for (const NamedValue& x : c.expected) EXPECT_EQ(namedValues(host, x.name), x.values) << x.name;
+        char relations[QALIX_NAME_LIST_BYTES] = {};
+        ASSERT_EQ(QalixGetValue(host.engine(), QalixInfoRelations, nullptr, relations), 0);
+        EXPECT_STREQ(relations, "");
     }
 }
 

@@ -1271,6 +1271,63 @@ TEST(RelationsFollowEveryStore, LoopsLoadsAndDeclaredGlobals) {
     }
 }
 
+// A relation follows every name its expression read as a variable when it ran, however the
+// variable came to exist (typed, by eval, a script or load, before the definition in its own
+// text or after it); a store that fails leaves the target's relation as it was; and a
+// relation whose expression defines its own target anew ends equal to the relation in force.
+TEST(RelationsFollowNamesAsTheyRead, VariablesNamedLikeFunctionsAndFailedStores) {
+    MFileFolder folder("numora_relation_names_");
+    folder.write("ff.m", "function y = ff(x)\ny = x + 100;\n");
+    folder.write("setff.m", "ff = [10 20 30];\n");
+    const std::string path = folder.searchPath() + " ";
+    const std::string mat = (folder.dir / "ff.mat").string();
+    const TextRow rows[] = {
+        {"a function file's name stored after the definition",
+         {{path + "a = 2; b := ff(a);", 0}, {"ff = [10 20 30];", 0}, {"a = 2;", 0}, {"ff = [1 2 3];", 0}},
+         {{"b", 2}},
+         {{"b", "ff(a)"}}},
+        {"a built-in's name stored after the definition",
+         {{"a = 2; b := sin(a);", 0}, {"sin = [10 20 30];", 0}, {"a = 2;", 0}, {"sin = [1 2 3];", 0}},
+         {{"b", 2}},
+         {{"b", "sin(a)"}}},
+        {"stored by eval before the definition in its text",
+         {{path + "a = 2; eval('ff = [10 20 30];'); b := ff(a);", 0}, {"ff = [1 2 3];", 0}},
+         {{"b", 2}},
+         {{"b", "ff(a)"}}},
+        {"stored by a script before the definition in its text",
+         {{path + "a = 2; setff; b := ff(a);", 0}, {"ff = [1 2 3];", 0}},
+         {{"b", 2}},
+         {{"b", "ff(a)"}}},
+        {"loaded before the definition in its text",
+         {{path + "ff = [10 20 30]; save " + mat + " ff; clear ff", 0},
+          {"a = 2; load " + mat + "; b := ff(a);", 0},
+          {"ff = [1 2 3];", 0}},
+         {{"b", 2}},
+         {{"b", "ff(a)"}}},
+        {"a failed store",
+         {{"p = 1; a := p + 1;", 0}, {"a = zz9;", errorUndefinedVariable}, {"p = 5;", 0}},
+         {{"a", 6}},
+         {{"a", "p + 1"}}},
+        {"a failed element store",
+         {{"p = 1; a := p + 1;", 0}, {"a(2) = zz9;", errorUndefinedVariable}, {"p = 5;", 0}},
+         {{"a", 6}},
+         {{"a", "p + 1"}}},
+        {"a failed store by eval",
+         {{"p = 1; a := p + 1;", 0}, {"eval('a = zz9;');", errorUndefinedVariable}, {"p = 5;", 0}},
+         {{"a", 6}},
+         {{"a", "p + 1"}}},
+        {"a relation that defines its target anew",
+         {{"a = 1; b := a + eval('b := a + 2; 7');", 0}, {"a = 4;", 0}},
+         {{"b", 6}},
+         {{"b", "a + 2"}}},
+    };
+    for (const TextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EngineHost host;
+        runTextRow(host, row);
+    }
+}
+
 // A relation's code, like a compiled function's, calls a function by its name: once clear or
 // _lcompile has removed the function it was compiled against, the call goes to the function
 // the name names now, loaded from its file as the same call typed now would be; with no

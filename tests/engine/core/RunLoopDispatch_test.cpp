@@ -297,8 +297,8 @@ TEST_F(RunLoopDispatchTest, RandomWordsEndCleanly) {
 }
 
 TEST_F(RunLoopDispatchTest, AnAssignmentToATemporaryLeavesNoVariableQueued) {
-    // Only damaged code assigns to a temporary (here a copy of a variable): the copy takes
-    // the value and goes at once; the variable keeps its own, nothing is queued for display,
+    // Only damaged code assigns to a temporary (here a constant's or a row's value): it takes
+    // the value and goes at once; the variables keep their own, nothing is queued for display,
     // and nothing leaks (the sanitizer build checks).
     ASSERT_EQ(host.evaluate("a = 2; b = [1 2];"), 0) << host.errorText();
     const int a = e()->globalTable->indexOf("a", 0);
@@ -311,10 +311,11 @@ TEST_F(RunLoopDispatchTest, AnAssignmentToATemporaryLeavesNoVariableQueued) {
         int error;
     };
     const std::vector<Case> cases = {
-        {"scalar into a scalar copy", cat({realConstant(5), {Vareval, a, Assign, STOP}}), 0},
-        {"row into a scalar copy", {Varpush, b, Vareval, a, Assign, STOP}, 0},
-        {"scalar into a row copy", cat({realConstant(5), {Vareval, b, Assign, STOP}}), 0},
-        {"value pushed last", cat({{Vareval, a}, realConstant(5), {AssignValueFirst, STOP}}), 0},
+        {"scalar into a scalar temporary", cat({realConstant(5), realConstant(7), {Assign, STOP}}), 0},
+        {"row into a scalar temporary", cat({{Varpush, b}, realConstant(7), {Assign, STOP}}), 0},
+        {"scalar into a row temporary",
+         cat({realConstant(5), realConstant(1), realConstant(2), {RowConcat, 2, Assign, STOP}}), 0},
+        {"value pushed last", cat({realConstant(7), realConstant(5), {AssignValueFirst, STOP}}), 0},
     };
     for (const Case& c : cases) {
         e()->printList->clear();
