@@ -346,14 +346,19 @@ SymbolEntry* CallFrame::addLocal(const char* name) {
     SymbolEntry* entry = prototype->install(name, SymbolEntry::UNDEF, 0);
     if (entry == nullptr) return nullptr;
     const int position = -1 - entry->index;
-    SymbolEntry* cell = engine_->newCell();
-    if (cell == nullptr) return nullptr;
+    // This call's table shares the prototype's keys: it takes their count, the new slot its cell
+    // (one the table holds there already serves).
+    locals_->copyListsFrom(*prototype);
+    SymbolEntry* cell = locals_->entryAt(position);
+    if (cell == nullptr) {
+        cell = engine_->newCell();
+        if (cell == nullptr) return nullptr;
+        locals_->placeEntry(position, cell);
+    }
+    cell->releaseValue();
     cell->kind = SymbolEntry::UNDEF;
     cell->flags = SymbolEntry::HELD;
     cell->index = entry->index;
-    // This call's table shares the prototype's keys: it takes their count, the new slot its cell.
-    locals_->copyListsFrom(*prototype);
-    locals_->placeEntry(position, cell);
     return cell;
 }
 

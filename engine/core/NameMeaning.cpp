@@ -35,7 +35,7 @@
 using namespace CodeWords;
 
 namespace {
-constexpr int requestAll = 1000;
+constexpr int requestAllOutputs = 1000;
 }  // namespace
 
 SymbolTable* QalixProgram::namesTable() const {
@@ -121,7 +121,7 @@ void QalixProgram::readAsVariable(SymbolEntry* variable, int nargin) {
 
 void QalixProgram::readCalledVariable(SymbolEntry* variable, int nargout, int nargin) {
     // A return list asks for several values; a variable gives one.
-    const int wanted = nargout >= requestAll ? nargout - requestAll : nargout;
+    const int wanted = nargout >= requestAllOutputs ? nargout - requestAllOutputs : nargout;
     if (wanted > 1) {
         noteCellName(variable);
         setErrorCode(errorTooManyOutputs);

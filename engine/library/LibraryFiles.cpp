@@ -561,7 +561,8 @@ private:
         into->value = e->value;
         into->argumentSlot = e->argumentSlot;
         into->secondWord = 0;
-        const uint32_t engineFlags = SymbolEntry::HELD | SymbolEntry::IMPLICIT_RESULT | SymbolEntry::NAME_SHARED;
+        const uint32_t engineFlags =
+            SymbolEntry::HELD | SymbolEntry::IMPLICIT_RESULT | SymbolEntry::NAME_SHARED | SymbolEntry::LOCAL_SHARED;
         into->flags = (into->flags & engineFlags) | (e->flags & ~uint32_t(SymbolEntry::REMOVED) & ~engineFlags);
         e->value.word = 0;
         e->kind = Kind::UNDEF;

@@ -388,4 +388,33 @@ TEST_F(NameMeaning, NamesTypedInAKeyboardSessionAreTheFunctions) {
     }
 }
 
+// A host storing a name new to a running call (from its yield), then a keyboard line of that
+// call making another: each is a variable of the call's own, neither taking the other's place.
+TEST_F(NameMeaning, ACallTakesNewNamesFromTheHostAndFromItsKeyboardLines) {
+    folder.write("kbh.m", "function y = kbh(x)\nkeyboard\ny = x;\n");
+    EngineHost host;
+    ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+    ASSERT_EQ(QalixSetOption(host.engine(), QalixDebugNotify, 1, nullptr), 0);
+    bool stored = false;
+    host.atYield = [&] {
+        // Once inside the call (its argument x is there to read).
+        QalixValueRecord x{};
+        if (stored || host.getRecord("x", &x) != 0 || x.type != QalixTypeReal) return;
+        const double five = 5;
+        QalixValueRecord rec{};
+        rec.rows = 1;
+        rec.cols = 1;
+        rec.type = QalixTypeReal;
+        rec.data = const_cast<double*>(&five);
+        stored = QalixSetValue(host.engine(), "hz", &rec) == 0;
+    };
+    host.queueKeyboardLine("kz = hz + 1");
+    host.queueKeyboardLine("x = kz\x1a");
+    ASSERT_EQ(host.evaluate("y = kbh(1)"), 0) << host.errorText();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(namedValues(host, "y"), Values{6});
+    EXPECT_EQ(namedValues(host, "hz"), Values{unnamed});
+    EXPECT_EQ(namedValues(host, "kz"), Values{unnamed});
+}
+
 }  // namespace
