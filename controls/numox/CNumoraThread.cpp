@@ -529,16 +529,11 @@ int CNumoraThread::storeValue(const QalixValueRecord& rec) {
 }
 
 bool CNumoraThread::readVariable(const std::string& name, const std::function<void(const QalixValueRecord&)>& f) {
-    CallerScope scope(*this);
-    uint64_t ahead = 0;
-    for (bool waited = false;; waited = true) {
-        awaitTurn(ahead);
-        EngineLock::Hold hold(engineLock_);
-        QalixProgram* engine = engineHandle_.load();
+    return readInTurn([&](QalixProgram* engine, bool mayWait, uint64_t* ahead) {
         // Under the engine lock the worker makes no queued store: the queue and the engine
         // agree, and a queued store's data stays where it is until f has returned.
-        const QueuedCall* queued = queuedAnswerLocked(engine, name, mayWait() && !waited, &ahead);
-        if (ahead != 0) continue;
+        const QueuedCall* queued = queuedAnswerLocked(engine, name, mayWait, ahead);
+        if (*ahead != 0) return false;
         QalixValueRecord rec{};
         if (queued != nullptr) {
             // As the engine will hold it: a real matrix of the stored elements.
@@ -555,7 +550,7 @@ bool CNumoraThread::readVariable(const std::string& name, const std::function<vo
         }
         f(rec);
         return true;
-    }
+    });
 }
 
 const CNumoraThread::QueuedCall* CNumoraThread::queuedAnswerLocked(QalixProgram* engine, const std::string& name,
@@ -590,12 +585,7 @@ const CNumoraThread::QueuedCall* CNumoraThread::queuedAnswerLocked(QalixProgram*
 }
 
 int CNumoraThread::readVariableNames(std::string* names) {
-    CallerScope scope(*this);
-    uint64_t ahead = 0;
-    for (bool waited = false;; waited = true) {
-        awaitTurn(ahead);
-        EngineLock::Hold hold(engineLock_);
-        QalixProgram* engine = engineHandle_.load();
+    return readInTurn([&](QalixProgram* engine, bool mayWait, uint64_t* ahead) {
         // The engine stops at a whole name within its list size; one byte more keeps the
         // text terminated whatever it writes.
         names->assign(QALIX_NAME_LIST_BYTES + 1, '\0');
@@ -603,9 +593,8 @@ int CNumoraThread::readVariableNames(std::string* names) {
         const int answer = QalixGetValue(engine, QalixInfoVariableNames, noName, names->data());
         names->resize(strlen(names->c_str()));
         if (answer != 0) return answer;
-        const std::vector<std::string> unlisted = unlistedLocked(*names, mayWait() && !waited, &ahead);
-        if (ahead != 0) continue;
-        if (unlisted.empty()) return 0;
+        const std::vector<std::string> unlisted = unlistedLocked(*names, mayWait, ahead);
+        if (*ahead != 0 || unlisted.empty()) return 0;
         // The names the queued stores make join the list, in the engine's order.
         std::vector<std::string> all = splitNames(*names);
         all.insert(all.end(), unlisted.begin(), unlisted.end());
@@ -616,7 +605,7 @@ int CNumoraThread::readVariableNames(std::string* names) {
             *names += n + '\n';
         }
         return 0;
-    }
+    });
 }
 
 std::vector<std::string> CNumoraThread::unlistedLocked(const std::string& listed, bool mayWait, uint64_t* ahead) {

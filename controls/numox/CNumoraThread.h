@@ -223,6 +223,20 @@ private:
     // A container's call waits until the run in progress (or the next) has begun (above), and
     // run atLeast too.
     void awaitTurn(uint64_t atLeast = 0);
+    // A read served in its turn: read(engine, mayWait, &ahead) runs under the engine lock and
+    // either answers, or names in ahead (allowed when mayWait) the queued call it must wait
+    // behind, and then runs again once that call is made (it may wait once).
+    template <typename Read>
+    auto readInTurn(Read read) {
+        CallerScope scope(*this);
+        uint64_t ahead = 0;
+        for (bool waited = false;; waited = true) {
+            awaitTurn(ahead);
+            EngineLock::Hold hold(engineLock_);
+            auto answer = read(engineHandle_.load(), mayWait() && !waited, &ahead);
+            if (ahead == 0) return answer;
+        }
+    }
     // The container's outermost call, not one from inside the engine or a notice's event.
     bool outermostCall() const { return !onWorker() && callerDepth_ == 0 && firing_ == 0; }
     // Queues the call made by make() when it must follow runs not yet begun (above).
