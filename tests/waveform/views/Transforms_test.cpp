@@ -604,12 +604,8 @@ TEST_F(WaveRig, ATransformWindowOfAPlainWaveformTakesTheNewBinSpacing) {
     ASSERT_EQ(model->settings()->setNumPoints(1024, true), 0);
     ASSERT_EQ(model->settings()->setFrequency(8000.0 / 1024), 0);
     runCommand("tone = sin(2 * pi * 440 * (0:1023) / 8000)");
-    WaveEditView* time = viewVariable("tone");
-    ASSERT_NE(time, nullptr);
-    setClientSize(time, clientWidth, clientHeight);
-    trigger("amplitudeCommand");
-    WaveEditView* amplitude = WaveEditView::activeView();
-    ASSERT_NE(amplitude, time);
+    WaveEditView* amplitude = amplitudeWindowOf("tone");
+    ASSERT_NE(amplitude, nullptr);
     // The trace point of bin 56 (437.5 Hz at 8000 Hz).
     int trace = -1;
     for (int i = 0; i < amplitude->waveform()->screenPointCount() && trace < 0; ++i) {
@@ -649,12 +645,8 @@ TEST_F(WaveRig, AnAmplitudeWindowDrawsEveryBinOfItsColumns) {
     // 4096 points at 8000 Hz: 440 Hz falls between bins, 3000 Hz on bin 1536. Small
     // amplitudes keep the spectrum inside the window's -1 ... 1.
     runCommand("two = 1.4 / 4096 * sin(2*pi*440*(0:4095)/8000) + 0.7 / 4096 * sin(2*pi*3000*(0:4095)/8000)");
-    WaveEditView* time = viewVariable("two");
-    ASSERT_NE(time, nullptr);
-    setClientSize(time, clientWidth, clientHeight);
-    trigger("amplitudeCommand");
-    WaveEditView* amplitude = WaveEditView::activeView();
-    ASSERT_NE(amplitude, time);
+    WaveEditView* amplitude = amplitudeWindowOf("two");
+    ASSERT_NE(amplitude, nullptr);
     ASSERT_EQ(amplitude->waveform()->screenPointCount(), Waveform::W);
     const std::vector<double> bins = samplesOf(amplitude);
     ASSERT_EQ(bins.size(), 4096u);

@@ -309,6 +309,15 @@ WaveEditView* WaveRig::viewVariable(const std::string& name) {
     return app->windows()->findViewByName(name);
 }
 
+WaveEditView* WaveRig::amplitudeWindowOf(const std::string& name) {
+    WaveEditView* time = viewVariable(name);
+    if (time == nullptr) return nullptr;
+    setClientSize(time, clientWidth, clientHeight);
+    trigger("amplitudeCommand");
+    WaveEditView* amplitude = WaveEditView::activeView();
+    return amplitude != time ? amplitude : nullptr;
+}
+
 std::string WaveRig::outputText() const { return app->debugView()->text(); }
 
 }  // namespace wavetest

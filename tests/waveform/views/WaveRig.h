@@ -83,6 +83,9 @@ protected:
     void runCommand(const std::string& text);
     // Opens the engine variable of that name through Waveforms > View....
     WaveEditView* viewVariable(const std::string& name);
+    // The Amplitude window of the variable name, viewed (Waveforms > View) in a window of the
+    // test's client size; null when either window is missing.
+    WaveEditView* amplitudeWindowOf(const std::string& name);
     // The text the debug/output window shows.
     std::string outputText() const;
 
