@@ -24,9 +24,7 @@ enum InlineWord : uint8_t {
     UserCall,              // a call of a user function
     ScalarArithmetic = 8,  // to 13
     NotARow = 14,          // control words and numbers without a row
-    // A read of a name (vareval): PushVariable's form with one bit more, so that one test of
-    // the other bits finds both.
-    ReadVariable = PushVariable | 0x10,
+    ReadVariable = 15,     // a read of a name (vareval)
 };
 
 class DecodedCode : public MachineContainr::Decoded {

@@ -235,7 +235,10 @@ void QalixProgram::opVareval(int) {
         currentStack->push(cell);
         return;
     }
-    if (SymbolEntry* meaning = meaningOfCell(cell)) callMeaning(meaning, 0, 1);
+    if (SymbolEntry* meaning = meaningOfCell(cell))
+        callMeaning(meaning, 0, 1);
+    else if (errorCode == 0)
+        currentStack->push(cell);
 }
 
 void QalixProgram::noteInputRead(const SymbolEntry* variable) {
@@ -249,8 +252,10 @@ void QalixProgram::revealVariable(const SymbolEntry* variable) {
     if (globalTable != nullptr) globalTable->noteShown(variable);
 }
 
-SymbolEntry* QalixProgram::addRunningLocal(SymbolTable* table, const char* name) {
-    if (table == nullptr || name == nullptr || frameStack == nullptr) return nullptr;
+SymbolEntry* QalixProgram::enterVariable(SymbolTable* table, const char* name) {
+    if (table == nullptr || name == nullptr) return nullptr;
+    if (!(table->listFlags() & SymbolTable::SHARES_LISTS)) return table->install(name, SymbolEntry::UNDEF, 0);
+    if (frameStack == nullptr) return nullptr;
     for (int k = frameStack->count() - 1; k >= 0; --k) {
         ExecFrame* f = frameStack->at(k);
         if (f == nullptr || f->type() != ExecFrame::CALL_FRAME || static_cast<CallFrame*>(f)->locals() != table)

@@ -534,9 +534,11 @@ public:
     // A store shows a global variable that was removed: its name's functions and constants
     // are marked again.
     void revealVariable(const SymbolEntry* variable);
-    // A variable of name entered into the running call whose table is table (load, global, a
-    // keyboard line held there); null when table is no running call's.
-    SymbolEntry* addRunningLocal(SymbolTable* table, const char* name);
+    // A new variable of name in table, undefined: in a running call's table (load, global, a
+    // keyboard line or a host's store while the call runs) a variable of the call's own, its
+    // name joining the function's (CallFrame::addLocal); null when no running call has that
+    // table or memory runs out.
+    SymbolEntry* enterVariable(SymbolTable* table, const char* name);
     // revealVariable when the store about to clear variable's removed flag finds it set.
     inline void showing(const SymbolEntry* variable);
     struct MeaningCache {

@@ -419,24 +419,20 @@ bool SymbolTable::keepsVariableFirst(const std::string& key, SymbolEntry* entry)
     return false;
 }
 
-void SymbolTable::markShared(const std::string& key) {
+void SymbolTable::markEntriesOf(const std::string& key, uint32_t flag) {
     // Rare (a variable appears beside a function of its name): one pass.
     for (int p = 0; p < count_; ++p) {
         SymbolEntry* e = entryAt(p);
         const std::string* stored = keyAt(p);
         if (e != nullptr && stored != nullptr && *stored == key && SymbolEntry::isNameOfValueKind(e->kind))
-            e->flags |= SymbolEntry::NAME_SHARED;
+            e->flags |= flag;
     }
 }
 
+void SymbolTable::markShared(const std::string& key) { markEntriesOf(key, SymbolEntry::NAME_SHARED); }
+
 void SymbolTable::markLocallyShared(const std::string& key) {
-    if (!localNames_.insert(key).second) return;
-    for (int p = 0; p < count_; ++p) {
-        SymbolEntry* e = entryAt(p);
-        const std::string* stored = keyAt(p);
-        if (e != nullptr && stored != nullptr && *stored == key && SymbolEntry::isNameOfValueKind(e->kind))
-            e->flags |= SymbolEntry::LOCAL_SHARED;
-    }
+    if (localNames_.insert(key).second) markEntriesOf(key, SymbolEntry::LOCAL_SHARED);
 }
 
 void SymbolTable::refreshShared() {
@@ -474,11 +470,6 @@ SymbolEntry* SymbolTable::variableOf(const char* name) {
     fresh->flags |= SymbolEntry::REMOVED;
     storeChecked(key, fresh, false);
     return fresh;
-}
-
-SymbolEntry* SymbolTable::valueNamed(int position) {
-    const std::string* key = keyAt(position);
-    return key != nullptr ? variableNamed(*key) : nullptr;
 }
 
 SymbolEntry* SymbolTable::variableNamed(const std::string& key) {

@@ -141,9 +141,6 @@ public:
     // entry that stays removed (lookups pass over it) until a store gives it a value. So code
     // compiled now can name the variable while the name keeps meaning what it means now.
     SymbolEntry* variableOf(const char* name);
-    // The variable of position's name when it holds a value now (the name then means it);
-    // null otherwise. Global table only.
-    SymbolEntry* valueNamed(int position);
     // The variable of that key when it holds a value now (SymbolEntry::holdsVariableValue);
     // null otherwise.
     SymbolEntry* variableNamed(const std::string& key);
@@ -304,6 +301,8 @@ private:
     bool matches(const SymbolEntry* entry, const std::string& stored, const std::string& key, bool* exact) const;
     SymbolEntry* enterCandidate(SymbolEntry* candidate, int candidatePosition, const std::string& keyText);
     void recordLast(int position);
+    // Sets flag on the functions, scripts, built-ins and constants of key.
+    void markEntriesOf(const std::string& key, uint32_t flag);
     // The entry the dictionary's hint names for key (null without one).
     SymbolEntry* hinted(const std::string& key) const;
     // A store into the global table: entries of one name that are and are not variables mark

@@ -244,9 +244,8 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     // (a call in progress, a loop calling a built-in) and goes on with it, while code
     // compiled later finds the variable.
     const bool rebind = cell != nullptr && table == globalTable.get() && !SymbolEntry::isVariableKind(cell->kind);
-    // A callback's store while a function runs: a variable of that call's own.
-    if (cell == nullptr)
-        cell = table == globalTable.get() ? table->install(name, SymbolEntry::UNDEF, 0) : addRunningLocal(table, name);
+    // (A callback's store while a function runs: a variable of that call's own.)
+    if (cell == nullptr) cell = enterVariable(table, name);
     if (cell == nullptr) return 1;
     if (rec->data == nullptr) return 1;
     // A record from outside: sizes are checked before anything is read from it.

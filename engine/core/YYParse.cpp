@@ -230,7 +230,7 @@ int YYParse::localizeName(int globalIndex) {
         // the command level's name (a built-in's, a function's) stays as it is.
         SymbolEntry* local = table->find(name.c_str(), 0);
         if (local == nullptr || !SymbolEntry::isVariableKind(local->kind))
-            local = engine_->addRunningLocal(table, name.c_str());
+            local = engine_->enterVariable(table, name.c_str());
         return local != nullptr ? local->index : globalIndex;
     }
     const int index = installTargetName(name.c_str());
@@ -451,9 +451,9 @@ void YYParse::beginRelation(int target) {
         reportSyntaxError("Relations are not allowed in a function !", nullptr);
         return;
     }
-    // Relations join workspace variables: a function's own variable (keyboard mode inside
-    // it) makes x := e an assignment. Evaluated text names the workspace's variables
-    // wherever it runs, so there x := e defines a relation of the workspace.
+    // Relations join workspace variables (a function body compiles x := e as an assignment).
+    // Evaluated text names the workspace's variables wherever it runs, so there x := e
+    // defines a relation of the workspace.
     if (engine_ == nullptr || code_ == nullptr || target < 1 || !compilesRelations()) return;
     relationOpen_ = true;
     relationOpenAt_ = emitWord(RelationBegin);

@@ -209,10 +209,8 @@ int YYParse::classifyName(const char* name, bool followedByParen) {
     if (r == Failed) return TOK_ERROR;
     if (entry == nullptr) {
         entry = table->reviveCleared(name);
-        // A keyboard line held in a function: a name of that call's own.
-        if (entry == nullptr)
-            entry = table == engine_->globalTable.get() ? table->install(name, SymbolEntry::UNDEF, 0)
-                                                        : engine_->addRunningLocal(table, name);
+        // (A keyboard line held in a function: a name of that call's own.)
+        if (entry == nullptr) entry = engine_->enterVariable(table, name);
         if (entry == nullptr) return TOK_ERROR;
     }
     semanticValue = entry->index;

@@ -155,13 +155,11 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
     // variable from then on; commands and keywords keep their names.
     if (entry != nullptr && !entry->hasFlag(SymbolEntry::REMOVED) && !SymbolEntry::isNameOfValueKind(entry->kind))
         return nullptr;
-    if (table.listFlags() & SymbolTable::SHARES_LISTS) {
-        // A running call's table: a name it has not named yet becomes a variable of the call's
-        // own (a name the function declared global is one already, tied to the global).
-        QalixProgram* engine = table.engine();
-        return engine != nullptr ? engine->addRunningLocal(&table, name.c_str()) : nullptr;
-    }
-    return table.install(name.c_str(), SymbolEntry::UNDEF, 0);
+    // In a running call's table, a variable of the call's own (a name the function declared
+    // global is one already, tied to the global).
+    QalixProgram* engine = table.engine();
+    return engine != nullptr ? engine->enterVariable(&table, name.c_str())
+                             : table.install(name.c_str(), SymbolEntry::UNDEF, 0);
 }
 
 void enterValue(QalixProgram& engine, SymbolEntry* entry, SymbolEntry* value) {

@@ -206,13 +206,8 @@ void opGlobal(QalixProgram& engine, int) {
         if (call == nullptr || !isVariableKind(e->kind)) continue;
         int position = current->indexOf(w.c_str(), 0);
         // A name the function never named (a keyboard line, say) becomes its variable now.
-        if (position < 0) {
-            const SymbolEntry* added = call->addLocal(w.c_str());
-            if (added != nullptr) {
-                position = -1 - added->index;
-                global->markLocallyShared(global->makeKey(w.c_str()));
-            }
-        }
+        if (position < 0)
+            if (const SymbolEntry* added = engine.enterVariable(current, w.c_str())) position = -1 - added->index;
         SymbolEntry* local = current->entryAt(position);
         if (local != nullptr && local != e && isVariableKind(local->kind)) call->tieToGlobal(position, e);
     }
