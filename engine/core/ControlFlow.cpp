@@ -267,6 +267,7 @@ bool QalixProgram::takeColumn(ForLoop& loop) {
     if (startPassInPlace(loop)) return true;
     const int j = loop.next++;
     SymbolEntry* variable = loop.variable;
+    keepReadValues(variable);
     const int rows = loop.rows;
     NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
     if (target != nullptr && (target->isComplex() != 0) == loop.complex && target->rows() == rows &&

@@ -41,7 +41,7 @@ void QalixProgram::opStkclr(int) {
 // The run loop runs this word inline (RunLoop.cpp); the two stay alike.
 void QalixProgram::opVarpush(int) {
     SymbolEntry* cell = nextCell();
-    if (cell != nullptr) currentStack->push(cell);
+    if (cell != nullptr) pushRead(cell);
 }
 
 void QalixProgram::opPushMinusOne(int) { currentStack->push(newScalarCell(SymbolEntry::DARRAY, -1.0, false)); }
@@ -127,6 +127,7 @@ void QalixProgram::opAssign(int argument) {
         releaseCell(value);
         return;
     }
+    keepReadValues(target);
     // The target's old array, when it holds it alone, goes back to the pool for reuse.
     if (target != value) recycleArray(target->takeSoleArray());
     if (target != value && isPlainTemporary(value) && target->source == nullptr &&

@@ -11,14 +11,14 @@ const VClass FunctionFrame::classInfo("FunctionFrame", vclassFactory<FunctionFra
 // A function's code names its call's own variables, however it was made.
 FunctionFrame::FunctionFrame()
     : table(new SymbolTable(nullptr, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {
-    code->setNamesLocals(true);
+    code->setFunctionBody();
 }
 
 FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, const MachineContainr& parserCode,
                              int outputs, int inputs, int first, int end, const char* text)
     : engine(owner), table(parserTable), code(new MachineContainr), declaredOutputs(outputs), declaredInputs(inputs) {
     parserTable = nullptr;
-    code->setNamesLocals(true);
+    code->setFunctionBody();
     if (first < 0) first = 0;
     if (end > parserCode.capacity()) end = parserCode.capacity();
     for (int k = first; k < end; ++k) code->put(k - first, parserCode.words()[k]);
@@ -27,7 +27,7 @@ FunctionFrame::FunctionFrame(QalixProgram* owner, SymbolTable*& parserTable, con
 
 FunctionFrame::FunctionFrame(const FunctionFrame& other)
     : VObject(other), table(new SymbolTable(other.engine, SymbolTable::PROTOTYPE_TABLE)), code(new MachineContainr) {
-    code->setNamesLocals(true);
+    code->setFunctionBody();
     copyFrom(other);
 }
 

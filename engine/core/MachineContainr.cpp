@@ -68,6 +68,7 @@ double MachineContainr::getDouble(int32_t index) const {
 
 void MachineContainr::clear() {
     decoded_.reset();
+    localShadowStamp = 0;
     relations_.clear();
     delete[] words_;
     words_ = nullptr;
@@ -83,6 +84,8 @@ void MachineContainr::copyFrom(const MachineContainr& other) {
     count_ = other.count_;
     relations_ = other.relations_;
     namesLocals_ = other.namesLocals_;
+    functionBody_ = other.functionBody_;
+    localShadowStamp = 0;
 }
 
 void MachineContainr::addRelation(RelationDefinition definition) {

@@ -84,6 +84,19 @@ public:
     // table, else of the global table (the command level, scripts, evaluated text).
     bool namesLocals() const { return namesLocals_; }
     void setNamesLocals(bool on) { namesLocals_ = on; }
+    // Whether the words are a compiled function's body, which runs only with that function's
+    // calls' tables (their names are its prototype's): the engine may keep what it worked out
+    // about those names here (QalixProgram::shadowOf).
+    bool isFunctionBody() const { return functionBody_; }
+    void setFunctionBody() {
+        namesLocals_ = true;
+        functionBody_ = true;
+    }
+    // For a function body: the mark its reads of names ask about (SymbolEntry::LOCAL_SHARED, or
+    // 0 when no variable of its calls can have the name of a function, built-in or constant),
+    // and the global table's local-names stamp it was worked out at (0: not yet).
+    uint64_t localShadowStamp = 0;
+    uint32_t localShadow = 0;
     // Archive form: capacity, count, word size 4, count, then count words as bytes.
     bool storeOn(VArchiver& archive) const override;
     // Reads the archive form back; false (container left empty) on a damaged record.
@@ -98,4 +111,5 @@ private:
     // In code order, so by both their opening and their closing words.
     std::vector<RelationDefinition> relations_;
     bool namesLocals_ = false;
+    bool functionBody_ = false;
 };

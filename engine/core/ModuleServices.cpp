@@ -11,6 +11,7 @@
 #include "engine/core/NameTables.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
@@ -131,7 +132,10 @@ intptr_t setVariable(QalixProgram* engine, const char* name, SymbolEntry* cell, 
     if (variable == nullptr) variable = global->install(key.c_str(), SymbolEntry::UNDEF, 0);
     if (variable == nullptr) return 0;
     // Only values cross: the cell's array moves from a temporary or is copied from a variable.
-    if (cell->holdsArray() || cell->kind == SymbolEntry::EMPTY) variable->moveOrShare(cell, false);
+    if (cell->holdsArray() || cell->kind == SymbolEntry::EMPTY) {
+        engine->keepReadValues(variable);
+        variable->moveOrShare(cell, false);
+    }
     engine->relationsAfterStore(variable);
     return reinterpret_cast<intptr_t>(variable);
 }

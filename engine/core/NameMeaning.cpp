@@ -53,6 +53,15 @@ const std::string* QalixProgram::nameOfCell(const SymbolEntry* cell) const {
     return currentTable != nullptr && currentTable->entryAt(position) == cell ? currentTable->keyAt(position) : nullptr;
 }
 
+uint32_t QalixProgram::workOutLocalShadow(MachineContainr* code) const {
+    // A function body runs only in its own calls, whose table is the current one while it runs.
+    if (globalTable == nullptr || currentTable == nullptr || currentTable == globalTable.get())
+        return SymbolEntry::LOCAL_SHARED;
+    code->localShadow = globalTable->sharesLocalName(*currentTable) ? uint32_t(SymbolEntry::LOCAL_SHARED) : 0u;
+    code->localShadowStamp = globalTable->localNamesStamp();
+    return code->localShadow;
+}
+
 SymbolEntry* QalixProgram::variableInPlaceOf(const SymbolEntry* entry) {
     if (entry == nullptr || (entry->flags & shadowMask()) == 0 || globalTable == nullptr) return nullptr;
     const std::string* key = globalTable->keyAt(entry->index);
@@ -115,7 +124,7 @@ void QalixProgram::readAsVariable(SymbolEntry* variable, int nargin) {
     }
     if (nargin > 0) dispatchOpcode(nargin == 1 ? IndexOne : IndexRowCol);
     if (errorCode != 0) return;
-    currentStack->push(variable);
+    pushRead(variable);
     if (nargin > 0) dispatchOpcode(Submatrix);
 }
 
@@ -196,7 +205,7 @@ bool QalixProgram::callInsteadOfIndex(SymbolEntry* cell) {
     if (meaning->kind == SymbolEntry::CONSTANT) {
         // A constant's elements, indexed as the variable's would be.
         releaseCell(cell);
-        currentStack->push(meaning);
+        pushRead(meaning);
         dispatchOpcode(Submatrix);
         return true;
     }
@@ -213,7 +222,7 @@ void QalixProgram::opVareval(int) {
         if (!cell->holdsVariableValue()) {
             if (SymbolEntry* meaning = meaningOfCell(cell)) {
                 if (meaning->kind == SymbolEntry::CONSTANT) {
-                    currentStack->push(meaning);
+                    pushRead(meaning);
                 } else {
                     callMeaning(meaning, 0, 1);
                 }
@@ -222,23 +231,23 @@ void QalixProgram::opVareval(int) {
             if (errorCode != 0) return;
         }
         // A value, or nothing the name means: read as it stands (its reader reports it undefined).
-        currentStack->push(cell);
+        pushRead(cell);
         return;
     }
     // A constant (or a function a library filled in where a variable was named), unless a
     // variable of its name holds a value now.
     if (SymbolEntry* variable = variableInPlaceOf(cell)) {
-        currentStack->push(variable);
+        pushRead(variable);
         return;
     }
     if (cell->kind == SymbolEntry::CONSTANT || cell->hasFlag(SymbolEntry::REMOVED)) {
-        currentStack->push(cell);
+        pushRead(cell);
         return;
     }
     if (SymbolEntry* meaning = meaningOfCell(cell))
         callMeaning(meaning, 0, 1);
     else if (errorCode == 0)
-        currentStack->push(cell);
+        pushRead(cell);
 }
 
 void QalixProgram::noteInputRead(const SymbolEntry* variable) {

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/core/ErrorMessages.h"
+#include "engine/core/FrameStack.h"
+#include "engine/core/KeyboardFrame.h"
 #include "engine/core/NumericArray.h"
 
 #include "engine/core/QalixProgram.h"
@@ -41,6 +43,32 @@ void QalixProgram::noteCellName(const SymbolEntry* cell) {
     int position = cell->index > 0 ? cell->index : -1 - cell->index;
     const std::string* key = table != nullptr ? table->keyAt(position) : nullptr;
     if (key != nullptr) std::snprintf(errorName, sizeof errorName, "%s", key->c_str());
+}
+
+void QalixProgram::detachReads(SymbolEntry* variable, int ownOperands) {
+    variable->flags &= ~uint32_t(SymbolEntry::READ_WAITING);
+    auto detachOn = [this, variable](StackQalix* stack, int below) {
+        for (int k = 0; stack != nullptr && k < below; ++k) {
+            SymbolEntry*& slot = stack->slot(k);
+            if (slot != variable) continue;
+            SymbolEntry* read = newCell();
+            if (read == nullptr) {
+                setErrorCode(errorOperationFailed);
+                return;
+            }
+            read->moveOrShare(variable, true);
+            slot = read;
+        }
+    };
+    if (currentStack != nullptr) detachOn(currentStack, currentStack->count() - ownOperands);
+    // A keyboard session runs on a stack of its own; the code it holds waits on the one below.
+    if (KeyboardFrame::activeCount() == 0 || frameStack == nullptr) return;
+    for (int k = 0; k < frameStack->count(); ++k) {
+        ExecFrame* frame = frameStack->at(k);
+        StackQalix* below =
+            frame != nullptr && frame->type() == ExecFrame::KEYBOARD_FRAME ? frame->savedStack() : nullptr;
+        if (below != nullptr && below != currentStack) detachOn(below, below->count());
+    }
 }
 
 bool QalixProgram::hasZeroImaginary(const NumericArray* array) const {

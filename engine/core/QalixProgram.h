@@ -338,6 +338,16 @@ public:
     void topOperandSize(SymbolEntry*& cell, NumericArray*& value, int& elements);
     bool rejectUndefined(SymbolEntry* cell);
     void noteCellName(const SymbolEntry* cell);
+    // An operand is the value its variable held when the expression read it. A read pushes
+    // the variable's own cell, marked (SymbolEntry::READ_WAITING), so a read costs nothing
+    // more; a store into a marked variable first turns each read of it still waiting on an
+    // operand stack into a temporary sharing the array it read, which the store then leaves
+    // (or copies before writing in place). Every store into a variable calls keepReadValues
+    // before it changes the value; the top ownOperands cells of the current stack are the
+    // store's own operands, the target among them, and stay as they are.
+    inline void pushRead(SymbolEntry* variable);
+    inline void keepReadValues(SymbolEntry* variable, int ownOperands = 0);
+    void detachReads(SymbolEntry* variable, int ownOperands);
     bool hasZeroImaginary(const NumericArray* array) const;
     // 0-based positions of an index value; count and maxPos get the smallest and largest.
     std::vector<int> indexPositions(const SymbolEntry* cell, int& count, int& maxPos, int& isMask, bool vectorOnly);
@@ -501,8 +511,15 @@ public:
     // function body or a keyboard line held in a function, else the workspace's.
     SymbolTable* namesTable() const;
     // The flag (SymbolEntry::NAME_SHARED or LOCAL_SHARED) that marks an entry a variable of
-    // that table may take the place of.
+    // that table may take the place of; 0 for a function body none of whose names is a name
+    // a function's variable shares with such an entry (its calls' tables can hold no variable
+    // in any entry's place), so its reads of constants, built-ins and functions ask nothing.
     inline uint32_t shadowMask() const;
+    // The same for code (the running code's, null for none).
+    inline uint32_t shadowOf(MachineContainr* code) const;
+    // shadowOf's answer for a function body, worked out again because the names functions'
+    // variables have changed since it was kept.
+    uint32_t workOutLocalShadow(MachineContainr* code) const;
     // The name of a cell of the global or the current table, or null.
     const std::string* nameOfCell(const SymbolEntry* cell) const;
     // The variable that takes the place of entry (a function, built-in or constant the

@@ -167,7 +167,7 @@ void QalixProgram::settle(RunState& st, bool dropScalars) {
     for (int k = 0; k < st.depth; ++k) {
         const RunState::Pending& p = st.pending[k];
         if (p.cell != nullptr) {
-            currentStack->push(p.cell);
+            pushRead(p.cell);
         } else if (!dropScalars) {
             SymbolEntry* cell = newScalarTemporary(p.value);
             if (cell == nullptr) {

@@ -45,12 +45,28 @@ inline SymbolEntry* QalixProgram::symbolCell(int32_t word) const {
     return table != nullptr ? table->entryAt(word >= 0 ? word : -1 - word) : nullptr;
 }
 
-inline uint32_t QalixProgram::shadowMask() const {
-    return runningCode != nullptr && runningCode->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
+inline uint32_t QalixProgram::shadowMask() const { return shadowOf(runningCode); }
+
+inline uint32_t QalixProgram::shadowOf(MachineContainr* code) const {
+    if (code == nullptr || !code->namesLocals()) return SymbolEntry::NAME_SHARED;
+    if (!code->isFunctionBody()) return SymbolEntry::LOCAL_SHARED;
+    if (globalTable != nullptr && code->localShadowStamp == globalTable->localNamesStamp()) [[likely]]
+        return code->localShadow;
+    return workOutLocalShadow(code);
 }
 
 inline void QalixProgram::showing(const SymbolEntry* variable) {
     if (variable->hasFlag(SymbolEntry::REMOVED)) revealVariable(variable);
+}
+
+inline void QalixProgram::pushRead(SymbolEntry* variable) {
+    variable->flags |= SymbolEntry::READ_WAITING;
+    currentStack->push(variable);
+}
+
+inline void QalixProgram::keepReadValues(SymbolEntry* variable, int ownOperands) {
+    if (variable->flags & SymbolEntry::READ_WAITING) [[unlikely]]
+        detachReads(variable, ownOperands);
 }
 
 inline SymbolEntry* QalixProgram::nextCell() {
@@ -275,6 +291,7 @@ namespace runloop {
     using namespace runloop;
     StackQalix* stack = currentStack;
     if (target == nullptr || value == nullptr || target == value || value->hasFlag(SymbolEntry::HELD)) return false;
+    keepReadValues(target, operands);
     double* to = soleRealScalar(target);
     const double* from = to != nullptr ? soleRealScalar(value) : nullptr;
     if (from == nullptr) return false;
@@ -340,6 +357,7 @@ namespace runloop {
 [[gnu::always_inline]] inline bool QalixProgram::startPassInPlace(ForLoop& loop) {
     if (loop.next >= loop.cols || loop.complex) return false;
     SymbolEntry* variable = loop.variable;
+    keepReadValues(variable);
     if (variable->kind != SymbolEntry::DARRAY || variable->previousAlias != nullptr || variable->nextAlias != nullptr ||
         !DoubleArray::isExactly(variable->value.array))
         return false;

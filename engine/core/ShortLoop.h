@@ -56,7 +56,6 @@ public:
         if (decoded == nullptr || uint32_t(pc) >= size) return false;
         words = code->words();
         forms = decoded->forms.data();
-        shadow = code->namesLocals() ? SymbolEntry::LOCAL_SHARED : SymbolEntry::NAME_SHARED;
         readTables();
         opAt = -1;
         depth = st.depth;
@@ -295,7 +294,7 @@ private:
         int cells = 0;
         while (cells < depth && st.pending[cells].cell != nullptr) ++cells;
         if (cells == depth) {
-            for (int k = 0; k < depth; ++k) e.currentStack->push(st.pending[k].cell);
+            for (int k = 0; k < depth; ++k) e.pushRead(st.pending[k].cell);
             st.depth = 0;
         } else {
             st.depth = depth;
@@ -386,6 +385,7 @@ private:
         if (!pendingScalar(st.pending[valueSlot], x, stringFlag) || target->hasFlag(SymbolEntry::RESCANS_PATH) ||
             e.printList == nullptr)
             return false;
+        e.keepReadValues(target);
         double* to = runloop::soleRealScalar(target);
         if (to == nullptr) {
             // A variable holding nothing (a fresh output, say) takes a 1 x 1 array of its own,
@@ -470,9 +470,11 @@ private:
         return true;
     }
 
-    // The cells of both tables, as symbolCell reads them: none of the short ways stores a
-    // name, and a yield to the host, which might, is followed by a fresh read.
+    // The cells of both tables, as symbolCell reads them, and the running code's shadowMask:
+    // none of the short ways stores a name, and a yield to the host, which might, is followed
+    // by a fresh read.
     [[gnu::always_inline]] void readTables() {
+        shadow = e.shadowOf(e.runningCode);
         const SymbolTable* global = e.globalTable.get();
         globalCells = global != nullptr ? global->slotData() : nullptr;
         globalCount = global != nullptr ? uint32_t(global->slotCount()) : 0;

@@ -43,6 +43,8 @@ public:
     SymbolEntry* const* topCells(int n) const { return cells_ + (count_ - n); }
     // The cell at depth n (1 is the top), null outside 1..count.
     SymbolEntry* peek(int n) const { return n < 1 || n > count_ ? nullptr : cells_[count_ - n]; }
+    // The slot k places above the bottom, 0 <= k < count: a cell there may give way to another.
+    SymbolEntry*& slot(int k) { return cells_[k]; }
     // Removes the cell at depth n (0 and 1 both the top) for 0 <= n <= count.
     void removeAt(int n);
     // Pops every cell and releases the temporaries among them.

@@ -79,6 +79,10 @@ public:
         // global, a keyboard session). Code of a function body that names the entry asks
         // its call's table. Never cleared.
         LOCAL_SHARED = 0x4000,
+        // A read of this variable went onto an operand stack, where it may wait while the rest
+        // of its expression runs: a store into the variable first gives such reads the value
+        // they read (QalixProgram::keepReadValues), which clears the mark.
+        READ_WAITING = 0x8000,
     };
 
     // A function known by its source text but perhaps not compiled yet.

@@ -13,6 +13,7 @@
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/RelationManager.h"
+#include "engine/core/RunLoopInline.h"
 
 namespace fs = std::filesystem;
 
@@ -432,7 +433,18 @@ void SymbolTable::markEntriesOf(const std::string& key, uint32_t flag) {
 void SymbolTable::markShared(const std::string& key) { markEntriesOf(key, SymbolEntry::NAME_SHARED); }
 
 void SymbolTable::markLocallyShared(const std::string& key) {
+    static std::atomic<uint64_t> stamps{0};
+    localNamesStamp_ = ++stamps;
     if (localNames_.insert(key).second) markEntriesOf(key, SymbolEntry::LOCAL_SHARED);
+}
+
+bool SymbolTable::sharesLocalName(const SymbolTable& locals) const {
+    if (localNames_.empty()) return false;
+    for (int p = 0; p < locals.count(); ++p) {
+        const std::string* key = locals.keyAt(p);
+        if (key != nullptr && localNames_.count(makeKey(key->c_str())) != 0) return true;
+    }
+    return false;
 }
 
 void SymbolTable::refreshShared() {
@@ -532,6 +544,7 @@ int SymbolTable::clearEntryAt(int p) {
     SymbolEntry* entry = entryAt(p);
     if (entry == nullptr) return -1;
     if (entry->hasFlag(SymbolEntry::GLOBAL)) return p;
+    if (engine_ != nullptr) engine_->keepReadValues(entry);
     if (entry->kind == SymbolEntry::DARRAY || entry->kind == SymbolEntry::EMPTY) {
         if (entry->kind == SymbolEntry::DARRAY) entry->unlinkAlias();
         entry->flags |= SymbolEntry::UNASSIGNED;

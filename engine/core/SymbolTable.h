@@ -154,6 +154,12 @@ public:
     // Global table: a function's own variable of key exists (or may, in a running call): the
     // entries of key are marked LOCAL_SHARED, and so is any entered later.
     void markLocallyShared(const std::string& key);
+    // Global table: whether some name of locals (a function's table) is a key markLocallyShared
+    // was given. The answer for a function's table stays the same while localNamesStamp does:
+    // it moves whenever markLocallyShared is called (which every variable entering a running
+    // call calls), unique across every table of the process.
+    bool sharesLocalName(const SymbolTable& locals) const;
+    uint64_t localNamesStamp() const { return localNamesStamp_; }
 
     // Stores entry at the next position under key; answers the position (-1 for a null entry).
     int storeChecked(const std::string& key, SymbolEntry* entry, bool replace);
@@ -346,4 +352,5 @@ private:
     std::vector<SymbolEntry*> slots_;
     // Keys some function's own variable has (markLocallyShared).
     std::unordered_set<std::string> localNames_;
+    uint64_t localNamesStamp_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/RelationManager.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -278,6 +279,7 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
 }
 
 void QalixProgram::placeHostValue(SymbolEntry* cell, NumericArray* array) {
+    keepReadValues(cell);
     // A host storing from a callback during a run may replace the value the engine's record
     // shows: the record the run hands back must not point at freed storage.
     if (cell->kind == SymbolEntry::DARRAY && cell->value.array != nullptr && valueRecord.data != nullptr &&

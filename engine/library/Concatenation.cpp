@@ -49,6 +49,8 @@ bool assignedBackTo(QalixProgram& engine, const SymbolEntry* left) {
 // array alone and the result goes straight back into it (see the top of the file). left then
 // stands for the result on the stack; false, nothing changed, otherwise.
 bool joinInPlace(QalixProgram& engine, SymbolEntry* left, const SymbolEntry* right, bool horizontal) {
+    // Reads of left waiting below the two operands keep the value they read.
+    if (left->hasFlag(SymbolEntry::HELD)) engine.keepReadValues(left, 2);
     if (!left->hasFlag(SymbolEntry::HELD) || left->kind != SymbolEntry::DARRAY || left->value.array == nullptr ||
         left->previousAlias != nullptr || left->nextAlias != nullptr || left->source != nullptr ||
         right->kind == SymbolEntry::EMPTY || right->array() == nullptr || !assignedBackTo(engine, left))

@@ -16,6 +16,7 @@
 #include "engine/core/DoubleArray.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/library/ArrayGrowth.h"
@@ -147,6 +148,12 @@ std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
 }  // namespace
 
 void opElementAssign(QalixProgram& engine, int argument) {
+    // Reads of the target waiting below the assignment's own operands (target, marker,
+    // subscripts, value) keep the value they read.
+    if (SymbolEntry* target = engine.currentStack->peek(1)) {
+        const int form = markerForm(engine.currentStack->peek(argument == 0 ? 3 : 2));
+        engine.keepReadValues(target, form >= 0 ? 3 + subscriptCount(form) : 1);
+    }
     try {
         if (argument == 0 && assignScalarElement(engine)) return;
     } catch (const std::exception&) {
@@ -209,6 +216,9 @@ void opElementAssign(QalixProgram& engine, int argument) {
                 engine.setErrorCode(errorInvalidOperand);
                 break;
             }
+            // The subscripts were written (and read) before the value.
+            popSubscripts();
+            if (undefinedSubscript(engine, first, second)) break;
             if (x == nullptr || x->kind == SymbolEntry::UNDEF) {
                 engine.noteCellName(x);
                 engine.setErrorCode(errorUndefinedVariable);

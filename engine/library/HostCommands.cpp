@@ -19,6 +19,7 @@
 #include "engine/core/CharacterCodes.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -192,6 +193,7 @@ void changeDirectory(QalixProgram& engine, const std::string& name) {
         if (text != nullptr) engine.freeMatrix(text);
         return;
     }
+    engine.keepReadValues(pwd);
     pwd->unlinkAlias();
     pwd->kind = SymbolEntry::DARRAY;
     pwd->value.array = text;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ErrorMessages.h"
+#include "engine/core/QalixProgram.h"
 #include "engine/core/SymbolEntry.h"
 #include "platform/numerics/IntVec.h"
 
@@ -32,6 +34,19 @@ inline std::vector<int> allPositions(int n) {
     std::vector<int> out(size_t(n > 0 ? n : 0));
     for (int k = 0; k < n; ++k) out[size_t(k)] = k;
     return out;
+}
+
+// A subscript that reads an undefined name fails as that name's read ("zz : Undefined
+// variable !"), as it would in any other expression, never as an index outside the indexed
+// value. True (error 14 set) for the first of the subscripts, in the order written.
+inline bool undefinedSubscript(QalixProgram& engine, const SymbolEntry* first, const SymbolEntry* second = nullptr) {
+    for (const SymbolEntry* s : {first, second}) {
+        if (s == nullptr || s->kind != SymbolEntry::UNDEF) continue;
+        engine.noteCellName(s);
+        engine.setErrorCode(errorUndefinedVariable);
+        return true;
+    }
+    return false;
 }
 
 inline IntVec toIntVec(const std::vector<int>& v) { return IntVec(v.data(), KitIndex(v.size())); }

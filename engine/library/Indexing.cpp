@@ -94,6 +94,7 @@ void opSubmatrix(QalixProgram& engine, int) {
         case formRowCol: {
             second = engine.currentStack->pop();
             first = engine.currentStack->pop();
+            if (undefinedSubscript(engine, first, second)) break;
             int64_t r = 0, c = 0;
             if (isValue(first) && isValue(second) && isOneByOne(first->value.array) &&
                 isOneByOne(second->value.array) && rows >= 1 && cols >= 1 &&
@@ -117,11 +118,13 @@ void opSubmatrix(QalixProgram& engine, int) {
         }
         case formRowAll:
             first = engine.currentStack->pop();
+            if (undefinedSubscript(engine, first)) break;
             if (listFrom(first, rows, true, rowList, mask) > 0) haveResult = true;
             colList = allPositions(cols);
             break;
         case formAllCol:
             second = engine.currentStack->pop();
+            if (undefinedSubscript(engine, second)) break;
             if (listFrom(second, cols, true, colList, mask) > 0) haveResult = true;
             rowList = allPositions(rows);
             break;
@@ -132,6 +135,7 @@ void opSubmatrix(QalixProgram& engine, int) {
             break;
         case formLinear: {
             first = engine.currentStack->pop();
+            if (undefinedSubscript(engine, first)) break;
             const NumericArray* k = first != nullptr ? first->array() : nullptr;
             if (k != nullptr) {
                 kRows = k->rows();

@@ -19,6 +19,7 @@
 #include "engine/core/NumericArray.h"
 #include "engine/core/OpcodeTable.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -129,7 +130,7 @@ void writeEntry(QalixProgram& engine, VArchiver& ar, const SymbolEntry* e) {
     ar.putInteger(kind);
     ar.putInteger(fresh ? 0 : e->index);
     ar.putInteger(fresh ? 0 : e->argumentSlot);
-    ar.putInteger(fresh ? 0 : int32_t(e->flags & ~uint32_t(SymbolEntry::HELD)));
+    ar.putInteger(fresh ? 0 : int32_t(e->flags & ~uint32_t(SymbolEntry::HELD | SymbolEntry::READ_WAITING)));
     if (kind == Kind::DARRAY || kind == Kind::CONSTANT || kind == Kind::CLOCK || kind == Kind::CARRAY) {
         writeRows(ar, e->array());
     } else if (holdsWord(kind)) {
@@ -556,6 +557,7 @@ private:
         SymbolEntry* e = p.entry;
         finish(p, e);
         SymbolEntry* into = p.into;
+        engine_.keepReadValues(into);
         into->releaseValue();
         into->kind = e->kind;
         into->value = e->value;

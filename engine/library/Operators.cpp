@@ -241,6 +241,8 @@ void opIncrement(QalixProgram& engine, int argument) {
         engine.setErrorCode(errorInvalidOperand);
         return;
     }
+    // x++ pushed x before this: that read keeps the value it read.
+    engine.keepReadValues(cell);
     cell->detach();
     if (cell->value.array == nullptr) {
         engine.setErrorCode(errorOperationFailed);

@@ -11,6 +11,7 @@
 #include "engine/core/DoubleArray.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
 
@@ -164,6 +165,7 @@ SymbolEntry* variableEntry(SymbolTable& table, const std::string& name) {
 
 void enterValue(QalixProgram& engine, SymbolEntry* entry, SymbolEntry* value) {
     const uint32_t stringFlag = value->flags & SymbolEntry::STRING;
+    engine.keepReadValues(entry);
     entry->moveOrShare(value, false);
     if (entry->hasFlag(SymbolEntry::REMOVED)) engine.revealVariable(entry);
     entry->flags =

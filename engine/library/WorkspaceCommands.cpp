@@ -14,6 +14,7 @@
 #include "engine/core/FrameStack.h"
 #include "engine/core/NumericArray.h"
 #include "engine/core/QalixProgram.h"
+#include "engine/core/RunLoopInline.h"
 #include "engine/core/StackQalix.h"
 #include "engine/core/SymbolEntry.h"
 #include "engine/core/SymbolTable.h"
@@ -108,6 +109,7 @@ void clearChosen(QalixProgram& engine, ClearWhat what, const std::string& word) 
         if (variableNamed && !isVariableKind(e->kind)) continue;
         if (e->hasFlag(SymbolEntry::GLOBAL)) {
             // A global keeps its place and its global mark; only its value goes.
+            engine.keepReadValues(e);
             if (e->kind == Kind::DARRAY) e->unlinkAlias();
             e->value.word = 0;
             e->kind = Kind::EMPTY;
