@@ -109,6 +109,51 @@ TEST_F(HostStores, AStoreDuringARunActsAsAStatementOfTheTopLevel) {
     }
 }
 
+// A store from a notice the host hears in the middle of an expression (the yield of a call
+// there, the variable-changed notice of a relation that call's store recomputes) changes the
+// variable for the reads after it, never an operand the expression read before it.
+TEST_F(HostStores, AStoreDuringAnExpressionLeavesTheOperandsReadBeforeIt) {
+    folder.write("rdg.m", "function c = rdg()\nglobal a\nc = [a slow(1) a];\n");
+    folder.write("setq.m", "function y = setq()\nglobal q\nq = 5;\ny = 2;\n");
+    run(folder.searchPath());
+    QalixSetOption(e(), QalixHostWorkspace, 1, nullptr);
+    const struct Case {
+        const char* what;
+        const char* before;
+        const char* program;
+        int pass;              // the yield that stores, or 0
+        const char* noticeOf;  // the variable whose change notice stores, or null
+        Values expected;       // c
+    } cases[] = {
+        {"from a yield, at the command level", "a = [1 2];", "c = [a slow(1) a];", 10, nullptr, {1, 2, 2, 7, 8}},
+        {"from a yield, a scalar", "a = 1;", "c = [a slow(1) a];", 10, nullptr, {1, 2, 7, 8}},
+        {"from a yield, in a function reading the global",
+         "global a; a = [1 2];",
+         "c = rdg();",
+         10,
+         nullptr,
+         {1, 2, 2, 7, 8}},
+        {"from a change notice", "a = [1 2]; q = 1; r := q + 1;", "c = [a setq() a];", 0, "r", {1, 2, 2, 7, 8}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        run(k.before);
+        int answer = -1;
+        host.atChange = [&](const std::string& name) {
+            if (k.noticeOf != nullptr && name == k.noticeOf) answer = host.setReal("a", 1, 2, {7, 8});
+        };
+        const int rc = runWith(k.program, [&](int pass) {
+            if (pass == k.pass) answer = host.setReal("a", 1, 2, {7, 8});
+        });
+        host.atChange = nullptr;
+        ASSERT_EQ(rc, 0) << host.errorText();
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(values("c"), k.expected);
+        EXPECT_EQ(values("a"), (Values{7, 8}));
+        run("clear");
+    }
+}
+
 // A host serving its calls where a recomputation yields stores the relation's input again and
 // again, during the store in progress and during the stores it made before: each store is in
 // the workspace at once and recomputes after the one in progress, with runs of its own, so the

@@ -6,7 +6,9 @@
 // session held in a function are that function's; all of it in a function body as at the
 // command level, for the constants' names as for any other. Each row runs on a fresh engine
 // four ways: its lines typed one at a time, joined into one line, as the body of a loop in a
-// script file, and as the body of a function file called from the command level.
+// script file, and as the body of a function file called from the command level; the rows of
+// a rule that holds wherever statements run also run as a script called from a function,
+// through eval at the command level and in a function, and at a keyboard prompt.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,7 +43,30 @@ struct NamedValue {
     bool workspace = false;
 };
 
-enum class NameWay { OneAtATime, OneLine, ScriptLoop, FunctionBody };
+enum class NameWay {
+    OneAtATime,
+    OneLine,
+    ScriptLoop,
+    FunctionBody,
+    // Each of these names the workspace's variables, wherever it runs.
+    ScriptFromFunction,
+    EvalAtCommandLevel,
+    EvalInFunction,
+    KeyboardPrompt,
+};
+const std::vector<NameWay> fourWays = {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop,
+                                       NameWay::FunctionBody};
+const std::vector<NameWay> everyWay = {NameWay::OneAtATime,         NameWay::OneLine,
+                                       NameWay::ScriptLoop,         NameWay::FunctionBody,
+                                       NameWay::ScriptFromFunction, NameWay::EvalAtCommandLevel,
+                                       NameWay::EvalInFunction,     NameWay::KeyboardPrompt};
+
+// text as a quoted string of the language: every quote doubled.
+std::string stringOf(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
 
 struct NameRow {
     const char* what;
@@ -53,6 +78,8 @@ struct NameRow {
     // function body has none), and evaluated text and scripts name the workspace's variables
     // wherever they run.
     bool inFunction = true;
+    // A text the error's message holds, or null.
+    const char* errorText = nullptr;
 };
 
 class NameMeaning : public ::testing::Test {
@@ -75,6 +102,12 @@ protected:
         folder.write("gsin.m", "function y = gsin()\nglobal sin\ny = sin(2);\n");
         folder.write("gfk.m", "function y = gfk(k)\nglobal ff\nif k > 0, y = ff(k); else, y = 0; end\n");
         folder.write("sci.m", "for i = 1:3\nend\n");
+        // Stores made by a call in the middle of an expression.
+        folder.write("setg.m", "function y = setg()\nglobal g\ng = [100 200 300];\ny = 1;\n");
+        folder.write("setg1.m", "function y = setg1()\nglobal g\ng(1) = 100;\ny = 1;\n");
+        folder.write("seta.m", "function y = seta()\nglobal a\na = 2;\ny = 0;\n");
+        folder.write("s70.m", "a(1) = 70;\n");
+        folder.write("f70.m", "function y = f70()\ns70\ny = 1;\n");
         // Records named like a function file, a built-in and a constant, and a library whose
         // functions no file on the search path defines (f2 calls f1, of five arguments).
         EngineHost maker;
@@ -96,11 +129,26 @@ protected:
             for (const std::string& line : row.lines) error = host.evaluate(line);
             return error;
         }
+        if (way == NameWay::KeyboardPrompt) {
+            // Typed at a prompt of the command level, one line at a time; the last ends the session.
+            for (size_t k = 0; k < row.lines.size(); ++k)
+                host.queueKeyboardLine(row.lines[k] + (k + 1 == row.lines.size() ? "\x1a" : ""));
+            return host.evaluate("keyboard");
+        }
+        const bool oneLine =
+            way == NameWay::OneLine || way == NameWay::EvalAtCommandLevel || way == NameWay::EvalInFunction;
         std::string joined;
-        for (const std::string& line : row.lines)
-            joined += (joined.empty() ? "" : (way == NameWay::OneLine ? "; " : "\n")) + line;
+        for (const std::string& line : row.lines) joined += (joined.empty() ? "" : (oneLine ? "; " : "\n")) + line;
         if (way == NameWay::OneLine) return host.evaluate(joined);
-        if (way == NameWay::ScriptLoop) {
+        if (way == NameWay::EvalAtCommandLevel) return host.evaluate("eval(" + stringOf(joined) + ")");
+        if (way == NameWay::EvalInFunction) {
+            folder.write("evalfn.m", ("function evalfn()\neval(" + stringOf(joined) + ")\n").c_str());
+            call = "evalfn";
+        } else if (way == NameWay::ScriptFromFunction) {
+            folder.write("rowscript.m", (joined + "\n").c_str());
+            folder.write("scriptfn.m", "function scriptfn()\nrowscript\n");
+            call = "scriptfn";
+        } else if (way == NameWay::ScriptLoop) {
             folder.write("rowscript.m", ("for pass = 1:1\n" + joined + "\nend\n").c_str());
         } else {
             // The function hands back the names the row reads as its own.
@@ -116,17 +164,33 @@ protected:
         return host.evaluate(way == NameWay::ScriptLoop ? "rowscript" : call);
     }
 
-    void check(const NameRow& row) {
-        for (NameWay way : {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop, NameWay::FunctionBody}) {
+    // Runs the row each way of ways (a function body only when the row runs in one).
+    void check(const NameRow& row, const std::vector<NameWay>& ways = fourWays) {
+        for (NameWay way : ways) {
             if (way == NameWay::FunctionBody && !row.inFunction) continue;
-            const char* how = way == NameWay::OneAtATime   ? "one line at a time"
-                              : way == NameWay::OneLine    ? "as one line"
-                              : way == NameWay::ScriptLoop ? "in a script's loop"
-                                                           : "in a function's body";
-            SCOPED_TRACE(std::string(row.what) + ", " + how);
+            static const char* const hows[] = {"one line at a time",
+                                               "as one line",
+                                               "in a script's loop",
+                                               "in a function's body",
+                                               "in a script called from a function",
+                                               "through eval at the command level",
+                                               "through eval in a function",
+                                               "at a keyboard prompt"};
+            SCOPED_TRACE(std::string(row.what) + ", " + hows[int(way)]);
             EngineHost host;
             const int error = runLines(host, row, way);
-            EXPECT_EQ(error, row.error) << host.errorText();
+            // A keyboard session reports a line's error and goes on with the next line.
+            if (way == NameWay::KeyboardPrompt) {
+                EXPECT_EQ(error, 0) << host.errorText();
+                if (row.errorText != nullptr) {
+                    EXPECT_NE(host.printedText().find(row.errorText), std::string::npos) << host.printedText();
+                }
+            } else {
+                EXPECT_EQ(error, row.error) << host.errorText();
+                if (row.errorText != nullptr) {
+                    EXPECT_NE(host.errorText().find(row.errorText), std::string::npos) << host.errorText();
+                }
+            }
             for (const std::string& line : row.after)
                 EXPECT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
             for (const NamedValue& x : row.expected) {
@@ -279,6 +343,81 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
     for (const NameRow& row : rows) check(row);
 }
 
+// An operand is the value its variable held when the expression read it: a call, a script,
+// eval, ++ or a relation's recomputation later in the same expression changes the variable,
+// never an operand read before. An undefined subscript fails as a read of its own name.
+TEST_F(NameMeaning, AnOperandIsTheValueItsVariableHeldWhenRead) {
+    const NameRow rows[] = {
+        {"a call stores a global read before it",
+         {"global g", "g = [1 2 3]", "c = g + setg()"},
+         0,
+         {},
+         {{"c", {2, 3, 4}}, {"g", {100, 200, 300}, true}}},
+        {"a built-in's argument read before a call stores it",
+         {"global g", "g = [1 2 3]", "c = max(g, setg())"},
+         0,
+         {},
+         {{"c", {1, 2, 3}}}},
+        {"a call's element store between two reads",
+         {"global g", "g = [1 2 3]", "c = [g setg1() g]"},
+         0,
+         {},
+         {{"c", {1, 2, 3, 1, 100, 2, 3}}, {"g", {100, 2, 3}, true}}},
+        {"a script run from a function stores between two reads",
+         {"a = [1 2 3]", "c = [a f70() a]"},
+         0,
+         {},
+         {{"c", {1, 2, 3, 1, 70, 2, 3}}, {"a", {70, 2, 3}}},
+         false},
+        {"eval stores between two reads",
+         {"a = [1 2]", "c = [a eval('a(1) = 70;') a]"},
+         0,
+         {},
+         {{"c", {1, 2, 70, 2}}},
+         false},
+        {"an increment between two reads", {"a = [1 2]", "c = [a ++a]"}, 0, {}, {{"c", {1, 2, 2, 3}}, {"a", {2, 3}}}},
+        {"a postfix increment reads first", {"a = 5", "b = a++"}, 0, {}, {{"b", {5}}, {"a", {6}}}},
+        {"a relation recomputed between two reads",
+         {"a = 1", "b := a * 10", "c = [b seta() b]"},
+         0,
+         {},
+         {{"c", {10, 0, 20}}, {"b", {20}}},
+         false},
+        // The rows above ran every read through the operand stack; a loop's short way keeps
+        // its scalars apart from it.
+        {"a scalar read in a loop before a call stores it",
+         {"global g", "s = 0", "for k = 1:2, g = k; s = s + g*setg(); end"},
+         0,
+         {},
+         {{"s", {3}}}},
+    };
+    for (const NameRow& row : rows) check(row, everyWay);
+}
+
+TEST_F(NameMeaning, AnUndefinedSubscriptIsItsOwnError) {
+    const char* undefined = "zz9 :  Undefined variable !";
+    const NameRow rows[] = {
+        {"a read", {"x = [1 2]", "y = x(zz9)"}, errorUndefinedVariable, {}, {{"y", {unnamed}, true}}, true, undefined},
+        {"a read of a row", {"x = [1 2]", "y = x(1, zz9)"}, errorUndefinedVariable, {}, {}, true, undefined},
+        {"a store", {"x = [1 2]", "x(zz9) = 1"}, errorUndefinedVariable, {}, {}, true, undefined},
+        {"a store naming the first of two",
+         {"x = [1 2]", "x(zz9, zz8) = 1"},
+         errorUndefinedVariable,
+         {},
+         {},
+         true,
+         undefined},
+        {"a store that would make its variable",
+         {"w(zz9) = 1"},
+         errorUndefinedVariable,
+         {"e = exist('w')"},
+         {{"e", {0}, true}},
+         true,
+         undefined},
+    };
+    for (const NameRow& row : rows) check(row, everyWay);
+}
+
 // clear removes the variable it names, never the function beside it, whatever was cleared,
 // stored and compiled before: `who` no longer lists the name, and the name calls its function
 // file again, the next time as the first.
@@ -323,9 +462,11 @@ TEST_F(NameMeaning, ClearRemovesTheVariableItNames) {
 // A keyboard session held in a function: names typed there are the function's, and the
 // function's statements after the session find them so; `global` typed there ties the
 // function's name to the workspace's variable for the lines after it; a relation, which
-// joins workspace variables, is refused with its own error.
+// joins workspace variables, is refused with its own error; a store typed there leaves the
+// operands the suspended expression read before the session as they were read.
 TEST_F(NameMeaning, NamesTypedInAKeyboardSessionAreTheFunctions) {
     folder.write("kf.m", "function y = kf(v)\nkeyboard\ny = v * 2;\n");
+    folder.write("kg.m", "function y = kg()\nkeyboard\ny = 1;\n");
     const struct Case {
         const char* what;
         const char* before;
@@ -365,6 +506,12 @@ TEST_F(NameMeaning, NamesTypedInAKeyboardSessionAreTheFunctions) {
          {"r := q + v", "w = 5\x1a"},
          {{"y", {6}}, {"r", {unnamed}}, {"w", {unnamed}}},
          "Relations are not allowed in a function !"},
+        {"a global stored between two reads of the suspended expression",
+         "global a; a = [1 2 3]",
+         "c = [a kg() a]",
+         {"global a; a(1) = 70\x1a"},
+         {{"c", {1, 2, 3, 1, 70, 2, 3}}, {"a", {70, 2, 3}}},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
