@@ -13,8 +13,8 @@
 // page faults are, and count on both sides.
 //
 // Usage: bench_references [rounds] [rows]   (default 5 rounds; rows: any of
-// "calls", "memory", "fourier", "arrays", "assign", "eig", comma-separated;
-// default all)
+// "calls", "memory", "fourier", "arrays", "assign", "constants", "eig",
+// comma-separated; default all)
 #include <fftw3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -309,6 +309,28 @@ void plainAssignment(int rounds) {
     report("z = k vs z = k + 0, per iteration", row, 1.2, "ns", 1e9);
 }
 
+// A function body reads a constant as fast as a variable of its own: it asks what the name
+// means only when its calls can hold a variable of that name, also after another function
+// had variables named pi and eps. Per pass of the same loop, reading the constant or the local.
+void constantReads(int rounds, const std::filesystem::path& dir) {
+    const long n = 3000000;
+    const std::string N = std::to_string(n);
+    writeFile(dir / "ownpi.m", "function y = ownpi()\ny = pi + eps;\npi = 3;\neps = 2;\n");
+    writeFile(dir / "readpi.m", "function s = readpi(n)\ns = 0;\nfor k = 1:n, s = s + pi; end\n");
+    writeFile(dir / "readeps.m", "function s = readeps(n)\ns = 0;\nfor k = 1:n, s = s + eps; end\n");
+    writeFile(dir / "readq.m", "function s = readq(n)\nq = 3.14159;\ns = 0;\nfor k = 1:n, s = s + q; end\n");
+    Engine e;
+    e.run("_NUMOPATH = '" + dir.string() + "';");
+    e.run("y = ownpi(); a = readpi(1); a = readeps(1); a = readq(1);");  // compiled once, before timing
+    Row pi, eps;
+    for (int r = 0; r < rounds; ++r) {
+        pi.add(e.run("a = readpi(" + N + ");") / double(n), e.run("a = readq(" + N + ");") / double(n));
+        eps.add(e.run("a = readeps(" + N + ");") / double(n), e.run("a = readq(" + N + ");") / double(n));
+    }
+    report("pi in a function body vs a local, per pass", pi, 1.2, "ns", 1e9);
+    report("eps in a function body vs a local, per pass", eps, 1.2, "ns", 1e9);
+}
+
 // The eigenvalues alone do no eigenvector work: _eig with one output against four.
 void eigenvaluesAlone(int rounds) {
     Engine e;
@@ -334,7 +356,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("numora_bench_references_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays,assign,eig";
+    const std::string rows = argc > 2 ? argv[2] : "calls,memory,fourier,arrays,assign,constants,eig";
     auto wanted = [&rows](const char* name) { return rows.find(name) != std::string::npos; };
     std::printf("engine against references, %d rounds, thread CPU time, ratio of best times\n", rounds);
     if (wanted("calls")) scalarLoopAndCalls(rounds, dir);
@@ -345,6 +367,7 @@ int main(int argc, char** argv) {
         largeTemporaries(rounds);
     }
     if (wanted("assign")) plainAssignment(rounds);
+    if (wanted("constants")) constantReads(rounds, dir);
     if (wanted("eig")) eigenvaluesAlone(rounds);
     std::filesystem::remove_all(dir);
     std::printf("%d row(s) not met\n", overTarget);
