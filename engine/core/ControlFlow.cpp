@@ -210,6 +210,10 @@ bool QalixProgram::beginFor(int header, ForLoop& loop) {
     loop.yields = yieldCount;
     SymbolEntry* variable = symbolCell(variableWord);
     loop.variable = variable;
+    // Reads of the variable waiting under the loop keep their value: every pass stores it, and
+    // what waits at the end of a pass is what waited when the loop began (each statement of the
+    // body takes the operands it pushes), so the passes need not ask again.
+    if (variable != nullptr) keepReadValues(variable);
     // The passes are fixed by the range as it was: a variable used as the range
     // is held through an alias of its own, so the body may reassign or change it.
     if (range != nullptr && range->hasFlag(SymbolEntry::HELD) && range->holdsArray()) {
@@ -267,7 +271,6 @@ bool QalixProgram::takeColumn(ForLoop& loop) {
     if (startPassInPlace(loop)) return true;
     const int j = loop.next++;
     SymbolEntry* variable = loop.variable;
-    keepReadValues(variable);
     const int rows = loop.rows;
     NumericArray* target = variable->kind == SymbolEntry::DARRAY ? variable->value.array : nullptr;
     if (target != nullptr && (target->isComplex() != 0) == loop.complex && target->rows() == rows &&

@@ -46,6 +46,7 @@ void KeyboardFrame::save() {
     hasSource_ = s != nullptr && s->function != nullptr;
     notifyHost(entering);
     ++keyboardFrames;
+    ++engine_->keyboardSessions;
 }
 
 bool KeyboardFrame::parseLine() {
@@ -108,4 +109,5 @@ void KeyboardFrame::restore() {
     ExecFrame::restore();
     notifyHost(leaving);
     --keyboardFrames;
+    --engine_->keyboardSessions;
 }

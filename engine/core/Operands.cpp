@@ -6,7 +6,6 @@
 
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/FrameStack.h"
-#include "engine/core/KeyboardFrame.h"
 #include "engine/core/NumericArray.h"
 
 #include "engine/core/QalixProgram.h"
@@ -62,7 +61,7 @@ void QalixProgram::detachReads(SymbolEntry* variable, int ownOperands) {
     };
     if (currentStack != nullptr) detachOn(currentStack, currentStack->count() - ownOperands);
     // A keyboard session runs on a stack of its own; the code it holds waits on the one below.
-    if (KeyboardFrame::activeCount() == 0 || frameStack == nullptr) return;
+    if (keyboardSessions == 0 || frameStack == nullptr) return;
     for (int k = 0; k < frameStack->count(); ++k) {
         ExecFrame* frame = frameStack->at(k);
         StackQalix* below =

@@ -240,6 +240,8 @@ public:
     SymbolTable* currentTable = nullptr;
     // Frames, scripts and evaluated texts entered; bounded by the frame limit (error 30).
     int callDepth = 0;
+    // Keyboard sessions open (each runs on an operand stack of its own).
+    int keyboardSessions = 0;
     int currentLine = 0;
     char currentLineText[lineTextBytes] = {};
     // Set while an evaluation (or a keyboard session) runs: a nested QalixEvaluate refuses.
@@ -347,6 +349,9 @@ public:
     // store's own operands, the target among them, and stay as they are.
     inline void pushRead(SymbolEntry* variable);
     inline void keepReadValues(SymbolEntry* variable, int ownOperands = 0);
+    // keepReadValues's parts: whether a read can wait anywhere but among the store's own
+    // operands (a marked variable keeps its mark while none can), and the detaching itself.
+    inline bool readsMayWait(int ownOperands) const;
     void detachReads(SymbolEntry* variable, int ownOperands);
     bool hasZeroImaginary(const NumericArray* array) const;
     // 0-based positions of an index value; count and maxPos get the smallest and largest.
@@ -474,6 +479,9 @@ public:
     // back there, for a caller that will record it itself.
     inline bool assignRealScalar(int argument, SymbolEntry** unqueued = nullptr);
     inline bool assignRealScalarCells(SymbolEntry* target, SymbolEntry* value, int operands, SymbolEntry** unqueued);
+    // assignRealScalarCells for a target whose reads may wait (keepReadValues first), out of
+    // line so that the common case keeps nothing across a call (RunLoop.cpp).
+    bool assignAfterReads(SymbolEntry* target, SymbolEntry* value, int operands, SymbolEntry** unqueued);
     // fillValueRecord(0) for a statement that assigned one real variable; false outside it.
     inline bool recordQueuedVariable();
     inline bool recordVariable(const SymbolEntry* cell);

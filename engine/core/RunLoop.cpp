@@ -66,6 +66,11 @@ int QalixProgram::codeWord(int index, const MachineContainr* container) {
 
 SymbolEntry* QalixProgram::nextOperandCell() { return nextCell(); }
 
+bool QalixProgram::assignAfterReads(SymbolEntry* target, SymbolEntry* value, int operands, SymbolEntry** unqueued) {
+    detachReads(target, operands);
+    return assignRealScalarCells(target, value, operands, unqueued);
+}
+
 // The result of a scalar operation whose operands are both held (kept out of
 // line, so the common path stays short).
 void QalixProgram::pushFreshScalar(SymbolEntry* left, SymbolEntry* right, double z, uint32_t stringFlag) {

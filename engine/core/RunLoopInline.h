@@ -64,8 +64,12 @@ inline void QalixProgram::pushRead(SymbolEntry* variable) {
     currentStack->push(variable);
 }
 
+inline bool QalixProgram::readsMayWait(int ownOperands) const {
+    return keyboardSessions != 0 || (currentStack != nullptr && currentStack->count() > ownOperands);
+}
+
 inline void QalixProgram::keepReadValues(SymbolEntry* variable, int ownOperands) {
-    if (variable->flags & SymbolEntry::READ_WAITING) [[unlikely]]
+    if ((variable->flags & SymbolEntry::READ_WAITING) != 0 && readsMayWait(ownOperands)) [[unlikely]]
         detachReads(variable, ownOperands);
 }
 
@@ -291,7 +295,8 @@ namespace runloop {
     using namespace runloop;
     StackQalix* stack = currentStack;
     if (target == nullptr || value == nullptr || target == value || value->hasFlag(SymbolEntry::HELD)) return false;
-    keepReadValues(target, operands);
+    if ((target->flags & SymbolEntry::READ_WAITING) != 0 && readsMayWait(operands)) [[unlikely]]
+        return assignAfterReads(target, value, operands, unqueued);
     double* to = soleRealScalar(target);
     const double* from = to != nullptr ? soleRealScalar(value) : nullptr;
     if (from == nullptr) return false;
@@ -357,7 +362,6 @@ namespace runloop {
 [[gnu::always_inline]] inline bool QalixProgram::startPassInPlace(ForLoop& loop) {
     if (loop.next >= loop.cols || loop.complex) return false;
     SymbolEntry* variable = loop.variable;
-    keepReadValues(variable);
     if (variable->kind != SymbolEntry::DARRAY || variable->previousAlias != nullptr || variable->nextAlias != nullptr ||
         !DoubleArray::isExactly(variable->value.array))
         return false;

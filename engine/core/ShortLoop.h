@@ -194,7 +194,8 @@ private:
     [[gnu::always_inline]] Step readVariable(int at) {
         SymbolEntry* cell = cellOf(words[at + 1]);
         if (cell == nullptr || depth == RunState::pendingLimit) return Leave;
-        if (cell->kind != SymbolEntry::DARRAY && (cell->kind != SymbolEntry::CONSTANT || (cell->flags & shadow) != 0))
+        if (cell->kind != SymbolEntry::DARRAY &&
+            (cell->kind != SymbolEntry::CONSTANT || (cell->flags & shadowFor(cell)) != 0))
             return Leave;
         opAt = at;
         st.pending[depth++].cell = cell;
@@ -274,8 +275,8 @@ private:
         // call may run (a module function, a function file compiled, a debugging host) sees
         // it filled, as before any other general word.
         SymbolEntry* callee = cellOf(words[at + 1]);
-        const bool inlineBody =
-            st.callDepth < RunState::callLimit && e.statementNotify == 0 && e.runsCompiledBody(callee, shadow);
+        const bool inlineBody = st.callDepth < RunState::callLimit && e.statementNotify == 0 && callee != nullptr &&
+                                e.runsCompiledBody(callee, shadowFor(callee));
         if (deferredRecord != nullptr && !inlineBody) fillDeferredRecord();
         settleArguments();
         if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
@@ -382,10 +383,16 @@ private:
     [[gnu::always_inline]] bool assignScalar(SymbolEntry* target, int valueSlot, int assignAt) {
         double x;
         uint32_t stringFlag;
-        if (!pendingScalar(st.pending[valueSlot], x, stringFlag) || target->hasFlag(SymbolEntry::RESCANS_PATH) ||
-            e.printList == nullptr)
-            return false;
-        e.keepReadValues(target);
+        if (!pendingScalar(st.pending[valueSlot], x, stringFlag) || e.printList == nullptr) return false;
+        if ((target->flags & (SymbolEntry::RESCANS_PATH | SymbolEntry::READ_WAITING)) != 0) [[unlikely]] {
+            if (target->hasFlag(SymbolEntry::RESCANS_PATH)) return false;
+            // Reads of the target that may wait keep their value first; the assign word,
+            // reached with the target pending, then tries again.
+            if (e.readsMayWait(0)) {
+                e.detachReads(target, 0);
+                return false;
+            }
+        }
         double* to = runloop::soleRealScalar(target);
         if (to == nullptr) {
             // A variable holding nothing (a fresh output, say) takes a 1 x 1 array of its own,
@@ -470,11 +477,20 @@ private:
         return true;
     }
 
-    // The cells of both tables, as symbolCell reads them, and the running code's shadowMask:
-    // none of the short ways stores a name, and a yield to the host, which might, is followed
-    // by a fresh read.
+    // The running code's shadowMask for an entry it names, worked out only for an entry that
+    // carries either mark (most carry none), once until the tables are read again.
+    [[gnu::always_inline]] uint32_t shadowFor(const SymbolEntry* entry) {
+        if ((entry->flags & (SymbolEntry::NAME_SHARED | SymbolEntry::LOCAL_SHARED)) == 0) [[likely]]
+            return 0;
+        if (shadow == shadowUnknown) shadow = e.shadowOf(e.runningCode);
+        return shadow;
+    }
+
+    // The cells of both tables, as symbolCell reads them: none of the short ways stores a
+    // name, and a yield to the host, which might, is followed by a fresh read (the running
+    // code's shadowMask too).
     [[gnu::always_inline]] void readTables() {
-        shadow = e.shadowOf(e.runningCode);
+        shadow = shadowUnknown;
         const SymbolTable* global = e.globalTable.get();
         globalCells = global != nullptr ? global->slotData() : nullptr;
         globalCount = global != nullptr ? uint32_t(global->slotCount()) : 0;
@@ -522,8 +538,9 @@ private:
     const int32_t* words = nullptr;
     const uint8_t* forms = nullptr;
     uint32_t size = 0;
-    // The running code's shadowMask.
-    uint32_t shadow = 0;
+    // The running code's shadowMask once shadowFor needed it.
+    static constexpr uint32_t shadowUnknown = ~0u;
+    uint32_t shadow = shadowUnknown;
     SymbolEntry* const* globalCells = nullptr;
     SymbolEntry* const* localCells = nullptr;
     uint32_t globalCount = 0;

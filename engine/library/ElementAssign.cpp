@@ -94,6 +94,9 @@ bool assignScalarElement(QalixProgram& engine) {
     if (value == nullptr || first == nullptr || (form == formRowCol && second == nullptr) ||
         x->value.array == target->value.array)
         return false;
+    // A read of the target that may wait under the operands: the general way keeps its value.
+    if ((target->flags & SymbolEntry::READ_WAITING) != 0 && engine.readsMayWait(form == formRowCol ? 5 : 4))
+        return false;
     DoubleGenMat& m = static_cast<DoubleArray*>(target->value.array)->matrix();
     const int64_t rows = m.rows(), cols = m.cols(), n = rows * cols;
     if (n == 0) return false;
@@ -148,16 +151,16 @@ std::vector<int> keptPositions(int64_t n, const std::vector<int>& removed) {
 }  // namespace
 
 void opElementAssign(QalixProgram& engine, int argument) {
+    try {
+        if (argument == 0 && assignScalarElement(engine)) return;
+    } catch (const std::exception&) {
+        // Growing failed with the target unchanged: the general way meets the same and says so.
+    }
     // Reads of the target waiting below the assignment's own operands (target, marker,
     // subscripts, value) keep the value they read.
     if (SymbolEntry* target = engine.currentStack->peek(1)) {
         const int form = markerForm(engine.currentStack->peek(argument == 0 ? 3 : 2));
         engine.keepReadValues(target, form >= 0 ? 3 + subscriptCount(form) : 1);
-    }
-    try {
-        if (argument == 0 && assignScalarElement(engine)) return;
-    } catch (const std::exception&) {
-        // Growing failed with the target unchanged: the general way meets the same and says so.
     }
     SymbolEntry* target = engine.currentStack->pop();
     SymbolEntry* x = nullptr;

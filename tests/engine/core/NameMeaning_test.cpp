@@ -106,6 +106,8 @@ protected:
         folder.write("setg.m", "function y = setg()\nglobal g\ng = [100 200 300];\ny = 1;\n");
         folder.write("setg1.m", "function y = setg1()\nglobal g\ng(1) = 100;\ny = 1;\n");
         folder.write("seta.m", "function y = seta()\nglobal a\na = 2;\ny = 0;\n");
+        folder.write("setabs.m", "function y = setabs()\nglobal a\na = abs(-3);\ny = 0;\n");
+        folder.write("loopg.m", "function y = loopg()\nglobal g\nfor g = 7:8, end\ny = 0;\n");
         folder.write("s70.m", "a(1) = 70;\n");
         folder.write("f70.m", "function y = f70()\ns70\ny = 1;\n");
         // Records named like a function file, a built-in and a constant, and a library whose
@@ -383,6 +385,22 @@ TEST_F(NameMeaning, AnOperandIsTheValueItsVariableHeldWhenRead) {
          {},
          {{"c", {10, 0, 20}}, {"b", {20}}},
          false},
+        // Scalars are stored in place: a constant's, a computed value's, a loop's pass.
+        {"a call's scalar store between two reads",
+         {"global a", "a = 1", "c = [a seta() a]"},
+         0,
+         {},
+         {{"c", {1, 0, 2}}}},
+        {"a call's store of a computed scalar between two reads",
+         {"global a", "a = 1", "c = [a setabs() a]"},
+         0,
+         {},
+         {{"c", {1, 0, 3}}}},
+        {"a call's loop over a global between two reads",
+         {"global g", "g = 5", "c = [g loopg() g]"},
+         0,
+         {},
+         {{"c", {5, 0, 8}}}},
         // The rows above ran every read through the operand stack; a loop's short way keeps
         // its scalars apart from it.
         {"a scalar read in a loop before a call stores it",
