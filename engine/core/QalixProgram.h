@@ -346,7 +346,8 @@ public:
     // operand stack into a temporary sharing the array it read, which the store then leaves
     // (or copies before writing in place). Every store into a variable calls keepReadValues
     // before it changes the value; the top ownOperands cells of the current stack are the
-    // store's own operands, the target among them, and stay as they are.
+    // store's own operands, the target among them, and stay as they are. (A for loop calls it
+    // once, before its first pass: what waits under a pass is what waited when it began.)
     inline void pushRead(SymbolEntry* variable);
     inline void keepReadValues(SymbolEntry* variable, int ownOperands = 0);
     // keepReadValues's parts: whether a read can wait anywhere but among the store's own
