@@ -81,7 +81,8 @@ public:
         LOCAL_SHARED = 0x4000,
         // A read of this variable went onto an operand stack, where it may wait while the rest
         // of its expression runs: a store into the variable first gives such reads the value
-        // they read (QalixProgram::keepReadValues), which clears the mark.
+        // they read (QalixProgram::keepReadValues). Only a hint: it outlives the read until a
+        // store that could find one waiting looks and clears it.
         READ_WAITING = 0x8000,
     };
 
