@@ -189,6 +189,8 @@ void opGlobal(QalixProgram& engine, int) {
             e = nullptr;
         }
         if (e == nullptr) e = global->reviveCleared(w.c_str());
+        // A variable that comes to exist here: the relations reading its name follow it.
+        bool made = e == nullptr;
         if (e == nullptr) {
             e = global->install(w.c_str(), Kind::EMPTY, 0);
             if (e == nullptr) {
@@ -198,8 +200,12 @@ void opGlobal(QalixProgram& engine, int) {
         }
         if (!e->hasFlag(SymbolEntry::GLOBAL)) {
             e->flags |= SymbolEntry::GLOBAL;
-            if (e->kind == Kind::UNDEF) e->kind = Kind::EMPTY;
+            if (e->kind == Kind::UNDEF) {
+                e->kind = Kind::EMPTY;
+                made = true;
+            }
         }
+        if (made) engine.variableStored(e);
         // Inside a function the function's variable of that name is the global from now on,
         // whenever the function was compiled. Only variables are tied: a cell never shares a
         // compiled function with another.
