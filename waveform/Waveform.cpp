@@ -462,6 +462,13 @@ void Waveform::selectRange(std::int32_t start, std::int32_t end, std::int32_t y1
     updateSelection();
 }
 
+void Waveform::holdSelectionOnPoints() {
+    const int n = screenPointCount();
+    if (n == 0) return;
+    cursorIndex_ = std::clamp(cursorIndex_, 0, n - 1);
+    selectRange(selectionIndex_[0], selectionIndex_[1], selectionY_[0], selectionY_[1]);
+}
+
 void Waveform::setSelectionSamples(std::int32_t first, std::int32_t last, double v1, double v2) {
     selectionFirst_ = first;
     selectionLast_ = last;

@@ -119,6 +119,9 @@ public:
     void setSelection(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2);
     void selection(std::int32_t& start, std::int32_t& end, std::int32_t& y1, std::int32_t& y2) const;
     void selectRange(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2);
+    // After the screen points changed with the extent: the cursor and the selection are
+    // held on the points there are now, and the selected samples follow the points.
+    void holdSelectionOnPoints();
     void setSelectionSamples(std::int32_t first, std::int32_t last, double v1, double v2);
     void selectionSamples(std::int32_t& first, std::int32_t& last, double& v1, double& v2) const;
     void moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::int32_t& left,
@@ -149,6 +152,13 @@ public:
         hasExpressionText_ = true;
     }
     const std::string& expression() const { return expression_; }
+    // Whether the waveform holds an equation text at all (the file keeps "none" apart from
+    // an empty text); clearExpression goes back to none.
+    bool hasExpressionText() const { return hasExpressionText_; }
+    void clearExpression() {
+        expression_.clear();
+        hasExpressionText_ = false;
+    }
     // Where the equation text came from: typed by the user or built by the editor, read
     // from a file (outside input: checked before it runs, see EquationCheck), or read from
     // a file and allowed by the user. It goes with the text, which copies do not take.

@@ -311,6 +311,7 @@ void WaveEditView::fetchFromEngine() {
 void WaveEditView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
     BusyScope busy;
     WaveView::setExtent(first, last, lower, upper, redrawAfter);
+    refreshReadouts();
     if (redrawAfter) followZoom();
 }
 
@@ -850,7 +851,7 @@ void WaveEditView::editEquation() {
         return;
     }
     BusyScope busy;
-    const bool had = waveform_->hasEquation();
+    const bool had = waveform_->hasEquation(), hadText = waveform_->hasExpressionText();
     const std::string old = waveform_->expression();
     const std::uint8_t oldAuto = waveform_->autoUpdate;
     const Waveform::EquationOrigin oldOrigin = waveform_->equationOrigin();
@@ -864,25 +865,21 @@ void WaveEditView::editEquation() {
         return;
     }
     if (!holdsWaveform()) return;
-    if (had && old != *text) {
+    // Failed or stopped, the waveform keeps the samples it had and so the equation (or
+    // none) and title that go with them: nothing saves or runs again what never ran.
+    if (hadText)
         waveform_->setExpression(old);
-        waveform_->autoUpdate = oldAuto;
-        waveform_->setEquationOrigin(oldOrigin);
-        showEquation(true);
-    } else {
-        showEquation(false);
-    }
+    else
+        waveform_->clearExpression();
+    waveform_->autoUpdate = oldAuto;
+    waveform_->setEquationOrigin(oldOrigin);
+    showEquation(had);
 }
 
 bool WaveEditView::evaluate(bool noRefresh, std::string* failure) {
     const bool ok = evaluateEquation(noRefresh, failure);
     if (ok && activeView() == this) followZoom();
     return ok;
-}
-
-void WaveEditView::reevaluate() {
-    BusyScope busy;
-    evaluate(false);
 }
 
 void WaveEditView::resample(int first, int last) {

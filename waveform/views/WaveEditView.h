@@ -95,7 +95,6 @@ public:
     void zoomIn();
     void zoomOut();
     void editEquation();
-    void reevaluate();
     bool evaluate(bool noRefresh, std::string* failure = nullptr);
     void resample(int first, int last);
     void recomposePair();
