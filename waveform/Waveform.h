@@ -45,7 +45,9 @@ public:
     };
     struct SelectionInfo {
         std::int32_t length;
-        double extent, rate, amplitude;
+        double extent, rate;
+        // Two values far apart may differ by more than any double: this one is wider.
+        long double amplitude;
     };
 
     Waveform();
@@ -136,11 +138,15 @@ public:
     std::int32_t sourceFirstIndex() const { return sourceFirstIndex_; }
     std::int32_t sourceLastIndex() const { return sourceLastIndex_; }
 
-    // Scroll positions (0 ... 20000).
+    // Scroll positions (0 ... 20000). On the value axis a view of the values top ...
+    // bottom keeps its height as it moves; where a span overflows a double, its positions
+    // are worked out in halves.
     std::int32_t scrollToFirstIndex(std::int32_t position, double span) const;
-    double scrollToBottomValue(std::int32_t position, double span) const;
     std::int32_t firstIndexToScroll(double offset, double span) const;
-    std::int32_t valueToScroll(double value, double span) const;
+    // The position of the view top ... bottom moved so that its top lies at value.
+    std::int32_t valueToScroll(double value, double top, double bottom) const;
+    // The view top ... bottom moved to position, held within the limits.
+    void scrollValues(std::int32_t position, double& top, double& bottom) const;
 
     // Name, equation, flags.
     void setName(std::string_view text);

@@ -379,8 +379,7 @@ void WaveEditView::setScrollBars(int first, int last, double top, double bottom)
     h->setSingleStep(std::max(hpos(first + 1.0) - hpos(first), base));
     h->setPageStep(std::max(d / 2, base));
     h->setValue(hpos(first));
-    const double vspan = top - bottom;
-    auto vpos = [&](double value) { return waveform_->valueToScroll(value, vspan); };
+    auto vpos = [&](double value) { return waveform_->valueToScroll(value, top, bottom); };
     base = std::max(scrollRange / std::max(client.height(), 1), 1);
     d = vpos(bottom) - vpos(top);
     QScrollBar* v = verticalScrollBar();
@@ -421,13 +420,9 @@ void WaveEditView::horizontalScrolled(int position) {
 // The zoom window's rectangle follows a vertical scroll whatever the follow switch.
 void WaveEditView::verticalScrolled(int position) {
     if (settingBars_ || !holdsWaveform()) return;
-    const Waveform::Limits l = waveform_->screenLimits();
     const Waveform::ViewRange v = waveform_->viewRange();
-    const double span = v.top - v.bottom;
-    const double lo = std::min(l.lower, l.upper), hi = std::max(l.lower, l.upper);
-    double bottom = std::clamp(waveform_->scrollToBottomValue(position, span), lo, hi);
-    const double top = std::clamp(bottom + span, lo, hi);
-    bottom = top - span;
+    double top = v.top, bottom = v.bottom;
+    waveform_->scrollValues(position, top, bottom);
     scrollTo(v.first, v.last, top, bottom, true);
 }
 
