@@ -295,17 +295,19 @@ void WaveEditView::toolChanged(bool redrawAfter) {
     waveformChanged(true, redrawAfter);
 }
 
-void WaveEditView::fetchFromEngine() {
-    if (!holdsWaveform() || model_.engine() == nullptr) return;
+bool WaveEditView::fetchFromEngine() {
+    if (!holdsWaveform() || model_.engine() == nullptr) return true;
     std::unique_ptr<DataPointList> list;
     if (const char* error = model_.engine()->getVariable(waveform_->name(), &list)) {
         showError(error);
-        return;
+        return true;
     }
-    if (!holdsWaveform()) return;
+    if (!holdsWaveform()) return true;
+    if (list == nullptr || list->count() == 0) return false;
     const Waveform::Limits l = waveform_->screenLimits();
     DataPointList* raw = list.release();
     if (!replaceSamples(true, raw, l.first, l.last, false, true)) delete raw;
+    return true;
 }
 
 void WaveEditView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
