@@ -5,7 +5,6 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +32,7 @@
 #include "engine/support/Watchdog.h"
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -149,30 +148,6 @@ struct ActingAsPlainUser {
     ~ActingAsPlainUser() {
         // Without root again the test's other cases would be run by the wrong user.
         if (switched && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
-    }
-};
-
-std::atomic<int> fileSizeSignals{0};
-
-void countFileSizeSignal(int) { ++fileSizeSignals; }
-
-// Writes fail (EFBIG) past a file size while this lives, as on a full disk. The signal the
-// system raises at such a write, which would end the process, is only counted: none may come.
-struct FullDisk {
-    rlimit old{};
-    struct sigaction oldAction {};
-    bool ok = false;
-    explicit FullDisk(rlim_t bytes) {
-        struct sigaction counting {};
-        counting.sa_handler = countFileSizeSignal;
-        if (::sigaction(SIGXFSZ, &counting, &oldAction) != 0 || ::getrlimit(RLIMIT_FSIZE, &old) != 0) return;
-        rlimit small = old;
-        small.rlim_cur = bytes;
-        ok = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ::sigaction(SIGXFSZ, &oldAction, nullptr);
     }
 };
 
@@ -618,18 +593,18 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
                 printInto(named.string());
                 h.clearError();
                 int rc = -1;
-                fileSizeSignals = 0;
+                FileSizeLimit::takeSignals();
                 {
                     Umask mask(row.mask);
-                    std::optional<FullDisk> full;
+                    std::optional<FileSizeLimit> full;
                     if (row.fullDisk) full.emplace(8192);
                     std::optional<ActingAsPlainUser> user;
                     if (row.asPlainUser) user.emplace();
-                    ASSERT_TRUE((!full || full->ok) && (!user || user->ok));
+                    ASSERT_TRUE((!full || full->ok()) && (!user || user->ok));
                     rc = h.evaluate(c.text(named.string()));
                 }
                 EXPECT_EQ(rc, k == 0 ? row.saveError : 0) << h.errorText();
-                EXPECT_EQ(fileSizeSignals, 0);
+                EXPECT_EQ(FileSizeLimit::takeSignals(), 0);
                 const bool fifo = existed && S_ISFIFO(was.st_mode);
                 const std::string now = fifo ? oldBytes : readText(checked);  // a FIFO is never read
                 if (!row.written) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/system/FileAccess.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -42,29 +40,6 @@ std::set<std::string> namesIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
 }
-
-std::atomic<int> fileSizeSignals{0};
-
-void countFileSizeSignal(int) { ++fileSizeSignals; }
-
-// While this lives, files may not grow past a size, and a SIGXFSZ is counted, not fatal.
-struct FileSizeLimit {
-    struct sigaction old {};
-    rlimit oldLimit{};
-    bool ok = false;
-    explicit FileSizeLimit(rlim_t bytes) {
-        struct sigaction counting {};
-        counting.sa_handler = countFileSizeSignal;
-        if (::sigaction(SIGXFSZ, &counting, &old) != 0 || ::getrlimit(RLIMIT_FSIZE, &oldLimit) != 0) return;
-        rlimit small = oldLimit;
-        small.rlim_cur = bytes;
-        ok = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        ::sigaction(SIGXFSZ, &old, nullptr);
-    }
-};
 
 // The umask in force while this lives.
 struct Umask {
@@ -229,7 +204,7 @@ TEST(FileAccess, AReplacedFileStaysTheFileItWas) {
             struct stat was {};
             const bool existed = ::lstat(checked.c_str(), &was) == 0;
             const std::set<std::string> before = namesIn(dir.path);
-            fileSizeSignals = 0;
+            FileSizeLimit::takeSignals();
             bool done = false;
             {
                 Umask mask(row.mask);
@@ -237,11 +212,11 @@ TEST(FileAccess, AReplacedFileStaysTheFileItWas) {
                 if (row.limit != 0) limit.emplace(row.limit);
                 std::optional<ActingAsNobody> nobodyWrites;
                 if (row.asNobody) nobodyWrites.emplace();
-                ASSERT_TRUE((!limit || limit->ok) && (!nobodyWrites || nobodyWrites->ok));
+                ASSERT_TRUE((!limit || limit->ok()) && (!nobodyWrites || nobodyWrites->ok));
                 done = writer.write(named.string(), data);
             }
             EXPECT_EQ(done, row.written);
-            EXPECT_EQ(fileSizeSignals, 0);
+            EXPECT_EQ(FileSizeLimit::takeSignals(), 0);
             std::set<std::string> expected = before;
             if (row.written) expected.insert(checked.filename().string());
             EXPECT_EQ(namesIn(dir.path), expected);  // no temporary left
