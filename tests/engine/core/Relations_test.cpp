@@ -184,6 +184,15 @@ TEST_F(Relations, OnlyRealCyclesAreRefused) {
          "a = 1;",
          {"b", "c"},
          {2, 3}},
+        // d follows the name pi, which the second would make a variable reading d.
+        {"a cycle through a constant's name",
+         "x = 1; d := x * pi;",
+         "pi := d + 1",
+         errorCircularCascader,
+         "d",
+         "x = 2;",
+         {"d"},
+         {2 * M_PI}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1330,10 +1339,10 @@ TEST(RelationsFollowNamesAsTheyRead, VariablesNamedLikeFunctionsAndFailedStores)
 
 // A relation follows every name its expression reads, also one it read as a function, a
 // built-in or a constant: once a variable of that name is stored, however it comes to exist
-// (typed, by eval, a script, load, a function's global, a global declared at the command level,
-// a host's store), the relation is computed again reading the variable, and follows its later
-// changes. A statement whose own evaluation defines its target anew ends equal to the relation
-// that definition made. After each row every target equals its expression as it reads now.
+// (typed, later in the same text, in a loop, by eval, a script, load, a function's global, a
+// global declared at the command level, a host's store), the relation is computed again reading
+// the variable, and follows its later changes. A statement whose own evaluation defines its target anew ends equal to
+// the relation that definition made. After each row every target equals its expression as it reads now.
 TEST(RelationsFollowNamesAsTheyRead, NamesThatComeToMeanVariables) {
     MFileFolder folder("numora_relation_later_names_");
     folder.write("ff.m", "function y = ff(x)\ny = x + 100;\n");
@@ -1359,6 +1368,8 @@ TEST(RelationsFollowNamesAsTheyRead, NamesThatComeToMeanVariables) {
          102,
          50,
          "ff(a)"},
+        {"later in the same text", {{path + "a = 2; d := ff(a); ff = [4 5 6];"}}, "d", 5, 5, "ff(a)"},
+        {"by a loop's passes", {{"x = 1; e := x * pi; for k = 1:2, pi = k + 2; end"}}, "e", 4, 4, "x * pi"},
         {"by eval", {{path + "a = 2; d := ff(a);"}, {"eval('ff = [4 5 6];');"}}, "d", 102, 5, "ff(a)"},
         {"by a script", {{path + "a = 2; d := ff(a);"}, {"setff;"}}, "d", 102, 5, "ff(a)"},
         {"by load",
