@@ -103,13 +103,9 @@ void Debugger::onRunStarted() {
 
 void Debugger::onRunEnded(int) {
     if (!debug_.animating) {
-        setStepMode(0);
-        debug_.runMode = 0;
+        debug_.runMode = breakpointOption();
+        setStepMode(debug_.runMode);
         debug_.compiling = false;
-        if (debug_.breakpointsEnabled) {
-            setStepMode(1);
-            debug_.runMode = 1;
-        }
     }
     // Following ends with the run: a break position shown for an error must
     // not make the next run hold at every line.
@@ -281,7 +277,7 @@ void Debugger::inspect() {
     const bool held = debug_.hold;
     debug_.runMode = 0;
     debug_.compiling = false;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     inspecting_ = true;
     givenRunning_ = edit;
     givenError_.clear();
@@ -604,7 +600,7 @@ void Debugger::run(bool fromProgram) {
     debug_.compiling = false;
     debug_.lastCommand = debug_.breakpointsEnabled ? 1 : 0;
     if (debug_.debuggerOn) {
-        debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+        debug_.runMode = breakpointOption();
         setStepMode(debug_.runMode);
     }
     // Typed lines keep the statement notices on whatever the debugger's state:
@@ -655,7 +651,7 @@ void Debugger::step(int key, int mode) {
         runProgram();
         debug_.runMode = 0;
         debug_.compiling = false;
-        setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+        setStepMode(breakpointOption());
     }
 }
 
@@ -676,7 +672,7 @@ void Debugger::breakProgram() {
 
 void Debugger::continueProgram() {
     debug_.lastCommand = 0;
-    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    const int option = breakpointOption();
     if (debug_.keyboardSession)
         forwardToKeyboard(Key::F9);
     else if (debug_.hold) {
@@ -694,7 +690,7 @@ void Debugger::animate() {
         return;
     }
     if (!debug_.hold && debug_.animating) {
-        setRunMode(Key::F3, 0, debug_.breakpointsEnabled ? 1 : 0);
+        setRunMode(Key::F3, 0, breakpointOption());
         return;
     }
     // While the program runs freely the item is not offered.
@@ -727,7 +723,7 @@ void Debugger::animate() {
     runProgramText();
     debug_.runMode = 0;
     debug_.compiling = false;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     debug_.animating = false;
     reactivate(active);
 }
@@ -744,7 +740,7 @@ void Debugger::abortProgram() {
         debug_.stepKey = 0;
     }
     QMdiSubWindow* active = activeChild();
-    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    const int option = breakpointOption();
     if (waitsForEdit(Key::F6)) return;
     if (debug_.hold) {
         debug_.stepKey = Key::F6;
@@ -776,6 +772,10 @@ void Debugger::abortProgram() {
 
 // --- breakpoints ---
 
+int Debugger::breakpointOption() const {
+    return debug_.breakpointsEnabled && !w_.breakpoints->entries().empty() ? 1 : 0;
+}
+
 std::string Debugger::breakpointFile() const {
     return debug_.currentFile.empty() ? std::string("untitled") : debug_.currentFile;
 }
@@ -794,7 +794,7 @@ void Debugger::changeBreakpoint(bool add) {
     else
         w_.breakpoints->removeBreakpoint(w_.program->listedFile(), line);
     debug_.breakpointsEnabled = !w_.breakpoints->entries().empty();
-    debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+    debug_.runMode = breakpointOption();
     setStepMode(debug_.runMode);
     if (debug_.runMode == 0) debug_.compiling = false;
     reactivate(active);
@@ -803,7 +803,7 @@ void Debugger::changeBreakpoint(bool add) {
 
 void Debugger::toggleBreakpoints() {
     debug_.breakpointsEnabled = !debug_.breakpointsEnabled;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     emit stateChanged();
 }
 

@@ -173,6 +173,10 @@ private:
     // The Program window takes the focus; closed, it opens again first.
     void focusProgram();
     static QMdiSubWindow* frameOf(QWidget* w);
+    // The engine's step mode where no step is asked: lines are noticed only while a
+    // breakpoint is set and breakpoints are enabled (a run with none costs what a
+    // bare engine's does).
+    int breakpointOption() const;
     // The file breakpoints are kept under for the current file.
     std::string breakpointFile() const;
     // Sets the Program window's run range as a break position does.
