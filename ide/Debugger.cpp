@@ -94,6 +94,8 @@ void Debugger::setStepMode(int value) {
 
 void Debugger::onRunStarted() {
     debug_.breakRequest = false;
+    // A step over asked in the run before is over: its call's return holds nothing now.
+    debug_.pendingFile.clear();
     debug_.hold = false;
     lastDebugLine_ = 0;
     errorShown_ = false;
@@ -110,6 +112,7 @@ void Debugger::onRunEnded(int) {
     // Following ends with the run: a break position shown for an error must
     // not make the next run hold at every line.
     debug_.follow = false;
+    debug_.pendingFile.clear();
     debug_.breakRequest = false;
     debug_.hold = false;
     // An edit the run ended before reading is told of, and the next one is taken.
@@ -183,7 +186,8 @@ void Debugger::onDebugLine(const char* file, int line) {
         // are looked up under the file, not under the function's name.
         if (frames_.count() > 0) debug_.currentFile = file;
         if (debug_.runMode != 2) {
-            if (debug_.follow) debug_.pendingFile = file;
+            // Stepping over the call: holding resumes in the caller once it returns.
+            if (debug_.follow && debug_.runMode == 1) debug_.pendingFile = file;
             debug_.follow = false;
             return;
         }
@@ -672,6 +676,8 @@ void Debugger::breakProgram() {
 
 void Debugger::continueProgram() {
     debug_.lastCommand = 0;
+    // The step over a call that Continue ends holds nothing when the call returns.
+    debug_.pendingFile.clear();
     const int option = breakpointOption();
     if (debug_.keyboardSession)
         forwardToKeyboard(Key::F9);

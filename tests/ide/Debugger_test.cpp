@@ -1161,3 +1161,60 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
 }
+
+// Stepped over calls in a traced function, then Continue: the run ends. The next run holds
+// where its own breakpoints and steps ask, never where a step of the run before would have
+// held (a call it stepped over returning in another function).
+TEST_F(Debugger, AStepOfOneRunNeverHoldsTheNext) {
+    const std::string study =
+        scratch.file("study.m", "% study\nu = [1 2 3 4 5];\ny = mk(u);\nr = fit(u, y);\ns = 1;\n");
+    scratch.file("mk.m",
+                 "function y = mk(u)\nn = length(u);\ny = u;\nfor k = 3:n\n  y(k) = u(k);\n"
+                 "  phi = rg(y, k);\n  y(k) = phi;\nend\n");
+    scratch.file("fit.m",
+                 "function r = fit(u, y)\nn = length(u);\nr = zeros(1, n);\nfor k = 3:n\n  a = u(k);\n"
+                 "  b = y(k);\n  r(k) = rg(y, k);\nend\n");
+    scratch.file("rg.m", "function v = rg(y, k)\nv = y(k - 1) + y(k - 2);\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    view->debugger()->loadProgramFile(study, false);
+    caretToLine(4);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    // Traced into fit, stepped to its line 7 (a call of rg), continued.
+    std::vector<std::function<void()>> commands{trace()};
+    for (int k = 0; k < 8; ++k)
+        commands.push_back([this] {
+            if (mark() == std::pair<std::string, int>{"fit", 7})
+                view->debugger()->continueProgram();
+            else
+                view->debugger()->stepOver();
+        });
+    runHolding([this] { view->debugger()->runProgram(); }, commands);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), (std::pair<std::string, int>{"study", 4}));
+    EXPECT_EQ(marks.back(), (std::pair<std::string, int>{"fit", 7}));
+    EXPECT_EQ(valueOf("s"), 1);
+    EXPECT_FALSE(view->running());
+
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        Marks holds;
+    } cases[] = {
+        {"Run", [this] { view->debugger()->runProgram(); }, {{"study", 4}}},
+        {"Step over", [this] { view->debugger()->stepOver(); }, {{"study", 2}, {"study", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        ASSERT_EQ(view->session()->runScript("clear s"), 0);
+        view->debugger()->loadProgramFile(study, false);
+        view->program()->setCaret(0);
+        std::vector<std::function<void()>> goOn(c.holds.size(), go());
+        runHolding(c.start, goOn);
+        EXPECT_EQ(marks, c.holds);
+        EXPECT_EQ(valueOf("s"), 1);
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
