@@ -7,10 +7,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
@@ -36,6 +39,33 @@ using Key = DebuggerState::Key;
 bool sameFile(const std::string& path, const std::string& name) {
     if (path.empty() || name.empty()) return false;
     return equalsCaseBlind(path, name) || equalsCaseBlind(StackWindow::baseName(path), StackWindow::baseName(name));
+}
+
+// The functions a program text defines, named as the engine names them when it splits the
+// text it runs into its functions: a line that begins with the word function (in any case)
+// opens one, named by the first name after its '=', or after the word when it has none.
+std::vector<std::string> functionsDefinedBy(const std::string& text) {
+    const auto nameStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::vector<std::string> names;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line.size() >= 8 && equalsCaseBlind(line.substr(0, 8), "function")) {
+            const std::string_view rest = line.substr(8);
+            const size_t eq = rest.find('=');
+            size_t k = eq != std::string_view::npos ? eq + 1 : 1;
+            while (k < rest.size() && !nameStart(rest[k])) ++k;
+            size_t n = k;
+            while (n < rest.size() && (nameStart(rest[n]) || std::isdigit(static_cast<unsigned char>(rest[n])) != 0))
+                ++n;
+            if (n > k) names.emplace_back(rest.substr(k, n - k));
+        }
+        at = end;
+        if (at < text.size() && text[at] == '\r') ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    return names;
 }
 
 // Longest file name the Program window takes from the debugger.
@@ -170,6 +200,9 @@ void Debugger::givenLineDone() {
 // --- engine callbacks ---
 
 void Debugger::onDebugLine(const char* file, int line) {
+    // The first line of a function a run of its file defined: the engine knows no file for
+    // it, the debugger does.
+    const bool enteredDefined = std::exchange(enteredDefined_, false);
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return;
     errorShown_ = false;
@@ -180,6 +213,8 @@ void Debugger::onDebugLine(const char* file, int line) {
     }
     if (postedStepKey_ != 0) dispatchStepKey();
     ProgramWindow* program = w_.program;
+    const std::string definedFile = enteredDefined ? debug_.currentFile : std::string();
+    if (file == nullptr && !definedFile.empty()) file = definedFile.c_str();
     if (file != nullptr && line >= 1) {
         // The engine entered a function that lives in a program file. Its
         // statements are that file's lines: breakpoints and break positions
@@ -191,11 +226,14 @@ void Debugger::onDebugLine(const char* file, int line) {
             debug_.follow = false;
             return;
         }
-        if (program->modified()) files_->askSaveChanges(true);
         debug_.pendingFile.clear();
         debug_.follow = true;
-        loadProgramFile(file, false);
-        program->selectLine(1);
+        // A function of the text the Program window shows is there already, as it ran.
+        if (!equalsCaseBlind(file, program->fileName())) {
+            if (program->modified()) files_->askSaveChanges(true);
+            loadProgramFile(file, false);
+        }
+        program->selectLine(line);
     } else if (file == nullptr) {
         const bool repeated = line == lastDebugLine_ && debug_.currentFile == lastDebugFile_;
         lastDebugLine_ = line;
@@ -389,7 +427,11 @@ void Debugger::enterFunction(const char* name) {
     const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
     frames_.pushFrame(*w_.program, debug_.currentFile, line, debug_.follow);
     if (debug_.variablesShown && debug_.lastCommand == 2) refreshVariablesWindow();
-    debug_.currentFile = name;
+    // A function the engine loads from its file names the file in its first line's notice;
+    // one a run of its file defined is in that file too.
+    const auto defined = definedIn_.find(name);
+    enteredDefined_ = defined != definedIn_.end();
+    debug_.currentFile = enteredDefined_ ? defined->second : std::string(name);
     if (debug_.stackShown) refreshStackWindow();
 }
 
@@ -575,6 +617,14 @@ int Debugger::runProgramText() {
     program->captureRunRange();
     int firstLine = 0;
     const std::string text = program->runText(firstLine);
+    // The functions the text defines live in the Program window's file (in none when it
+    // has no name): the debugger shows them there as it shows a function file's.
+    for (const std::string& name : functionsDefinedBy(text)) {
+        if (program->fileName().empty())
+            definedIn_.erase(name);
+        else
+            definedIn_[name] = program->fileName();
+    }
     const int code = session_->runScript(text, firstLine);
     if (code != 4096) program->resetRunRange();
     return code;

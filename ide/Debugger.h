@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,10 @@ private:
     DebuggerState debug_;
     NumoStack frames_;
     std::vector<std::string> compileNames_;  // program files being compiled, innermost last
+    // The functions runs of the Program window's files defined, by name, with their file.
+    std::map<std::string, std::string> definedIn_;
+    // The function just entered is one of them: its first line's notice names no file.
+    bool enteredDefined_ = false;
     QTimer* animateTimer_;
     // The last line the engine reported without a file: a statement is reported
     // once compiled and again as it runs, and its breakpoint breaks once.

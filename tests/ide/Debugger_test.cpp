@@ -1218,3 +1218,73 @@ TEST_F(Debugger, AStepOfOneRunNeverHoldsTheNext) {
     }
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
+
+// A function the Run of its own file defined is found in that file, as one the engine
+// loads from the search path is: an error inside it marks the line in its file, Trace into
+// holds at its lines there, and an Abort there reports the abort alone. (Continue out of a
+// traced function leaves its file in the Program window, so Run defines it this way.)
+TEST_F(Debugger, AFunctionDefinedByRunningItsFileIsShownInThatFile) {
+    const std::string addn = scratch.file("addn.m",
+                                          "function y = addn(a, b)\n% addn(a, b): a plus b\ny = a;\ny = y + b;\n"
+                                          "k = 1;\nk = k + 1;\nk = k + 1;\nk = k + 1;\ny = [1 2] + [1 2 3];\n");
+    const std::string caller = scratch.file("callsaddn.m", "a = 1;\nya = addn(a, 2);\nc = 1;\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    const struct Case {
+        const char* name;
+        bool runItsFile;
+        bool trace;  // else an error of a typed call
+        Marks holds;
+        std::pair<std::string, int> markedAfter;
+        const char* box;
+    } cases[] = {
+        {"an error, the file never run", false, false, {}, {"addn", 9}, "dimensions must agree"},
+        {"an error after Run of its file", true, false, {}, {"addn", 9}, "dimensions must agree"},
+        {"traced, then Abort, the file never run",
+         false,
+         true,
+         {{"callsaddn", 1}, {"callsaddn", 2}, {"addn", 1}, {"addn", 3}},
+         {"callsaddn", 0},
+         "Program Aborted By User !"},
+        {"traced, then Abort, after Run of its file",
+         true,
+         true,
+         {{"callsaddn", 1}, {"callsaddn", 2}, {"addn", 1}, {"addn", 3}},
+         {"callsaddn", 0},
+         "Program Aborted By User !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        marks.clear();
+        ASSERT_EQ(view->session()->runScript("clear addn ya"), 0);
+        if (c.runItsFile) {
+            view->debugger()->loadProgramFile(addn, false);
+            view->program()->setCaret(0);
+            view->debugger()->runProgram();
+            ASSERT_TRUE(boxes.empty()) << boxes[0];
+        }
+        view->debugger()->loadProgramFile(caller, false);
+        view->program()->setCaret(0);
+        if (c.trace)
+            runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(), trace()});
+        else
+            view->debugger()->runCommandText("ya = addn(1, 2)");
+        EXPECT_FALSE(view->running());
+        EXPECT_EQ(marks, c.holds);
+        EXPECT_EQ(mark(), c.markedAfter);
+        std::string shown;
+        for (const std::string& b : boxes) shown += b + "|";
+        EXPECT_EQ(boxes.size(), 1u) << shown;
+        EXPECT_NE(shown.find(c.box), std::string::npos) << shown;
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+    }
+    // A function of the text run itself fails: the window keeps the text, the one box tells.
+    boxes.clear();
+    view->debugger()->loadProgramFile(scratch.file("local.m", "x = lf(2);\nfunction y = lf(v)\ny = [v v] + [1 2 3];\n"),
+                                      false);
+    view->program()->setCaret(0);
+    view->debugger()->runProgram();
+    EXPECT_EQ(mark().first, "local");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("dimensions must agree"), std::string::npos) << boxes[0];
+}
