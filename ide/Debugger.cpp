@@ -238,8 +238,11 @@ void Debugger::onDebugLine(const char* file, int line) {
         const bool repeated = line == lastDebugLine_ && debug_.currentFile == lastDebugFile_;
         lastDebugLine_ = line;
         lastDebugFile_ = debug_.currentFile;
-        if (debug_.breakpointsEnabled && !repeated && w_.breakpoints->isBreakpoint(breakpointFile(), line, true))
+        if (debug_.breakpointsEnabled && !repeated && w_.breakpoints->isBreakpoint(breakpointFile(), line, true)) {
+            showBehindInUse(frameOf(w_.breakpoints));
+            debug_.breakpointsShown = true;
             breakProgram();
+        }
         if (debug_.breakRequest) showBreakPosition();
         if (debug_.runMode == 0 || line < 1 || !debug_.follow) {
             debug_.breakRequest = false;
@@ -499,14 +502,7 @@ void Debugger::showBreakPosition() {
     if (frames_.count() > 0) {
         for (int i = 0; i < frames_.count(); ++i) frames_.frame(i)->followed = true;
         refreshStackWindow();
-        // In view, but the window in use keeps the keyboard and stays in front of it.
-        QMdiSubWindow* stackFrame = frameOf(w_.stack);
-        QMdiSubWindow* active = activeChild();
-        VMdiFrame::showChildBehind(stackFrame);
-        if (active != nullptr && active != stackFrame && active->isVisible())
-            stackFrame->stackUnder(active);
-        else
-            stackFrame->raise();
+        showBehindInUse(frameOf(w_.stack));
         w_.stack->moveCursor(QTextCursor::End);
         debug_.stackShown = true;
     }
@@ -602,6 +598,16 @@ void Debugger::reactivate(QMdiSubWindow* sub) {
     QWidget* inner = sub->widget();
     if (inner != nullptr && sub->isVisible() && !sub->isAncestorOf(QApplication::focusWidget())) inner->setFocus();
     for (QMdiSubWindow* f : inFront) f->raise();
+}
+
+void Debugger::showBehindInUse(QMdiSubWindow* frame) {
+    // In view, but the window in use keeps the keyboard and stays in front of it.
+    QMdiSubWindow* active = activeChild();
+    VMdiFrame::showChildBehind(frame);
+    if (active != nullptr && active != frame && active->isVisible())
+        frame->stackUnder(active);
+    else
+        frame->raise();
 }
 
 void Debugger::focusProgram() {

@@ -171,6 +171,8 @@ private:
     void reactivate(QMdiSubWindow* sub);
     // Whether a child of the area is one of the IDE's own windows.
     bool isOwnFrame(const QMdiSubWindow* sub) const;
+    // A debugger window comes into view behind the window in use (in front when none is).
+    void showBehindInUse(QMdiSubWindow* frame);
     // The Program window takes the focus; closed, it opens again first.
     void focusProgram();
     static QMdiSubWindow* frameOf(QWidget* w);
