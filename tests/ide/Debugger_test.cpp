@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -1287,4 +1288,47 @@ TEST_F(Debugger, AFunctionDefinedByRunningItsFileIsShownInThatFile) {
     EXPECT_EQ(mark().first, "local");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("dimensions must agree"), std::string::npos) << boxes[0];
+}
+
+// The Variables window shown beside the window in use: the user scrolls its list and clicks
+// a name, and that name is chosen, its value shown (the window's refill as it becomes active
+// keeps the list where it stands). So while the program is held after a step, and while
+// nothing runs.
+TEST_F(Debugger, AClickInTheVariablesListChoosesTheNameClicked) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    std::string text;
+    for (int k = 10; k < 50; ++k) text += "v" + std::to_string(k) + " = " + std::to_string(k) + ";\n";
+    text += "th = 5;\nmn = [1 2];\nR = rand(58, 4);\nzz = 1;\nzy = 2;\n";
+    view->debugger()->loadProgramFile(scratch.file("many.m", text), false);
+    caretToLine(43);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    numora::VarWindow* w = view->variables();
+    // The user's click, with the Program window in use and the list scrolled to its end.
+    const auto scrollAndClick = [&] {
+        view->debugger()->showVariablesWindow();
+        idetest::chooseName(w, "mn");
+        view->mdiArea()->setActiveSubWindow(view->programFrame());
+        view->program()->setFocus();
+        QListWidget* list = w->namesList();
+        list->scrollToBottom();
+        const QListWidgetItem* under = list->itemAt(list->viewport()->rect().center());
+        EXPECT_NE(under, nullptr);
+        const std::string clicked = under != nullptr ? under->text().toStdString() : "";
+        idetest::clickName(w, clicked);
+        return std::pair<std::string, std::string>{clicked, w->selectedName()};
+    };
+    std::pair<std::string, std::string> held, idle;
+    runHolding([this] { view->debugger()->runProgram(); }, {step(), [&] {
+                                                                held = scrollAndClick();
+                                                                view->debugger()->continueProgram();
+                                                            }});
+    EXPECT_EQ(marks, (Marks{{"many", 43}, {"many", 44}}));
+    EXPECT_EQ(held.second, held.first);
+    EXPECT_FALSE(view->running());
+    idle = scrollAndClick();
+    EXPECT_EQ(idle.second, idle.first);
+    EXPECT_EQ(w->model()->cellText(0, 0), std::to_string(int(valueOf(idle.first.c_str()))));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
