@@ -11,8 +11,11 @@ PassTicker::~PassTicker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool PassTicker::takeDue() {
-    if (!due_.exchange(false, std::memory_order_relaxed)) return false;
+bool PassTicker::takeIfDue() {
+    untilClock_ = clockStride;
+    const auto now = std::chrono::steady_clock::now();
+    if (!due_.exchange(false, std::memory_order_relaxed) && now - lastPass_ < spacing_) return false;
+    lastPass_ = now;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         taken_ = true;
@@ -28,7 +31,8 @@ void PassTicker::run() {
         wake_.wait(lock, [this] { return taken_ || quit_; });
         if (quit_) return;
         taken_ = false;
-        if (wake_.wait_for(lock, spacing_, [this] { return quit_; })) return;
+        // Timed from the last pass: one taken meanwhile (its clock said so) starts it again.
+        if (wake_.wait_for(lock, spacing_, [this] { return taken_ || quit_; })) continue;
         due_.store(true, std::memory_order_relaxed);
     }
 }

@@ -108,6 +108,8 @@ private:
         if (form == NotARow && depth == 0 && CodeWords::isControlWord(words[at]) &&
             e.errorCode.load(std::memory_order_relaxed) == 0)
             return controlWord(at);
+        // With statement notices on, every statement opens with its line.
+        if (form == LineNumber) return lineNumber(at);
         if (form == PushVariable) return pushVariable(at);
         if (form == ReadVariable) return readVariable(at);
         if (form == StepOverOperand) return stepOverOperand(at);
@@ -116,7 +118,6 @@ private:
         if (form == AssignValue) return assign(at);
         if (form == DisplayPop) return displayPop(at);
         if (form == UserCall) return userCall(at);
-        if (form == LineNumber) return lineNumber(at);
         // CallHandler, ForBlock: the general way.
         return Leave;
     }
