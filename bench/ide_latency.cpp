@@ -62,6 +62,9 @@ const LoopRow loopRows[] = {
     {"3e5 calls of a function file, Run", "s = 0;\nfor k = 1:3e5\n  s = s + twice(k);\nend\n", false},
 };
 
+// Runs of each loop, on each side: the best counts.
+constexpr int loopRuns = 5;
+
 // The function file the last row calls, in a folder put on the search path.
 const char* functionFile = "twice.m";
 const char* functionText = "function y = twice(x)\ny = 2 * x;\n";
@@ -75,7 +78,7 @@ double bareLoopSeconds(const LoopRow& row, const std::string& searchPath) {
     bench::Source source;
     QalixSetCallBack(engine, QalixSourceLine, &source, reinterpret_cast<void*>(&bench::sourceLine));
     double t = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < loopRuns; ++run) {
         const double t0 = bench::threadSeconds();
         if (row.typed) {
             source = {row.text, false};
@@ -151,11 +154,11 @@ int main(int argc, char** argv) {
     };
     std::vector<LoopFigures> loops;
     for (const LoopRow& row : loopRows) {
-        // The best of three runs, as for the bare engine; the longest stall of all three.
+        // The best of the runs, as for the bare engine; the longest stall of them all.
         double best = 1e300;
         qint64 longestGapNs = 0;
         int ticks = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < loopRuns; ++run) {
             QElapsedTimer sinceTick;
             bool ticked = false;
             QTimer ticker;
