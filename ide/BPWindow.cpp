@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -51,14 +50,10 @@ void BPWindow::addBreakpoint(const std::string& file, int line) {
     emit breakpointsChanged();
 }
 
-bool BPWindow::isBreakpoint(const std::string& file, int line, bool show) {
+bool BPWindow::isBreakpoint(const std::string& file, int line, bool select) {
     const std::string text = entryText(file, line);
     if (find(text) < 0) return false;
-    if (show) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            frame->show();
-            frame->raise();
-        }
+    if (select) {
         // Selecting from here asks nothing: only the user's selection offers removal.
         const QSignalBlocker quiet(list_);
         for (int r = 0; r < list_->count(); ++r)

@@ -30,8 +30,9 @@ public:
 
     // Appends an entry; the menus offer it only where there is none.
     void addBreakpoint(const std::string& file, int line);
-    // Whether the entry exists; with show, a match shows the window and selects the entry.
-    bool isBreakpoint(const std::string& file, int line, bool show);
+    // Whether the entry exists; with select, a match is selected in the list (the
+    // debugger shows the window at a hit, behind the window in use).
+    bool isBreakpoint(const std::string& file, int line, bool select);
     bool hasBreakpoint(const std::string& file, int line) const { return find(entryText(file, line)) >= 0; }
     // Removes the first matching entry, if any.
     void removeBreakpoint(const std::string& file, int line);

@@ -7,10 +7,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/desktop/InputDialog.h"
 #include "ide/BPWindow.h"
@@ -36,6 +39,33 @@ using Key = DebuggerState::Key;
 bool sameFile(const std::string& path, const std::string& name) {
     if (path.empty() || name.empty()) return false;
     return equalsCaseBlind(path, name) || equalsCaseBlind(StackWindow::baseName(path), StackWindow::baseName(name));
+}
+
+// The functions a program text defines, named as the engine names them when it splits the
+// text it runs into its functions: a line that begins with the word function (in any case)
+// opens one, named by the first name after its '=', or after the word when it has none.
+std::vector<std::string> functionsDefinedBy(const std::string& text) {
+    const auto nameStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    std::vector<std::string> names;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line.size() >= 8 && equalsCaseBlind(line.substr(0, 8), "function")) {
+            const std::string_view rest = line.substr(8);
+            const size_t eq = rest.find('=');
+            size_t k = eq != std::string_view::npos ? eq + 1 : 1;
+            while (k < rest.size() && !nameStart(rest[k])) ++k;
+            size_t n = k;
+            while (n < rest.size() && (nameStart(rest[n]) || std::isdigit(static_cast<unsigned char>(rest[n])) != 0))
+                ++n;
+            if (n > k) names.emplace_back(rest.substr(k, n - k));
+        }
+        at = end;
+        if (at < text.size() && text[at] == '\r') ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    return names;
 }
 
 // Longest file name the Program window takes from the debugger.
@@ -94,6 +124,8 @@ void Debugger::setStepMode(int value) {
 
 void Debugger::onRunStarted() {
     debug_.breakRequest = false;
+    // A step over asked in the run before is over: its call's return holds nothing now.
+    debug_.pendingFile.clear();
     debug_.hold = false;
     lastDebugLine_ = 0;
     errorShown_ = false;
@@ -103,17 +135,14 @@ void Debugger::onRunStarted() {
 
 void Debugger::onRunEnded(int) {
     if (!debug_.animating) {
-        setStepMode(0);
-        debug_.runMode = 0;
+        debug_.runMode = breakpointOption();
+        setStepMode(debug_.runMode);
         debug_.compiling = false;
-        if (debug_.breakpointsEnabled) {
-            setStepMode(1);
-            debug_.runMode = 1;
-        }
     }
     // Following ends with the run: a break position shown for an error must
     // not make the next run hold at every line.
     debug_.follow = false;
+    debug_.pendingFile.clear();
     debug_.breakRequest = false;
     debug_.hold = false;
     // An edit the run ended before reading is told of, and the next one is taken.
@@ -171,6 +200,9 @@ void Debugger::givenLineDone() {
 // --- engine callbacks ---
 
 void Debugger::onDebugLine(const char* file, int line) {
+    // The first line of a function a run of its file defined: the engine knows no file for
+    // it, the debugger does.
+    const bool enteredDefined = std::exchange(enteredDefined_, false);
     // Lines typed in a keyboard session are the user's, not the held program's.
     if (debug_.keyboardSession) return;
     errorShown_ = false;
@@ -181,27 +213,36 @@ void Debugger::onDebugLine(const char* file, int line) {
     }
     if (postedStepKey_ != 0) dispatchStepKey();
     ProgramWindow* program = w_.program;
+    const std::string definedFile = enteredDefined ? debug_.currentFile : std::string();
+    if (file == nullptr && !definedFile.empty()) file = definedFile.c_str();
     if (file != nullptr && line >= 1) {
         // The engine entered a function that lives in a program file. Its
         // statements are that file's lines: breakpoints and break positions
         // are looked up under the file, not under the function's name.
         if (frames_.count() > 0) debug_.currentFile = file;
         if (debug_.runMode != 2) {
-            if (debug_.follow) debug_.pendingFile = file;
+            // Stepping over the call: holding resumes in the caller once it returns.
+            if (debug_.follow && debug_.runMode == 1) debug_.pendingFile = file;
             debug_.follow = false;
             return;
         }
-        if (program->modified()) files_->askSaveChanges(true);
         debug_.pendingFile.clear();
         debug_.follow = true;
-        loadProgramFile(file, false);
-        program->selectLine(1);
+        // A function of the text the Program window shows is there already, as it ran.
+        if (!equalsCaseBlind(file, program->fileName())) {
+            if (program->modified()) files_->askSaveChanges(true);
+            loadProgramFile(file, false);
+        }
+        program->selectLine(line);
     } else if (file == nullptr) {
         const bool repeated = line == lastDebugLine_ && debug_.currentFile == lastDebugFile_;
         lastDebugLine_ = line;
         lastDebugFile_ = debug_.currentFile;
-        if (debug_.breakpointsEnabled && !repeated && w_.breakpoints->isBreakpoint(breakpointFile(), line, true))
+        if (debug_.breakpointsEnabled && !repeated && w_.breakpoints->isBreakpoint(breakpointFile(), line, true)) {
+            showBehindInUse(frameOf(w_.breakpoints));
+            debug_.breakpointsShown = true;
             breakProgram();
+        }
         if (debug_.breakRequest) showBreakPosition();
         if (debug_.runMode == 0 || line < 1 || !debug_.follow) {
             debug_.breakRequest = false;
@@ -281,7 +322,7 @@ void Debugger::inspect() {
     const bool held = debug_.hold;
     debug_.runMode = 0;
     debug_.compiling = false;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     inspecting_ = true;
     givenRunning_ = edit;
     givenError_.clear();
@@ -389,7 +430,11 @@ void Debugger::enterFunction(const char* name) {
     const int line = engine != nullptr ? QalixGetValue(engine, QalixInfoCurrentLine, nullptr, nullptr) : 0;
     frames_.pushFrame(*w_.program, debug_.currentFile, line, debug_.follow);
     if (debug_.variablesShown && debug_.lastCommand == 2) refreshVariablesWindow();
-    debug_.currentFile = name;
+    // A function the engine loads from its file names the file in its first line's notice;
+    // one a run of its file defined is in that file too.
+    const auto defined = definedIn_.find(name);
+    enteredDefined_ = defined != definedIn_.end();
+    debug_.currentFile = enteredDefined_ ? defined->second : std::string(name);
     if (debug_.stackShown) refreshStackWindow();
 }
 
@@ -457,14 +502,7 @@ void Debugger::showBreakPosition() {
     if (frames_.count() > 0) {
         for (int i = 0; i < frames_.count(); ++i) frames_.frame(i)->followed = true;
         refreshStackWindow();
-        // In view, but the window in use keeps the keyboard and stays in front of it.
-        QMdiSubWindow* stackFrame = frameOf(w_.stack);
-        QMdiSubWindow* active = activeChild();
-        VMdiFrame::showChildBehind(stackFrame);
-        if (active != nullptr && active != stackFrame && active->isVisible())
-            stackFrame->stackUnder(active);
-        else
-            stackFrame->raise();
+        showBehindInUse(frameOf(w_.stack));
         w_.stack->moveCursor(QTextCursor::End);
         debug_.stackShown = true;
     }
@@ -562,6 +600,16 @@ void Debugger::reactivate(QMdiSubWindow* sub) {
     for (QMdiSubWindow* f : inFront) f->raise();
 }
 
+void Debugger::showBehindInUse(QMdiSubWindow* frame) {
+    // In view, but the window in use keeps the keyboard and stays in front of it.
+    QMdiSubWindow* active = activeChild();
+    VMdiFrame::showChildBehind(frame);
+    if (active != nullptr && active != frame && active->isVisible())
+        frame->stackUnder(active);
+    else
+        frame->raise();
+}
+
 void Debugger::focusProgram() {
     if (QMdiSubWindow* f = frameOf(w_.program); f != nullptr && f->isHidden()) f->show();
     w_.program->setFocus();
@@ -575,6 +623,14 @@ int Debugger::runProgramText() {
     program->captureRunRange();
     int firstLine = 0;
     const std::string text = program->runText(firstLine);
+    // The functions the text defines live in the Program window's file (in none when it
+    // has no name): the debugger shows them there as it shows a function file's.
+    for (const std::string& name : functionsDefinedBy(text)) {
+        if (program->fileName().empty())
+            definedIn_.erase(name);
+        else
+            definedIn_[name] = program->fileName();
+    }
     const int code = session_->runScript(text, firstLine);
     if (code != 4096) program->resetRunRange();
     return code;
@@ -604,7 +660,7 @@ void Debugger::run(bool fromProgram) {
     debug_.compiling = false;
     debug_.lastCommand = debug_.breakpointsEnabled ? 1 : 0;
     if (debug_.debuggerOn) {
-        debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+        debug_.runMode = breakpointOption();
         setStepMode(debug_.runMode);
     }
     // Typed lines keep the statement notices on whatever the debugger's state:
@@ -655,7 +711,7 @@ void Debugger::step(int key, int mode) {
         runProgram();
         debug_.runMode = 0;
         debug_.compiling = false;
-        setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+        setStepMode(breakpointOption());
     }
 }
 
@@ -676,7 +732,9 @@ void Debugger::breakProgram() {
 
 void Debugger::continueProgram() {
     debug_.lastCommand = 0;
-    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    // The step over a call that Continue ends holds nothing when the call returns.
+    debug_.pendingFile.clear();
+    const int option = breakpointOption();
     if (debug_.keyboardSession)
         forwardToKeyboard(Key::F9);
     else if (debug_.hold) {
@@ -694,7 +752,7 @@ void Debugger::animate() {
         return;
     }
     if (!debug_.hold && debug_.animating) {
-        setRunMode(Key::F3, 0, debug_.breakpointsEnabled ? 1 : 0);
+        setRunMode(Key::F3, 0, breakpointOption());
         return;
     }
     // While the program runs freely the item is not offered.
@@ -727,7 +785,7 @@ void Debugger::animate() {
     runProgramText();
     debug_.runMode = 0;
     debug_.compiling = false;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     debug_.animating = false;
     reactivate(active);
 }
@@ -744,7 +802,7 @@ void Debugger::abortProgram() {
         debug_.stepKey = 0;
     }
     QMdiSubWindow* active = activeChild();
-    const int option = debug_.breakpointsEnabled ? 1 : 0;
+    const int option = breakpointOption();
     if (waitsForEdit(Key::F6)) return;
     if (debug_.hold) {
         debug_.stepKey = Key::F6;
@@ -776,6 +834,10 @@ void Debugger::abortProgram() {
 
 // --- breakpoints ---
 
+int Debugger::breakpointOption() const {
+    return debug_.breakpointsEnabled && !w_.breakpoints->entries().empty() ? 1 : 0;
+}
+
 std::string Debugger::breakpointFile() const {
     return debug_.currentFile.empty() ? std::string("untitled") : debug_.currentFile;
 }
@@ -794,7 +856,7 @@ void Debugger::changeBreakpoint(bool add) {
     else
         w_.breakpoints->removeBreakpoint(w_.program->listedFile(), line);
     debug_.breakpointsEnabled = !w_.breakpoints->entries().empty();
-    debug_.runMode = debug_.breakpointsEnabled ? 1 : 0;
+    debug_.runMode = breakpointOption();
     setStepMode(debug_.runMode);
     if (debug_.runMode == 0) debug_.compiling = false;
     reactivate(active);
@@ -803,7 +865,7 @@ void Debugger::changeBreakpoint(bool add) {
 
 void Debugger::toggleBreakpoints() {
     debug_.breakpointsEnabled = !debug_.breakpointsEnabled;
-    setStepMode(debug_.breakpointsEnabled ? 1 : 0);
+    setStepMode(breakpointOption());
     emit stateChanged();
 }
 

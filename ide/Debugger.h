@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,9 +171,15 @@ private:
     void reactivate(QMdiSubWindow* sub);
     // Whether a child of the area is one of the IDE's own windows.
     bool isOwnFrame(const QMdiSubWindow* sub) const;
+    // A debugger window comes into view behind the window in use (in front when none is).
+    void showBehindInUse(QMdiSubWindow* frame);
     // The Program window takes the focus; closed, it opens again first.
     void focusProgram();
     static QMdiSubWindow* frameOf(QWidget* w);
+    // The engine's step mode where no step is asked: lines are noticed only while a
+    // breakpoint is set and breakpoints are enabled (a run with none costs what a
+    // bare engine's does).
+    int breakpointOption() const;
     // The file breakpoints are kept under for the current file.
     std::string breakpointFile() const;
     // Sets the Program window's run range as a break position does.
@@ -184,6 +191,10 @@ private:
     DebuggerState debug_;
     NumoStack frames_;
     std::vector<std::string> compileNames_;  // program files being compiled, innermost last
+    // The functions runs of the Program window's files defined, by name, with their file.
+    std::map<std::string, std::string> definedIn_;
+    // The function just entered is one of them: its first line's notice names no file.
+    bool enteredDefined_ = false;
     QTimer* animateTimer_;
     // The last line the engine reported without a file: a statement is reported
     // once compiled and again as it runs, and its breakpoint breaks once.

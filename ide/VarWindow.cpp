@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
@@ -213,6 +214,9 @@ bool VarWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void VarWindow::listVariables() {
     info_->clear();
+    // The list stays where it stands: the window refills it as it becomes active, which a
+    // click on a name makes it, and the click then lands on the name the user pointed at.
+    const int scrolled = names_->verticalScrollBar()->value();
     names_->setUpdatesEnabled(false);
     // Filling and re-selecting are no choice of the user's: the value shown
     // stays until the caller shows it again.
@@ -242,6 +246,8 @@ void VarWindow::listVariables() {
             if (names_->item(k)->text() == wanted) break;
         }
     }
+    names_->doItemsLayout();
+    names_->verticalScrollBar()->setValue(scrolled);
     names_->setUpdatesEnabled(true);
     // The table still shows its value until it is shown again: the info line tells of it.
     setInfoLine();

@@ -265,7 +265,12 @@ void NumoraX1Form::run() {
 
 void NumoraX1Form::closeForm() { close(); }
 
-void NumoraX1Form::abort() { call(engine_, "Abort"); }
+void NumoraX1Form::abort() {
+    call(engine_, "Abort");
+    // A timed pause holds the run in the pause window until it ends: Abort ends it too, once
+    // the run is asked to stop, so nothing after the pause runs.
+    if (pauseState_ == 1) pause_->stopAction()->trigger();
+}
 
 void NumoraX1Form::runAllTest() { evaluate(QStringLiteral("all_test")); }
 

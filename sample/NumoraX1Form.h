@@ -14,7 +14,7 @@
 // lower one (1), the "Graphic Window" frame itself (3), or this form's upper
 // one (any other). Results the engine no longer has (a variable cleared since
 // it was listed) are passed over, and a timed pause counts on the monotonic
-// clock (PauseCountdown).
+// clock (PauseCountdown); Abort ends a timed pause too, as the pause window's OK does.
 
 #include <QStringList>
 #include <QVariant>

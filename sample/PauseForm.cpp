@@ -32,6 +32,8 @@ PauseForm::PauseForm(QWidget* parent)
     });
 }
 
+void PauseForm::reject() { stop_->trigger(); }
+
 void PauseForm::setSecondsText(const QString& text) { seconds_->setText(text); }
 
 QString PauseForm::secondsText() const { return seconds_->text(); }

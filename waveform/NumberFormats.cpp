@@ -1,8 +1,10 @@
 #include "waveform/NumberFormats.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "waveform/DataPointList.h"
@@ -22,6 +24,36 @@ void dropTrailingZeros(std::string& digits) {
 }
 
 char firstLetter(const std::string& unit) { return unit.empty() ? '\0' : unit[0]; }
+
+// The unit steps of the readouts, in the type of the value: a double, or a wider one for a
+// value beyond the doubles.
+template <class T>
+std::pair<T, std::string> scaledIn(T value, const std::string& unit) {
+    std::string scaledUnit = unit;
+    const char u = firstLetter(unit);
+    if (value < 1.0) {
+        if (u == 'M') {
+            value = value * 1000;
+            scaledUnit = "KHz";
+            if (value < 1.0) {
+                value = value * 1000;
+                scaledUnit = "Hz ";
+            }
+        } else if (u == 'u') {
+            scaledUnit = value == 0 ? "sec" : "ns";
+            value = value * 1000;
+        }
+    }
+    if (value > 1000.0 && firstLetter(scaledUnit) == 'u') {
+        value = value * 0.001;
+        scaledUnit = "ms";
+        if (value > 1000.0) {
+            value = value * 0.001;
+            scaledUnit = "sec";
+        }
+    }
+    return {value, scaledUnit};
+}
 
 }  // namespace
 
@@ -46,35 +78,27 @@ std::string NumberFormats::readoutNumber(double v) {
 }
 
 NumberFormats::Scaled NumberFormats::scaleToUnit(double v, const std::string& unit) {
-    Scaled s{v, unit};
-    const char u = firstLetter(unit);
-    if (s.value < 1.0) {
-        if (u == 'M') {
-            s.value = s.value * 1000;
-            s.unit = "KHz";
-            if (s.value < 1.0) {
-                s.value = s.value * 1000;
-                s.unit = "Hz ";
-            }
-        } else if (u == 'u') {
-            s.unit = s.value == 0 ? "sec" : "ns";
-            s.value = s.value * 1000;
-        }
-    }
-    if (s.value > 1000.0 && firstLetter(s.unit) == 'u') {
-        s.value = s.value * 0.001;
-        s.unit = "ms";
-        if (s.value > 1000.0) {
-            s.value = s.value * 0.001;
-            s.unit = "sec";
-        }
-    }
-    return s;
+    const auto [value, scaledUnit] = scaledIn(v, unit);
+    return {value, scaledUnit};
 }
 
 std::string NumberFormats::valueReadout(const std::string& prefix, double v, const std::string& unit) {
     Scaled s = scaleToUnit(v, unit);
     return prefix + readoutNumber(s.value) + "\t" + s.unit;
+}
+
+std::string NumberFormats::valueReadout(const std::string& prefix, long double v, const std::string& unit) {
+    if (!std::isfinite(v) || std::fabs(v) <= DBL_MAX) return valueReadout(prefix, static_cast<double>(v), unit);
+    const auto [value, scaledUnit] = scaledIn(v, unit);
+    if (std::fabs(value) <= DBL_MAX) return prefix + readoutNumber(static_cast<double>(value)) + "\t" + scaledUnit;
+    // Its exponent calls for exponential notation, as a double's would.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.5Le", value);
+    const std::string text = buf;
+    const std::size_t e = text.find('e');
+    std::string mantissa = text.substr(0, e);
+    dropTrailingZeros(mantissa);
+    return prefix + mantissa + text.substr(e) + "\t" + scaledUnit;
 }
 
 std::string NumberFormats::indexReadout(const std::string& prefix, long index, const std::string& suffix) {

@@ -31,6 +31,9 @@ public:
     static Scaled scaleToUnit(double v, const std::string& unit);
     // prefix, the scaled number, a tab and the unit.
     static std::string valueReadout(const std::string& prefix, double v, const std::string& unit);
+    // The same for a value that may lie beyond the doubles (a difference of two values far
+    // apart): one within them reads as the double it is, one beyond in exponential notation.
+    static std::string valueReadout(const std::string& prefix, long double v, const std::string& unit);
     // prefix, the integer and suffix ("%s%ld%s").
     static std::string indexReadout(const std::string& prefix, long index, const std::string& suffix);
     // "Mode: V/T - " or "Mode: X/Y - " and at most 18 characters of text.

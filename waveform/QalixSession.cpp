@@ -210,9 +210,9 @@ const char* QalixSession::getVariable(const std::string& name, std::unique_ptr<D
 
 const char* QalixSession::evaluate(const std::string& text, const char* target, bool relation, bool abortable) {
     if (!handle_) return fail(noEngineText);
+    if (target && !isIdentifierName(target)) return fail(invalidNameText);
     const bool tell = statusHook && !quietStatus_;
     if (tell) statusHook("Wait...");
-    if (target && !isIdentifierName(target)) return fail(invalidNameText);
     // Handed over whole: the engine refuses a line longer than its own with its error.
     const std::string command = commandOf(text, target, relation);
     commandText_ = command;
@@ -228,9 +228,11 @@ const char* QalixSession::evaluate(const std::string& text, const char* target, 
         lastStatus_ = status;
         if (commandStateHook) commandStateHook();
     }
+    // The run is over, however it ended: its error is the caller's to show, and "Wait..."
+    // leaves the line to what it told before.
+    if (tell && statusHook) statusHook("");
     if (status != 0) return engineError();
     errorText_.clear();
-    if (tell && statusHook) statusHook("");
     return nullptr;
 }
 

@@ -462,6 +462,13 @@ void Waveform::selectRange(std::int32_t start, std::int32_t end, std::int32_t y1
     updateSelection();
 }
 
+void Waveform::holdSelectionOnPoints() {
+    const int n = screenPointCount();
+    if (n == 0) return;
+    cursorIndex_ = std::clamp(cursorIndex_, 0, n - 1);
+    selectRange(selectionIndex_[0], selectionIndex_[1], selectionY_[0], selectionY_[1]);
+}
+
 void Waveform::setSelectionSamples(std::int32_t first, std::int32_t last, double v1, double v2) {
     selectionFirst_ = first;
     selectionLast_ = last;
@@ -512,7 +519,11 @@ Waveform::SelectionInfo Waveform::selectionInfo() const {
     info.extent = xExtent(info.length);
     info.rate = info.extent == 0 ? 0.0 : 1.0 / info.extent;
     double scale = kind == Phase ? 1.0 : amplitudeScale_;
-    info.amplitude = (selectionValue_[0] - selectionValue_[1]) * scale;
+    const double amplitude = (selectionValue_[0] - selectionValue_[1]) * scale;
+    info.amplitude = amplitude;
+    if (std::isinf(amplitude) && std::isfinite(selectionValue_[0]) && std::isfinite(selectionValue_[1]) &&
+        std::isfinite(scale))
+        info.amplitude = (static_cast<long double>(selectionValue_[0]) - selectionValue_[1]) * scale;
     return info;
 }
 
@@ -530,9 +541,22 @@ std::int32_t Waveform::scrollToFirstIndex(std::int32_t position, double span) co
     return clampIndex(toInt32(v), limits_.first, limits_.last);
 }
 
-double Waveform::scrollToBottomValue(std::int32_t position, double span) const {
-    double v = limits_.upper - position * 5e-5 * (limits_.upper - limits_.lower - span) - span;
-    return std::clamp(v, std::min(limits_.lower, limits_.upper), std::max(limits_.lower, limits_.upper));
+void Waveform::scrollValues(std::int32_t position, double& top, double& bottom) const {
+    const double lo = std::min(limits_.lower, limits_.upper), hi = std::max(limits_.lower, limits_.upper);
+    const double span = top - bottom, room = limits_.upper - limits_.lower - span;
+    if (std::isfinite(span) && std::isfinite(room)) {
+        bottom = std::clamp(limits_.upper - position * 5e-5 * room - span, lo, hi);
+        top = std::clamp(bottom + span, lo, hi);
+        bottom = top - span;
+        return;
+    }
+    const double halfSpan = top * 0.5 - bottom * 0.5;
+    const double halfRoom = (limits_.upper * 0.5 - limits_.lower * 0.5) - halfSpan;
+    double b = std::clamp(limits_.upper * 0.5 - position * 5e-5 * halfRoom - halfSpan, lo * 0.5, hi * 0.5);
+    const double t = std::clamp(b + halfSpan, lo * 0.5, hi * 0.5);
+    b = t - halfSpan;
+    top = t * 2;
+    bottom = b * 2;
 }
 
 std::int32_t Waveform::firstIndexToScroll(double offset, double span) const {
@@ -541,10 +565,14 @@ std::int32_t Waveform::firstIndexToScroll(double offset, double span) const {
     return std::clamp(toInt32(std::trunc(offset / d * 20000)), 0, 20000);
 }
 
-std::int32_t Waveform::valueToScroll(double value, double span) const {
-    double d = limits_.upper - limits_.lower - span;
-    if (d == 0) return 0;
-    return std::clamp(toInt32(std::trunc((limits_.upper - value) / d * 20000)), 0, 20000);
+std::int32_t Waveform::valueToScroll(double value, double top, double bottom) const {
+    double room = limits_.upper - limits_.lower - (top - bottom), offset = limits_.upper - value;
+    if (!std::isfinite(room) || !std::isfinite(offset)) {
+        room = (limits_.upper * 0.5 - limits_.lower * 0.5) - (top * 0.5 - bottom * 0.5);
+        offset = limits_.upper * 0.5 - value * 0.5;
+    }
+    if (room == 0) return 0;
+    return std::clamp(toInt32(std::trunc(offset / room * 20000)), 0, 20000);
 }
 
 void Waveform::setName(std::string_view text) {

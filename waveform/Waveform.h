@@ -45,7 +45,9 @@ public:
     };
     struct SelectionInfo {
         std::int32_t length;
-        double extent, rate, amplitude;
+        double extent, rate;
+        // Two values far apart may differ by more than any double: this one is wider.
+        long double amplitude;
     };
 
     Waveform();
@@ -119,6 +121,9 @@ public:
     void setSelection(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2);
     void selection(std::int32_t& start, std::int32_t& end, std::int32_t& y1, std::int32_t& y2) const;
     void selectRange(std::int32_t start, std::int32_t end, std::int32_t y1, std::int32_t y2);
+    // After the screen points changed with the extent: the cursor and the selection are
+    // held on the points there are now, and the selected samples follow the points.
+    void holdSelectionOnPoints();
     void setSelectionSamples(std::int32_t first, std::int32_t last, double v1, double v2);
     void selectionSamples(std::int32_t& first, std::int32_t& last, double& v1, double& v2) const;
     void moveSelectionEdge(std::int32_t dx, std::int32_t dy, std::int32_t x, std::int32_t y, std::int32_t& left,
@@ -133,11 +138,15 @@ public:
     std::int32_t sourceFirstIndex() const { return sourceFirstIndex_; }
     std::int32_t sourceLastIndex() const { return sourceLastIndex_; }
 
-    // Scroll positions (0 ... 20000).
+    // Scroll positions (0 ... 20000). On the value axis a view of the values top ...
+    // bottom keeps its height as it moves; where a span overflows a double, its positions
+    // are worked out in halves.
     std::int32_t scrollToFirstIndex(std::int32_t position, double span) const;
-    double scrollToBottomValue(std::int32_t position, double span) const;
     std::int32_t firstIndexToScroll(double offset, double span) const;
-    std::int32_t valueToScroll(double value, double span) const;
+    // The position of the view top ... bottom moved so that its top lies at value.
+    std::int32_t valueToScroll(double value, double top, double bottom) const;
+    // The view top ... bottom moved to position, held within the limits.
+    void scrollValues(std::int32_t position, double& top, double& bottom) const;
 
     // Name, equation, flags.
     void setName(std::string_view text);
@@ -149,6 +158,13 @@ public:
         hasExpressionText_ = true;
     }
     const std::string& expression() const { return expression_; }
+    // Whether the waveform holds an equation text at all (the file keeps "none" apart from
+    // an empty text); clearExpression goes back to none.
+    bool hasExpressionText() const { return hasExpressionText_; }
+    void clearExpression() {
+        expression_.clear();
+        hasExpressionText_ = false;
+    }
     // Where the equation text came from: typed by the user or built by the editor, read
     // from a file (outside input: checked before it runs, see EquationCheck), or read from
     // a file and allowed by the user. It goes with the text, which copies do not take.

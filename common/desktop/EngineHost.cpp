@@ -188,11 +188,8 @@ void EngineHost::pause(int seconds, int code, const char* caption, const char* t
 
 void EngineHost::yield() {
     // A tight loop yields once per pass; spacing the passes keeps the windows a turn
-    // every few milliseconds without the loop paying a pass per statement.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastYield_ < yieldSpacing) return;
-    lastYield_ = now;
-    VNotifier::yield();
+    // every few milliseconds without the loop paying a pass, or a clock read, per statement.
+    if (passes_.take()) VNotifier::yield();
 }
 
 // ---- the callback entries: the boundary ----

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/NumoFile.h"
+#include "common/desktop/PassTicker.h"
 #include "numeng1.h"
 
 class QWidget;
@@ -148,7 +149,7 @@ private:
     QWidget* window_;
     Boxes boxes_;
     int depth_ = 0;
-    std::chrono::steady_clock::time_point lastYield_{};
+    PassTicker passes_{yieldSpacing};
     bool diaryOn_ = false;
     std::string diaryName_ = "numora.dry";
     NumoFile diaryFile_;

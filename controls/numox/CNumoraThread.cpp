@@ -338,7 +338,13 @@ void CNumoraThread::makeQueuedCall(QalixProgram* engine, const QueuedCall& call)
     std::memcpy(rec.name, call.name.data(), std::min(call.name.size(), sizeof rec.name - 1));
     double none = 0;
     if (call.hasData) rec.data = call.data.empty() ? &none : const_cast<double*>(call.data.data());
-    ++workerStoring_;
+    {
+        // An Abort that came before is the runs' (whose abort the engine sets aside while the
+        // store recomputes); from here on one stops the store.
+        std::lock_guard<std::mutex> g(storeMutex_);
+        workerStoreAborted_ = false;
+        ++workerStoring_;
+    }
     const int answer = QalixSetValue(engine, rec.name, &rec);
     --workerStoring_;
     if (answer == 0) return;
@@ -468,10 +474,16 @@ void CNumoraThread::abortWork(bool force) {
         aborted_ = true;
         accepted = true;
     }
-    if (workerStoring_.load() > 0) accepted = true;
     // A store recomputes on the container's thread, the one calling here.
     if (storing_.load() > 0) {
         storeAborted_ = true;
+        accepted = true;
+    }
+    // The engine's abort comes before a queued store the worker is about to make, which sets
+    // it aside, or while that store recomputes, which it stops.
+    std::lock_guard<std::mutex> g(storeMutex_);
+    if (workerStoring_.load() > 0) {
+        workerStoreAborted_ = true;
         accepted = true;
     }
     if (accepted) QalixAbort(engine);
@@ -810,7 +822,11 @@ int CNumoraThread::pumpMessages(int, void* ctx) {
             if (!d->processEvents(QEventLoop::AllEvents)) break;
         if (t->storing_.load() > 0) t->lastStorePumpMs_ = coarseMs();
     }
-    if ((t->aborted_.load() && t->storing_.load() == 0) || t->stopping_.load() ||
+    // An abort of the run stands over neither a container's store nor a queued one the worker
+    // makes, unless it came while that one recomputed.
+    const bool runAborted = t->aborted_.load() && t->storing_.load() == 0 && t->workerStoring_.load() == 0;
+    if (runAborted || t->stopping_.load() ||
+        (t->onWorker() && t->workerStoring_.load() > 0 && t->workerStoreAborted_.load()) ||
         (!t->onWorker() && t->stopCallerWork())) {
         if (QalixProgram* engine = t->engineHandle_.load()) QalixAbort(engine);
     }

@@ -54,11 +54,13 @@
 //     before its text runs, reported aborted (CalcDone, then AppError "Aborted"); in
 //     the run in progress the abort stays in force until the run ends (each
 //     statement's yield applies it again, so a run that was starting still stops),
-//     but not over the relations a container's store made afterwards recomputes. An
-//     Abort made while a store recomputes (on the container's thread, which the
-//     recomputation gives its events, or a queued store on the worker) stops that
+//     but not over the relations a container's store made afterwards recomputes, nor
+//     over those of a store queued behind the runs it ends, which is made after them
+//     whole. An Abort made while a store recomputes (on the container's thread, which
+//     the recomputation gives its events, or a queued store on the worker) stops that
 //     store as it stops a run, and the store reports it as a failed one; when the
-//     store was served during a run, it stops the run too. Abort takes no lock;
+//     store was served during a run, it stops the run too. Abort takes no lock but
+//     the one that orders it against the start of a queued store;
 //   - a store whose recomputation failed or was stopped reports it as an evaluation
 //     does: its error text for GetLastError and AppError, and the engine's code as
 //     its answer. Served during a run it acts as a statement between two of the
@@ -319,8 +321,13 @@ private:
     std::atomic<int> queuedCount_{0};
     // The worker only: it is making queued calls (their recomputations yield too).
     bool servingQueued_ = false;
-    // A queued store being made by the worker: an Abort stops its recomputation.
+    // A queued store being made by the worker: an Abort made meanwhile stops its recomputation
+    // (workerStoreAborted_); one made before it began acted on the runs before it, and the
+    // store, made after them, recomputes whole. The two threads decide under storeMutex_
+    // which came first.
     std::atomic<int> workerStoring_{0};
+    std::atomic<bool> workerStoreAborted_{false};
+    std::mutex storeMutex_;
     // The worker only: the run it serves has yielded (its first statement is under way from
     // then on).
     bool yieldedInRun_ = false;

@@ -260,9 +260,11 @@ void CallFrame::passInputs(bool freshInputs) {
         SymbolEntry* input = inputs[k];
         if (argument == nullptr || input == nullptr) continue;
         const bool share = !argument->hasFlag(SymbolEntry::GLOBAL);
+        // An input named nargin or nargout holds its count by now: moveOrShare lets that go.
         if (share && argument != input && argument->hasFlag(SymbolEntry::HELD) && argument->holdsArray() &&
-            (freshInputs || (input->kind == SymbolEntry::UNDEF && input->value.word == 0 && input->source == nullptr &&
-                             input->previousAlias == nullptr && input->nextAlias == nullptr))) {
+            input->kind == SymbolEntry::UNDEF &&
+            (freshInputs || (input->value.word == 0 && input->source == nullptr && input->previousAlias == nullptr &&
+                             input->nextAlias == nullptr))) {
             // moveOrShare's share of a named variable's array with a fresh input: linked in right
             // after the argument; only the string flag follows (the input is held, so it keeps its index).
             input->kind = argument->kind == SymbolEntry::CONSTANT ? int32_t(SymbolEntry::DARRAY) : argument->kind;

@@ -340,15 +340,15 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         return nullptr;
     }
     // A name compiled as a variable (its meaning unknown then), or a function whose name a
-    // variable may take now: what the name means is settled here, as the call runs. (A
-    // callee removed since, by clear, a compile or a host's store over its name, goes on
-    // below as definitionNow decides.)
+    // variable may take now, removed since or not: what the name means is settled here, as
+    // the call runs. (A callee removed since, by clear, a compile or a host's store over its
+    // name, whose name means no variable, goes on below as definitionNow decides.)
     if (SymbolEntry::isVariableKind(callee->kind)) {
         const int nargout = nextCodeWord();
         callName(callee, nargout, nextCodeWord());
         return nullptr;
     }
-    if ((callee->flags & shadowMask()) != 0 && !callee->hasFlag(SymbolEntry::REMOVED)) {
+    if ((callee->flags & shadowMask()) != 0) {
         if (SymbolEntry* variable = variableInPlaceOf(callee)) {
             const int nargout = nextCodeWord();
             readCalledVariable(variable, nargout, nextCodeWord());
@@ -598,6 +598,9 @@ int QalixProgram::runCodeInPlace(MachineContainr* code) {
     const int savedCounter = programCounter;
     MachineContainr* savedCode = runningCode;
     const int savedStep = stepMode;
+    // A run of its own: its names mean what they mean as it begins.
+    const uint64_t savedRun = codeRun;
+    codeRun = ++codeRuns;
     stepMode = 0;
     runningCode = code;
     runningWords = code != nullptr ? code->words() : nullptr;
@@ -606,6 +609,7 @@ int QalixProgram::runCodeInPlace(MachineContainr* code) {
     runningCode = savedCode;
     runningWords = savedCode != nullptr ? savedCode->words() : nullptr;
     stepMode = savedStep;
+    codeRun = savedRun;
     return 0;
 }
 

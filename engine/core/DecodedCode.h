@@ -25,6 +25,7 @@ enum InlineWord : uint8_t {
     ScalarArithmetic = 8,  // to 13
     NotARow = 14,          // control words and numbers without a row
     ReadVariable = 15,     // a read of a name (vareval)
+    LineNumber = 16,       // a statement's line (LineNum)
 };
 
 class DecodedCode : public MachineContainr::Decoded {

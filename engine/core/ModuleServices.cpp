@@ -119,7 +119,9 @@ void raiseError(QalixProgram* engine, int code, const char* text) {
 int yield(QalixProgram* engine) { return engine->yieldToHost(); }
 
 void listNames(QalixProgram* engine, char* buffer) {
-    if (buffer != nullptr) engine->listVariableNames(buffer, engine->currentTable);
+    // The variables of the text that called the module (a script's or evaluated text's are
+    // the workspace's wherever it runs).
+    if (buffer != nullptr) engine->listVariableNames(buffer, engine->namesTable());
 }
 
 intptr_t setVariable(QalixProgram* engine, const char* name, SymbolEntry* cell, int caseSensitive) {

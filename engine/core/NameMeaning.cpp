@@ -63,7 +63,8 @@ uint32_t QalixProgram::workOutLocalShadow(MachineContainr* code) const {
 }
 
 SymbolEntry* QalixProgram::variableInPlaceOf(const SymbolEntry* entry) {
-    if (entry == nullptr || (entry->flags & shadowMask()) == 0 || globalTable == nullptr) return nullptr;
+    if (entry == nullptr || (entry->flags & shadowMask()) == 0 || globalTable == nullptr || keepsMeaning(entry->index))
+        return nullptr;
     const std::string* key = globalTable->keyAt(entry->index);
     if (key == nullptr || globalTable->entryAt(entry->index) != entry) return nullptr;
     SymbolTable* table = namesTable();

@@ -172,6 +172,8 @@ void QalixProgram::resetForRun() {
     // failed store left waiting.
     if (relations != nullptr) relations->closeStatements();
     relationRemoval = {};
+    codeRun = ++codeRuns;
+    keptMeanings.clear();
 }
 
 void QalixProgram::setErrorCode(int code) {

@@ -168,6 +168,21 @@ public:
     KeptStore keptStore;
     // After the relation of var ran: a store kept for var takes its place; whether one did.
     bool putBackKeptStore(int var);
+    // A host's store over the name of a function, built-in or constant acts between two
+    // statements of the top level: the run in progress goes on with what its code was
+    // compiled against, while a run begun afterwards (a relation's recomputation, the next
+    // evaluation) reads the variable there. Runs are numbered, codeRun the one in progress;
+    // the entries a store replaced during a run are kept with that run's number.
+    uint64_t codeRuns = 0;
+    uint64_t codeRun = 0;
+    std::unordered_map<int, uint64_t> keptMeanings;
+    // Whether the running code goes on with the entry at global index, which a host's store
+    // replaced while it ran.
+    bool keepsMeaning(int index) const {
+        if (keptMeanings.empty()) return false;
+        const auto kept = keptMeanings.find(index);
+        return kept != keptMeanings.end() && kept->second == codeRun;
+    }
     // A host's value (array null: the empty value) becomes cell's.
     void placeHostValue(SymbolEntry* cell, NumericArray* array);
     // A module function named "ddechanged", when one is loaded, hears the name of the

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "engine/core/CodeCheck.h"
 #include "engine/core/CodeWords.h"
 #include "engine/core/ErrorMessages.h"
 #include "engine/core/MachineContainr.h"
@@ -110,15 +111,15 @@ bool RelationManager::closesCycle(int s) {
     // The relations before this definition hold no cycle: one would run through s, and so
     // through a relation reading s.
     if (readByNone(s)) return false;
-    return reaches(reads_[size_t(s)], s);
+    return reaches(reads_[size_t(s)], {s});
 }
 
-bool RelationManager::reaches(std::vector<int> stack, int target) {
+bool RelationManager::reaches(std::vector<int> stack, const std::vector<int>& targets) {
     seen_.clear(size());
     while (!stack.empty()) {
         const int u = stack.back();
         stack.pop_back();
-        if (u == target) return true;
+        if (std::find(targets.begin(), targets.end(), u) != targets.end()) return true;
         if (seen_.has(u)) continue;
         seen_.add(u);
         stack.insert(stack.end(), reads_[size_t(u)].begin(), reads_[size_t(u)].end());
@@ -204,7 +205,7 @@ void RelationManager::openStatement(const RelationDefinition& definition, const 
     // The inputs are copied: a statement an error left open may outlive its code.
     const size_t from = openInputs_.size();
     openInputs_.insert(openInputs_.end(), definition.inputs.begin(), definition.inputs.end());
-    open_.push_back({code, definition.openAt, depth, from, openInputs_.size(), false, {}});
+    open_.push_back({code, definition.openAt, depth, definition.target, from, openInputs_.size(), false, false, {}});
     updateLive();
 }
 
@@ -214,12 +215,13 @@ void RelationManager::closeStatements() {
 }
 
 bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code,
-                                     std::vector<int>* read) {
+                                     std::vector<int>* read, bool* targetDefined) {
     size_t k = open_.size();
     while (k > 0 && (open_[k - 1].code != code || open_[k - 1].openAt != definition.openAt)) --k;
     if (k == 0) return false;
     const bool stored = open_[k - 1].inputStored;
     if (read != nullptr) *read = std::move(open_[k - 1].read);
+    if (targetDefined != nullptr) *targetDefined = open_[k - 1].targetDefined;
     // Statements opened inside it and still open were left by an error their caller survived.
     dropOpenStatements(k - 1);
     return stored;
@@ -418,6 +420,7 @@ void RelationManager::removeRelation(int var) {
         setCode(s, nullptr);
         retire(code);
         clearRow(s);
+        dropNamesRead(var);
         if (readByNone(s)) {
             setVariable(s, 0);
             if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
@@ -435,11 +438,13 @@ void RelationManager::removeWithDependents(int var) {
     retire(codeOf(s));
     setCode(s, nullptr);
     clearRow(s);
+    dropNamesRead(var);
     std::vector<int> changed = readBy_[size_t(s)];
     for (int u : changed) {
         clearRow(u);
         retire(codeOf(u));
         setCode(u, nullptr);
+        dropNamesRead(variableOf(u));
     }
     setVariable(s, 0);
     if (slotUnderDefinition_ == s) slotUnderDefinition_ = -1;
@@ -464,6 +469,8 @@ void RelationManager::reset() {
     freeSlots_.clear();
     for (int s = 0; s < firstSize; ++s) freeSlots_.insert(s);
     slotUnderDefinition_ = -1;
+    namesRead_.clear();
+    nameReaders_.clear();
     setExists(0);
 }
 
@@ -478,15 +485,22 @@ bool RelationManager::refuses(const RelationDefinition& definition) {
     const int var = definition.target;
     for (int v : definition.inputs)
         if (v == var) return true;
-    // Nothing reads the target: no cycle can run through it.
+    // What reads the target: the relations reading its variable, and those reading its name
+    // as a function, built-in or constant (they read the variable once it is stored). With
+    // none, no cycle can run through it.
+    std::vector<int> readers;
     const int t = slotOf(var);
-    if (t < 0 || readByNone(t)) return false;
-    // A cycle would run from an input, along what the relations in force read, to the target;
+    if (t >= 0 && !readByNone(t)) readers.push_back(t);
+    if (const std::vector<int>* byName = nameReadersOf(var))
+        for (int r : *byName)
+            if (const int s = slotOf(r); s >= 0 && r != var && codeOf(s) != nullptr) readers.push_back(s);
+    if (readers.empty()) return false;
+    // A cycle would run from an input, along what the relations in force read, to a reader;
     // the target's own row is never followed (the definition replaces it).
     std::vector<int> inputs;
     for (int v : definition.inputs)
         if (const int s = slotOf(v); s >= 0) inputs.push_back(s);
-    return reaches(std::move(inputs), t);
+    return reaches(std::move(inputs), readers);
 }
 
 bool RelationManager::inForce(const RelationDefinition& definition, const MachineContainr* code) const {
@@ -502,8 +516,21 @@ bool RelationManager::inForce(const RelationDefinition& definition, const Machin
 
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
     std::vector<int> read;
-    const bool inputStored = closeStatement(definition, code, &read);
+    bool targetDefined = false;
+    const bool inputStored = closeStatement(definition, code, &read, &targetDefined);
     const int var = definition.target;
+    if (targetDefined && hasRelation(var)) {
+        // Its own evaluation defined the target anew, as a recomputation of its relation
+        // would: that definition stands and runs once more, so the target equals it.
+        if (running_ == 0) {
+            recompute(var, 0, true);
+        } else {
+            forced_ = var;
+            marks_.emplace_back(var, ++clock_);
+        }
+        if (open_.empty()) openRuns_.clear();
+        return;
+    }
     // Unless the statement ran before (a loop) and its relation is still the one in force.
     if (!inForce(definition, code)) {
         beginRelation(var);
@@ -515,6 +542,7 @@ void RelationManager::define(const RelationDefinition& definition, const Machine
             removeRelation(var);
             return;
         }
+        setNamesRead(var, namesReadBy(code, definition.codeStart, definition.closeAt, var));
     } else if (const int s = findSlot(var, 0); s >= 0) {
         // The same words read variables this time that they did not read before.
         for (int v : read)
@@ -523,6 +551,9 @@ void RelationManager::define(const RelationDefinition& definition, const Machine
                 break;
             }
     }
+    // The statements it stands in see their target defined.
+    for (OpenStatement& statement : open_)
+        if (statement.target == var) statement.targetDefined = true;
     // The value assigned may predate a store its own evaluation made to an input: the
     // relation runs once more, as after a store during a recomputation. Inside a
     // recomputation that store marked the input, and the next pass runs the relation.
@@ -630,6 +661,7 @@ const std::vector<std::pair<int, int>>& RelationManager::nextPass(int fromLevel)
 
 int RelationManager::propagate(int var, int fromLevel) {
     if (engine_ == nullptr) return 0;
+    if (!nameReaders_.empty()) followNames(var);
     noteStore(var);
     if (running_ > 0) {
         // A store inside a pass waits for the next one; the running relation's own store
@@ -749,6 +781,88 @@ int RelationManager::propagateHostStore(int var) {
     if (std::find(waitingStores_.begin(), waitingStores_.end(), var) == waitingStores_.end())
         waitingStores_.push_back(var);
     return 0;
+}
+
+std::vector<std::string> RelationManager::namesReadBy(const MachineContainr* code, int32_t from, int32_t to,
+                                                      int target) const {
+    std::vector<std::string> names;
+    SymbolTable* table = engine_ != nullptr ? engine_->globalTable.get() : nullptr;
+    if (table == nullptr || code == nullptr || from < 0 || to > code->count() || from >= to) return names;
+    const int32_t* words = code->words() + from;
+    const std::string* own = table->keyAt(target);
+    CodeCheck::Visitor visit;
+    visit.symbol = [&](int at, CodeCheck::SymbolUse) {
+        const int32_t word = words[at];
+        const SymbolEntry* entry = word >= 1 ? table->entryAt(word) : nullptr;
+        const std::string* key = entry != nullptr ? table->keyAt(word) : nullptr;
+        if (key != nullptr && SymbolEntry::isNameOfValueKind(entry->kind) && entry->kind != SymbolEntry::CMND_FILE &&
+            (own == nullptr || *key != *own) && std::find(names.begin(), names.end(), *key) == names.end())
+            names.push_back(*key);
+        return true;
+    };
+    // A built-in's word gives its opcode, whose row tells the words after it.
+    const auto builtinOf = [table](int32_t word) {
+        const SymbolEntry* entry = table->entryAt(word);
+        const bool builtin =
+            entry != nullptr && (entry->kind == SymbolEntry::CMND || entry->kind == SymbolEntry::FUNCT ||
+                                 entry->kind == SymbolEntry::MRFUNCT || entry->kind == SymbolEntry::OPFUNCT ||
+                                 entry->kind == SymbolEntry::FNVARG);
+        return builtin ? int(entry->value.word) : -1;
+    };
+    CodeCheck::walk(words, to - from, builtinOf, visit);
+    return names;
+}
+
+void RelationManager::setNamesRead(int var, std::vector<std::string> names) {
+    dropNamesRead(var);
+    if (names.empty()) return;
+    for (const std::string& name : names) nameReaders_[name].push_back(var);
+    namesRead_[var] = std::move(names);
+    // Every variable is looked up again.
+    if (++namesEpoch_ == 0) {
+        std::fill(nameChecked_.begin(), nameChecked_.end(), 0);
+        namesEpoch_ = 1;
+    }
+    // A relation reading no variable follows its names: the relation words act.
+    setExists(1);
+}
+
+void RelationManager::dropNamesRead(int var) {
+    const auto found = namesRead_.find(var);
+    if (found == namesRead_.end()) return;
+    for (const std::string& name : found->second) {
+        const auto readers = nameReaders_.find(name);
+        if (readers == nameReaders_.end()) continue;
+        std::vector<int>& targets = readers->second;
+        targets.erase(std::remove(targets.begin(), targets.end(), var), targets.end());
+        if (targets.empty()) nameReaders_.erase(readers);
+    }
+    namesRead_.erase(found);
+}
+
+const std::vector<int>* RelationManager::nameReadersOf(int var) const {
+    if (nameReaders_.empty() || engine_ == nullptr || engine_->globalTable == nullptr) return nullptr;
+    const std::string* key = engine_->globalTable->keyAt(var);
+    if (key == nullptr) return nullptr;
+    const auto found = nameReaders_.find(*key);
+    return found != nameReaders_.end() ? &found->second : nullptr;
+}
+
+void RelationManager::followNames(int var) {
+    if (var < 1) return;
+    if (size_t(var) < nameChecked_.size() && nameChecked_[size_t(var)] == namesEpoch_) return;
+    if (nameChecked_.size() <= size_t(var)) nameChecked_.resize(size_t(var) + 1, 0);
+    nameChecked_[size_t(var)] = namesEpoch_;
+    const std::vector<int>* readers = nameReadersOf(var);
+    if (readers == nullptr) return;
+    // Copied: a link refused as a cycle leaves the lists as they were, but an error may end
+    // the relation that reads the name.
+    const std::vector<int> targets = *readers;
+    for (int t : targets) {
+        const int s = t != var ? findSlot(t, 0) : -1;
+        if (s < 0 || codeOf(s) == nullptr) continue;
+        if (!linkRead(s, var) && engine_ != nullptr) engine_->setErrorCode(errorCircularCascader);
+    }
 }
 
 std::vector<int> RelationManager::listedSlots() const {

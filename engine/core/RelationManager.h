@@ -47,6 +47,19 @@
 // more. The relation words act while such a statement is open, even before any relation
 // exists.
 //
+// A statement whose own evaluation defines its target anew (an evaluated text
+// of its expression) gives way to that definition, as a recomputation does: the
+// relation made inside stays in force and runs once more, so the statement ends
+// with its target equal to the relation in force.
+//
+// A relation follows every name its expression reads, whatever the name meant
+// when it ran: a name read as a function, built-in or constant is kept with the
+// relation (by its key), and when a variable of that name is stored (however it
+// came to exist) the relation reads that variable from then on and runs again
+// with the others reading it. A variable stored is looked up among those names
+// once until the names change, so while no relation reads such a name a store
+// costs what it did.
+//
 // Codes are never freed while a recomputation runs (a relation's code may be
 // the one running); they wait until the recomputation ends.
 //
@@ -185,8 +198,19 @@ private:
     void clearRow(int s);
     // Whether s reads, directly or not, its own variable: a search from s's inputs.
     bool closesCycle(int s);
-    // Whether a search from the slots given, along what each slot's relation reads, meets target.
-    bool reaches(std::vector<int> from, int target);
+    // Whether a search from the slots given, along what each slot's relation reads, meets one
+    // of targets.
+    bool reaches(std::vector<int> from, const std::vector<int>& targets);
+    // The names the words of a relation's code read as a function, built-in or constant (the
+    // target's own name left out).
+    std::vector<std::string> namesReadBy(const MachineContainr* code, int32_t from, int32_t to, int target) const;
+    // var's relation reads names; their old list goes (dropNamesRead alone: it reads none).
+    void setNamesRead(int var, std::vector<std::string> names);
+    void dropNamesRead(int var);
+    // The targets of the relations that read var's name as a function, built-in or constant.
+    const std::vector<int>* nameReadersOf(int var) const;
+    // var was stored: the relations reading its name read it from now on.
+    void followNames(int var);
     // The levels of the slots and of every slot reading them, directly or not, worked out
     // again after their rows changed, in dependency order.
     void relevel(const std::vector<int>& changed);
@@ -199,8 +223,10 @@ private:
     // Keeps the first count open statements.
     void dropOpenStatements(size_t count);
     // The statement of definition closes: whether one of its inputs was stored while it was
-    // open; read gets the inputs its run read beside those it was compiled with.
-    bool closeStatement(const RelationDefinition& definition, const MachineContainr* code, std::vector<int>* read);
+    // open; read gets the inputs its run read beside those it was compiled with, and
+    // targetDefined whether a statement inside it defined its target.
+    bool closeStatement(const RelationDefinition& definition, const MachineContainr* code, std::vector<int>* read,
+                        bool* targetDefined);
     // Slot s's relation reads var's variable too (a link made outside a definition); false,
     // nothing changed, when that would close a cycle.
     bool linkRead(int s, int var);
@@ -298,14 +324,17 @@ private:
     std::vector<MachineContainr*> retired_;
     // A relation that leads the next pass whatever was marked (recompute with itself).
     int forced_ = 0;
-    // The statements open, innermost last, each with its inputs (a range of openInputs_)
-    // and whether one of them was stored since it opened.
+    // The statements open, innermost last, each with its target, its inputs (a range of
+    // openInputs_), whether one of them was stored since it opened and whether a statement
+    // inside it defined its target.
     struct OpenStatement {
         const MachineContainr* code;
         int32_t openAt;
         int depth;
+        int target;
         size_t inputsFrom, inputsTo;
         bool inputStored;
+        bool targetDefined;
         // Inputs its expression read where its words named something else (noteReadInput).
         std::vector<int> read;
     };
@@ -317,4 +346,12 @@ private:
     // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;
     std::vector<int> waitingStores_;
+
+    // The names each relation reads as a function, built-in or constant, by target, and the
+    // targets reading each name; the variables looked up among them since they last changed
+    // (stamped with namesEpoch_, by global index).
+    std::unordered_map<int, std::vector<std::string>> namesRead_;
+    std::unordered_map<std::string, std::vector<int>> nameReaders_;
+    std::vector<uint32_t> nameChecked_;
+    uint32_t namesEpoch_ = 1;
 };

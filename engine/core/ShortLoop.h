@@ -107,6 +107,8 @@ private:
         if (form == NotARow && depth == 0 && CodeWords::isControlWord(words[at]) &&
             e.errorCode.load(std::memory_order_relaxed) == 0)
             return controlWord(at);
+        // With statement notices on, every statement opens with its line.
+        if (form == LineNumber) return lineNumber(at);
         if (form == PushVariable) return pushVariable(at);
         if (form == ReadVariable) return readVariable(at);
         if (form == StepOverOperand) return stepOverOperand(at);
@@ -157,7 +159,8 @@ private:
     [[gnu::always_inline]] Step endPass(int32_t op) {
         if (op == CodeWords::BREAKWORD || op == CodeWords::RETURNWORD) return Leave;
         ForLoop& loop = st.loops[st.loopDepth - 1];
-        if (e.statementNotify != 0) {
+        // A pass that gave the host no turn gives one here (a yield may store names).
+        if (e.statementNotify != 0 && e.yieldCount == loop.yields) {
             nameOperation();
             e.yieldAfterPass(loop.yields);
             if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
@@ -168,6 +171,42 @@ private:
         if (uint32_t(loop.body) >= size || e.relationsLive || !e.startPassInPlace(loop)) return Leave;
         loop.yields = e.yieldCount;
         pc = loop.body;
+        return Next;
+    }
+
+    // A statement's line while the host follows no lines (no step mode): the line is noted
+    // and the host given its turn, as opLineNum does; a run of line words is one line. A
+    // line that ends a block (a loop's `end`) starts no statement and gives no turn: every
+    // pass of a loop still gives one at its end when nothing in it did. A line that comes
+    // with operands pending (a call's arguments) goes the general way.
+    [[gnu::always_inline]] Step lineNumber(int at) {
+        if (e.stepMode != 0 || depth != 0 || int64_t(at) + 2 > int64_t(size)) return Leave;
+        int32_t line = words[at + 1];
+        int next = at + 2;
+        while (forms[next] == LineNumber) {
+            line = words[next + 1];
+            next += 2;
+        }
+        const bool endsBlock = forms[next] == NotARow && CodeWords::isControlWord(words[next]);
+        if (!endsBlock && e.statementNotify != 0 && e.callbacks[QalixYield].function != nullptr) {
+            nameOperation();
+            e.currentOperation = words[at];
+            e.programCounter = at + 2;
+            e.yieldToHost();
+            // An abort stops the run at the next word; a host that asked for lines meanwhile
+            // (a break) has this one noticed the general way; it may have stored names.
+            if (e.errorCode.load(std::memory_order_relaxed) != 0) {
+                pc = at + 2;
+                return Leave;
+            }
+            if (e.stepMode != 0) {
+                pc = at;
+                return Leave;
+            }
+            readTables();
+        }
+        pc = next;
+        e.currentLine = line;
         return Next;
     }
 

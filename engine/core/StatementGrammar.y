@@ -231,12 +231,19 @@ return_list
                     { p->endReturnList($1, $6, Call, $5, $2, $7); }
     | open row rbrack return_eq MRFUNCT lparen arguments rparen
                     { p->endReturnList($1, $6, Cmnd4, $5, $2, $7); }
+    /* A name compiled as a variable (unknown then): a call of what it means when it runs,
+       with as many outputs as there are targets. */
+    | open row rbrack return_eq VARLP lparen arguments rparen
+                    { p->endReturnList($1, $6, Call, $5, $2, $7); }
+    | open row rbrack return_eq VAR
+                    { p->endReturnList($1, $4, Call, $5, $2, 0); }
     ;
 
 /* The targets' row is complete at its '=': what it recorded is kept apart,
-   since brackets among the call's arguments record rows of their own. */
+   since brackets among the call's arguments record rows of their own.
+   Value: the code index after the targets' code. */
 return_eq
-    : '='           { p->keepReturnTargets(); }
+    : '='           { p->keepReturnTargets(); $$ = p->codeIndex(); }
     ;
 
 /* A name followed by = or := is a target whatever its kind. The name of a
@@ -337,6 +344,9 @@ expression
     | NUMBER            { $$ = p->emitNumber(p->numberRe, p->numberIm); }
     | STRING            { $$ = p->emitString(p->stringBuffer); }
     | CONSTANT          { $$ = p->emitWord(Vareval); p->emitWord($1); }
+    /* A constant's name indexed: the variable of that name when one holds a value as the
+       statement runs (stored by eval, a script or load meanwhile), else the constant. */
+    | CONSTANT index    { $$ = p->emitConstantIndex($1); }
     | CLOCK             { $$ = p->emitWord(ClockOp); }
     | matrix
     | range %prec PIPE  { $$ = p->emitWord(StepVector); p->emitWord($1); }

@@ -500,8 +500,8 @@ int SymbolTable::storeChecked(const std::string& keyText, SymbolEntry* entry, bo
     if (listFlags_ & SHARES_LISTS) bug(__LINE__);
     if (entry == nullptr) return -1;
     noteChange();
-    // (A host's store over a name, which replaces, marks nothing: code compiled before it goes
-    // on with what it was compiled against.)
+    // (A host's store over a name, which replaces, marks the entries it replaced itself, once
+    // they are removed.)
     const bool keepHint =
         kind_ == GLOBAL_TABLE && dictionary_ != nullptr && !replace && keepsVariableFirst(keyText, entry);
     if (replace && search(&keyText, 0) != nullptr) {

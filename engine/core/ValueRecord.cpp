@@ -241,9 +241,9 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
     if (const SymbolEntry* known = globalTable->find(name, 0); known != nullptr && isKeywordKind(known->kind)) return 1;
     SymbolEntry* cell = table->find(name, 0);
     // A workspace name bound to a function, built-in, script or constant is bound anew to a
-    // variable, as an assignment statement binds it: compiled code refers to the old entry
-    // (a call in progress, a loop calling a built-in) and goes on with it, while code
-    // compiled later finds the variable.
+    // variable, as an assignment statement binds it: the run in progress (a call, a loop
+    // calling a built-in) goes on with the old entry its code names, while code compiled
+    // later, and code run afterwards (a relation's), finds the variable.
     const bool rebind = cell != nullptr && table == globalTable.get() && !SymbolEntry::isVariableKind(cell->kind);
     // (A callback's store while a function runs: a variable of that call's own.)
     if (cell == nullptr) cell = enterVariable(table, name);
@@ -258,11 +258,16 @@ int QalixProgram::setValue(const char* name, const QalixValueRecord* rec) {
         if (array == nullptr) return 1;
     }
     if (rebind) {
+        const int replaced = cell->index;
         cell = table->installReplacing(name, SymbolEntry::UNDEF, 0);
         if (cell == nullptr) {
             freeMatrix(array);
             return 1;
         }
+        // Code that names what the name meant reads the variable from now on, as after an
+        // assignment statement, but for the run in progress, which goes on with it.
+        table->markShared(table->makeKey(name));
+        if (evaluating != 0) keptMeanings[replaced] = codeRun;
     }
     placeHostValue(cell, array);
     // Stored while its own relation's code runs (the host served where that code yields): the

@@ -387,6 +387,13 @@ int YYParse::emitNamedCall(int symbol, int nargin) {
     return emitCall(Call, symbol, 1, nargin);
 }
 
+int YYParse::emitConstantIndex(int symbol) {
+    // Never a return list's target: its position is not recorded as an indexed one.
+    emitWord(Vareval);
+    emitWord(symbol);
+    return emitWord(Submatrix);
+}
+
 int YYParse::emitIncrement(int symbol, int opcode, bool postfix) {
     int at;
     if (postfix) {

@@ -172,6 +172,8 @@ public:
     int emitSubmatrix(int symbol);
     // A call of the name symbol compiles as a variable, settled when it runs (callName).
     int emitNamedCall(int symbol, int nargin);
+    // The constant symbol indexed, its subscripts' code emitted: read as vareval reads it.
+    int emitConstantIndex(int symbol);
     virtual int emitIncrement(int symbol, int opcode, bool postfix);
     virtual void emitAssignment(int target);
     virtual void emitOpAssignment(int target, int opcode, bool negateFirst, bool invertFirst);

@@ -318,8 +318,16 @@ void GraphCommands::growLimits(double x0, double x1, double y0, double y1) {
     s.ymax = std::max(s.ymax, y1);
 }
 
+bool GraphCommands::addsToAxes() const {
+    const GraphSlot& s = cur();
+    return s.hold && s.axesLaidOut && s.window != 0 && windows_.isLiveWindow(s.window);
+}
+
 void GraphCommands::beginDrawing(int frameKind) {
     GraphSlot& s = cur();
+    // Asked before the window is chosen: the window that takes the place of one closed
+    // holds no axes.
+    const bool adds = addsToAxes();
     window_ = static_cast<int32_t>(plot::plotSelectWindow(plot_, window_, keepContent_, current_, s.placement));
     int status = 0;
     plot::plotInit(plot_, 0, &status);
@@ -329,10 +337,11 @@ void GraphCommands::beginDrawing(int frameKind) {
         windows_.setCaption(window_, s.title);
     }
     const int color = s.color, style = s.lineStyle;
-    if (!s.hold) {
+    if (!adds) {
         s.color = 0;
         s.lineStyle = 0;
         drawFrame(frameKind);
+        if (frameKind == frameAxes) s.axesLaidOut = 1;
     }
     setSeriesColor(color);
     setSeriesStyle(style);
@@ -377,14 +386,13 @@ void GraphCommands::drawFrame(int frameKind) {
     // A blank stands for no text.
     auto text = [](const char* label) { return label[0] != '\0' ? label : " "; };
     switch (frameKind) {
-    case frameAxes:
-        if (!s.hold) {
-            const int flags = logBits | tight | (s.topTicks ? plot::axesTopTicks : 0) |
-                              (s.rightTicks ? plot::axesRightTicks : 0) | (s.noXLabels ? plot::axesNoXLabels : 0) |
-                              (s.noYLabels ? plot::axesNoYLabels : 0);
-            plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", " ", flags);
-        }
+    case frameAxes: {
+        const int flags = logBits | tight | (s.topTicks ? plot::axesTopTicks : 0) |
+                          (s.rightTicks ? plot::axesRightTicks : 0) | (s.noXLabels ? plot::axesNoXLabels : 0) |
+                          (s.noYLabels ? plot::axesNoYLabels : 0);
+        plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", " ", flags);
         break;
+    }
     case frameGrid:
         plot::plotAxes2D(plot_, xmin, xmax, ymin, ymax, " ", " ", " ",
                          over | (s.verticalGrid ? plot::axesGridX : 0) | (s.horizontalGrid ? plot::axesGridY : 0));
@@ -594,7 +602,7 @@ void GraphCommands::plotBody(std::vector<Arg>& args) {
     }
     std::vector<Group> groups;
     if (!readGroups(args, &groups)) return;
-    if (s.autoscale && !axisFixed_ && !s.hold && !groups.empty()) {
+    if (s.autoscale && !axisFixed_ && !addsToAxes() && !groups.empty()) {
         bool firstGroup = true;
         for (const Group& g : groups) {
             double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -774,6 +782,7 @@ void GraphCommands::hold(CommandCells&, int, int inCount, SymbolEntry** ins) {
 }
 
 void GraphCommands::clear(CommandCells&, int, int inCount, SymbolEntry** ins) {
+    int32_t cleared = 0;
     if (inCount >= 1) {
         const Arg a = argOf(ins[0]);
         if (!a.real()) {
@@ -784,9 +793,14 @@ void GraphCommands::clear(CommandCells&, int, int inCount, SymbolEntry** ins) {
         const double v = a.data[0] - 1;
         const int k = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : -1;
         if (k >= 0 && k < rotation_ && slots_[k].window != 0 && windows_.isLiveWindow(slots_[k].window))
-            windows_.clearWindow(slots_[k].window);
+            cleared = slots_[k].window;
     } else if (window_ != 0 && windows_.isLiveWindow(window_)) {
-        windows_.clearWindow(window_);
+        cleared = window_;
+    }
+    if (cleared != 0) {
+        windows_.clearWindow(cleared);
+        for (GraphSlot& slot : slots_)
+            if (slot.window == cleared) slot.axesLaidOut = 0;
     }
     GraphSlot& s = cur();
     s.hold = 0;
@@ -1226,7 +1240,7 @@ void GraphCommands::renderSurface() {
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     dataRange(s.x, &x0, &x1);
     dataRange(s.y, &y0, &y1);
-    if (s.autoscale && !axisFixed_ && !s.hold) setLimits(x0, x1, y0, y1);
+    if (s.autoscale && !axisFixed_ && !addsToAxes()) setLimits(x0, x1, y0, y1);
     heightRange(s.z.values, &s.zmin, &s.zmax);
 
     plot::ViewBox box;

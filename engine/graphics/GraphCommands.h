@@ -101,6 +101,7 @@ private:
 
     // Slot state.
     GraphSlot& cur() { return slots_[current_]; }
+    const GraphSlot& cur() const { return slots_[current_]; }
     void resetSlot();
     int selectTarget();
     void nextPane();
@@ -108,6 +109,8 @@ private:
     void setHold(int flag);
     void setLimits(double x0, double x1, double y0, double y1);
     void growLimits(double x0, double x1, double y0, double y1);
+    // Whether the next drawing adds to the axes the current slot's window shows.
+    bool addsToAxes() const;
     void beginDrawing(int frameKind);
     void endDrawing();
     void drawFrame(int frameKind);

@@ -122,7 +122,7 @@ void GraphCommands::renderContour() {
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
     range(asArg(s.x), false, &x0, &x1);
     range(asArg(s.y), false, &y0, &y1);
-    if (s.autoscale && !axisFixed_ && !s.hold) setLimits(x0, x1, y0, y1);
+    if (s.autoscale && !axisFixed_ && !addsToAxes()) setLimits(x0, x1, y0, y1);
     range(asArg(s.z), false, &s.zmin, &s.zmax);
 
     beginDrawing(0);

@@ -22,6 +22,9 @@ struct GraphSlot {
 
     int kind = 1;
     int hold = 0;
+    // 1 once a plot has laid out axes in the slot's window; a held plot adds to them. A new,
+    // closed or cleared window holds none, so a held plot into it lays them out first.
+    int axesLaidOut = 0;
     int autoscale = 1;
     int square = 0;
     int markerOn = 0;

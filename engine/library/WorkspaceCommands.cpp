@@ -87,8 +87,7 @@ bool sameName(const QalixProgram& engine, const std::string& key, const std::str
     return engine.caseWord != 0 ? key == word : strcasecmp(key.c_str(), word.c_str()) == 0;
 }
 
-void clearChosen(QalixProgram& engine, ClearWhat what, const std::string& word) {
-    SymbolTable& table = *engine.currentTable;
+void clearChosen(QalixProgram& engine, SymbolTable& table, ClearWhat what, const std::string& word) {
     // A name clears its variable, never a function beside it; only a name no variable has
     // clears its function (compiled again at its next use).
     bool variableNamed = false;
@@ -130,7 +129,7 @@ void opWhoList(QalixProgram& engine, int argument) {
     engine.printText("Your variables are :\r\n");
     if (sizes) engine.printText("Name\t\tSize\tTotal\tComplex\r\n");
     std::vector<std::string> lines;
-    SymbolTable* table = engine.currentTable;
+    SymbolTable* table = engine.namesTable();
     for (int p = 0; table != nullptr && p < table->count(); ++p) {
         const SymbolEntry* e = table->entryAt(p);
         const std::string* key = table->keyAt(p);
@@ -154,23 +153,26 @@ void opWhoList(QalixProgram& engine, int argument) {
 
 void opClear(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
-    if (engine.currentTable == nullptr) return;
-    // Relations join workspace variables: a clear inside a function clears that function's
+    // The table the running text names: a function body's own, the workspace for a script
+    // or evaluated text wherever it runs.
+    SymbolTable* table = engine.namesTable();
+    if (table == nullptr) return;
+    // Relations join workspace variables: a clear in a function body clears that function's
     // variables and leaves them alone.
-    const bool workspace = engine.currentTable == engine.globalTable.get();
+    const bool workspace = table == engine.globalTable.get();
     if (words.empty()) {
         if (workspace) engine.resetRelations();
-        clearChosen(engine, ClearWhat::All, "");
+        clearChosen(engine, *table, ClearWhat::All, "");
         engine.opProcedureFile(-1);
         return;
     }
     if (strcasecmp(words[0].c_str(), "functions") == 0) {
-        clearChosen(engine, ClearWhat::Functions, "");
+        clearChosen(engine, *table, ClearWhat::Functions, "");
     } else if (strcasecmp(words[0].c_str(), "variables") == 0) {
         if (workspace) engine.resetRelations();
-        clearChosen(engine, ClearWhat::Variables, "");
+        clearChosen(engine, *table, ClearWhat::Variables, "");
     } else {
-        for (const std::string& w : words) clearChosen(engine, ClearWhat::Name, w);
+        for (const std::string& w : words) clearChosen(engine, *table, ClearWhat::Name, w);
     }
 }
 
@@ -178,7 +180,8 @@ void opGlobal(QalixProgram& engine, int) {
     const std::vector<std::string> words = takeCommandWords(engine, wordLimit);
     SymbolTable* global = engine.globalTable.get();
     if (global == nullptr) return;
-    SymbolTable* current = engine.currentTable != nullptr ? engine.currentTable : global;
+    // The running text's table: a function body's own, the workspace for a script or evaluated text.
+    SymbolTable* current = engine.namesTable();
     CallFrame* call = current != global ? callOwning(engine, current) : nullptr;
     for (const std::string& w : words) {
         // The one global variable of that name: the command level's variable when there is
@@ -191,6 +194,8 @@ void opGlobal(QalixProgram& engine, int) {
             e = nullptr;
         }
         if (e == nullptr) e = global->reviveCleared(w.c_str());
+        // A variable that comes to exist here: the relations reading its name follow it.
+        bool made = e == nullptr;
         if (e == nullptr) {
             e = global->install(w.c_str(), Kind::EMPTY, 0);
             if (e == nullptr) {
@@ -200,8 +205,12 @@ void opGlobal(QalixProgram& engine, int) {
         }
         if (!e->hasFlag(SymbolEntry::GLOBAL)) {
             e->flags |= SymbolEntry::GLOBAL;
-            if (e->kind == Kind::UNDEF) e->kind = Kind::EMPTY;
+            if (e->kind == Kind::UNDEF) {
+                e->kind = Kind::EMPTY;
+                made = true;
+            }
         }
+        if (made) engine.variableStored(e);
         // Inside a function the function's variable of that name is the global from now on,
         // whenever the function was compiled. Only variables are tied: a cell never shares a
         // compiled function with another.
@@ -322,8 +331,8 @@ void opExist(QalixProgram& engine, int argument) {
         if (!name.empty() && file.openRegular() != nullptr) {
             file.close();
             answer = 2;
-        } else if (engine.currentTable != nullptr) {
-            const SymbolEntry* e = engine.currentTable->find(name.c_str(), 0);
+        } else if (SymbolTable* table = engine.namesTable()) {
+            const SymbolEntry* e = table->find(name.c_str(), 0);
             answer = e != nullptr && e->kind != Kind::UNDEF && !e->hasFlag(SymbolEntry::UNASSIGNED) ? 1 : 0;
         }
     }

@@ -66,7 +66,9 @@ void opWorkspaceFile(QalixProgram& engine, int argument) {
         }
     const std::string fileName =
         numora::withDefaultExtension(words.empty() ? std::string("numora") : words[0], ascii ? "" : ".mat");
-    SymbolTable& table = *engine.currentTable;
+    // The table the running text names (a script or evaluated text names the workspace's
+    // variables wherever it runs).
+    SymbolTable& table = *engine.namesTable();
     if (argument == 0) {
         saveWorkspace(engine, table, fileName, words, ascii, wide);
         return;

@@ -1,6 +1,7 @@
 #include "platform/system/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <random>
 
 namespace numora {
 
@@ -109,7 +112,28 @@ std::FILE* openCharacterDevice(const std::string& path, const char* mode) {
 
 namespace {
 
-bool writeBytes(int fd, const void* data, std::size_t size) {
+// Bytes that may still be written to the file fd, from where its next write goes, before the
+// file-size limit: past it the system would end the process (SIGXFSZ).
+std::uint64_t roomBeforeLimit(int fd) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return UINT64_MAX;  // the limit holds for files only
+    const int flags = ::fcntl(fd, F_GETFL);
+    const off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+    const std::uint64_t from = at > 0 ? std::uint64_t(at) : 0;
+    return limit.rlim_cur > from ? std::uint64_t(limit.rlim_cur) - from : 0;
+}
+
+// Writes all of data to fd within room (what roomBeforeLimit gave, less what was written since):
+// a write that would pass the file-size limit fails (EFBIG) before it is made, as one on a full
+// disk fails, and the process lives on.
+bool writeBytes(int fd, const void* data, std::size_t size, std::uint64_t& room) {
+    if (size > room) {
+        errno = EFBIG;
+        return false;
+    }
+    room -= size;
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
@@ -152,24 +176,37 @@ std::string replacementTarget(const std::string& path) {
     return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : std::string();
 }
 
-// A fresh temporary in target's folder with the given permissions: its descriptor, or -1
-// with nothing left. Its name is short and fixed in length, so a target whose own name
-// is as long as a name may be still has one.
-int openTemporary(const std::string& target, mode_t mode, std::string& temp) {
+// A fresh file beside target, created exclusively (never an existing name, nor through a
+// link) with mode, which the umask trims as it trims any new file's: its descriptor, or -1
+// with nothing left. Its name is short and fixed in length, so a target whose own name is as
+// long as a name may be still has one.
+int createTemporary(const std::string& target, mode_t mode, std::string& temp) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 pick{std::random_device{}()};
     const std::size_t slash = target.rfind('/');
-    temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".numora.XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // created exclusively: never an existing name
-    if (fd < 0) {
-        temp.clear();
-        return -1;
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    for (int tries = 0; tries < 100; ++tries) {
+        temp = folder + ".numora.";
+        for (int k = 0; k < 6; ++k) temp += letters[pick() % (sizeof letters - 1)];
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
     }
-    if (::fchmod(fd, mode) != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        temp.clear();
-        return -1;
-    }
-    return fd;
+    const int failure = errno;
+    temp.clear();
+    errno = failure;
+    return -1;
+}
+
+// Gives the temporary fd the owner, group and permissions of the file st describes. The owner
+// and group go first, since a change of them clears the set-id bits; a user who may not give
+// them (another user's file, a group the user is not in) leaves them as they are, and the
+// replacement is then copied in place (see renameKeepsTheFile).
+bool takeFileOf(int fd, const struct stat& st) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return false;
+    if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) (void)::fchown(fd, st.st_uid, st.st_gid);
+    return ::fchmod(fd, st.st_mode & 07777) == 0;
 }
 
 // The regular file target opened to be written over in place, emptied; -1 when it cannot be.
@@ -185,26 +222,46 @@ int openInPlace(const std::string& target) {
 }
 
 // Where a replacement of target is written: a fresh temporary beside it (temp gets its
-// name) with target's permissions (0644 for a new one), or -1 with nothing left. A file
-// the user may not write is refused, although a rename would need only its folder to be
-// writable. An existing file in a folder that takes no new file is written in place
-// (temp stays empty), as a plain write would: there is nowhere to keep the old contents.
+// name) with target's owner, group and permissions (a new file's as any new file's), or -1
+// with nothing left. A file the user may not write is refused, although a rename would need
+// only its folder to be writable. An existing file in a folder that takes no new file is
+// written in place (temp stays empty), as a plain write would: there is nowhere to keep the
+// old contents.
 int openWriting(const std::string& target, std::string& temp) {
     temp.clear();
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return -1;
-    const int fd = openTemporary(target, exists ? (st.st_mode & 07777) : 0644, temp);
-    if (fd >= 0 || !exists || (errno != EACCES && errno != EPERM)) return fd;
-    return openInPlace(target);
+    const int fd = createTemporary(target, exists ? S_IRUSR | S_IWUSR : 0666, temp);
+    if (fd < 0) return exists && (errno == EACCES || errno == EPERM) ? openInPlace(target) : -1;
+    if (exists && !takeFileOf(fd, st)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        temp.clear();
+        return -1;
+    }
+    return fd;
+}
+
+// Whether renaming temp over target leaves the file as it was but for its contents: a rename
+// would give another user's file (or a group's) to the writer, and would split a file of
+// several names (hard links) from the others, which would keep the old contents.
+bool renameKeepsTheFile(const std::string& temp, const std::string& target) {
+    struct stat was {
+    }, made{};
+    if (::stat(target.c_str(), &was) != 0) return errno == ENOENT;
+    return ::stat(temp.c_str(), &made) == 0 && was.st_nlink == 1 && was.st_uid == made.st_uid &&
+           was.st_gid == made.st_gid;
 }
 
 // Copies the whole file from into the file to, written in place.
 bool copyInPlace(const std::string& from, const std::string& to) {
+    ::chmod(from.c_str(), S_IRUSR | S_IWUSR);  // the writer's own temporary, readable whatever it copies
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     const int out = openInPlace(to);
     bool good = out >= 0;
+    std::uint64_t room = good ? roomBeforeLimit(out) : 0;
     char buf[65536];
     while (good) {
         const ssize_t n = ::read(in, buf, sizeof buf);
@@ -213,7 +270,7 @@ bool copyInPlace(const std::string& from, const std::string& to) {
             good = n == 0;
             break;
         }
-        good = writeBytes(out, buf, std::size_t(n));
+        good = writeBytes(out, buf, std::size_t(n), room);
     }
     ::close(in);
     if (out < 0) return false;
@@ -223,12 +280,18 @@ bool copyInPlace(const std::string& from, const std::string& to) {
 
 // Ends a replacement whose file is closed: a temporary written whole is renamed over
 // target, and removed otherwise; a file written in place (no temporary) is as it was left.
-// Where the folder refuses the rename of a file it took (a sticky folder, another user's
-// file), the file is written in place from the temporary.
+// Where the rename would change the file other than in its contents (renameKeepsTheFile), or
+// the folder refuses the rename of a file it took (a sticky folder), the file is written in
+// place from the temporary, so the old contents stay whole until the new ones are.
 bool settle(bool good, const std::string& temp, const std::string& target) {
     if (temp.empty()) return good;
-    if (good && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-    good = good && (errno == EPERM || errno == EACCES) && copyInPlace(temp, target);
+    if (good && !renameKeepsTheFile(temp, target)) {
+        good = copyInPlace(temp, target);
+    } else if (good && ::rename(temp.c_str(), target.c_str()) != 0) {
+        good = (errno == EPERM || errno == EACCES) && copyInPlace(temp, target);
+    } else if (good) {
+        return true;
+    }
     ::unlink(temp.c_str());
     return good;
 }
@@ -240,9 +303,10 @@ bool replaceThrough(const std::string& target, const std::function<bool(const Fi
     const int fd = openWriting(target, temp);
     if (fd < 0) return false;
     bool good = true;
+    std::uint64_t room = roomBeforeLimit(fd);
     // A producer that fails on its own (out of memory) writes nothing more.
     try {
-        good = produce([fd](const void* data, std::size_t size) { return writeBytes(fd, data, size); });
+        good = produce([fd, &room](const void* data, std::size_t size) { return writeBytes(fd, data, size, room); });
     } catch (...) {
         good = false;
     }
@@ -251,12 +315,38 @@ bool replaceThrough(const std::string& target, const std::function<bool(const Fi
     return settle(good, temp, target);
 }
 
+// What a replacement's stream writes goes through writeBytes, within the file-size limit as
+// every other replacement (stdio would write past it and end the process).
+struct StreamSink {
+    int fd;
+    std::uint64_t room;
+    bool whole;
+};
+
+ssize_t sinkWrite(void* cookie, const char* data, std::size_t size) {
+    auto* sink = static_cast<StreamSink*>(cookie);
+    sink->whole = sink->whole && writeBytes(sink->fd, data, size, sink->room);
+    return sink->whole ? ssize_t(size) : 0;
+}
+
+// Closing the stream brings what it wrote whole to the disk.
+int sinkClose(void* cookie) {
+    const StreamSink sink = *static_cast<StreamSink*>(cookie);
+    delete static_cast<StreamSink*>(cookie);
+    bool good = sink.whole && ::fsync(sink.fd) == 0;
+    good = ::close(sink.fd) == 0 && good;
+    return good ? 0 : -1;
+}
+
 }  // namespace
 
-bool writeAll(int fd, const std::string& data) { return writeBytes(fd, data.data(), data.size()); }
+bool writeAll(int fd, const std::string& data) {
+    std::uint64_t room = roomBeforeLimit(fd);
+    return writeBytes(fd, data.data(), data.size(), room);
+}
 
 bool replaceFile(const std::string& path, const std::string& data) {
-    return replaceThrough(path, [&data](const FilePiece& put) { return put(data.data(), data.size()); });
+    return replaceFileBy(path, [&data](const FilePiece& put) { return put(data.data(), data.size()); });
 }
 
 bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce) {
@@ -269,8 +359,10 @@ std::FILE* openReplacement(const std::string& path, std::string& temp, std::stri
     if (target.empty()) return nullptr;
     const int fd = openWriting(target, temp);
     if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "wb");
+    auto* sink = new (std::nothrow) StreamSink{fd, roomBeforeLimit(fd), true};
+    std::FILE* f = sink != nullptr ? ::fopencookie(sink, "wb", {nullptr, sinkWrite, nullptr, sinkClose}) : nullptr;
     if (f == nullptr) {
+        delete sink;
         ::close(fd);
         settle(false, temp, target);
     }
@@ -279,7 +371,7 @@ std::FILE* openReplacement(const std::string& path, std::string& temp, std::stri
 
 bool finishReplacement(std::FILE* stream, const std::string& temp, const std::string& target, bool keep) {
     if (stream == nullptr) return false;
-    bool good = keep && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    bool good = keep && std::fflush(stream) == 0 && std::ferror(stream) == 0;
     good = std::fclose(stream) == 0 && good;
     return settle(good, temp, target);
 }

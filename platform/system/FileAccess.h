@@ -1,12 +1,15 @@
 #pragma once
-// Whole-file access shared by everything that keeps files of its own (settings,
-// waveform files). Readers take a whole file into memory (regular files only, within
-// a size limit, never blocking on a FIFO). A file is replaced through a fresh
-// temporary beside it (a short name of its own, so any file name leaves room for it)
-// and a rename, so a failed write never destroys the previous file and is always
-// reported. Only a file the user may write is replaced, although a rename needs only
-// its folder to be writable; such a file in a folder that takes no new file is written
-// in place, as a plain write would, since there is nowhere to keep the old one.
+// Whole-file access shared by everything that keeps files of its own (workspaces, pictures,
+// settings, waveform files). Readers take a whole file into memory (regular files only, within
+// a size limit, never blocking on a FIFO). A file is replaced through a fresh temporary beside
+// it (a short name of its own, so any file name leaves room for it) and a rename, so a failed
+// write never destroys the previous file and is always reported; a write that would pass the
+// file-size limit fails as one on a full disk does, rather than ending the process. Only a
+// file the user may write is replaced, although a rename needs only its folder to be writable.
+// A replaced file stays the file it was but for its contents: its permissions, owner and group
+// and its other names (hard links). Where a rename would change any of them, or the folder
+// takes no new file, the file is written in place, as a plain write would (from the
+// temporary, once whole, where there is one).
 
 #include <cstddef>
 #include <cstdio>
@@ -35,29 +38,30 @@ std::FILE* openStream(const std::string& path, const char* mode, bool devicesToo
 // ENODEV.
 std::FILE* openCharacterDevice(const std::string& path, const char* mode);
 
-// Writes all of data to fd, retrying short writes and interrupted calls.
+// Writes all of data to fd, retrying short writes and interrupted calls; false (EFBIG) for data
+// that would pass the file-size limit.
 bool writeAll(int fd, const std::string& data);
 
-// Writes data to path through a temporary file and a rename, keeping the old file's
-// permissions (0644 for a new one); false on any failure, with no temporary left. A file
-// the user may not write is refused.
+// Writes data to path as replaceFileBy does.
 bool replaceFile(const std::string& path, const std::string& data);
 
 // Hands one piece of a file's contents on; false when it could not be written.
 using FilePiece = std::function<bool(const void* data, std::size_t size)>;
 
-// Writes the regular file at path as replaceFile does, with contents that produce gives
-// piece by piece through put (a large file is never gathered in memory first); produce
-// answers false to give up. A file not written whole leaves what was at path as it was.
-// A path naming anything but a regular file or nothing (a FIFO, a device, a directory)
-// is refused; a link is followed, so the file it names is the one replaced (a link to a
-// missing file makes that file). Written in place (see above), a file not written whole
-// is left as far as it was written.
+// Writes the regular file at path through a temporary file and a rename (see above), with
+// contents that produce gives piece by piece through put (a large file is never gathered in
+// memory first); produce answers false to give up. False on any failure, with no temporary
+// left; a file not written whole leaves what was at path as it was, unless its folder takes
+// no new file (then it is left as far as it was written). A file the user may not write is
+// refused, and so is a path naming anything but a regular file or nothing (a FIFO, a device,
+// a directory); a link is followed, so the file it names is the one replaced (a link to a
+// missing file makes that file). A new file's permissions are 0666 less the umask, as for
+// any new file.
 bool replaceFileBy(const std::string& path, const std::function<bool(const FilePiece& put)>& produce);
 
 // A replacement written through a stream, for records written one by one: a fresh
 // temporary (temp gets its name) beside the file path names (target gets it: path, or the
-// file a link names), with that file's permissions (0644 for a new one). Null, with nothing
+// file a link names), made as replaceFileBy makes it. Null, with nothing
 // left, when none can be made, path names anything but a regular file or nothing, or the
 // user may not write the file. A file written in place gets the stream on itself, and
 // temp stays empty.

@@ -37,7 +37,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // Runs the console with the arguments; its output goes to files read afterwards.
+    // Runs the console in the scratch folder with the arguments; its output goes to files
+    // read afterwards.
     Outcome run(std::vector<std::string> args) {
         args.insert(args.begin(), NUMORA_CONSOLE);
         std::vector<char*> argv;
@@ -46,6 +47,7 @@ protected:
         const fs::path out = dir / "out.txt", err = dir / "err.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -160,4 +162,65 @@ TEST_F(ConsoleHost, AnErrorAfterBlankLinesStopsTheRun) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("Matrix dimensions must agree !"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("c ="), std::string::npos) << o.out;
+}
+
+// The console keeps the diary of what it shows, the engine's CR LF line ends in it, appended
+// to what the file held; with --engine-print too. Help's text is shown, and kept in the diary.
+TEST_F(ConsoleHost, TheDiaryHoldsWhatTheConsoleShowedWhileOn) {
+    write("adds.m", "% adds\ttwo numbers\n% and more\nfunction c = adds(a, b)\nc = a + b;\n");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string program;
+        const char* file;
+        std::string diary;  // what the file holds after the run; empty: the output while it was on
+    } cases[] = {
+        {"values and texts",
+         {},
+         "diary dd3.txt\nx = [1 2 3]\ndisp(7)\ny = 2\ndiary off\nz = 9\n",
+         "dd3.txt",
+         "before\r\nx =\r\n  1 2 3\r\n  7\r\ny =\r\n  2\r\n"},
+        {"toggled, then on and off in any case",
+         {},
+         "diary\na = 1\ndiary\nb = 2\ndiary ON\nc = 3\ndiary Off\nd = 4\n",
+         "numora.dry",
+         "before\r\na =\r\n  1\r\nc =\r\n  3\r\n"},
+        {"help",
+         {},
+         "diary on\nhelp adds\nhelp nothere\n",
+         "numora.dry",
+         "before\r\n adds two numbers\r\n and more\r\nCould Not Find Help on \"nothere\" !\r\n"},
+        {"the engine's own display",
+         {"--engine-print"},
+         "diary dd3.txt\nx = [1 2 3]\ndisp(7)\ndiary off\nz = 9\n",
+         "dd3.txt",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.file, "before\r\n");
+        std::vector<std::string> args = c.args;
+        args.push_back(write("prog.m", c.program).string());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string kept = slurp(dir / c.file);
+        if (!c.diary.empty()) {
+            EXPECT_EQ(kept, c.diary);
+        } else {
+            ASSERT_EQ(kept.rfind("before\r\n", 0), 0u) << kept;
+            std::string shown = kept.substr(8);
+            std::erase(shown, '\r');
+            EXPECT_NE(shown.find("x ="), std::string::npos) << shown;
+            EXPECT_NE(shown.find("7"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("z ="), std::string::npos) << shown;
+            EXPECT_NE(o.out.find(shown), std::string::npos) << o.out << "\n---\n" << shown;
+        }
+        fs::remove(dir / c.file);
+    }
+    // Help's text is shown without a diary too; a diary that cannot be opened is told and the
+    // run goes on.
+    const Outcome o = run({"-e", "help adds\ndiary missing/d.dry\nw = 5"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, " adds two numbers\n and more\nw =\n  5\n");
+    EXPECT_NE(o.err.find("cannot open diary file missing/d.dry"), std::string::npos) << o.err;
 }

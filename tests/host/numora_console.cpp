@@ -10,7 +10,14 @@
 //
 // Values arrive as value records and are shown in a plain form: the name line
 // "x =" and one line per row. With --engine-print the engine formats values
-// itself and sends text.
+// itself and sends text. Help's text comes through the help-text callback and
+// is shown as any other text.
+//
+// The console takes the diary command (the diary callback), as a host that
+// shows values in its own form must: while the diary is on, everything it
+// shows on standard output is appended to the diary file too, with the
+// engine's CR LF line ends.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -78,71 +85,131 @@ int sourceLine(char* buf, void* ctx) {
     return n;
 }
 
+// The diary: off at first, "numora.dry" until the command names another file.
+struct Diary {
+    std::FILE* file = nullptr;
+    std::string name = "numora.dry";
+
+    bool on() const { return file != nullptr; }
+    void open() {
+        if (file != nullptr) return;
+        file = std::fopen(name.c_str(), "ab");
+        if (file == nullptr) std::fprintf(stderr, "numora_console: cannot open diary file %s\n", name.c_str());
+    }
+    void close() {
+        if (file != nullptr) std::fclose(file);
+        file = nullptr;
+    }
+    // The command's word: none toggles, "on" and "off" in any case, else the file's name.
+    void command(const char* text) {
+        const std::string word = text != nullptr ? text : "";
+        if (word.empty()) {
+            if (on())
+                close();
+            else
+                open();
+        } else if (strcasecmp(word.c_str(), "on") == 0) {
+            open();
+        } else if (strcasecmp(word.c_str(), "off") == 0) {
+            close();
+        } else {
+            close();
+            name = word;
+            open();
+        }
+    }
+    void write(const std::string& shown) {
+        if (file == nullptr) return;
+        for (char c : shown) {
+            if (c == '\n') std::fputc('\r', file);
+            std::fputc(c, file);
+        }
+        std::fflush(file);
+    }
+};
+
+Diary diary;
+
+// Text on standard output, and in the diary while it is on. Engine texts end in
+// CR LF; the console shows LF.
+void show(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text)
+        if (c != '\r') shown += c;
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::fflush(stdout);
+    diary.write(shown);
+}
+
 // A code that no character can be (NaN, infinities, out of range) shows as a blank.
-int characterOf(double code) {
+char characterOf(double code) {
     if (!(code > -129.0 && code < 256.0)) return ' ';
-    return int(code) & 0xFF;
+    return char(int(code) & 0xFF);
 }
 
 // A number as %.15g writes it, the non-finite ones as the engine writes them.
-void printNumber(double x, bool withSign) {
-    if (std::isnan(x))
-        std::printf(withSign ? "+NaN" : "NaN");
-    else if (std::isinf(x))
-        std::printf(x < 0 ? "-Inf" : withSign ? "+Inf" : "Inf");
-    else
-        std::printf(withSign ? "%+.15g" : "%.15g", x);
+std::string numberText(double x, bool withSign) {
+    if (std::isnan(x)) return withSign ? "+NaN" : "NaN";
+    if (std::isinf(x)) return x < 0 ? "-Inf" : withSign ? "+Inf" : "Inf";
+    char text[32];
+    std::snprintf(text, sizeof text, withSign ? "%+.15g" : "%.15g", x);
+    return text;
 }
 
-void printRecord(const QalixValueRecord* rec) {
-    if (rec->name[0] != 0) std::printf("%s =\n", rec->name);
+std::string recordText(const QalixValueRecord* rec) {
+    std::string out;
+    if (rec->name[0] != 0) out += std::string(rec->name, strnlen(rec->name, sizeof rec->name)) + " =\n";
     const double* d = rec->data;
     switch (rec->type) {
     case QalixTypeReal:
     case QalixTypeComplex:
         for (int r = 0; r < rec->rows; ++r) {
-            std::printf(" ");
+            out += ' ';
             for (int c = 0; c < rec->cols; ++c) {
                 size_t k = size_t(c) * size_t(rec->rows) + size_t(r);
-                std::printf(" ");
+                out += ' ';
                 if (rec->type == QalixTypeReal) {
-                    printNumber(d[k], false);
+                    out += numberText(d[k], false);
                 } else {
-                    printNumber(d[2 * k], false);
-                    printNumber(d[2 * k + 1], true);
-                    std::printf("i");
+                    out += numberText(d[2 * k], false);
+                    out += numberText(d[2 * k + 1], true);
+                    out += 'i';
                 }
             }
-            std::printf("\n");
+            out += '\n';
         }
         break;
     case QalixTypeString:
         for (int r = 0; r < rec->rows; ++r) {
-            std::printf("  ");
-            for (int c = 0; c < rec->cols; ++c) std::putchar(characterOf(d[size_t(c) * size_t(rec->rows) + size_t(r)]));
-            std::printf("\n");
+            out += "  ";
+            for (int c = 0; c < rec->cols; ++c) out += characterOf(d[size_t(c) * size_t(rec->rows) + size_t(r)]);
+            out += '\n';
         }
         break;
     case QalixTypeEmpty:
-        std::printf("  []\n");
+        out += "  []\n";
         break;
     default:
-        std::printf("  undefined\n");
+        out += "  undefined\n";
         break;
     }
+    return out;
 }
 
 int print(int, QalixValueRecord* rec, const char* text, void*) {
-    if (rec != nullptr) {
-        printRecord(rec);
-    } else if (text != nullptr) {
-        // Engine texts end in CR LF; the console shows LF.
-        for (const char* p = text; *p != 0; ++p)
-            if (*p != '\r') std::putchar(*p);
-    }
-    std::fflush(stdout);
+    if (rec != nullptr)
+        show(recordText(rec));
+    else if (text != nullptr)
+        show(text);
     return 0;
 }
+
+void helpText(const char* text, void*) {
+    if (text != nullptr) show(text);
+}
+
+void diaryCommand(const char* text, void*) { diary.command(text); }
 
 int usage() {
     std::fprintf(stderr, "usage: numora_console [--engine-print] (-e TEXT | FILE)\n");
@@ -191,6 +258,8 @@ int main(int argc, char** argv) {
     int dummy = 1;
     QalixSetCallBack(engine, QalixSourceLine, &source, reinterpret_cast<void*>(&sourceLine));
     QalixSetCallBack(engine, QalixPrint, &dummy, reinterpret_cast<void*>(&print));
+    QalixSetCallBack(engine, QalixText, &dummy, reinterpret_cast<void*>(&helpText));
+    QalixSetCallBack(engine, QalixDiary, &dummy, reinterpret_cast<void*>(&diaryCommand));
     if (enginePrint) QalixSetOption(engine, 5, reinterpret_cast<intptr_t>("EnginePrint"), "1");
 
     int status = 0;
@@ -211,6 +280,7 @@ int main(int argc, char** argv) {
         }
     }
     CloseQalix(engine);
+    diary.close();
     if (status == 0 && source.readFailed()) {
         std::fprintf(stderr, "numora_console: cannot read %s\n", fileName.c_str());
         status = 1;

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -1160,4 +1161,174 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         EXPECT_FALSE(view->running());
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
+}
+
+// Stepped over calls in a traced function, then Continue: the run ends. The next run holds
+// where its own breakpoints and steps ask, never where a step of the run before would have
+// held (a call it stepped over returning in another function).
+TEST_F(Debugger, AStepOfOneRunNeverHoldsTheNext) {
+    const std::string study =
+        scratch.file("study.m", "% study\nu = [1 2 3 4 5];\ny = mk(u);\nr = fit(u, y);\ns = 1;\n");
+    scratch.file("mk.m",
+                 "function y = mk(u)\nn = length(u);\ny = u;\nfor k = 3:n\n  y(k) = u(k);\n"
+                 "  phi = rg(y, k);\n  y(k) = phi;\nend\n");
+    scratch.file("fit.m",
+                 "function r = fit(u, y)\nn = length(u);\nr = zeros(1, n);\nfor k = 3:n\n  a = u(k);\n"
+                 "  b = y(k);\n  r(k) = rg(y, k);\nend\n");
+    scratch.file("rg.m", "function v = rg(y, k)\nv = y(k - 1) + y(k - 2);\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    view->debugger()->loadProgramFile(study, false);
+    caretToLine(4);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    // Traced into fit, stepped to its line 7 (a call of rg), continued.
+    std::vector<std::function<void()>> commands{trace()};
+    for (int k = 0; k < 8; ++k)
+        commands.push_back([this] {
+            if (mark() == std::pair<std::string, int>{"fit", 7})
+                view->debugger()->continueProgram();
+            else
+                view->debugger()->stepOver();
+        });
+    runHolding([this] { view->debugger()->runProgram(); }, commands);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), (std::pair<std::string, int>{"study", 4}));
+    EXPECT_EQ(marks.back(), (std::pair<std::string, int>{"fit", 7}));
+    EXPECT_EQ(valueOf("s"), 1);
+    EXPECT_FALSE(view->running());
+
+    const struct Case {
+        const char* name;
+        std::function<void()> start;
+        Marks holds;
+    } cases[] = {
+        {"Run", [this] { view->debugger()->runProgram(); }, {{"study", 4}}},
+        {"Step over", [this] { view->debugger()->stepOver(); }, {{"study", 2}, {"study", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        ASSERT_EQ(view->session()->runScript("clear s"), 0);
+        view->debugger()->loadProgramFile(study, false);
+        view->program()->setCaret(0);
+        std::vector<std::function<void()>> goOn(c.holds.size(), go());
+        runHolding(c.start, goOn);
+        EXPECT_EQ(marks, c.holds);
+        EXPECT_EQ(valueOf("s"), 1);
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A function the Run of its own file defined is found in that file, as one the engine
+// loads from the search path is: an error inside it marks the line in its file, Trace into
+// holds at its lines there, and an Abort there reports the abort alone. (Continue out of a
+// traced function leaves its file in the Program window, so Run defines it this way.)
+TEST_F(Debugger, AFunctionDefinedByRunningItsFileIsShownInThatFile) {
+    const std::string addn = scratch.file("addn.m",
+                                          "function y = addn(a, b)\n% addn(a, b): a plus b\ny = a;\ny = y + b;\n"
+                                          "k = 1;\nk = k + 1;\nk = k + 1;\nk = k + 1;\ny = [1 2] + [1 2 3];\n");
+    const std::string caller = scratch.file("callsaddn.m", "a = 1;\nya = addn(a, 2);\nc = 1;\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    const struct Case {
+        const char* name;
+        bool runItsFile;
+        bool trace;  // else an error of a typed call
+        Marks holds;
+        std::pair<std::string, int> markedAfter;
+        const char* box;
+    } cases[] = {
+        {"an error, the file never run", false, false, {}, {"addn", 9}, "dimensions must agree"},
+        {"an error after Run of its file", true, false, {}, {"addn", 9}, "dimensions must agree"},
+        {"traced, then Abort, the file never run",
+         false,
+         true,
+         {{"callsaddn", 1}, {"callsaddn", 2}, {"addn", 1}, {"addn", 3}},
+         {"callsaddn", 0},
+         "Program Aborted By User !"},
+        {"traced, then Abort, after Run of its file",
+         true,
+         true,
+         {{"callsaddn", 1}, {"callsaddn", 2}, {"addn", 1}, {"addn", 3}},
+         {"callsaddn", 0},
+         "Program Aborted By User !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        marks.clear();
+        ASSERT_EQ(view->session()->runScript("clear addn ya"), 0);
+        if (c.runItsFile) {
+            view->debugger()->loadProgramFile(addn, false);
+            view->program()->setCaret(0);
+            view->debugger()->runProgram();
+            ASSERT_TRUE(boxes.empty()) << boxes[0];
+        }
+        view->debugger()->loadProgramFile(caller, false);
+        view->program()->setCaret(0);
+        if (c.trace)
+            runHolding([this] { view->debugger()->traceInto(); }, {trace(), trace(), trace()});
+        else
+            view->debugger()->runCommandText("ya = addn(1, 2)");
+        EXPECT_FALSE(view->running());
+        EXPECT_EQ(marks, c.holds);
+        EXPECT_EQ(mark(), c.markedAfter);
+        std::string shown;
+        for (const std::string& b : boxes) shown += b + "|";
+        EXPECT_EQ(boxes.size(), 1u) << shown;
+        EXPECT_NE(shown.find(c.box), std::string::npos) << shown;
+        EXPECT_EQ(view->debugger()->callFrames().count(), 0);
+    }
+    // A function of the text run itself fails: the window keeps the text, the one box tells.
+    boxes.clear();
+    view->debugger()->loadProgramFile(scratch.file("local.m", "x = lf(2);\nfunction y = lf(v)\ny = [v v] + [1 2 3];\n"),
+                                      false);
+    view->program()->setCaret(0);
+    view->debugger()->runProgram();
+    EXPECT_EQ(mark().first, "local");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("dimensions must agree"), std::string::npos) << boxes[0];
+}
+
+// The Variables window shown beside the window in use: the user scrolls its list and clicks
+// a name, and that name is chosen, its value shown (the window's refill as it becomes active
+// keeps the list where it stands). So while the program is held after a step, and while
+// nothing runs.
+TEST_F(Debugger, AClickInTheVariablesListChoosesTheNameClicked) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    std::string text;
+    for (int k = 10; k < 50; ++k) text += "v" + std::to_string(k) + " = " + std::to_string(k) + ";\n";
+    text += "th = 5;\nmn = [1 2];\nR = rand(58, 4);\nzz = 1;\nzy = 2;\n";
+    view->debugger()->loadProgramFile(scratch.file("many.m", text), false);
+    caretToLine(43);
+    view->debugger()->setBreakpoint();
+    view->program()->setCaret(0);
+    numora::VarWindow* w = view->variables();
+    // The user's click, with the Program window in use and the list scrolled to its end.
+    const auto scrollAndClick = [&] {
+        view->debugger()->showVariablesWindow();
+        idetest::chooseName(w, "mn");
+        view->mdiArea()->setActiveSubWindow(view->programFrame());
+        view->program()->setFocus();
+        QListWidget* list = w->namesList();
+        list->scrollToBottom();
+        const QListWidgetItem* under = list->itemAt(list->viewport()->rect().center());
+        EXPECT_NE(under, nullptr);
+        const std::string clicked = under != nullptr ? under->text().toStdString() : "";
+        idetest::clickName(w, clicked);
+        return std::pair<std::string, std::string>{clicked, w->selectedName()};
+    };
+    std::pair<std::string, std::string> held, idle;
+    runHolding([this] { view->debugger()->runProgram(); }, {step(), [&] {
+                                                                held = scrollAndClick();
+                                                                view->debugger()->continueProgram();
+                                                            }});
+    EXPECT_EQ(marks, (Marks{{"many", 43}, {"many", 44}}));
+    EXPECT_EQ(held.second, held.first);
+    EXPECT_FALSE(view->running());
+    idle = scrollAndClick();
+    EXPECT_EQ(idle.second, idle.first);
+    EXPECT_EQ(w->model()->cellText(0, 0), std::to_string(int(valueOf(idle.first.c_str()))));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }

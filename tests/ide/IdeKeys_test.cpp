@@ -17,6 +17,7 @@
 #include "common/desktop/OutputWindow.h"
 #include "ide/BPWindow.h"
 #include "ide/Debugger.h"
+#include "ide/IdeActions.h"
 #include "ide/IdeEngineHost.h"
 #include "ide/ProgramWindow.h"
 #include "ide/StackWindow.h"
@@ -70,6 +71,49 @@ TEST_F(IdeKeys, CtrlYStopsARunFromEveryWindow) {
         EXPECT_GT(valueOf("k"), 0);
         EXPECT_LT(valueOf("k"), 10000000);
     }
+}
+
+// With the debugger on and no breakpoint set (the engine notes no line), a long loop typed
+// or run from the Program window, on one line or on lines, stops at once with Ctrl+Y, F6
+// and the tool bar's Run button, which aborts while a program runs.
+TEST_F(IdeKeys, ALongLoopStopsWithEveryAbortTypedOrRun) {
+    const struct Start {
+        const char* name;
+        const char* text;
+        bool typed;
+    } starts[] = {
+        {"typed", "for k = 1:10000000, z = k; end", true},
+        {"run on one line", "for k = 1:10000000, z = k; end\n", false},
+        {"run on lines", "for k = 1:10000000\n  z = k;\nend\n", false},
+    };
+    const struct Stop {
+        const char* name;
+        std::function<void()> press;
+    } stops[] = {
+        {"Ctrl+Y", [this] { QTest::keyClick(view.program(), Qt::Key_Y, Qt::ControlModifier); }},
+        {"F6", [this] { QTest::keyClick(view.interactive(), Qt::Key_F6); }},
+        {"the tool bar", [this] { view.actions()->action("ToolRun")->trigger(); }},
+    };
+    for (const Start& start : starts)
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::string(start.name) + ", " + stop.name);
+            ASSERT_TRUE(view.debugger()->state().debuggerOn);
+            ASSERT_TRUE(view.breakpointsWindow()->entries().empty());
+            type("clear k");
+            boxes.clear();
+            whenRunningAwhile(stop.press);
+            if (start.typed) {
+                type(start.text);
+            } else {
+                view.program()->setText(start.text);
+                view.debugger()->runProgram();
+            }
+            EXPECT_FALSE(view.running());
+            EXPECT_GT(valueOf("k"), 0);
+            EXPECT_LT(valueOf("k"), 10000000);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Aborted"), std::string::npos) << boxes[0];
+        }
 }
 
 TEST_F(IdeKeys, InKeyboardModeCtrlYIsTheInteractiveWindowsInput) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 
 #include <functional>
 #include <string>
@@ -396,6 +397,65 @@ TEST_F(IdeWindows, AfterAnErrorBoxTheKeyboardIsBackInTheWindowTypedIn) {
     }
     // The calls the errors stopped showed the Stack window, behind.
     EXPECT_TRUE(view.stackFrame()->isVisible());
+}
+
+// A breakpoint hit shows the Breakpoints window with the hit entry chosen, behind the window
+// in use, so the held line stays in view in the Program window, in front and with the
+// keyboard: so for a run of the Program window and for a typed call of a function file.
+TEST_F(IdeWindows, ABreakpointHitShowsTheBreakpointsWindowBehindTheWindowInUse) {
+    idetest::ScratchDirectory dir;
+    const std::string prog = dir.file("bp.m", "a = 1;\nb = 2;\nc = 3;\n");
+    const std::string fn = dir.file("bpf.m", "function y = bpf(x)\ny = x;\ny = y + 1;\n");
+    type("_NUMOPATH = '" + dir.path() + "';");
+    const struct {
+        const char* name;
+        std::string file;  // its line 2 holds
+        bool open;         // the Breakpoints window is open already, behind
+        QMdiSubWindow* inUse;
+        std::function<void()> start;
+    } cases[] = {
+        {"Run", prog, false, view.programFrame(), [this] { view.debugger()->runProgram(); }},
+        {"Run, the window open", prog, true, view.programFrame(), [this] { view.debugger()->runProgram(); }},
+        {"a typed call", fn, false, view.interactiveFrame(), [this] { type("r = bpf(1)"); }},
+        {"a typed call, the window open", fn, true, view.interactiveFrame(), [this] { type("r = bpf(1)"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.debugger()->loadProgramFile(c.file, false);
+        view.program()->setCaret(view.program()->document()->findBlockByNumber(1).position());
+        view.debugger()->setBreakpoint();
+        view.program()->setCaret(0);
+        // The Breakpoints window stands where it would cover the held line.
+        view.breakpointsFrame()->close();
+        if (c.open) trigger("ShowBreakpoints");
+        view.breakpointsFrame()->setGeometry(view.programFrame()->geometry());
+        view.mdiArea()->setActiveSubWindow(view.programFrame());
+        view.mdiArea()->setActiveSubWindow(c.inUse);
+        bool held = false, shown = false, behind = false, lineInView = false;
+        int chosen = -1;
+        std::function<void()> atHold = [&] {
+            if (!view.debugger()->state().hold) return qttest::post(atHold);
+            held = true;
+            shown = view.breakpointsFrame()->isVisible();
+            behind = height(view.breakpointsFrame()) < height(view.programFrame());
+            lineInView = view.mdiArea()->activeSubWindow() == view.programFrame() && uncovered(view.programFrame()) &&
+                         view.program()->isLineSelected(2);
+            chosen = view.breakpointsWindow()->listBox()->currentRow();
+            view.debugger()->continueProgram();
+        };
+        qttest::post(atHold);
+        c.start();
+        EXPECT_FALSE(view.running());
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(behind);
+        EXPECT_TRUE(lineInView);
+        EXPECT_EQ(chosen, 0);
+        view.debugger()->loadProgramFile(c.file, false);
+        view.program()->setCaret(view.program()->document()->findBlockByNumber(1).position());
+        view.debugger()->resetBreakpoint();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 // Output shows a minimised Output window as it was before it was minimised,

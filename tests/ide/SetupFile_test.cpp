@@ -1,9 +1,12 @@
 // The IDE's layout file: its bytes as the layout gives them, the breakpoint list's
 // object encoding and slot growth, and a reader that refuses damage as a whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +92,29 @@ TEST(SetupFile, WritesTheLayoutByteForByteAndReadsItBack) {
     EXPECT_EQ(read, f);
     std::remove(path.c_str());
     EXPECT_EQ(SetupFile::read(path, read), SetupFile::Status::Missing);
+}
+
+// A layout file kept as a link into another folder is written through the link, which stays
+// a link; a FIFO in its place is refused and stays.
+TEST(SetupFile, ALinkIsWrittenThroughAndAFifoIsRefused) {
+    char made[] = "/tmp/numora-cfg-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::filesystem::path dir = made;
+    std::filesystem::create_directory(dir / "real");
+    { std::ofstream(dir / "real" / "numora.cfg") << "OLD"; }
+    std::filesystem::create_symlink("real/numora.cfg", dir / "numora.cfg");
+    ASSERT_EQ(::mkfifo((dir / "fifo.cfg").c_str(), 0600), 0);
+    const SetupFile f = sample();
+    EXPECT_TRUE(f.write(dir / "numora.cfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "numora.cfg"));
+    SetupFile read;
+    EXPECT_EQ(SetupFile::read(dir / "real" / "numora.cfg", read), SetupFile::Status::Ok);
+    EXPECT_EQ(read, f);
+    EXPECT_FALSE(f.write(dir / "fifo.cfg"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3);  // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "real"), {}), 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SetupFile, EmptyListIsTheBareArrayOfTenSlots) {

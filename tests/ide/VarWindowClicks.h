@@ -1,11 +1,13 @@
 #pragma once
 // VarWindowClicks - what a user does to the Variables window's list of
-// names, for the tests that drive the window: read the list, choose a name.
+// names, for the tests that drive the window: read the list, choose a name,
+// click a name where the list shows it.
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QString>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -30,6 +32,15 @@ inline void chooseName(numora::VarWindow* w, const char* name) {
         w->showVariable(false);
     else
         w->namesList()->setCurrentItem(found.front());
+}
+
+// A click of the mouse on name where the list shows it now (scrolled into view).
+inline void clickName(numora::VarWindow* w, const std::string& name) {
+    const auto found = w->namesList()->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    const QRect at = w->namesList()->visualItemRect(found.front());
+    ASSERT_TRUE(w->namesList()->viewport()->rect().contains(at.center())) << name;
+    QTest::mouseClick(w->namesList()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
 }
 
 }  // namespace idetest

@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 
 #include "engine/graphics/LabelPoints.h"
@@ -89,6 +91,46 @@ TEST_F(SampleFixture, RunTakesTheSelectionOnlyAndOkStopsATimedPause) {
     bool isNumber = false;
     child<QLabel>("LineNum")->text().toInt(&isNumber);
     EXPECT_TRUE(isNumber) << child<QLabel>("LineNum")->text().toStdString();
+}
+
+// Esc and the pause window's close key end a timed pause as OK does, and the run goes on past
+// it; Abort ends the pause and the run. Each acts as soon as the window counts, so the count
+// never reaches its end.
+TEST_F(SampleFixture, EscCloseAndAbortEndATimedPause) {
+    sample::PauseForm* pause = form->pauseForm();
+    const struct Case {
+        const char* name;
+        std::function<void()> end;
+        const char* y;  // y after the run
+        int errors;     // AppError events of the run
+    } cases[] = {
+        {"Esc", [&] { QTest::keyClick(pause->focusWidget() ? pause->focusWidget() : pause, Qt::Key_Escape); }, "5", 0},
+        {"the close key", [&] { pause->close(); }, "5", 0},
+        {"Abort", [this] { press("CmdAbort"); }, "0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTimer watch;
+        int ended = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (ended == 0 && pause->isVisible() && pause->secondsText().endsWith(" sec")) {
+                ++ended;
+                c.end();
+            }
+        });
+        watch.start(10);
+        const int errors = count(appError);
+        runCommand("y = 0;\npause(30), y = 5;\n");
+        watch.stop();
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(pause->isVisible());
+        EXPECT_NE(pause->secondsText(), "0 sec");
+        EXPECT_EQ(count(appError) - errors, c.errors);
+        press("ListVars");
+        select("y");
+        press("GetVar");
+        EXPECT_EQ(output(), QString("y = \n  %1  \n").arg(c.y));
+    }
 }
 
 TEST_F(SampleFixture, TheInputWindowAnswersAQuestion) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -44,6 +45,28 @@ TEST(ReadoutText, ValuesMoveToTheUnitThatSuitsThem) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberFormats::valueReadout("F = ", c.v, c.unit), c.text) << c.v << " " << c.unit;
+}
+
+// A difference of two values far apart, which may lie beyond the doubles: within them it
+// reads as the double it is; beyond them as a double's readout would go on.
+TEST(ReadoutText, DifferencesBeyondTheDoublesReadOutWhole) {
+    struct Case {
+        long double v;
+        const char* unit;
+        const char* text;
+    } cases[] = {
+        {2.0L, "V", "dV = 2.\tV"},
+        {0.801603L, "V", "dV = 0.801603\tV"},
+        {static_cast<long double>(DBL_MAX), "V", "dV = 1.79769e+308\tV"},
+        {2.0L * 1.7e308, "V", "dV = 3.4e+308\tV"},
+        {2.0L * DBL_MAX, "V", "dV = 3.59539e+308\tV"},
+        {-2.0L * DBL_MAX, "", "dV = -3.59539e+308\t"},
+        {2.0L * DBL_MAX, "us", "dV = 3.59539e+302\tsec"},
+        {-2.0L * DBL_MAX, "MHz", "dV = -3.59539e+314\tHz "},
+        {static_cast<long double>(INFINITY), "V", "dV = Inf\tV"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberFormats::valueReadout("dV = ", c.v, c.unit), c.text) << double(c.v) << " " << c.unit;
 }
 
 TEST(ReadoutText, IndexModeAndProgressTexts) {

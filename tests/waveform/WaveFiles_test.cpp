@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "WaveTestSupport.h"
@@ -194,6 +196,42 @@ TEST_F(WaveFiles, FailedWritesAreReportedAndKeepThePreviousFile) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);  // no temporary left
+}
+
+// A document or the library kept as a link into another folder is written through the link,
+// which stays a link, the file it names getting what a plain file gets; a FIFO in its place
+// is refused and stays.
+TEST_F(WaveFiles, ALinkIsWrittenThroughAndAFifoIsRefused) {
+    model.newWaveform()->resetSamples();
+    std::filesystem::copy_file("fixtures/alpha_beta.wlb", dir_ / "waveform.wlb");
+    int count = -1;
+    ASSERT_EQ(model.libraryNames(count).size(), 2u);
+    const struct {
+        const char* what;
+        std::function<std::int32_t(const std::string& path)> write;
+        std::int32_t refused;
+    } writers[] = {
+        {"a document", [&](const std::string& p) { return model.writeWfm(p, ""); }, WaveFileInvalid},
+        {"the library", [&](const std::string& p) { return model.writeLibrary(model.library(), p); },
+         WaveLibrarySaveFailed},
+    };
+    std::filesystem::create_directory(dir_ / "real");
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        ASSERT_EQ(writer.write(path("plain")), WaveOk);
+        writeFile(dir_ / "real" / "doc", "OLD");
+        std::filesystem::create_symlink("real/doc", dir_ / "link");
+        ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+        EXPECT_EQ(writer.write(path("link")), WaveOk);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link"));
+        EXPECT_EQ(readFile(dir_ / "real" / "doc"), readFile(dir_ / "plain"));
+        EXPECT_EQ(writer.write(path("fifo")), writer.refused);
+        EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "fifo"));
+        // Nothing but the files made here, and no temporary.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 5);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "real"), {}), 1);
+        for (const char* made : {"plain", "link", "fifo"}) std::filesystem::remove(dir_ / made);
+    }
 }
 
 TEST_F(WaveFiles, LibraryFixtureLoadsSortedAndWritesBackByteForByte) {

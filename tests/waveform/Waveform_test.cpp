@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -188,12 +189,42 @@ TEST(WaveformScroll, PositionsStayWithinTheBar) {
         std::int32_t expected;
     } firstIndex[] = {{0, 100, 0}, {1947, 100, 20000}, {5000, 100, 20000}, {-50, 100, 0}, {10, 2047, 20000}};
     for (const auto& c : firstIndex) EXPECT_EQ(w.firstIndexToScroll(c.offset, c.span), c.expected) << c.offset;
-    EXPECT_EQ(w.valueToScroll(0.0, 2.0), 0);  // the full range: position 0
-    EXPECT_EQ(w.valueToScroll(-5.0, 1.0), 20000);
-    EXPECT_EQ(w.valueToScroll(1.0, 1.0), 0);
+    EXPECT_EQ(w.valueToScroll(0.0, 1.0, -1.0), 0);  // the full range: position 0
+    EXPECT_EQ(w.valueToScroll(-5.0, 1.0, 0.0), 20000);
+    EXPECT_EQ(w.valueToScroll(1.0, 1.0, 0.0), 0);
     EXPECT_EQ(w.scrollToFirstIndex(20000, 100), 1947);
     EXPECT_EQ(w.scrollToFirstIndex(40000, 100), 2047);
-    EXPECT_DOUBLE_EQ(w.scrollToBottomValue(0, 0.5), 0.5);
+    double top = 0.5, bottom = 0.0;
+    w.scrollValues(0, top, bottom);
+    EXPECT_DOUBLE_EQ(bottom, 0.5);
+}
+
+// A view of the values moves through limits whose span no double holds as through any
+// others, a view taller than the largest double included: each position puts the view
+// where it puts it between -1 and 1, as tall as it was, and reads back as that position.
+TEST(WaveformScroll, ValuePositionsOfLimitsBeyondAnyDouble) {
+    const struct {
+        double limit;
+        double height;  // the view's height as a share of the limits' span
+    } rows[] = {{1.0, 0.2}, {1.7e308, 0.2}, {DBL_MAX, 0.2}, {1.0, 0.75}, {1.7e308, 0.75}, {DBL_MAX, 0.75}};
+    for (const auto& r : rows) {
+        ::testing::Message trace;
+        trace << r.limit << " " << r.height;
+        SCOPED_TRACE(trace);
+        Waveform w;
+        w.setScreenLimits(0, 2047, -r.limit, r.limit);
+        for (const std::int32_t position : {0, 1, 5000, 12345, 20000}) {
+            double top = r.limit, bottom = (r.limit * 0.5 - r.height * r.limit) * 2;
+            w.scrollValues(position, top, bottom);
+            // In shares of the limit: the top moves down through the room the view leaves.
+            const double room = 2 * (1 - r.height);
+            EXPECT_NEAR(top / r.limit, 1 - position / 20000.0 * room, 1e-12) << position;
+            EXPECT_NEAR((top * 0.5 - bottom * 0.5) / r.limit, r.height, 1e-12) << position;
+            EXPECT_LE(top, r.limit);
+            EXPECT_GE(bottom, -r.limit);
+            EXPECT_NEAR(w.valueToScroll(top, top, bottom), position, 1) << position;
+        }
+    }
 }
 
 TEST(WaveformDrawing, DrawnPointsBecomeSamplesWithLinearFill) {

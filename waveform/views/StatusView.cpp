@@ -179,7 +179,7 @@ void StatusView::setSelection(long length, double duration, double rate) {
     selectionRate_->showValue(rate);
 }
 
-void StatusView::setSelectionDifference(double value) { selectionDifference_->showValue(value); }
+void StatusView::setSelectionDifference(long double value) { selectionDifference_->showValue(value); }
 
 void StatusView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {

@@ -35,7 +35,8 @@ public:
     void setCursorX(long index, double position);
     void setCursorValue(double value);
     void setSelection(long length, double duration, double rate);
-    void setSelectionDifference(double value);
+    // A difference of two values far apart may lie beyond the doubles.
+    void setSelectionDifference(long double value);
 
     // The readouts, for the windows' tests and the screenshots.
     IndexDisplay* cursorIndex() const { return cursorIndex_; }

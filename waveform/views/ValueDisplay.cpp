@@ -17,7 +17,7 @@ void ValueDisplay::setUnit(const std::string& text) {
     refresh();
 }
 
-void ValueDisplay::showValue(double value) {
+void ValueDisplay::showValue(long double value) {
     value_ = value;
     setReadout(NumberFormats::valueReadout(prefix_, value, unit_));
 }

@@ -16,8 +16,9 @@ public:
 
     void setPrefix(const std::string& text);
     void setUnit(const std::string& text);
-    void showValue(double value);
-    double value() const { return value_; }
+    // A value may lie beyond the doubles (a difference of two values far apart).
+    void showValue(long double value);
+    double value() const { return static_cast<double>(value_); }
     // The readout as written, tab included.
     const std::string& readout() const { return text_; }
     // The width in pixels of the longest text the readout can show with its prefix and
@@ -30,6 +31,6 @@ protected:
 
     std::string prefix_;
     std::string unit_;
-    double value_ = 0.0;
+    long double value_ = 0.0;
     std::string text_;
 };

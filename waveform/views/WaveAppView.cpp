@@ -407,10 +407,10 @@ void WaveAppView::updateCommands() {
 }
 
 void WaveAppView::updateMenuItems(WaveActions::Popup popup) {
-    // The rules hold all the time (while a command runs every item but those of the
-    // windows, the help and Exit is greyed); a popup opened while the busy state is on
-    // has every item greyed, until the next command brings them back.
+    // The rules hold all the time (while an engine command runs every item but those of
+    // the windows, the help and Exit is greyed); a popup opened while the busy state is on
+    // otherwise has every item greyed, until the next command brings them back.
     updateCommands();
-    if (busyCount() > 0)
+    if (busyCount() > 0 && !engineBusy())
         for (QAction* a : actions_->popup(popup)->actions()) a->setEnabled(false);
 }

@@ -295,22 +295,25 @@ void WaveEditView::toolChanged(bool redrawAfter) {
     waveformChanged(true, redrawAfter);
 }
 
-void WaveEditView::fetchFromEngine() {
-    if (!holdsWaveform() || model_.engine() == nullptr) return;
+bool WaveEditView::fetchFromEngine() {
+    if (!holdsWaveform() || model_.engine() == nullptr) return true;
     std::unique_ptr<DataPointList> list;
     if (const char* error = model_.engine()->getVariable(waveform_->name(), &list)) {
         showError(error);
-        return;
+        return true;
     }
-    if (!holdsWaveform()) return;
+    if (!holdsWaveform()) return true;
+    if (list == nullptr || list->count() == 0) return false;
     const Waveform::Limits l = waveform_->screenLimits();
     DataPointList* raw = list.release();
     if (!replaceSamples(true, raw, l.first, l.last, false, true)) delete raw;
+    return true;
 }
 
 void WaveEditView::setExtent(int first, int last, double lower, double upper, bool redrawAfter) {
     BusyScope busy;
     WaveView::setExtent(first, last, lower, upper, redrawAfter);
+    refreshReadouts();
     if (redrawAfter) followZoom();
 }
 
@@ -378,8 +381,7 @@ void WaveEditView::setScrollBars(int first, int last, double top, double bottom)
     h->setSingleStep(std::max(hpos(first + 1.0) - hpos(first), base));
     h->setPageStep(std::max(d / 2, base));
     h->setValue(hpos(first));
-    const double vspan = top - bottom;
-    auto vpos = [&](double value) { return waveform_->valueToScroll(value, vspan); };
+    auto vpos = [&](double value) { return waveform_->valueToScroll(value, top, bottom); };
     base = std::max(scrollRange / std::max(client.height(), 1), 1);
     d = vpos(bottom) - vpos(top);
     QScrollBar* v = verticalScrollBar();
@@ -420,13 +422,9 @@ void WaveEditView::horizontalScrolled(int position) {
 // The zoom window's rectangle follows a vertical scroll whatever the follow switch.
 void WaveEditView::verticalScrolled(int position) {
     if (settingBars_ || !holdsWaveform()) return;
-    const Waveform::Limits l = waveform_->screenLimits();
     const Waveform::ViewRange v = waveform_->viewRange();
-    const double span = v.top - v.bottom;
-    const double lo = std::min(l.lower, l.upper), hi = std::max(l.lower, l.upper);
-    double bottom = std::clamp(waveform_->scrollToBottomValue(position, span), lo, hi);
-    const double top = std::clamp(bottom + span, lo, hi);
-    bottom = top - span;
+    double top = v.top, bottom = v.bottom;
+    waveform_->scrollValues(position, top, bottom);
     scrollTo(v.first, v.last, top, bottom, true);
 }
 
@@ -850,7 +848,7 @@ void WaveEditView::editEquation() {
         return;
     }
     BusyScope busy;
-    const bool had = waveform_->hasEquation();
+    const bool had = waveform_->hasEquation(), hadText = waveform_->hasExpressionText();
     const std::string old = waveform_->expression();
     const std::uint8_t oldAuto = waveform_->autoUpdate;
     const Waveform::EquationOrigin oldOrigin = waveform_->equationOrigin();
@@ -864,25 +862,21 @@ void WaveEditView::editEquation() {
         return;
     }
     if (!holdsWaveform()) return;
-    if (had && old != *text) {
+    // Failed or stopped, the waveform keeps the samples it had and so the equation (or
+    // none) and title that go with them: nothing saves or runs again what never ran.
+    if (hadText)
         waveform_->setExpression(old);
-        waveform_->autoUpdate = oldAuto;
-        waveform_->setEquationOrigin(oldOrigin);
-        showEquation(true);
-    } else {
-        showEquation(false);
-    }
+    else
+        waveform_->clearExpression();
+    waveform_->autoUpdate = oldAuto;
+    waveform_->setEquationOrigin(oldOrigin);
+    showEquation(had);
 }
 
 bool WaveEditView::evaluate(bool noRefresh, std::string* failure) {
     const bool ok = evaluateEquation(noRefresh, failure);
     if (ok && activeView() == this) followZoom();
     return ok;
-}
-
-void WaveEditView::reevaluate() {
-    BusyScope busy;
-    evaluate(false);
 }
 
 void WaveEditView::resample(int first, int last) {

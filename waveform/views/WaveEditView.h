@@ -54,8 +54,9 @@ public:
     void followZoom();
     // Hands this view, its waveform and its second port to a drawing tool.
     void startTool(GraphicObj* tool);
-    // Reads the waveform's variable back from the engine.
-    void fetchFromEngine();
+    // Reads the waveform's variable back from the engine. A variable that holds no samples
+    // leaves the waveform as it is, which a window always has some of: false then.
+    bool fetchFromEngine();
     void setExtent(int first, int last, double lower, double upper, bool redraw) override;
     void showEquation(bool flag) override;
     void waveformChanged(bool changed, bool redraw) override;
@@ -95,7 +96,6 @@ public:
     void zoomIn();
     void zoomOut();
     void editEquation();
-    void reevaluate();
     bool evaluate(bool noRefresh, std::string* failure = nullptr);
     void resample(int first, int last);
     void recomposePair();

@@ -177,8 +177,16 @@ bool WaveTransfers::uploadWaveform(WaveEditView* view) {
     const std::optional<std::string> error =
         runTransferCall(CommandText::uploadCall(t, problem), problem, "upload", t.function, setup->UploadBus);
     if (!error) return false;
-    // Whatever the call did, the window shows what the variable now holds.
-    view->fetchFromEngine();
+    // Whatever the call did, the window shows what the variable now holds; an upload that
+    // brought no samples (an instrument's empty trace) leaves the waveform as it was, and
+    // the engine holds it again.
+    if (!view->fetchFromEngine()) {
+        view->publishSamples();
+        if (error->empty()) {
+            showError("The upload brought no samples: " + view->waveform()->name() + " keeps the samples it had");
+            return false;
+        }
+    }
     view->followZoom();
     site_.showEngineError(error->c_str());
     return error->empty();

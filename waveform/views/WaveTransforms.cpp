@@ -272,14 +272,26 @@ void WaveTransforms::refreshTransforms() {
         if (time == nullptr || !time->holdsWaveform() || !time->waveform()->hasEquation() ||
             std::find(refused.begin(), refused.end(), time) != refused.end())
             continue;
-        // The equation may read the time vector t, which the new settings changed.
-        time->reevaluate();
+        // A transform window the user edited is what the family holds now: the time
+        // waveform is rebuilt from it when shown, not evaluated over it.
+        if (!time->upToDate()) continue;
+        // The equation may read the time vector t, which the new settings changed. Its
+        // transform windows are computed again from the result, not dropped as stale as
+        // after an edit; a failed or stopped run leaves them with the samples they follow.
+        if (!time->evaluate(true)) continue;
         for (const bool realPair : {true, false}) {
             const int s1 = realPair ? ViewSet::realPart : ViewSet::amplitude;
             WaveEditView* a = set->view(s1);
             WaveEditView* b = set->view(s1 + 1);
-            if (a != nullptr && b != nullptr && (shown(a) || shown(b)) && time->holdsWaveform())
-                refreshPairView(a, b, timeToPair(realPair, time->waveform()->name()), time->waveform()->sampleCount());
+            if (a == nullptr || b == nullptr) continue;
+            // A pair out of sight, or one the engine could not compute, is stale and goes.
+            if (!time->holdsWaveform() || !(shown(a) || shown(b)) ||
+                !refreshPairView(a, b, timeToPair(realPair, time->waveform()->name()),
+                                 time->waveform()->sampleCount())) {
+                windows_.dropFamilyViews(set, {s1, s1 + 1});
+                continue;
+            }
+            if (!realPair) b->setValueRange(-180.0, 180.0, true);
         }
     }
 }

@@ -72,6 +72,8 @@ void WaveView::setExtent(int first, int last, double lower, double upper, bool r
         DataPointList* raw = resized.release();
         if (!waveform_->setSamples(raw, 0, int(n - 1), true)) delete raw;
     }
+    // A selection or cursor past the new end would name samples there are no more.
+    if (first != l.first || last != l.last) waveform_->holdSelectionOnPoints();
     if (redrawAfter) redraw();
 }
 
@@ -145,11 +147,10 @@ bool WaveView::evaluateEquation(bool noRefresh, std::string* failure) {
         return false;
     }
     if (!holdsWaveform()) return false;
-    // What a file brought may run long: Stop ends it.
-    const bool fromFile = waveform_->equationOrigin() != Waveform::EquationOrigin::Typed;
+    // An equation may run long, typed or read from a file: Stop ends it.
     const std::string name = waveform_->name();
     std::string error;
-    if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, fromFile))
+    if (const char* e = engine->evaluate(waveform_->expression(), name.c_str(), waveform_->autoUpdate != 0, true))
         error = e;
     std::unique_ptr<DataPointList> list;
     if (error.empty())

@@ -61,8 +61,8 @@ public:
     std::string publishToEngine();
     // Runs the waveform's equation in the engine and reads the result back; false after
     // an error, which is shown, or given to failure when that is set. An equation read
-    // from a file runs only as screenEquations lets it, and may be stopped; a stop is
-    // told through runStopped (the status line) either way.
+    // from a file runs only as screenEquations lets it; every equation may be stopped with
+    // Stop, which is told through runStopped (the status line) either way.
     bool evaluateEquation(bool noRefresh, std::string* failure = nullptr);
     // The name that keeps the waveform's equation, read from a file and not allowed yet,
     // from running unasked (EquationCheck); "" when it may run.

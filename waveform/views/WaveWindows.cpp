@@ -408,6 +408,17 @@ WaveEditView* WaveWindows::createWaveform(const std::string& text, bool fetch) {
             DataPointList* raw = list.release();
             if (!w->setSamples(raw, 0, n - 1, true)) delete raw;
         }
+    } else if (model_.engine() != nullptr && w->samples() != nullptr) {
+        // The engine holds every waveform under its name: a name it takes no variable of
+        // (a word of its language) makes no window, and the engine says why.
+        if (const char* error = model_.engine()->putVariable(*w->samples(), name)) {
+            std::string text = error;
+            trimText(text);
+            if (text.empty()) text = "The engine could not store a variable named " + name + ": choose another name";
+            model_.deleteWaveform(w);
+            showError(text);
+            return nullptr;
+        }
     }
     return openEditWindow(w, true);
 }

@@ -1,15 +1,17 @@
 // The engine control's two threads: the mode switch, requests queued during a
-// run, calls behind a queued run, Abort right after Evaluate, evaluations asked
-// for from inside a run, a control without a window, calls from a thread not
-// the control's, and destruction while the worker runs or waits for the
-// container.
+// run, calls behind a queued run, a store behind aborted runs, Abort right after
+// Evaluate, evaluations asked for from inside a run, a control without a window,
+// calls from a thread not the control's, and destruction while the worker runs or
+// waits for the container.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -145,6 +147,38 @@ TEST(NumoxThreads, CallsBehindAQueuedRunDoNotWaitForTheRunAhead) {
     EXPECT_FALSE(c.call("GetValue", {"afterwards", ""}).value.isValid());
     c.evaluate("seen = v + 1\n");
     EXPECT_EQ(scalar(c.call("GetValue", {"seen", ""})), 8);
+}
+
+// A store queued behind runs an Abort then ends is made after them, and the relations it
+// recomputes run whole, also one whose code loops (its passes yield as a run's do; on one line
+// they send no line notices): the target follows the store, VarChanged announces it and a later
+// run reads it. Only the runs report the abort.
+TEST(NumoxThreads, AStoreQueuedBehindAbortedRunsRecomputesItsRelations) {
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("rf.m").toStdString()) << "function y = rf(x)\n  for k = 1:300000, end\n  y = 2 * x;\n";
+    for (const char* relation : {"b := rf(a);\n", "b := a * 2;\n"}) {
+        SCOPED_TRACE(relation);
+        TestContainer c(true);
+        c.evaluate(QStringLiteral("_NUMOPATH = '%1'\na = 1;\n%2").arg(dir.path(), QString::fromLatin1(relation)));
+        ASSERT_EQ(scalar(c.call("GetValue", {"b", ""})), 2);
+        c.clearEvents();
+        c.call("Evaluate", {"while 1, end\n"});
+        c.call("Evaluate", {"second = 1;\n"});
+        c.call("Evaluate", {"third = 1;\n"});
+        QVariant five = AutoVariant::fromArray(numoxtest::doubleArray({{0, 1}}, [](int64_t) { return 5; }));
+        EXPECT_EQ(c.call("SetValue", {"a", AutoVariant::byReference(&five)}).value, -1);
+        EXPECT_EQ(c.call("Abort").value, 0);
+        ASSERT_TRUE(waitAtMost(20000, [&] { return c.count("CalcDone") == 3; }));
+        EXPECT_EQ(scalar(c.call("GetValue", {"a", ""})), 5);
+        EXPECT_EQ(scalar(c.call("GetValue", {"b", ""})), 10);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.count("VarChanged"), 1);
+        EXPECT_EQ(c.named("VarChanged")[0].args, QVariantList{"b"});
+        EXPECT_EQ(c.count("AppError"), 3);
+        for (const Event& e : c.named("AppError")) EXPECT_TRUE(e.args[0].toString().contains("Aborted"));
+        c.evaluate("seen = b + 1\n");
+        EXPECT_EQ(scalar(c.call("GetValue", {"seen", ""})), 11);
+    }
 }
 
 // An Abort made right after Evaluate, before the worker may have begun the run, acts on that

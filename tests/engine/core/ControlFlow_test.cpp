@@ -328,15 +328,19 @@ TEST_F(ControlFlow, LoopPassesYieldToTheHost) {
         {"for k = 1:100\nz = k;\nend\n", 100},
         {"n = 0;\nwhile n < 80\nn = n + 1;\nend\n", 80},
     };
-    for (const Case& c : cases) {
-        YieldCounter counter{e()};
-        ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
-        ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
-        ASSERT_EQ(QalixScript(e(), c.text, 0, 1), 0) << c.text << host.errorText();
-        EXPECT_GE(counter.yields, c.passes) << c.text;
-        // A pass whose lines already yielded (one yield per line) adds none of its own.
-        EXPECT_LE(counter.yields, 3 * c.passes + 8) << c.text;
-    }
+    // Stepping, and running with no line followed.
+    for (int stepMode : {1, 0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(stepMode);
+            YieldCounter counter{e()};
+            ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
+            ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+            ASSERT_EQ(QalixSetOption(e(), QalixStepMode, stepMode, nullptr), 0);
+            ASSERT_EQ(QalixScript(e(), c.text, 0, 1), 0) << c.text << host.errorText();
+            EXPECT_GE(counter.yields, c.passes) << c.text;
+            // A pass whose lines already yielded (one yield per line) adds none of its own.
+            EXPECT_LE(counter.yields, 3 * c.passes + 8) << c.text;
+        }
 }
 
 TEST_F(ControlFlow, AbortFromTheYieldStopsALoopOnOneLine) {
@@ -345,13 +349,62 @@ TEST_F(ControlFlow, AbortFromTheYieldStopsALoopOnOneLine) {
         "k = 0; while 1, k = k + 1; end",
         "for k = 1:10000000, end",
     };
-    for (const char* text : loops) {
-        YieldCounter counter{e(), 0, 50};
-        ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
+    for (int stepMode : {1, 0})
+        for (const char* text : loops) {
+            SCOPED_TRACE(stepMode);
+            YieldCounter counter{e(), 0, 50};
+            ASSERT_EQ(QalixSetCallBack(e(), QalixYield, &counter, reinterpret_cast<void*>(&YieldCounter::onYield)), 0);
+            ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
+            ASSERT_EQ(QalixSetOption(e(), QalixStepMode, stepMode, nullptr), 0);
+            EXPECT_EQ(QalixScript(e(), text, 0, 1), errorAbort) << text;
+            EXPECT_EQ(counter.yields, 50) << text;
+            EXPECT_LE(value("k"), 50.0) << text;
+            EXPECT_EQ(e()->currentStack->count(), 0) << text;
+        }
+}
+
+namespace {
+
+// Running with statement notices and no step mode, as a host that follows no lines does:
+// the line a statement stands on is still known (an error names it), and a step mode set
+// from a yield (a host's Break) has the line that yielded heard, before its statement runs,
+// and every line after it.
+TEST_F(ControlFlow, LinesAreKeptWithoutStepModeAndAStepAskedFromAYieldHearsTheNextLine) {
+    const char* loop = "s = 0;\nfor k = 1:3\n  s = s + k;\n  t = s;\nend\nu = 1;\n";
+    struct Case {
+        const char* text;
+        int stepAt;  // the yield that sets step mode (0: none)
+        int code;
+        int line;                // the current line once the run is over
+        std::vector<int> heard;  // the first lines heard after the step mode was set
+    } cases[] = {
+        {"s = 0;\nfor k = 1:3\n  s = s + k;\n  w = undefinedHere;\nend\n", 0, errorUndefinedVariable, 4, {}},
+        {"s = 0;\nfor k = 1:3\n  s = s + k;\n\n  t = s;\nend\n", 0, 0, 6, {}},
+        // The fourth yield is line 4's in the first pass (the loop's yields are its statements'
+        // lines); stepping hears the loop's end too.
+        {loop, 4, 0, 6, {4, 5, 3, 4, 5, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(eval("clear s t u"), 0);
         ASSERT_EQ(QalixSetOption(e(), QalixDebugNotify, 1, nullptr), 0);
-        EXPECT_EQ(QalixScript(e(), text, 0, 1), errorAbort) << text;
-        EXPECT_EQ(counter.yields, 50) << text;
-        EXPECT_LE(value("k"), 50.0) << text;
-        EXPECT_EQ(e()->currentStack->count(), 0) << text;
+        ASSERT_EQ(QalixSetOption(e(), QalixStepMode, 0, nullptr), 0);
+        int yields = 0;
+        size_t heardFrom = 0;
+        host.clearRecords();
+        host.atYield = [&] {
+            if (++yields != c.stepAt) return;
+            QalixSetOption(e(), QalixStepMode, 1, nullptr);
+            heardFrom = host.debugLines.size();
+        };
+        EXPECT_EQ(QalixScript(e(), c.text, 0, 1), c.code) << host.errorText();
+        host.atYield = nullptr;
+        EXPECT_EQ(QalixGetValue(e(), QalixInfoCurrentLine, nullptr, nullptr), c.line);
+        std::vector<int> heard;
+        for (size_t k = heardFrom; c.stepAt != 0 && k < host.debugLines.size() && heard.size() < c.heard.size(); ++k)
+            if (!host.debugLines[k].hasFile) heard.push_back(host.debugLines[k].line);
+        EXPECT_EQ(heard, c.heard);
     }
 }
+
+}  // namespace

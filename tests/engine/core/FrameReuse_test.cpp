@@ -3,6 +3,7 @@
 // one, recursion must see a fresh frame per level, and nargin/nargout must be
 // set for the functions that use them.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <string>
@@ -24,6 +25,7 @@ protected:
         write("depth.m", "function y = depth(n)\nt = n;\nif n > 0, y = depth(n - 1) + t; else y = 0; end\n");
         write("counts.m", "function [a, b] = counts(x, y, z)\na = nargin;\nb = nargout;\n");
         write("upper.m", "function a = upper(x, y)\na = NARGIN;\n");
+        write("own.m", "function a = own(nargin)\na = nargin;\n");
         write("plain.m", "function y = plain(x)\ny = x * 2;\n");
         write("same.m", "function x = same(x)\nx = x + 1;\n");
         write("many.m", "function y = many(x)\na = 1; b = 2; c = 3;\ny = x + a + b + c;\n");
@@ -79,6 +81,21 @@ TEST_F(FrameReuse, CountsAreSetForFunctionsThatUseThem) {
     // Names are case-sensitive: NARGIN is a local of its own, never given a value.
     EXPECT_EQ(host.evaluate("u = upper(1);"), errorUndefinedVariable);
     EXPECT_NE(host.errorText().find("NARGIN"), std::string::npos) << host.errorText();
+    // An argument named nargin takes the count, then the argument when one comes; the count is
+    // let go then, whether the argument's array is shared or moved in: once the first calls
+    // have settled the pools, calls take no more memory (one array a call was lost once). A
+    // fresh engine's first call of the function already takes its frame's shortest way.
+    EngineHost fresh;
+    ASSERT_EQ(fresh.evaluate(files.searchPath()), 0) << fresh.errorText();
+    const char* const calls = "for k = 1:2000, p = own(v); q = own(8); u = own(); end";
+    ASSERT_EQ(fresh.evaluate("v = 7;"), 0) << fresh.errorText();
+    ASSERT_EQ(fresh.evaluate(calls), 0) << fresh.errorText();
+    const size_t before = mallinfo2().uordblks;
+    ASSERT_EQ(fresh.evaluate(calls), 0) << fresh.errorText();
+    EXPECT_LT(mallinfo2().uordblks, before + 2000 * 8);
+    EXPECT_EQ(firstElement(fresh, "p"), 7.0);
+    EXPECT_EQ(firstElement(fresh, "q"), 8.0);
+    EXPECT_EQ(firstElement(fresh, "u"), 0.0);
 }
 
 TEST_F(FrameReuse, ArgumentsAndResultsOfManyCallsStayApart) {

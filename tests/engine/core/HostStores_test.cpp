@@ -29,9 +29,9 @@ constexpr const char* functionF =
     "function y = f(n)\n  y = 0;\n  for k = 1:200\n    y = y + 1;\n  end\n  y = y * 2000;\n";
 // Calls f, sin and pi, compiled at its first call.
 constexpr const char* functionG = "function r = g()\n  r = [f(1), sin(1), pi];\n";
-// Twice its argument, after a loop that yields some forty times.
+// Twice its argument, after a loop that yields some forty times (once a pass).
 constexpr const char* functionSlow =
-    "function r = slow(x)\n  r = 0;\n  for k = 1:20\n    r = r + 1;\n  end\n  r = 2 * x;\n";
+    "function r = slow(x)\n  r = 0;\n  for k = 1:40\n    r = r + 1;\n  end\n  r = 2 * x;\n";
 
 class HostStores : public ::testing::Test {
 protected:

@@ -5,10 +5,12 @@
 // statement that never ran or failed leaves no name behind; names typed in a keyboard
 // session held in a function are that function's; all of it in a function body as at the
 // command level, for the constants' names as for any other. Each row runs on a fresh engine
-// four ways: its lines typed one at a time, joined into one line, as the body of a loop in a
-// script file, and as the body of a function file called from the command level; the rows of
-// a rule that holds wherever statements run also run as a script called from a function,
-// through eval at the command level and in a function, and at a keyboard prompt.
+// in every place statements run: its lines typed one at a time, joined into one line, as the
+// body of a loop in a script file, as the body of a function file called from the command
+// level, as a script a function calls, as evaluated text typed and in a function, and typed at
+// a keyboard prompt (held in a function, or at the command level for lines only the command
+// level runs). A script or evaluated text run from a function names the workspace's variables,
+// so there the row's names are read at the command level.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,25 +50,11 @@ enum class NameWay {
     OneLine,
     ScriptLoop,
     FunctionBody,
-    // Each of these names the workspace's variables, wherever it runs.
     ScriptFromFunction,
-    EvalAtCommandLevel,
+    EvalTyped,
     EvalInFunction,
-    KeyboardPrompt,
+    KeyboardPrompt
 };
-const std::vector<NameWay> fourWays = {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop,
-                                       NameWay::FunctionBody};
-const std::vector<NameWay> everyWay = {NameWay::OneAtATime,         NameWay::OneLine,
-                                       NameWay::ScriptLoop,         NameWay::FunctionBody,
-                                       NameWay::ScriptFromFunction, NameWay::EvalAtCommandLevel,
-                                       NameWay::EvalInFunction,     NameWay::KeyboardPrompt};
-
-// text as a quoted string of the language: every quote doubled.
-std::string stringOf(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-}
 
 struct NameRow {
     const char* what;
@@ -76,11 +64,34 @@ struct NameRow {
     std::vector<NamedValue> expected;
     // False for lines only the command level runs: relations join workspace variables (a
     // function body has none), and evaluated text and scripts name the workspace's variables
-    // wherever they run.
+    // wherever they run. Such lines skip the function body and are typed at a keyboard prompt
+    // of the command level.
     bool inFunction = true;
     // A text the error's message holds, or null.
     const char* errorText = nullptr;
 };
+
+const char* wayName(NameWay way) {
+    switch (way) {
+    case NameWay::OneAtATime:
+        return "one line at a time";
+    case NameWay::OneLine:
+        return "as one line";
+    case NameWay::ScriptLoop:
+        return "in a script's loop";
+    case NameWay::FunctionBody:
+        return "in a function's body";
+    case NameWay::ScriptFromFunction:
+        return "in a script a function calls";
+    case NameWay::EvalTyped:
+        return "evaluated at the command level";
+    case NameWay::EvalInFunction:
+        return "evaluated in a function";
+    case NameWay::KeyboardPrompt:
+        return "at a keyboard prompt";
+    }
+    return "";
+}
 
 class NameMeaning : public ::testing::Test {
 protected:
@@ -110,18 +121,40 @@ protected:
         folder.write("loopg.m", "function y = loopg()\nglobal g\nfor g = 7:8, end\ny = 0;\n");
         folder.write("s70.m", "a(1) = 70;\n");
         folder.write("f70.m", "function y = f70()\ns70\ny = 1;\n");
+        folder.write("setconsts.m",
+                     "pi = [1 2 3]; i = [4 5 6]; j = [7 8 9]; eps = [10 11 12];\n"
+                     "NaN = [13 14 15]; inf = [16 17 18]; ans = [19 20 21];\n");
         // Records named like a function file, a built-in and a constant, and a library whose
         // functions no file on the search path defines (f2 calls f1, of five arguments).
         EngineHost maker;
         ASSERT_EQ(maker.evaluate("ff = [5 6]; sin = [9 10]; i = 3; save " + file("names.mat") + " ff sin i"), 0)
             << maker.errorText();
+        // Every constant's name, and ans, as a record.
+        ASSERT_EQ(maker.evaluate(folder.searchPath()), 0) << maker.errorText();
+        ASSERT_EQ(maker.evaluate("clear; setconsts; save " + file("consts.mat") + " pi i j eps NaN inf ans"), 0)
+            << maker.errorText();
         source.write("f1.m", "function y = f1(a, b, c, d, e)\ny = a*1e4 + b*1e3 + c*100 + d*10 + e;\n");
         source.write("f2.m", "function y = f2(x)\ny = f1(4, 3, 2, x, 1) + 0.5;\n");
+        source.write("f3.m", "function [p, q] = f3(x)\np = x + 1;\nq = x + 2;\n");
         ASSERT_EQ(maker.evaluate(source.searchPath()), 0) << maker.errorText();
-        ASSERT_EQ(maker.evaluate("clear; w = f2(1); clear w; _savelib " + file("mylib")), 0) << maker.errorText();
+        ASSERT_EQ(maker.evaluate("clear; w = f2(1); [a, b] = f3(1); clear w a b; _savelib " + file("mylib")), 0)
+            << maker.errorText();
     }
 
     std::string file(const char* name) const { return (folder.dir / name).string(); }
+
+    // A function file of that name whose body is body; it hands back the names the row reads
+    // as its own. Answers the statement that calls it.
+    std::string writeFunction(const NameRow& row, const char* name, const std::string& body) const {
+        std::string outputs;
+        for (const NamedValue& x : row.expected)
+            if (!x.workspace) outputs += std::string(outputs.empty() ? "" : ", ") + x.name;
+        const std::string call = std::string(name) + "()";
+        folder.write(
+            (std::string(name) + ".m").c_str(),
+            ("function " + (outputs.empty() ? "" : "[" + outputs + "] = ") + call + "\n" + body + "\n").c_str());
+        return outputs.empty() ? std::string(name) : "[" + outputs + "] = " + call;
+    }
 
     // Runs the row's lines the given way on host; answers the error of the run.
     int runLines(EngineHost& host, const NameRow& row, NameWay way) {
@@ -131,59 +164,61 @@ protected:
             for (const std::string& line : row.lines) error = host.evaluate(line);
             return error;
         }
-        if (way == NameWay::KeyboardPrompt) {
-            // Typed at a prompt of the command level, one line at a time; the last ends the session.
+        std::string joined, oneLine;
+        for (const std::string& line : row.lines) {
+            joined += (joined.empty() ? "" : "\n") + line;
+            oneLine += (oneLine.empty() ? "" : "; ") + line;
+        }
+        const std::string evaluated = "eval('" + doubledQuotes(oneLine) + "');";
+        std::string call;
+        switch (way) {
+        case NameWay::OneLine:
+            return host.evaluate(oneLine);
+        case NameWay::EvalTyped:
+            return host.evaluate(evaluated);
+        case NameWay::ScriptLoop:
+            folder.write("rowscript.m", ("for pass = 1:1\n" + joined + "\nend\n").c_str());
+            call = "rowscript";
+            break;
+        case NameWay::FunctionBody:
+            call = writeFunction(row, "rowfn", joined);
+            break;
+        case NameWay::ScriptFromFunction:
+            folder.write("rowtext.m", (joined + "\n").c_str());
+            folder.write("rowcaller.m", "function rowcaller()\nrowtext\n");
+            call = "rowcaller";
+            break;
+        case NameWay::EvalInFunction:
+            folder.write("rowcaller.m", ("function rowcaller()\n" + evaluated + "\n").c_str());
+            call = "rowcaller";
+            break;
+        case NameWay::KeyboardPrompt:
             for (size_t k = 0; k < row.lines.size(); ++k)
                 host.queueKeyboardLine(row.lines[k] + (k + 1 == row.lines.size() ? "\x1a" : ""));
-            return host.evaluate("keyboard");
+            if (!row.inFunction) return host.evaluate("keyboard");
+            call = writeFunction(row, "rowkb", "keyboard");
+            break;
+        case NameWay::OneAtATime:
+            break;
         }
-        const bool oneLine =
-            way == NameWay::OneLine || way == NameWay::EvalAtCommandLevel || way == NameWay::EvalInFunction;
-        std::string joined;
-        for (const std::string& line : row.lines) joined += (joined.empty() ? "" : (oneLine ? "; " : "\n")) + line;
-        if (way == NameWay::OneLine) return host.evaluate(joined);
-        if (way == NameWay::EvalAtCommandLevel) return host.evaluate("eval(" + stringOf(joined) + ")");
-        if (way == NameWay::EvalInFunction) {
-            folder.write("evalfn.m", ("function evalfn()\neval(" + stringOf(joined) + ")\n").c_str());
-            call = "evalfn";
-        } else if (way == NameWay::ScriptFromFunction) {
-            folder.write("rowscript.m", (joined + "\n").c_str());
-            folder.write("scriptfn.m", "function scriptfn()\nrowscript\n");
-            call = "scriptfn";
-        } else if (way == NameWay::ScriptLoop) {
-            folder.write("rowscript.m", ("for pass = 1:1\n" + joined + "\nend\n").c_str());
-        } else {
-            // The function hands back the names the row reads as its own.
-            std::string outputs;
-            for (const NamedValue& x : row.expected)
-                if (!x.workspace) outputs += std::string(outputs.empty() ? "" : ", ") + x.name;
-            const std::string head = outputs.empty() ? "function rowfn()\n" : "function [" + outputs + "] = rowfn()\n";
-            folder.write("rowfn.m", (head + joined + "\n").c_str());
-            call = outputs.empty() ? "rowfn" : "[" + outputs + "] = rowfn()";
-        }
-        // The file is new since the path was scanned.
+        // The files are new since the path was scanned.
         EXPECT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
-        return host.evaluate(way == NameWay::ScriptLoop ? "rowscript" : call);
+        return host.evaluate(call);
     }
 
-    // Runs the row each way of ways (a function body only when the row runs in one).
-    void check(const NameRow& row, const std::vector<NameWay>& ways = fourWays) {
-        for (NameWay way : ways) {
+    void check(const NameRow& row) {
+        for (NameWay way :
+             {NameWay::OneAtATime, NameWay::OneLine, NameWay::ScriptLoop, NameWay::FunctionBody,
+              NameWay::ScriptFromFunction, NameWay::EvalTyped, NameWay::EvalInFunction, NameWay::KeyboardPrompt}) {
             if (way == NameWay::FunctionBody && !row.inFunction) continue;
-            static const char* const hows[] = {"one line at a time",
-                                               "as one line",
-                                               "in a script's loop",
-                                               "in a function's body",
-                                               "in a script called from a function",
-                                               "through eval at the command level",
-                                               "through eval in a function",
-                                               "at a keyboard prompt"};
-            SCOPED_TRACE(std::string(row.what) + ", " + hows[int(way)]);
+            SCOPED_TRACE(std::string(row.what) + ", " + wayName(way));
             EngineHost host;
             const int error = runLines(host, row, way);
-            // A keyboard session reports a line's error and goes on with the next line.
-            if (way == NameWay::KeyboardPrompt) {
+            if (way == NameWay::KeyboardPrompt && row.error > 0) {
+                // A keyboard prompt shows a line's error and takes the next line.
                 EXPECT_EQ(error, 0) << host.errorText();
+                EXPECT_NE(host.printedText().find(ErrorMessages::builtinMessage(row.error)), std::string::npos)
+                    << host.printedText();
                 if (row.errorText != nullptr) {
                     EXPECT_NE(host.printedText().find(row.errorText), std::string::npos) << host.printedText();
                 }
@@ -197,14 +232,15 @@ protected:
                 EXPECT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
             for (const NamedValue& x : row.expected) {
                 const Values got = namedValues(host, x.name);
-                ASSERT_EQ(got.size(), x.values.size()) << x.name;
+                // The other names, ways and rows are still checked.
+                EXPECT_EQ(got.size(), x.values.size()) << x.name;
+                if (got.size() != x.values.size()) continue;
                 for (size_t k = 0; k < got.size(); ++k)
                     EXPECT_NEAR(got[k], x.values[k], 1e-9) << x.name << "(" << k + 1 << ")";
             }
         }
     }
 
-    std::string call;
     MFileFolder folder{"numora_names_"};
     MFileFolder source{"numora_names_library_"};
 };
@@ -214,6 +250,11 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
     const std::string ffsave = "save " + file("ffsave.mat") + " ff";
     const std::string ffload = "load " + file("ffsave.mat");
     const std::string names = file("names.mat");
+    const std::string consts = file("consts.mat");
+    const std::string xqfile = file("xq.mat");
+    // Every constant's name and ans indexed where each holds [1 2 3] + 3k.
+    const std::string indexed = "w = [pi(2) i(2) j(2) eps(2) NaN(2) inf(2) ans(2)]";
+    const Values secondElements = {2, 5, 8, 11, 14, 17, 20};
     const NameRow rows[] = {
         // A function's global is the one global variable, whenever the function was compiled.
         {"a function's global keeps its value between calls",
@@ -341,6 +382,56 @@ TEST_F(NameMeaning, AStatementFindsWhatItsNamesMeanWhenItRuns) {
         {"_loadlib, then its functions", {"_loadlib mylib; z = f2(1)"}, 0, {}, {{"z", {43211.5}}}},
         {"_loadlib, then five arguments", {"_loadlib mylib; w = f1(1, 2, 3, 4, 5)"}, 0, {}, {{"w", {12345}}}},
         {"_loadlib by eval, then its functions", {"eval('_loadlib mylib'); z = f2(1)"}, 0, {}, {{"z", {43211.5}}}},
+        // ... and with any number of outputs.
+        {"_loadlib, then two outputs", {"_loadlib mylib; [p, q] = f3(1)"}, 0, {}, {{"p", {2}}, {"q", {3}}}},
+        {"_loadlib, then an indexed target among two outputs",
+         {"q = [7 7]", "_loadlib mylib; [p, q(2)] = f3(4)"},
+         0,
+         {},
+         {{"p", {5}}, {"q", {7, 6}}}},
+        {"_loadlib by eval, then two outputs",
+         {"eval('_loadlib mylib'); [p, q] = f3(5)"},
+         0,
+         {},
+         {{"p", {6}}, {"q", {7}}}},
+        {"a variable read for two outputs",
+         {"x = [1 2]", "[p, q] = x(1)"},
+         errorTooManyOutputs,
+         {},
+         {{"p", {unnamed}, true}, {"q", {unnamed}, true}}},
+        // The constants' names, and ans, indexed once a variable of their name holds a value;
+        // a constant indexed is its value indexed.
+        {"load storing the constants' names before they are indexed",
+         {"load " + consts + "; " + indexed},
+         0,
+         {},
+         {{"w", secondElements}}},
+        {"a script storing the constants' names before they are indexed",
+         {"setconsts; " + indexed},
+         0,
+         {},
+         {{"w", secondElements}},
+         false},
+        {"eval storing pi before it is indexed", {"eval('pi = [1 2 3];'); w = pi(2)"}, 0, {}, {{"w", {2}}}, false},
+        {"eval storing a constant's name before each subscript form",
+         {"eval('eps = [1 2; 3 4];'); w = [eps(2, :) eps(:, 1)' eps(:)' eps(2, 2)]"},
+         0,
+         {},
+         {{"w", {3, 4, 1, 3, 1, 3, 2, 4, 4}}},
+         false},
+        {"a constant indexed", {"w = pi(1)"}, 0, {}, {{"w", {M_PI}}}},
+        {"a constant indexed past its one element", {"w = pi(2)"}, errorIndexOutOfRange, {}, {{"w", {unnamed}, true}}},
+        // exist, clear, save and load name the variables the statements store.
+        {"exist before and after a clear",
+         {"x = [7 8]", "e1 = exist('x')", "clear x", "e2 = exist('x')"},
+         0,
+         {},
+         {{"e1", {1}}, {"e2", {0}}}},
+        {"save, clear and load of a stored variable",
+         {"xq = 5", "save " + xqfile + " xq", "clear xq", "e = exist('xq')", "load " + xqfile, "y = xq + 1"},
+         0,
+         {},
+         {{"e", {0}}, {"y", {6}}}},
     };
     for (const NameRow& row : rows) check(row);
 }
@@ -409,7 +500,7 @@ TEST_F(NameMeaning, AnOperandIsTheValueItsVariableHeldWhenRead) {
          {},
          {{"s", {3}}}},
     };
-    for (const NameRow& row : rows) check(row, everyWay);
+    for (const NameRow& row : rows) check(row);
 }
 
 TEST_F(NameMeaning, AnUndefinedSubscriptIsItsOwnError) {
@@ -433,7 +524,7 @@ TEST_F(NameMeaning, AnUndefinedSubscriptIsItsOwnError) {
          true,
          undefined},
     };
-    for (const NameRow& row : rows) check(row, everyWay);
+    for (const NameRow& row : rows) check(row);
 }
 
 // clear removes the variable it names, never the function beside it, whatever was cleared,
@@ -473,6 +564,106 @@ TEST_F(NameMeaning, ClearRemovesTheVariableItNames) {
             ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
             ASSERT_EQ(host.evaluate(std::string("w = ") + row.name + "(2)"), 0) << host.errorText();
             EXPECT_EQ(namedValues(host, "w"), Values{row.called});
+        }
+    }
+}
+
+// A script or evaluated text run from a function names the workspace's variables in every
+// statement, as its stores do: clear, save, load, exist, who and global act on the workspace and
+// leave the function's own variables alone. Each row runs from a function with a variable x of
+// its own, through a script, eval, eval in a script and a script through eval.
+TEST_F(NameMeaning, ATextRunFromAFunctionNamesTheWorkspacesVariables) {
+    const std::string saved = file("xsaved.mat");
+    const struct Row {
+        const char* what;
+        std::string text;                 // statements on one line
+        std::vector<std::string> before;  // typed first
+        std::vector<std::string> after;   // typed after the call
+        std::vector<NamedValue> workspace;
+        const char* shown;   // a text the run prints, or null
+        const char* hidden;  // a text it must not print, or null
+    } rows[] = {
+        {"clear of a name",
+         "x = [7 8]; clear x",
+         {},
+         {"e = exist('x')"},
+         {{"x", {unnamed}}, {"e", {0}}},
+         nullptr,
+         nullptr},
+        {"clear of the variables",
+         "x = [7 8]; clear variables",
+         {"w = 3"},
+         {},
+         {{"x", {unnamed}}, {"w", {unnamed}}},
+         nullptr,
+         nullptr},
+        {"clear of everything",
+         "x = [7 8]; clear",
+         {"w = 3"},
+         {},
+         {{"x", {unnamed}}, {"w", {unnamed}}},
+         nullptr,
+         nullptr},
+        {"save",
+         "x = 5; save " + saved + " x",
+         {},
+         {"clear x", "load " + saved, "s = x"},
+         {{"s", {5}}},
+         nullptr,
+         nullptr},
+        {"load",
+         "load " + saved + "; y = x + 1",
+         {"x = 9", "save " + saved + " x", "clear x"},
+         {},
+         {{"x", {9}}, {"y", {10}}},
+         nullptr,
+         nullptr},
+        {"exist of the function's own name", "e = exist('x')", {}, {}, {{"e", {0}}}, nullptr, nullptr},
+        {"exist of a workspace variable",
+         "e = exist('x')",
+         {"x = [4 5]"},
+         {},
+         {{"e", {1}}, {"x", {4, 5}}},
+         nullptr,
+         nullptr},
+        {"who", "wsv = 2; who", {}, {}, {{"wsv", {2}}}, "    wsv", "    x\t"},
+        {"global", "global x; x = 6", {}, {"global x", "g = x"}, {{"g", {6}}}, nullptr, nullptr},
+    };
+    const struct Place {
+        const char* what;
+        const char* caller;    // the caller's statement that runs the text; null: eval of it
+        bool scriptEvaluates;  // the script wstext.m holds eval of the text, not the text
+    } places[] = {
+        {"a script", "wstext", false},
+        {"eval", nullptr, false},
+        {"eval in a script", "wstext", true},
+        {"a script through eval", "eval('wstext');", false},
+    };
+    for (const Row& row : rows) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(row.what) + ", through " + place.what);
+            const std::string evaluated = "eval('" + doubledQuotes(row.text) + "');";
+            folder.write("wstext.m", ((place.scriptEvaluates ? evaluated : row.text) + "\n").c_str());
+            const std::string runs = place.caller != nullptr ? place.caller : evaluated;
+            folder.write("wscaller.m", ("function r = wscaller()\nx = 1;\n" + runs + "\nr = x;\n").c_str());
+            EngineHost host;
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            for (const std::string& line : row.before)
+                ASSERT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
+            const size_t printedBefore = host.printedText().size();
+            EXPECT_EQ(host.evaluate("r = wscaller()"), 0) << host.errorText();
+            const std::string printed = host.printedText().substr(printedBefore);
+            // The function's own x is as it set it.
+            EXPECT_EQ(namedValues(host, "r"), Values{1});
+            if (row.shown != nullptr) {
+                EXPECT_NE(printed.find(row.shown), std::string::npos) << printed;
+            }
+            if (row.hidden != nullptr) {
+                EXPECT_EQ(printed.find(row.hidden), std::string::npos) << printed;
+            }
+            for (const std::string& line : row.after)
+                EXPECT_EQ(host.evaluate(line), 0) << line << ": " << host.errorText();
+            for (const NamedValue& x : row.workspace) EXPECT_EQ(namedValues(host, x.name), x.values) << x.name;
         }
     }
 }

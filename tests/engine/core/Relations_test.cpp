@@ -184,6 +184,15 @@ TEST_F(Relations, OnlyRealCyclesAreRefused) {
          "a = 1;",
          {"b", "c"},
          {2, 3}},
+        // d follows the name pi, which the second would make a variable reading d.
+        {"a cycle through a constant's name",
+         "x = 1; d := x * pi;",
+         "pi := d + 1",
+         errorCircularCascader,
+         "d",
+         "x = 2;",
+         {"d"},
+         {2 * M_PI}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1328,10 +1337,99 @@ TEST(RelationsFollowNamesAsTheyRead, VariablesNamedLikeFunctionsAndFailedStores)
     }
 }
 
+// A relation follows every name its expression reads, also one it read as a function, a
+// built-in or a constant: once a variable of that name is stored, however it comes to exist
+// (typed, later in the same text, in a loop, by eval, a script, load, a function's global, a
+// global declared at the command level, a host's store), the relation is computed again reading
+// the variable, and follows its later changes. A statement whose own evaluation defines its target anew ends equal to
+// the relation that definition made. After each row every target equals its expression as it reads now.
+TEST(RelationsFollowNamesAsTheyRead, NamesThatComeToMeanVariables) {
+    MFileFolder folder("numora_relation_later_names_");
+    folder.write("ff.m", "function y = ff(x)\ny = x + 100;\n");
+    folder.write("setff.m", "ff = [4 5 6];\n");
+    folder.write("globpi.m", "function globpi()\nglobal pi\npi = 3;\n");
+    const std::string mat = (folder.dir / "later.mat").string();
+    const std::string path = folder.searchPath() + " ";
+    struct Step {
+        std::string text;            // a line to evaluate, or, with host, none
+        const char* host = nullptr;  // a host's store of this name
+        Values stored = {};          // its elements, one row
+    };
+    const struct Row {
+        const char* what;
+        std::vector<Step> steps;
+        const char* target;
+        double before, after;  // the target after the first step and at the end
+        const char* expression;
+    } rows[] = {
+        {"typed, then changed in place",
+         {{path + "a = 2; d := ff(a);"}, {"ff = [4 5 6];"}, {"ff(2) = 50;"}},
+         "d",
+         102,
+         50,
+         "ff(a)"},
+        {"later in the same text", {{path + "a = 2; d := ff(a); ff = [4 5 6];"}}, "d", 5, 5, "ff(a)"},
+        {"by a loop's passes", {{"x = 1; e := x * pi; for k = 1:2, pi = k + 2; end"}}, "e", 4, 4, "x * pi"},
+        {"by eval", {{path + "a = 2; d := ff(a);"}, {"eval('ff = [4 5 6];');"}}, "d", 102, 5, "ff(a)"},
+        {"by a script", {{path + "a = 2; d := ff(a);"}, {"setff;"}}, "d", 102, 5, "ff(a)"},
+        {"by load",
+         {{path + "ff = [4 5 6]; save " + mat + " ff; clear ff; a = 2; d := ff(a);"}, {"load " + mat}},
+         "d",
+         102,
+         5,
+         "ff(a)"},
+        {"a host's store", {{path + "a = 2; d := ff(a);"}, {"", "ff", {4, 5, 6}}}, "d", 102, 5, "ff(a)"},
+        {"no variable read", {{path + "d := ff(2);"}, {"ff = [4 5 6];"}}, "d", 102, 5, "ff(2)"},
+        {"no variable read, by a host's store", {{path + "d := ff(2);"}, {"", "ff", {4, 5, 6}}}, "d", 102, 5, "ff(2)"},
+        {"a constant", {{"x = 1; d := x * pi;"}, {"pi = 3;"}}, "d", M_PI, 3, "x * pi"},
+        {"a function's global", {{path + "x = 1; d := x * pi;"}, {"globpi;"}}, "d", M_PI, 3, "x * pi"},
+        {"a constant, by a host's store", {{"x = 1; d := x * pi;"}, {"", "pi", {3}}}, "d", M_PI, 3, "x * pi"},
+        {"the imaginary unit", {{"x = 1; d := abs(x * i);"}, {"i = 7;"}}, "d", 1, 7, "abs(x * i)"},
+        {"a global declared at the command level", {{"d := length(pi);"}, {"global pi"}}, "d", 1, 0, "length(pi)"},
+        {"a built-in", {{"x = 1; e := x + sin(1);"}, {"sin = [5 6];"}}, "e", 1 + std::sin(1.0), 6, "x + sin(1)"},
+        {"a built-in, by a host's store",
+         {{"x = 1; e := x + sin(1);"}, {"", "sin", {5, 6}}},
+         "e",
+         1 + std::sin(1.0),
+         6,
+         "x + sin(1)"},
+        {"a statement whose evaluation defines its target anew",
+         {{"a = 1; b := a + eval('b := a + 2; 7');"}, {"a = 4;"}},
+         "b",
+         3,
+         6,
+         "a + 2"},
+        {"the same through eval",
+         {{"a = 1; eval('b := a + eval(''b := a + 2; 7'');');"}, {"a = 4;"}},
+         "b",
+         3,
+         6,
+         "a + 2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EngineHost host;
+        for (const Step& step : row.steps) {
+            if (step.host != nullptr)
+                EXPECT_EQ(host.setReal(step.host, 1, int(step.stored.size()), step.stored), 0) << step.host;
+            else
+                EXPECT_EQ(host.evaluate(step.text), 0) << step.text << "\n" << host.errorText();
+            if (&step == &row.steps.front()) {
+                const Values first = host.elementsOf(host.record(row.target));
+                EXPECT_TRUE(first.size() == 1 && std::fabs(first[0] - row.before) < 1e-12) << first.size();
+            }
+        }
+        EXPECT_EQ(host.elementsOf(host.record(row.target)), Values{row.after});
+        EXPECT_EQ(host.evaluate(std::string("fresh__ = ") + row.expression + ";"), 0) << host.errorText();
+        EXPECT_EQ(host.elementsOf(host.record("fresh__")), Values{row.after}) << row.expression;
+    }
+}
+
 // A relation's code, like a compiled function's, calls a function by its name: once clear or
 // _lcompile has removed the function it was compiled against, the call goes to the function
 // the name names now, loaded from its file as the same call typed now would be; with no
-// function of that name left the recomputation fails and its target keeps its value.
+// function of that name left the recomputation fails and its target keeps its value, and a
+// variable of that name stored since is what the call reads (ff(3) of [7 8 9]).
 TEST(RelationsCallFunctionsAsNamedNow, ClearedAndRecompiledFunctions) {
     struct Step {
         const char* file;  // null: text is a line to evaluate
@@ -1383,7 +1481,7 @@ TEST(RelationsCallFunctionsAsNamedNow, ClearedAndRecompiledFunctions) {
           {nullptr, "a = 1; b := ff(a);"},
           {nullptr, "clear ff; ff = [7 8 9];"},
           {nullptr, "a = 3;"}},
-         4,
+         9,
          std::nan("")},
     };
     for (const Row& row : rows) {

@@ -44,16 +44,6 @@ const Case cases[] = {
     {"t = [5 5];", "[t(1), s] = pair([[1 2]; [3 4]] + [0 0; size([9 9 9])])", {{"t", {4, 5}}, {"s", {2}}}},
 };
 
-// The statement with its quotes doubled, to sit inside a quoted eval text.
-std::string quoted(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        out += ch;
-        if (ch == '\'') out += '\'';
-    }
-    return out;
-}
-
 class ReturnLists : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +85,7 @@ TEST_F(ReturnLists, BracketsStringsAndCallsAmongTheArguments) {
 
 TEST_F(ReturnLists, InsideEval) {
     for (const Case& c : cases) {
-        const std::string text = std::string(c.setup) + " eval('" + quoted(c.statement) + ";');";
+        const std::string text = std::string(c.setup) + " eval('" + doubledQuotes(c.statement) + ";');";
         ASSERT_EQ(host.evaluate(text), 0) << text << "\n" << host.errorText();
         for (const Expected& x : c.expected) expectValue(x.name, x.values, text);
     }

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +32,7 @@
 #include "engine/support/Watchdog.h"
 #include "platform/gdi/WmfPlayer.h"
 #include "platform/gdi/WmfRecorder.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -152,21 +151,11 @@ struct ActingAsPlainUser {
     }
 };
 
-// Writes fail (EFBIG) past a file size while this lives, as on a full disk.
-struct FullDisk {
-    rlimit old{};
-    void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    const bool had = ::getrlimit(RLIMIT_FSIZE, &old) == 0;
-    bool ok = false;
-    explicit FullDisk(rlim_t bytes) {
-        rlimit small = old;
-        small.rlim_cur = bytes;
-        ok = had && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FullDisk() {
-        if (had) ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldSignal);
-    }
+// The umask in force while this lives.
+struct Umask {
+    const mode_t old;
+    explicit Umask(mode_t mask) : old(::umask(mask)) {}
+    ~Umask() { ::umask(old); }
 };
 
 std::set<std::string> namesInFolder(const fs::path& folder) {
@@ -481,11 +470,12 @@ TEST_F(PictureCommandsTest, PrintWithoutAPrinterDoesNothing) {
 }
 
 // save, meta and print (into a PDF) replace their file through a temporary renamed over
-// it. Each is written whole or not at all (a disk that fills up keeps the old file), only
-// when the user may write it (a rename needs only the folder), in place when the folder
-// takes no new file (or refuses the rename of another user's file), through a link to a
-// missing file (which stays a link), and under a name as long as a name may be. meta and
-// print fail silently by design; save says why.
+// it. Each is written whole or not at all (a disk that fills up, or a file-size limit, keeps
+// the old file and the process), only when the user may write it (a rename needs only the
+// folder), in place when the folder takes no new file or the rename would change the file's
+// owner or split it from its other names, through a link (which stays a link), never over a
+// FIFO, and under a name as long as a name may be. A new file's mode is what the umask leaves
+// of 0666. meta and print fail silently by design; save says why.
 TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWhole) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -515,9 +505,11 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
         int saveError;
         // Makes the situation in a fresh folder; named and made carry the extension.
         std::function<bool(const fs::path& folder, const fs::path& named, const std::string& made)> setUp;
+        mode_t mask = 022;  // the umask
     };
+    const uid_t daemon = 1;
     const Row rows[] = {
-        {"a full disk", "full", "full", false, true, false, false, errorFileReadWrite,
+        {"a full disk (a file-size limit)", "full", "full", false, true, false, false, errorFileReadWrite,
          [&](const fs::path&, const fs::path& named, const std::string&) { return oldFile(named, 0640); }},
         {"the user's own read-only file in the user's folder", "ro", "ro", true, false, false, false, errorOpenFile,
          [&](const fs::path& folder, const fs::path& named, const std::string&) {
@@ -531,6 +523,31 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
          [&](const fs::path& folder, const fs::path& named, const std::string&) {
              return oldFile(named, 0666) && ::chmod(folder.c_str(), 01777) == 0;
          }},
+        {"another user's writable file in a shared folder", "shared", "shared", true, false, true, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             return oldFile(named, 0666) && ::chown(named.c_str(), daemon, daemon) == 0 &&
+                    ::chmod(folder.c_str(), 0777) == 0;
+         }},
+        {"a group's file written by a member", "group", "group", true, false, true, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             return oldFile(named, 0664) && ::chown(named.c_str(), daemon, PlainUser::gid()) == 0 &&
+                    ::chmod(folder.c_str(), 0777) == 0;
+         }},
+        {"a file of two names", "two", "two", false, false, false, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string&) {
+             if (!oldFile(named, 0640)) return false;
+             fs::create_hard_link(named, folder / "other");
+             return true;
+         }},
+        {"a FIFO", "pipe", "pipe", false, false, false, false, errorOpenFile,
+         [&](const fs::path&, const fs::path& named, const std::string&) {
+             return ::mkfifo(named.c_str(), 0640) == 0;
+         }},
+        {"a link to a file", "link", "made", false, false, false, true, 0,
+         [&](const fs::path& folder, const fs::path& named, const std::string& made) {
+             fs::create_symlink(made, named);
+             return oldFile(folder / made, 0640);
+         }},
         {"a link to a missing file", "link", "made", false, false, false, true, 0,
          [&](const fs::path&, const fs::path& named, const std::string& made) {
              fs::create_symlink(made, named);
@@ -540,6 +557,8 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
          [&](const fs::path&, const fs::path& named, const std::string&) { return oldFile(named, 0640); }},
         {"a new file of a 255-character name", longName, longName, false, false, false, true, 0,
          [&](const fs::path&, const fs::path&, const std::string&) { return true; }},
+        {"a new file under umask 077", "private", "private", false, false, false, true, 0,
+         [&](const fs::path&, const fs::path&, const std::string&) { return true; }, 077},
     };
     std::vector<fs::path> folders;
     EngineScript script;
@@ -574,16 +593,20 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
                 printInto(named.string());
                 h.clearError();
                 int rc = -1;
+                FileSizeLimit::takeSignals();
                 {
-                    std::optional<FullDisk> full;
+                    Umask mask(row.mask);
+                    std::optional<FileSizeLimit> full;
                     if (row.fullDisk) full.emplace(8192);
                     std::optional<ActingAsPlainUser> user;
                     if (row.asPlainUser) user.emplace();
-                    ASSERT_TRUE((!full || full->ok) && (!user || user->ok));
+                    ASSERT_TRUE((!full || full->ok()) && (!user || user->ok));
                     rc = h.evaluate(c.text(named.string()));
                 }
                 EXPECT_EQ(rc, k == 0 ? row.saveError : 0) << h.errorText();
-                const std::string now = readText(checked);
+                EXPECT_EQ(FileSizeLimit::takeSignals(), 0);
+                const bool fifo = existed && S_ISFIFO(was.st_mode);
+                const std::string now = fifo ? oldBytes : readText(checked);  // a FIFO is never read
                 if (!row.written) {
                     EXPECT_TRUE(now == oldBytes) << now.size() << " bytes";
                 } else if (k == 2) {
@@ -591,12 +614,15 @@ TEST_F(PictureCommandsTest, SaveMetaAndPrintReplaceWhatTheUserMayWriteAndOnlyWho
                 } else {
                     EXPECT_TRUE(now == references[k]) << now.size() << " bytes against " << references[k].size();
                 }
-                // The file keeps its permissions and owner, and no temporary is left beside it.
+                // The file stays what it was but for its contents (kind, permissions, owner, group,
+                // other names), and no temporary is left beside it.
                 struct stat is {};
                 ASSERT_EQ(::stat(checked.c_str(), &is), 0);
-                EXPECT_EQ(is.st_mode & 07777, existed ? was.st_mode & 07777 : 0644u);
+                EXPECT_EQ(is.st_mode, existed ? was.st_mode : S_IFREG | (0666 & ~row.mask));
                 if (existed) {
                     EXPECT_EQ(is.st_uid, was.st_uid);
+                    EXPECT_EQ(is.st_gid, was.st_gid);
+                    EXPECT_EQ(is.st_nlink, was.st_nlink);
                 }
                 std::set<std::string> expected = before;
                 if (row.written) expected.insert(checked.filename().string());

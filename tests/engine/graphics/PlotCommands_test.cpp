@@ -4,6 +4,9 @@
 #include <QMdiSubWindow>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -216,6 +219,74 @@ TEST_F(PlotCommandsTest, HeldPlotsKeepThePicture) {
     // The held plot is drawn over the first: both series and the frame are in the picture.
     EXPECT_EQ(p.pointCount(green), 3);
     EXPECT_GT(p.lineCount(black), 10);
+}
+
+// A held plot into a window without axes (a new one, or one cleared) lays them out as an
+// unheld plot does, and the held plots after it keep them: the picture of each text, read
+// back from the metafile meta writes, holds the lines of the picture its reference draws, and
+// the window shows that picture.
+TEST_F(PlotCommandsTest, AHeldPlotIntoAWindowWithoutAxesLaysThemOut) {
+    struct Case {
+        const char* text;
+        const char* reference;
+    } cases[] = {
+        {"hold on; plot(1:3)", "plot(1:3)"},
+        {"hold on; x = 0:0.1:6; for k = 1:5, plot(x, k*sin(x+k/10)); end",
+         "x = 0:0.1:6; plot(x, sin(x+1/10)); hold on; for k = 2:5, plot(x, k*sin(x+k/10)); end"},
+        {"plot(1:3); clg; hold on; plot([4 1 3 2])", "plot([4 1 3 2])"},
+        {"hold on; mesh([1 2 3; 2 3 4; 3 4 6])", "mesh([1 2 3; 2 3 4; 3 4 6])"},
+        {"hold on; contour([1 2 3; 2 3 4; 3 4 6], 4)", "contour([1 2 3; 2 3 4; 3 4 6], 4)"},
+    };
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("numora_held_" + std::to_string(QCoreApplication::applicationPid()) + ".wmf"))
+                                 .string();
+    struct Drawn {
+        int rc = -1;
+        std::string error;
+        Limits limits{};
+        std::vector<uint8_t> meta, shown;
+    };
+    auto draw = [&](const char* text) {
+        Drawn d;
+        EngineScript script;
+        int32_t win = 0;
+        script.steps.push_back([&](EngineHost& h) {
+            d.rc = h.evaluate(text);
+            if (d.rc == 0) d.rc = h.evaluate(std::string("meta ") + file);
+            d.error = h.errorText();
+            d.limits = limitsOf(h);
+            win = windowOf(h);
+        });
+        script.run();
+        std::ifstream in(file, std::ios::binary);
+        d.meta.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(file);
+        if (window(win) != nullptr && !window(win)->data()->pictures().empty())
+            d.shown = window(win)->data()->pictures().back().bytes();
+        return d;
+    };
+    // The lines of each colour: how many, and their points.
+    auto linesOf = [](const std::vector<uint8_t>& picture) {
+        std::map<std::string, std::pair<int, int>> lines;
+        for (const auto& [color, list] : readPicture(picture).lines)
+            lines[color] = {static_cast<int>(list.size()), readPicture(picture).pointCount(color)};
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Drawn held = draw(c.text), reference = draw(c.reference);
+        ASSERT_EQ(held.rc, 0) << held.error;
+        ASSERT_EQ(reference.rc, 0) << reference.error;
+        ASSERT_FALSE(held.meta.empty());
+        EXPECT_EQ(held.shown, held.meta);
+        EXPECT_EQ(linesOf(held.meta), linesOf(reference.meta));
+        EXPECT_GT(readPicture(held.meta).lineCount(black), 3);
+        EXPECT_EQ(readPicture(held.meta).outside, readPicture(reference.meta).outside);
+        EXPECT_DOUBLE_EQ(held.limits.x0, reference.limits.x0);
+        EXPECT_DOUBLE_EQ(held.limits.x1, reference.limits.x1);
+        EXPECT_DOUBLE_EQ(held.limits.y0, reference.limits.y0);
+        EXPECT_DOUBLE_EQ(held.limits.y1, reference.limits.y1);
+    }
 }
 
 // Data out to the largest doubles: the frame holds every point, however wide the range,

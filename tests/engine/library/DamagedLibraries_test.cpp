@@ -218,6 +218,57 @@ TEST_F(DamagedLibraries, AssignmentIntoTheRunningFunctionsEntryIsRefused) {
     EXPECT_TRUE(matches(valueOf(*maker, "main"), {R, 1, 1, {1}}));
 }
 
+// 5. Two keys of a function's local table swapped in the file: the argument's entry keyed
+// nargin, the undefined nargin keyed as the argument. That is the table a function whose
+// argument is named nargin compiles to, so the library loads; the call fills the count into
+// the argument's cell before the argument comes, and no call, failing or not, may lose the
+// count's array (the sanitizer tree sees one lost); the sound function beside it keys its
+// argument nargin without any damage.
+TEST_F(DamagedLibraries, SwappedLocalKeysLoseNoArray) {
+    std::filesystem::current_path(source_);
+    ScratchDirectory::write(source_ / "counted.m", "function y = counted(argone)\n  y = argone + nargin;\n");
+    ScratchDirectory::write(source_ / "named.m", "function y = named(nargin)\n  y = nargin;\n");
+    EngineHost compiler;
+    for (const char* text :
+         {"_compile counted", "_savelib swapped", "clear counted", "_compile named", "_savelib sound"})
+        ASSERT_EQ(compiler.evaluate(text), 0) << text << ": " << compiler.errorText();
+    std::string bytes = ScratchDirectory::read(source_ / "swapped.mlb");
+    const size_t argument = bytes.find("argone"), count = bytes.find("nargin");
+    ASSERT_NE(argument, std::string::npos);
+    ASSERT_NE(count, std::string::npos);
+    ASSERT_EQ(bytes.find("argone", argument + 1), std::string::npos);
+    ASSERT_EQ(bytes.find("nargin", count + 1), std::string::npos);
+    bytes.replace(argument, 6, "nargin");
+    bytes.replace(count, 6, "argone");
+    ScratchDirectory::write(elsewhere_ / "swapped.mlb", bytes);
+    std::filesystem::copy_file(source_ / "sound.mlb", elsewhere_ / "sound.mlb");
+    std::filesystem::current_path(elsewhere_);
+
+    EngineHost fresh;
+    ASSERT_EQ(fresh.evaluate("_loadlib swapped"), 0) << fresh.errorText();
+    ASSERT_EQ(fresh.evaluate("_loadlib sound"), 0) << fresh.errorText();
+    ASSERT_EQ(run(fresh, {"v = 7"}), "");
+    const struct {
+        const char* call;
+        bool fails;
+        double result;
+    } rows[] = {
+        // The argument a variable (its array shared with the input) and a temporary (moved in).
+        {"r = counted(v)", true, 0}, {"r = counted(7)", true, 0}, {"r = named(v)", false, 7},
+        {"r = named(8)", false, 8},  {"r = named()", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(fresh.evaluate(row.call), row.fails ? errorUndefinedVariable : 0);
+            EngineHost::clearError(fresh.engine());
+        }
+        if (!row.fails) {
+            EXPECT_TRUE(matches(valueOf(fresh, "r"), {R, 1, 1, {row.result}}));
+        }
+    }
+}
+
 // Code that verifies loads as before, rows among it whose count words (5, 12) the walk once
 // read as opcodes of their own.
 TEST_F(DamagedLibraries, UndamagedLibraryLoadsAndRuns) {

@@ -52,10 +52,6 @@ inline std::string textOf(EngineHost& host, const char* name) {
 }
 
 // A string literal of the language holding text (quotes doubled).
-inline std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-}
+inline std::string quoted(const std::string& text) { return "'" + doubledQuotes(text) + "'"; }
 
 }  // namespace device_checks

@@ -143,3 +143,13 @@ private:
     std::deque<std::string> keyboardQueue_;
     numora::DebugSinkSlot previousSink_;
 };
+
+// text with its quotes doubled, to sit inside a string constant of the language (an eval text).
+inline std::string doubledQuotes(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        out += ch;
+        if (ch == '\'') out += '\'';
+    }
+    return out;
+}

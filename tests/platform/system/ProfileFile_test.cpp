@@ -211,3 +211,30 @@ TEST_F(ProfileFiles, AFifoInTheFilesPlaceIsNotWaitedOn) {
     EXPECT_EQ(f.text(), "");
     EXPECT_FALSE(ProfileFile::writeString(p, "s", "k", "v"));
 }
+
+// A profile kept as a link into another folder is written through the link, which stays a
+// link, and a FIFO in a profile's place is refused and stays, whichever way it is written.
+TEST_F(ProfileFiles, ALinkIsWrittenThroughAndAFifoIsRefused) {
+    fs::create_directory(dir_ / "real");
+    const fs::path linked = dir_ / "real" / "a.ini", link = dir_ / "a.ini", fifo = dir_ / "b.ini";
+    fs::create_symlink("real/a.ini", link);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        bool (*write)(const fs::path& path);
+    } writers[] = {
+        {"a value", [](const fs::path& p) { return ProfileFile::writeString(p, "s", "k", "new"); }},
+        {"a whole profile", [](const fs::path& p) { return ProfileFile::parse("[s]\nk=new\n").save(p); }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        writeFile(linked, "[s]\nk=old\n");
+        EXPECT_TRUE(writer.write(link));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(readFile(linked), "[s]\nk=new\n");
+        EXPECT_FALSE(writer.write(fifo));
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_EQ(entries(), 3u);  // no temporary left
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 1);
+    }
+}

@@ -252,6 +252,29 @@ TEST_F(WaveRig, ViewOffersTheEngineRowVectorsOnly) {
     EXPECT_EQ(app->windows()->viewSets().size(), 1u);
 }
 
+// Create with a name the engine keeps for itself (a keyword) shows the engine's own text
+// and makes no window and no waveform; a name the engine takes still makes one.
+TEST_F(WaveRig, CreateWithANameTheEngineRefusesMakesNoWindow) {
+    for (const char* name : {"for", "end", "while"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        nameReply = name;
+        trigger("createCommand");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Error|", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(std::string("variable named ") + name), std::string::npos) << boxes[0];
+        EXPECT_EQ(app->windows()->findViewByName(name), nullptr);
+        EXPECT_EQ(model->waveformCount(), 0);
+        EXPECT_EQ(WaveEditView::activeView(), nullptr);
+        EXPECT_TRUE(app->windows()->collectVisibleViews(true).empty());
+    }
+    boxes.clear();
+    WaveEditView* made = openWaveform("format");
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(engineValues("format"), std::vector<double>(2048, 0.0));
+}
+
 // Command... runs typed text; an engine error in it reaches the user in a box.
 TEST_F(WaveRig, CommandErrorsReachTheUser) {
     runCommand("y = 3 * 4;");

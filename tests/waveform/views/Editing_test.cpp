@@ -6,23 +6,29 @@
 #include <QAction>
 #include <QColor>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "WaveRig.h"
+#include "support/qt/QtTestApplication.h"
 #include "waveform/DataPointList.h"
 #include "waveform/Setup.h"
 #include "waveform/WaveformStack.h"
 #include "waveform/views/IndexDisplay.h"
 #include "waveform/views/StatusView.h"
 #include "waveform/views/ValueDisplay.h"
+#include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveClipView.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
 
+namespace fs = std::filesystem;
 using wavetest::sameBits;
 using wavetest::WaveRig;
 
@@ -108,6 +114,85 @@ TEST_F(WaveRig, ExpressionMakesAWaveformTheEngineHolds) {
     EXPECT_EQ(view->waveform()->sampleCount(), 100);
     EXPECT_EQ(view->waveform()->screenLimits().last, 99);
     EXPECT_EQ(engineValues("wave").size(), 100u);
+}
+
+// A typed equation that fails, or that runs on until Stop (which is offered while it runs,
+// as Exit is, in the tool bar and in the File menu), leaves the waveform as it was: its
+// samples in the window and the engine, its equation, title and undo history, the status
+// line (a stop tells of itself there, never in a box) and what Save writes, which Open
+// gives back without running anything new.
+TEST_F(WaveRig, ATypedEquationThatFailsOrIsStoppedLeavesTheWaveformAsItWas) {
+    const struct {
+        const char* what;
+        const char* before;  // the equation the waveform has, or none
+        const char* typed;
+        bool stopped;
+    } rows[] = {
+        {"failing, on a new waveform", nullptr, "mod(0:2047,100)/100", false},
+        {"failing, over an equation", sineExpression, "mod(0:2047,100)/100", false},
+        {"failing, the equation it has typed again", "gone * ones(1, 2048)", "gone * ones(1, 2048)", false},
+        {"stopped, on a new waveform", nullptr, "eval('while 1, end')", true},
+        {"stopped, over an equation", sineExpression, "eval('while 1, end')", true},
+    };
+    QMenu* fileMenu = app->actions()->popup(WaveActions::fileMenu);
+    const fs::path file = dir / "kept.wfm";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        trigger("newCommand");
+        runCommand("gone = 0.5;");
+        WaveEditView* view = openWaveform("d");
+        ASSERT_NE(view, nullptr);
+        if (r.before != nullptr) enterExpression(view, r.before);
+        runCommand("clear gone");
+        boxes.clear();
+        const std::vector<double> samples = samplesOf(view), held = engineValues("d");
+        const QString title = view->frame()->windowTitle(), status = app->statusText();
+        const std::string equation = view->waveform()->expression();
+        const bool hasEquation = view->waveform()->hasEquation();
+        const int undoCount = view->undoHistory()->count();
+        ASSERT_EQ(title.toStdString(), r.before != nullptr ? std::string("d = ") + r.before : "d");
+
+        std::vector<bool> offered;
+        std::function<void()> stopWhenRunning = [&] {
+            if (!app->engineBusy()) return qttest::post(stopWhenRunning);
+            emit fileMenu->aboutToShow();
+            offered = {app->action("stopCommand")->isEnabled(), app->action("exitCommand")->isEnabled()};
+            app->actions()->toolButton(23)->click();
+            // A run Stop cannot reach is ended here, so the test tells rather than waits.
+            if (!offered[0]) QalixAbort(app->engineHandle());
+        };
+        if (r.stopped) qttest::post(stopWhenRunning);
+        enterExpression(view, r.typed);
+        if (r.stopped) {
+            EXPECT_EQ(offered, (std::vector<bool>{true, true}));
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+            EXPECT_NE(app->statusText().indexOf(QStringLiteral("Abort")), -1) << app->statusText().toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("Error|", 0), 0u) << boxes[0];
+            EXPECT_EQ(app->statusText().toStdString(), status.toStdString());
+        }
+        EXPECT_TRUE(sameBits(samplesOf(view), samples));
+        EXPECT_TRUE(sameBits(engineValues("d"), held));
+        EXPECT_EQ(view->frame()->windowTitle().toStdString(), title.toStdString());
+        EXPECT_EQ(view->waveform()->expression(), equation);
+        EXPECT_EQ(view->waveform()->hasEquation(), hasEquation);
+        EXPECT_EQ(view->undoHistory()->count(), undoCount);
+        EXPECT_TRUE(app->action("newCommand")->isEnabled());
+
+        // Saved and opened again: the waveform as it was, and nothing new runs.
+        runCommand("gone = 0.5;");
+        boxes.clear();
+        fileReply = file.string();
+        trigger("saveAsCommand");
+        trigger("newCommand");
+        trigger("openCommand");
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        WaveEditView* reopened = app->windows()->findViewByName("d");
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->frame()->windowTitle().toStdString(), title.toStdString());
+        EXPECT_EQ(reopened->waveform()->expression(), equation);
+    }
 }
 
 TEST_F(WaveRig, StatusWindowReadsOutCursorAndSelection) {

@@ -4,12 +4,16 @@
 #include <QAction>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "WaveRig.h"
 #include "waveform/views/WaveWindows.h"
 #include "platform/system/ProfileFile.h"
 #include "waveform/Setup.h"
 #include "waveform/views/DspStartupDialog.h"
+#include "waveform/views/IndexDisplay.h"
+#include "waveform/views/StatusView.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
 
@@ -17,6 +21,7 @@
 #include <QPushButton>
 
 using namespace wavetest;
+namespace fs = std::filesystem;
 
 namespace {}  // namespace
 
@@ -111,6 +116,65 @@ TEST_F(WaveRig, NewBlockSizeStretchesEveryWindow) {
     EXPECT_NEAR(s.back(), 1.0, 0.01);
     EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
     EXPECT_NEAR(s[128], 128.0 / 255.0, 0.01);
+}
+
+// A new block size cuts the selection and the cursor to the new extent, whether the
+// samples are stretched (Yes) or cut point to point (No): after Select All the selection
+// is the whole new waveform, the status window reads it out so, and Save keeps it.
+TEST_F(WaveRig, NewBlockSizeCutsTheSelectionToTheNewExtent) {
+    const struct {
+        const char* what;
+        int from, to;
+        numora::VMessageBox::Answer answer;
+    } rows[] = {
+        {"4096 samples viewed, stretched to 1024", 4096, 1024, numora::VMessageBox::Answer::Yes},
+        {"4096 samples viewed, cut to 1024", 4096, 1024, numora::VMessageBox::Answer::No},
+        {"2048 samples, stretched to 256", 2048, 256, numora::VMessageBox::Answer::Yes},
+    };
+    const fs::path file = dir / "cut.wfm";
+    StatusView* status = app->statusView();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        trigger("newCommand");
+        model->settings()->setNumPoints(2048, true);
+        runCommand("big = sin(2*pi*(0:" + std::to_string(r.from - 1) + ")/64);");
+        WaveEditView* view = viewVariable("big");
+        ASSERT_NE(view, nullptr);
+        setClientSize(view, clientWidth, clientHeight);
+        ASSERT_EQ(view->waveform()->sampleCount(), r.from);
+        trigger("selectAllCommand");
+        ASSERT_EQ(status->selectionLength()->readout(), "dt(" + std::to_string(r.from) + ") = ");
+
+        choiceReply = r.answer;
+        dspDriver = [&r](DspStartupDialog& d) {
+            d.sizeBox()->setEditText(QString::number(r.to));
+            d.okButton()->click();
+        };
+        trigger("setupWaveformsCommand");
+        dspDriver = {};
+        pump();
+        ASSERT_EQ(view->waveform()->sampleCount(), r.to);
+        std::int32_t first = -1, last = -1;
+        double v1 = 0, v2 = 0;
+        view->waveform()->selectionSamples(first, last, v1, v2);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, r.to - 1);
+        EXPECT_LT(view->waveform()->cursorIndex(), view->waveform()->screenPointCount());
+        EXPECT_EQ(status->selectionLength()->readout(), "dt(" + std::to_string(r.to) + ") = ");
+        EXPECT_EQ(status->cursorIndex()->readout(), "t(" + std::to_string(r.to - 1) + ") = ");
+
+        fileReply = file.string();
+        trigger("saveAsCommand");
+        trigger("newCommand");
+        trigger("openCommand");
+        WaveEditView* reopened = app->windows()->findViewByName("big");
+        ASSERT_NE(reopened, nullptr);
+        reopened->waveform()->selectionSamples(first, last, v1, v2);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, r.to - 1);
+        EXPECT_TRUE(boxes.size() == 1 && boxes[0].rfind("Resizing !|", 0) == 0) << boxes.back();
+        boxes.clear();
+    }
 }
 
 TEST_F(WaveRig, SetupIsSavedAndLoadedAgain) {

@@ -14,6 +14,7 @@
 #include "waveform/views/InputSetupDialog.h"
 #include "waveform/views/OutputSetupDialog.h"
 #include "waveform/views/WaveTransfers.h"
+#include "waveform/views/WaveWindows.h"
 #include "waveform/views/WaveActions.h"
 #include "waveform/views/WaveEditView.h"
 #include "waveform/views/WaveZoomView.h"
@@ -284,6 +285,54 @@ TEST_F(TransferRig, UploadCallsTheInstrumentTheSetupShows) {
             << upload;
         EXPECT_NE(upload.find(std::string("ModelName=") + s.model + "\n"), std::string::npos) << upload;
     }
+}
+
+// An upload that brings no samples (an instrument with an empty trace) leaves the active
+// waveform as it was, in the window and in the engine, and says so; the window goes on
+// working (an edit and its undo), and the next upload that brings samples takes them.
+TEST_F(TransferRig, AnUploadOfNoSamplesLeavesTheWaveformAsItWas) {
+    const struct {
+        const char* what;
+        const char* answer;
+    } rows[] = {{"an empty matrix", "[]"}, {"a row of none", "zeros(1, 0)"}, {"an empty string", "''"}};
+    writeFile(dir / "waveform.cfg", "[UploadList]\nGeneric, F\n\tScope, answer_ul, 0, 127, 128\n\t\tA1, 1\n");
+    writeFile(settingsFile(), "[Setup]\nNumDataPts=128\nUploadBus=3\n");
+    // The instrument answers what the global answer holds.
+    writeFile(dir / "answer_ul.m",
+              "function y = answer_ul(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11)\n"
+              "global answer\ny = answer;\n");
+    start();
+    WaveEditView* view = openWaveform("w");
+    ASSERT_NE(view, nullptr);
+    enterExpression(view, "sin((0:127) / 8)");
+    const std::vector<double> held = samplesOf(view);
+    ASSERT_EQ(held.size(), 128u);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        runCommand(std::string("global answer; answer = ") + r.answer + ";");
+        boxes.clear();
+        trigger("uploadCommand");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error|The upload brought no samples: w keeps the samples it had");
+        EXPECT_TRUE(sameBits(samplesOf(view), held));
+        EXPECT_TRUE(sameBits(engineValues("w"), held));
+        EXPECT_EQ(app->windows()->findViewByName("w"), view);
+        // The window still edits: a deletion, taken back.
+        boxes.clear();
+        drag(view, QPoint(100, 100), QPoint(300, 300));
+        trigger("deleteCommand");
+        EXPECT_FALSE(sameBits(samplesOf(view), held));
+        ASSERT_TRUE(app->action("undoCommand")->isEnabled());
+        trigger("undoCommand");
+        EXPECT_TRUE(sameBits(samplesOf(view), held));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+    runCommand("global answer; answer = (0:127) / 128;");
+    trigger("uploadCommand");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_EQ(samplesOf(view).size(), 128u);
+    EXPECT_EQ(samplesOf(view)[64], 0.5);
+    EXPECT_TRUE(sameBits(engineValues("w"), samplesOf(view)));
 }
 
 // The download set-up opens with an address range that its own OK accepts: a remembered

@@ -299,37 +299,83 @@ TEST_F(WaveRig, ARedoInATransformWindowRebuildsTheTimeWaveformFromTheEditedPair)
     EXPECT_FALSE(sameBits(samplesOf(time), source));
 }
 
-// Setup Waveforms OK evaluates the time waveform's equation again, so a pair shown in its
-// place goes as stale: the time window comes back in the pair's place, active, and no
-// waveform of the document is left without a window (Tile lays it out with the others).
-TEST_F(WaveRig, SetupWaveformsWithATransformActiveLeavesNoWaveformWithoutAWindow) {
-    const char* const commands[] = {"amplitudeCommand", "phaseCommand", "realPartCommand", "imaginaryPartCommand"};
-    for (const char* command : commands) {
-        SCOPED_TRACE(command);
+// Setup Waveforms OK evaluates the time waveform's equation again (it may read t), and the
+// transform window shown in its place stays there, active, computed again from the result
+// (here the equation reads a variable changed meanwhile), with nothing changed in the
+// dialog or a new frequency; the engine holds what the window shows, and no waveform of
+// the document is left without a window (Tile lays it out with the others). A transform
+// window the user edited is kept as edited: the time waveform is rebuilt from it.
+TEST_F(WaveRig, SetupWaveformsKeepsATransformWindowOfAnEquationInItsPlace) {
+    const struct {
+        const char* command;
+        const char* frequency;  // typed into the dialog, or nothing changed
+        bool edited = false;
+    } rows[] = {
+        {"amplitudeCommand", nullptr}, {"amplitudeCommand", "50"},        {"phaseCommand", nullptr},
+        {"realPartCommand", "25"},     {"imaginaryPartCommand", nullptr}, {"amplitudeCommand", nullptr, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.command) + (r.frequency ? " at a new frequency" : "") +
+                     (r.edited ? ", edited" : ""));
         trigger("newCommand");
         ASSERT_NE(openWaveform("other"), nullptr);
+        runCommand("g = 1;");
         WaveEditView* time = openWaveform("s");
         ASSERT_NE(time, nullptr);
-        enterExpression(time, "sin(2*pi*(0:1023)/64)");
-        trigger(command);
+        enterExpression(time, "g * sin(2*pi*(0:1023)/64)");
+        trigger(r.command);
         WaveEditView* transform = WaveEditView::activeView();
         ASSERT_NE(transform, time);
         ASSERT_TRUE(time->frame()->isHidden());
         const QRect place = transform->frame()->geometry();
+        const std::string name = transform->waveform()->name();
+        if (r.edited) {
+            drag(transform, QPoint(100, 100), QPoint(300, 300));
+            trigger("deleteCommand");
+        }
+        const std::vector<double> before = samplesOf(transform);
 
+        runCommand("g = 2;");
+        dspDriver = [&r](DspStartupDialog& d) {
+            if (r.frequency != nullptr) d.blockFrequency()->setText(QString::fromLatin1(r.frequency));
+            d.okButton()->click();
+        };
         trigger("setupWaveformsCommand");
+        dspDriver = {};
         pump();
-        EXPECT_FALSE(time->frame()->isHidden());
-        EXPECT_EQ(time->frame()->geometry(), place);
-        EXPECT_EQ(WaveEditView::activeView(), time);
-        EXPECT_TRUE(app->action("expressionCommand")->isEnabled());
-        EXPECT_EQ(time->viewSet()->view(ViewSet::amplitude), nullptr);
-        EXPECT_EQ(time->viewSet()->view(ViewSet::realPart), nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        ASSERT_EQ(app->windows()->findViewByName(name), transform);
+        EXPECT_FALSE(transform->frame()->isHidden());
+        EXPECT_EQ(transform->frame()->geometry(), place);
+        EXPECT_TRUE(time->frame()->isHidden());
+        EXPECT_EQ(WaveEditView::activeView(), transform);
+        EXPECT_EQ(app->mdiArea()->activeSubWindow(), transform->frame());
+        if (r.edited) {
+            EXPECT_TRUE(sameBits(samplesOf(transform), before));
+        } else {
+            // What the D&SP command computes from the equation's new result.
+            const bool realPair = transform->waveform()->kind <= Waveform::ImaginaryPart;
+            runCommand(std::string("want = ") + (realPair ? "wnorm(wfft(s));" : "norm2(rtp(wfft(s)));"));
+            const std::vector<double> want = engineValues("want");
+            ASSERT_EQ(want.size(), 2048u);
+            const bool second = transform->waveform()->kind == Waveform::ImaginaryPart ||
+                                transform->waveform()->kind == Waveform::Phase;
+            EXPECT_TRUE(sameBits(samplesOf(transform), std::vector<double>(want.begin() + (second ? 1024 : 0),
+                                                                           want.begin() + (second ? 2048 : 1024))));
+            const std::vector<double> result = engineValues("s");
+            EXPECT_TRUE(sameBits(samplesOf(time), result));
+            EXPECT_NEAR(*std::max_element(result.begin(), result.end()), 2.0, 1e-9);
+        }
+        EXPECT_TRUE(sameBits(engineValues(name), samplesOf(transform)));
         trigger("tileCommand");
         std::vector<std::string> laidOut;
         for (WaveEditView* v : app->windows()->collectVisibleViews(true)) laidOut.push_back(v->waveform()->name());
         std::sort(laidOut.begin(), laidOut.end());
-        EXPECT_EQ(laidOut, (std::vector<std::string>{"other", "s"}));
+        EXPECT_EQ(laidOut, (std::vector<std::string>{"other", name}));
+        // Back to time: the time waveform as its equation now gives it, or rebuilt from the
+        // edited window.
+        trigger("timeCommand");
+        EXPECT_EQ(WaveEditView::activeView(), time);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
 }

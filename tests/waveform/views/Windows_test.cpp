@@ -512,6 +512,65 @@ TEST_F(WaveRig, DamagedViewRangesOpenHarmlessly) {
     }
 }
 
+// Limits whose span no double holds: Select All reads out their true difference, and a
+// view zoomed in on a part of them (shorter or taller than the largest double) scrolls as
+// the same part of limits of -1 ... 1 does: each click on an arrow of the vertical scroll
+// bar, down and back up, and each page click moves it as far in view heights, and it keeps
+// its height.
+TEST_F(WaveRig, AZoomedViewScrollsThroughLimitsBeyondAnyDouble) {
+    const struct {
+        double limit;
+        const char* difference;
+    } rows[] = {{1.0, "dV = 2.\tV"}, {1.7e308, "dV = 3.4e+308\tV"}, {DBL_MAX, "dV = 3.59539e+308\tV"}};
+    const QAbstractSlider::SliderAction clicks[] = {
+        QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepAdd,
+        QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
+        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepSub,
+        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderPageStepSub,
+    };
+    // The zoom drags from row 100 down to row 300 (a part shorter than the largest double)
+    // or to row 390 (a taller one).
+    for (const int dragBottom : {300, 390}) {
+        std::vector<double> reference;  // where the view of limits of -1 ... 1 went
+        for (const auto& r : rows) {
+            SCOPED_TRACE(QString::number(r.limit).toStdString() + " to row " + std::to_string(dragBottom));
+            trigger("newCommand");
+            WaveEditView* view = openWaveform("far");
+            ASSERT_NE(view, nullptr);
+            view->setValueRange(-r.limit, r.limit, true);
+            trigger("selectAllCommand");
+            EXPECT_EQ(app->statusView()->selectionDifference()->readout(), r.difference);
+
+            trigger("zoomInCommand");
+            drag(view, QPoint(150, 100), QPoint(550, dragBottom));
+            trigger("zoomInCommand");
+            ASSERT_TRUE(view->waveform()->zoomed());
+            const Waveform::ViewRange start = view->waveform()->viewRange();
+            const double height = start.top * 0.5 - start.bottom * 0.5;
+            std::vector<double> moved;  // how far down the view went, in view heights
+            for (const QAbstractSlider::SliderAction click : clicks) {
+                view->verticalScrollBar()->triggerAction(click);
+                const Waveform::ViewRange v = view->waveform()->viewRange();
+                moved.push_back((start.top * 0.5 - v.top * 0.5) / height);
+                EXPECT_NEAR((v.top * 0.5 - v.bottom * 0.5) / height, 1.0, 1e-9) << moved.size();
+            }
+            if (reference.empty()) {
+                // Three steps down, three back, a page down and back.
+                reference = moved;
+                ASSERT_GT(moved[0], 0.01);
+                EXPECT_NEAR(moved[2], 3 * moved[0], 1e-3);
+                EXPECT_NEAR(moved[5], 0.0, 1e-3);
+                EXPECT_GT(moved[6], moved[2]);
+                EXPECT_NEAR(moved[7], 0.0, 1e-3);
+            } else {
+                // The zoom of the larger limits takes one row more (its last row's values).
+                for (std::size_t k = 0; k < moved.size(); ++k) EXPECT_NEAR(moved[k], reference[k], 0.01) << k;
+            }
+            EXPECT_TRUE(boxes.empty()) << boxes[0];
+        }
+    }
+}
+
 // After New with no window left, nothing can be undone: Undo and its button are greyed.
 TEST_F(WaveRig, NewLeavesNothingToUndo) {
     WaveEditView* view = openWaveform("w");
