@@ -60,12 +60,15 @@ const LoopRow loopRows[] = {
     {"3e6-pass sum typed", "s = 0; for k = 1:3e6, s = s + k; end", true},
     {"3e6-pass sum on lines, Run", "s = 0;\nfor k = 1:3e6\n  s = s + k;\nend\n", false},
     {"3e5 calls of a function file, Run", "s = 0;\nfor k = 1:3e5\n  s = s + twice(k);\nend\n", false},
+    {"3e5 calls of a function file typed", "s = 0; for k = 1:3e5, s = s + twice(k); end", true},
+    {"2x10^6 calls of built-ins, Run", "s = 0;\nfor k = 1:1e6\n  s = s + max(abs(k), 2);\nend\n", false},
+    {"2x10^6 calls of built-ins typed", "s = 0; for k = 1:1e6, s = s + max(abs(k), 2); end", true},
 };
 
 // Runs of each loop, on each side: the best counts.
 constexpr int loopRuns = 5;
 
-// The function file the last row calls, in a folder put on the search path.
+// The function file the rows of calls call, in a folder put on the search path.
 const char* functionFile = "twice.m";
 const char* functionText = "function y = twice(x)\ny = 2 * x;\n";
 

@@ -697,8 +697,10 @@ void Debugger::step(int key, int mode) {
     } else if (debug_.animating) {
         setRunMode(key, mode, mode);
     } else if (session_->running()) {
-        debug_.follow = true;
+        // The engine tells the calls it runs before the step is taken: they were made
+        // while nothing was followed.
         setStepMode(mode);
+        debug_.follow = true;
         debug_.runMode = mode;
         debug_.hold = true;
     } else {
@@ -856,8 +858,9 @@ void Debugger::changeBreakpoint(bool add) {
     else
         w_.breakpoints->removeBreakpoint(w_.program->listedFile(), line);
     debug_.breakpointsEnabled = !w_.breakpoints->entries().empty();
-    debug_.runMode = breakpointOption();
-    setStepMode(debug_.runMode);
+    const int option = breakpointOption();
+    setStepMode(option);
+    debug_.runMode = option;
     if (debug_.runMode == 0) debug_.compiling = false;
     reactivate(active);
     emit stateChanged();

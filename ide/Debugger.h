@@ -160,6 +160,9 @@ private:
     // A posted step key reaches its command.
     void dispatchStepKey();
     void forwardToKeyboard(int key);
+    // The engine's step mode. Raised during a run, the engine tells at once of the calls it
+    // made while no line was followed: it is set before the debugger's own state changes, so
+    // those calls are taken as they were made.
     void setStepMode(int value);
     void refreshStackWindow();
     void refreshVariablesWindow();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,25 @@ public:
     }
 
     FunctionFrame* function() const { return function_; }
+    // What the call tells a debugging host (statement notification on, a debuggable callee):
+    // nothing; its entry, not told yet because the host followed no line when it began (it is
+    // told once the host needs it, and then its leaving); or its entry told, its leaving to come.
+    enum class Notice : uint8_t { None, Untold, Told };
+    // Inline: every call notes its entry once. Where the callee lives (its symbol word), the
+    // line its body starts at and whether it has a source record of its own are what the
+    // entry's line notice is made of, whenever it is told.
+    void noteEntry(Notice notice, int symbolWord, int line, bool sourced) {
+        notice_ = notice;
+        entryWord_ = symbolWord;
+        entryLine_ = line;
+        sourced_ = sourced;
+    }
+    Notice notice() const { return notice_; }
+    void markTold() { notice_ = Notice::Told; }
+    bool told() const { return notice_ == Notice::Told; }
+    int entryWord() const { return entryWord_; }
+    int entryLine() const { return entryLine_; }
+    bool sourced() const { return sourced_; }
     // The call no longer runs its function's code (which may go now, when its owner let go).
     void endOfCall() {
         if (function_ != nullptr) function_->callEnds();
@@ -159,6 +179,10 @@ private:
     void fillLocals(const SymbolTable& prototype, int count);
 
     SymbolEntry* callee_ = nullptr;
+    Notice notice_ = Notice::None;
+    bool sourced_ = false;
+    int entryWord_ = 0;
+    int entryLine_ = 0;
     int nargin_ = 0;
     int nargout_ = 0;
     SymbolTable* locals_ = nullptr;

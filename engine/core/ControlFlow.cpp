@@ -321,18 +321,17 @@ void QalixProgram::endFor(ForLoop& loop) {
 // --- calls ---
 
 void QalixProgram::opCall(int) {
-    bool debug = false;
     char savedTrace[sizeof traceName];
-    CallFrame* frame = beginCall(debug, savedTrace);
+    CallFrame* frame = beginCall(savedTrace);
     if (frame == nullptr) return;
     if (callDepth <= FrameStack::capacity)
         run(0);
     else
         setErrorCode(errorStackTooDeep);
-    finishCall(frame, debug, savedTrace);
+    finishCall(frame, savedTrace);
 }
 
-CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
+CallFrame* QalixProgram::beginCall(char* savedTrace) {
     int symbolWord = nextCodeWord();
     SymbolEntry* callee = symbolCell(symbolWord);
     if (callee == nullptr) {
@@ -386,7 +385,7 @@ CallFrame* QalixProgram::beginCall(bool& debug, char* savedTrace) {
         setErrorCode(errorInvalidOperand);
         return nullptr;
     }
-    return enterBody(callee, symbolWord, nargout, nargin, debug, savedTrace);
+    return enterBody(callee, symbolWord, nargout, nargin, savedTrace);
 }
 
 SymbolEntry* QalixProgram::definitionNow(SymbolEntry* removed, int symbolWord) {
@@ -422,9 +421,7 @@ bool QalixProgram::argumentsOnStack(int nargin) {
     return false;
 }
 
-CallFrame* QalixProgram::enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug,
-                                   char* savedTrace) {
-    debug = statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
+CallFrame* QalixProgram::enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, char* savedTrace) {
     if (!argumentsOnStack(nargin)) return nullptr;
 
     CallFrame* frame = frameStack != nullptr ? frameStack->pushCall(callee, nargin, nargout) : nullptr;
@@ -440,35 +437,67 @@ CallFrame* QalixProgram::enterBody(SymbolEntry* callee, int symbolWord, int narg
     copyTraceName(savedTrace, traceName);
     static_assert(sizeof traceName == sizeof function->traceName, "the callee's trace name fills the engine's");
     copyTraceName(traceName, function->traceName);
+    using Notice = CallFrame::Notice;
+    const Notice notice = !(statementNotify != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE)) ? Notice::None
+                          : stepMode != 0                                                     ? Notice::Told
+                                                                                              : Notice::Untold;
+    const int entryLine = callee->source ? LineNumbers::advanced(callee->source->firstLine) : 1;
+    frame->noteEntry(notice, symbolWord, entryLine, callee->source != nullptr);
     // The entry notice comes while the current line is still the caller's: a debugging host
     // asks for it there to know where the call happened.
-    if (debug) notifyPhase(function->name, phaseEntering);
-    currentLine = callee->source ? LineNumbers::advanced(callee->source->firstLine) : 1;
-
-    if (debug) {
-        const std::string* path = symbolWord >= 0 ? globalTable->sourceFileAt(symbolWord) : nullptr;
-        if (path == nullptr || path->empty()) {
-            if (callee->source) notifyDebugLine(nullptr, currentLine);
-        } else if (globalTable->isIndexedPath(path->c_str())) {
-            notifyDebugLine(path->c_str(), currentLine);
-        } else if (callee->source) {
-            notifyDebugLine(nullptr, currentLine);
-        } else {
-            NumoFile probe;
-            probe.setName(path->c_str());
-            probe.setMode("rb");
-            if (probe.openRegular() != nullptr) {
-                probe.close();
-                notifyDebugLine(path->c_str(), currentLine);
-            } else {
-                stepMode = 0;
-            }
-        }
-    }
+    if (notice == Notice::Told) notifyPhase(function->name, phaseEntering);
+    currentLine = entryLine;
+    if (notice == Notice::Told) tellEntryLine(*frame, true);
     return frame;
 }
 
-void QalixProgram::finishCall(CallFrame* frame, bool debug, const char* savedTrace) {
+void QalixProgram::tellEntryLine(const CallFrame& frame, bool atEntry) {
+    const int symbolWord = frame.entryWord();
+    const std::string* path = symbolWord >= 0 ? globalTable->sourceFileAt(symbolWord) : nullptr;
+    if (path == nullptr || path->empty()) {
+        if (frame.sourced()) notifyDebugLine(nullptr, currentLine);
+    } else if (globalTable->isIndexedPath(path->c_str())) {
+        notifyDebugLine(path->c_str(), currentLine);
+    } else if (frame.sourced()) {
+        notifyDebugLine(nullptr, currentLine);
+    } else {
+        NumoFile probe;
+        probe.setName(path->c_str());
+        probe.setMode("rb");
+        if (probe.openRegular() != nullptr) {
+            probe.close();
+            notifyDebugLine(path->c_str(), currentLine);
+        } else if (atEntry) {
+            stepMode = 0;
+        }
+    }
+}
+
+void QalixProgram::tellOpenCalls() {
+    if (tellingCalls || frameStack == nullptr || statementNotify == 0) return;
+    tellingCalls = true;
+    const int running = currentLine;
+    for (int k = 0; k < frameStack->count(); ++k) {
+        ExecFrame* f = frameStack->at(k);
+        if (f == nullptr || f->type() != ExecFrame::CALL_FRAME) continue;
+        auto* call = static_cast<CallFrame*>(f);
+        if (call->notice() != CallFrame::Notice::Untold || call->function() == nullptr) continue;
+        call->markTold();
+        currentLine = call->savedLine();
+        notifyPhase(call->function()->name, phaseEntering);
+        currentLine = call->entryLine();
+        tellEntryLine(*call, false);
+    }
+    currentLine = running;
+    tellingCalls = false;
+}
+
+void QalixProgram::notifyStopped() {
+    tellOpenCalls();
+    notifyPhase(nullptr, QalixPhaseStoppedOnError);
+}
+
+void QalixProgram::finishCall(CallFrame* frame, const char* savedTrace) {
     if (errorCode == 0) {
         frame->returnOutputs();
         copyTraceName(traceName, savedTrace);
@@ -479,7 +508,7 @@ void QalixProgram::finishCall(CallFrame* frame, bool debug, const char* savedTra
         copyTraceName(traceName, savedTrace);
         appendTraceLine(this);
     }
-    if (debug) notifyPhase(frame->function()->name, phaseLeaving);
+    if (frame->told()) notifyPhase(frame->function()->name, phaseLeaving);
     frameStack->pop();
 }
 

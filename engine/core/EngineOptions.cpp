@@ -64,6 +64,8 @@ int QalixProgram::setOption(int option, intptr_t value, const char* text) {
         return 0;
     case QalixStepMode:
         stepMode = int(value);
+        // A host that follows lines from now on hears first of the calls it was not told of.
+        if (stepMode != 0) tellOpenCalls();
         return 0;
     case QalixDebugNotify:
         statementNotify = int(value);

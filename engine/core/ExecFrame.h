@@ -45,6 +45,8 @@ public:
     }
 
     int type() const { return type_; }
+    // The caller's line when the frame was pushed: the line of a call.
+    int savedLine() const { return savedLine_; }
     QalixProgram* engine() const { return engine_; }
     StackQalix* savedStack() const { return savedStack_; }
 

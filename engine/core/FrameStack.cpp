@@ -12,6 +12,8 @@ bool FrameStack::reportFull() {
 
 KeyboardFrame* FrameStack::pushKeyboard() {
     if (full()) return nullptr;
+    // A host shows the calls a keyboard session stands in.
+    engine_->tellOpenCalls();
     auto* frame = new KeyboardFrame(engine_);
     frames_[count_++] = frame;
     frame->save();

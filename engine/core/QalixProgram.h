@@ -104,6 +104,16 @@ public:
     void printText(const char* text, int code = 1);
     void notifyDebugLine(const char* file, int line);
     void notifyPhase(const char* name, int phase);
+    // While no line is followed (step mode off) calls tell a debugging host nothing, so they
+    // cost what they do without one. The calls still open when the host comes to need them
+    // (it asks for lines, a run stops on an error, a keyboard session starts) are told then,
+    // outermost first, as their entries would have been: the entry with the line of the call
+    // as the current line, then the entry's line notice; their leaving is told as they end.
+    void tellOpenCalls();
+    // A run stopped on an error (phase 3), the open calls told first.
+    void notifyStopped();
+    // Whether a call of callee tells a debugging host its entry as it begins.
+    inline bool tellsCallOf(const SymbolEntry* callee) const;
     int yieldToHost();
     // A loop pass whose body reached no statement yield (a loop written on one line) yields
     // here, so the host can abort it within one pass.
@@ -525,8 +535,8 @@ public:
     // callee's frame and switches to it, keeping the caller's error-trace name in savedTrace
     // (sizeof traceName bytes); null when no body is to run (a module function ran, or an
     // error is set). finishCall hands the outputs back, or appends the traceback line on an
-    // error, and pops the frame.
-    CallFrame* beginCall(bool& debug, char* savedTrace);
+    // error, tells a debugging host the call is left when its entry was told, and pops the frame.
+    CallFrame* beginCall(char* savedTrace);
     // The function a name names now, for a call whose callee clear or a compile removed;
     // null with error 11 when the name names no function any more.
     SymbolEntry* definitionNow(SymbolEntry* removed, int symbolWord);
@@ -588,10 +598,17 @@ public:
     };
     MeaningCache meaningCache_;
     // beginCall's second half, for a callee that runsCompiledBody, its call words read.
-    CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, bool& debug, char* savedTrace);
+    CallFrame* enterBody(SymbolEntry* callee, int symbolWord, int nargout, int nargin, char* savedTrace);
     // Whether the operand stack holds a call's nargin arguments; error 23 when not.
     bool argumentsOnStack(int nargin);
-    void finishCall(CallFrame* frame, bool debug, const char* savedTrace);
+    void finishCall(CallFrame* frame, const char* savedTrace);
+    // The line notice of a call's entry: where the callee lives, and its first line. At the
+    // entry itself a function whose file is gone switches step mode off; told later, it
+    // tells no line.
+    void tellEntryLine(const CallFrame& frame, bool atEntry);
+    // Set while tellOpenCalls tells: a host that asks for lines from one of its notices
+    // starts no second telling.
+    bool tellingCalls = false;
     // Puts the pending operands on the operand stack (on an error the scalars are dropped).
     void settle(RunState& st, bool dropScalars);
     // The end of the body of the innermost call a run runs itself: the call finishes and the

@@ -51,9 +51,7 @@
 
 using namespace CodeWords;
 
-namespace {
-constexpr int phaseStoppedOnError = 3;
-}  // namespace
+namespace {}  // namespace
 
 int QalixProgram::codeWord(int index, const MachineContainr* container) {
     const MachineContainr* code = container != nullptr ? container : runningCode;
@@ -122,13 +120,13 @@ void QalixProgram::classifyInlineWords() {
 [[gnu::always_inline]] inline bool QalixProgram::endCall(RunState& st, int32_t& result) {
     RunState::Call& call = st.calls[--st.callDepth];
     st.loopBase = call.loopBase;
-    if (!call.debug && errorCode.load(std::memory_order_relaxed) == 0) {
-        // finishCall's way without an error or a debugging host.
+    if (!call.frame->told() && errorCode.load(std::memory_order_relaxed) == 0) {
+        // finishCall's way without an error or a leaving to tell.
         call.frame->returnOutputs();
         copyTraceName(traceName, call.savedTrace);
         frameStack->pop();
     } else {
-        finishCall(call.frame, call.debug, call.savedTrace);
+        finishCall(call.frame, call.savedTrace);
     }
     if (errorCode.load(std::memory_order_relaxed) == 0) return true;
     result = CodeWords::STOP;
@@ -289,18 +287,18 @@ bool QalixProgram::stopRun(RunState& st, int32_t& result) {
     // the error goes on to its caller's level, as a nested run's would.
     settle(st, true);
     for (;;) {
-        notifyPhase(nullptr, phaseStoppedOnError);
+        notifyStopped();
         if (currentStack != nullptr) currentStack->clear();
         while (st.loopDepth > st.loopBase) {
             endFor(st.loops[--st.loopDepth]);
             programCounter = st.loops[st.loopDepth].after;
-            notifyPhase(nullptr, phaseStoppedOnError);
+            notifyStopped();
             if (currentStack != nullptr) currentStack->clear();
         }
         if (st.callDepth == 0) break;
         RunState::Call& call = st.calls[--st.callDepth];
         st.loopBase = call.loopBase;
-        finishCall(call.frame, call.debug, call.savedTrace);
+        finishCall(call.frame, call.savedTrace);
     }
     result = STOP;
     return false;

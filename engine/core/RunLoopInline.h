@@ -388,6 +388,10 @@ inline bool QalixProgram::runsCompiledBody(const SymbolEntry* callee, uint32_t s
            callee->value.function != nullptr;
 }
 
+inline bool QalixProgram::tellsCallOf(const SymbolEntry* callee) const {
+    return statementNotify != 0 && stepMode != 0 && callee->hasFlag(SymbolEntry::DEBUGGABLE);
+}
+
 // A copy of an error-trace name (QalixProgram::traceName, FunctionFrame::traceName): two
 // overlapping 32-byte moves, where a copy of the odd length would go byte by byte.
 [[gnu::always_inline]] inline void copyTraceName(char* to, const char* from) {

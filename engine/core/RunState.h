@@ -37,7 +37,6 @@ struct RunState {
     struct Call {
         CallFrame* frame;
         int loopBase;
-        bool debug;
         char savedTrace[64];
     };
     // Deeper calls (recursion) each take a nested run.

@@ -177,10 +177,12 @@ private:
     // A statement's line while the host follows no lines (no step mode): the line is noted
     // and the host given its turn, as opLineNum does; a run of line words is one line. A
     // line that ends a block (a loop's `end`) starts no statement and gives no turn: every
-    // pass of a loop still gives one at its end when nothing in it did. A line that comes
-    // with operands pending (a call's arguments) goes the general way.
+    // pass of a loop still gives one at its end when nothing in it did. Nor does a line
+    // that comes with operands pending: it stands inside a statement whose text went on to
+    // the next line (a loop's `end` read after its last statement, a call's arguments), and
+    // the statement's own line gave the turn.
     [[gnu::always_inline]] Step lineNumber(int at) {
-        if (e.stepMode != 0 || depth != 0 || int64_t(at) + 2 > int64_t(size)) return Leave;
+        if (e.stepMode != 0 || int64_t(at) + 2 > int64_t(size)) return Leave;
         int32_t line = words[at + 1];
         int next = at + 2;
         while (forms[next] == LineNumber) {
@@ -188,7 +190,7 @@ private:
             next += 2;
         }
         const bool endsBlock = forms[next] == NotARow && CodeWords::isControlWord(words[next]);
-        if (!endsBlock && e.statementNotify != 0 && e.callbacks[QalixYield].function != nullptr) {
+        if (!endsBlock && depth == 0 && e.statementNotify != 0 && e.callbacks[QalixYield].function != nullptr) {
             nameOperation();
             e.currentOperation = words[at];
             e.programCounter = at + 2;
@@ -311,11 +313,11 @@ private:
     [[gnu::always_inline]] Step userCall(int at) {
         nameOperation();
         // A deferred record goes into a compiled function's body unfilled; anything else the
-        // call may run (a module function, a function file compiled, a debugging host) sees
+        // call may run (a module function, a function file compiled, a debugging host told of it) sees
         // it filled, as before any other general word.
         SymbolEntry* callee = cellOf(words[at + 1]);
-        const bool inlineBody = st.callDepth < RunState::callLimit && e.statementNotify == 0 && callee != nullptr &&
-                                e.runsCompiledBody(callee, shadowFor(callee));
+        const bool inlineBody = st.callDepth < RunState::callLimit && callee != nullptr &&
+                                e.runsCompiledBody(callee, shadowFor(callee)) && !e.tellsCallOf(callee);
         if (deferredRecord != nullptr && !inlineBody) fillDeferredRecord();
         settleArguments();
         if (e.errorCode.load(std::memory_order_relaxed) != 0) return Leave;
@@ -353,11 +355,10 @@ private:
             carriedTable = e.currentTable;
         }
         e.programCounter = at + 4;
-        CallFrame* frame =
-            e.enterBody(callee, words[at + 1], words[at + 2], words[at + 3], call.debug, call.savedTrace);
+        CallFrame* frame = e.enterBody(callee, words[at + 1], words[at + 2], words[at + 3], call.savedTrace);
         if (frame != nullptr && e.callDepth > FrameStack::capacity) {
             e.setErrorCode(errorStackTooDeep);
-            e.finishCall(frame, call.debug, call.savedTrace);
+            e.finishCall(frame, call.savedTrace);
             frame = nullptr;
         }
         if (frame == nullptr) {

@@ -34,7 +34,6 @@ constexpr int wordLimit = 50;
 constexpr size_t commandTextLimit = 512;
 constexpr size_t errorTextLimit = 1024;
 constexpr int lineBytes = 513;
-constexpr int phaseDebug = 3;
 
 std::string slashes(std::string path) {
     for (char& c : path)
@@ -288,7 +287,7 @@ void opErrorCommand(QalixProgram& engine, int) {
 void opSystemCall(QalixProgram& engine, int argument) {
     const std::string text = takeCommandText(engine, commandTextLimit);
     if (argument == 1) {
-        engine.notifyPhase(nullptr, phaseDebug);
+        engine.notifyStopped();
         return;
     }
     if (!startProgram(splitProgramText(text))) engine.setErrorCode(errorOperationFailed);

@@ -600,9 +600,10 @@ TEST_F(Debugger, VariablesAndStackWindowsShowTheWorkspaceOnceAHeldRunEnds) {
 // An error inside a function a typed line called: the Program window marks
 // the line the error names, however many calls and loops it leaves on its
 // way out (the typed text is in no file the window could show), and once the
-// run has ended the Stack window lists no call. An error in the typed text
-// itself marks nothing. A run of the Program window's text gets its own file
-// back, the selection as it was.
+// run has ended the Stack window lists no call. When the run stops, the calls
+// it stops in are the debugger's frames, though no breakpoint was set. An
+// error in the typed text itself marks nothing. A run of the Program window's
+// text gets its own file back, the selection as it was.
 TEST_F(Debugger, AnErrorInACalledFunctionMarksTheLineItNames) {
     scratch.file("e1.m", "function y = e1(v)\ny = v;\nerror('boom')\n");
     scratch.file("ea.m", "function y = ea(v)\ny = v;\ny = eb(v);\n");
@@ -614,15 +615,23 @@ TEST_F(Debugger, AnErrorInACalledFunctionMarksTheLineItNames) {
         const char* typed;  // null: Run of caller.m
         std::pair<std::string, int> marked;
         const char* named;
+        int framesAtTheStop;
     } cases[] = {
-        {"one call deep", "r = e1(2)", {"e1", 3}, "e1.m  Line 3"},
-        {"two calls deep, in a loop", "r = ea(2)", {"eb", 4}, "eb.m  Line 4"},
-        {"in the typed text", "r = nosuchname + 1", {"prog", 0}, "nosuchname"},
-        {"run from the Program window", nullptr, {"caller", 0}, "e1.m  Line 3"},
+        {"one call deep", "r = e1(2)", {"e1", 3}, "e1.m  Line 3", 1},
+        {"two calls deep, in a loop", "r = ea(2)", {"eb", 4}, "eb.m  Line 4", 2},
+        {"in the typed text", "r = nosuchname + 1", {"prog", 0}, "nosuchname", 0},
+        {"run from the Program window", nullptr, {"caller", 0}, "e1.m  Line 3", 1},
     };
+    // The frames as the debugger has them once it has taken the first stop.
+    int framesAtTheStop = -1;
+    QObject::connect(view->session(), &numora::IdeEngineHost::phaseNotice, view.get(), [&](const char*, int phase) {
+        if (phase == QalixPhaseStoppedOnError && framesAtTheStop < 0)
+            framesAtTheStop = view->debugger()->callFrames().count();
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
+        framesAtTheStop = -1;
         view->stackFrame()->close();
         view->debugger()->loadProgramFile(c.typed != nullptr ? programPath : caller, false);
         view->program()->setCaret(0);
@@ -634,8 +643,64 @@ TEST_F(Debugger, AnErrorInACalledFunctionMarksTheLineItNames) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
         EXPECT_EQ(mark(), c.marked);
+        EXPECT_EQ(framesAtTheStop, c.framesAtTheStop);
         EXPECT_EQ(view->debugger()->callFrames().count(), 0);
         EXPECT_EQ(view->stackWindow()->text(), stackWithNoCall(view->program()->fileName()));
+    }
+}
+
+// Break while a run with no breakpoint set goes on inside a call of a call:
+// the run holds at the line the innermost function stands at, in its file,
+// and the Stack window lists the calls, each with the line it was made on.
+TEST_F(Debugger, BreakInsideCallsHoldsThereWithTheCallsInTheStackWindow) {
+    const std::string outer = scratch.file("outerf.m", "function y = outerf(x)\ny = 0;\ny = innerf(x) + 1;\n");
+    const std::string inner =
+        scratch.file("innerf.m", "function y = innerf(x)\ny = x;\nfor k = 1:1e9\n  spins = k;\nend\n");
+    const std::string caller = scratch.file("callsouter.m", "a = 3;\nr = outerf(a);\n");
+    ASSERT_EQ(view->session()->runScript("_NUMOPATH = '" + scratch.path() + "';"), 0);
+    const struct {
+        const char* name;
+        const char* typed;  // null: Run of callsouter.m
+        std::string firstFrame;
+    } cases[] = {
+        {"run from the Program window", nullptr, "callsouter            \t        2  Y\t" + caller + "\n"},
+        {"typed", "r = outerf(3)", "            \t        0  Y\t\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        view->debugger()->loadProgramFile(caller, false);
+        view->program()->setCaret(0);
+        // Break once the innermost call's loop runs: its variable is in the scope a yield sees,
+        // and each pass gives its turn at the loop's one line.
+        std::function<void()> breakInside = [&] {
+            QalixValueRecord rec{};
+            char name[] = "spins";
+            if (!view->running() || view->debugger()->state().hold) return;
+            if (QalixGetValue(view->engine(), QalixInfoTypeAndSize, name, &rec) != 0) return qttest::post(breakInside);
+            view->debugger()->breakProgram();
+        };
+        qttest::post(breakInside);
+        int frames = -1;
+        std::string stackText;
+        runHolding(
+            [&] {
+                if (c.typed != nullptr)
+                    view->debugger()->runCommandText(c.typed);
+                else
+                    view->debugger()->runProgram();
+            },
+            {[&] {
+                frames = view->debugger()->callFrames().count();
+                stackText = view->stackWindow()->text();
+                view->debugger()->abortProgram();
+            }});
+        EXPECT_EQ(marks, (Marks{{"innerf", 4}}));
+        EXPECT_EQ(frames, 2);
+        EXPECT_EQ(stackText, stackHeading + c.firstFrame + "outerf            \t        3  Y\t" + outer +
+                                 "\ninnerf            \t\t" + inner + "\n");
+        EXPECT_FALSE(view->stackFrame()->isHidden());
+        EXPECT_FALSE(view->running());
     }
 }
 

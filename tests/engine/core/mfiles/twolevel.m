@@ -1,0 +1,3 @@
+function y = twolevel(x)
+y = addone(x);
+y = y + 1;
