@@ -155,6 +155,13 @@ protected:
         returned = true;
         qttest::pumpUntil([&] { return !watching; });
     }
+    // Runs the line as typed in the Interactive window, or (null) the Program window's text.
+    void runTypedOrProgram(const char* typed) {
+        if (typed != nullptr)
+            view->debugger()->runCommandText(typed);
+        else
+            view->debugger()->runProgram();
+    }
     std::function<void()> step() {
         return [this] { view->debugger()->stepOver(); };
     }
@@ -635,10 +642,7 @@ TEST_F(Debugger, AnErrorInACalledFunctionMarksTheLineItNames) {
         view->stackFrame()->close();
         view->debugger()->loadProgramFile(c.typed != nullptr ? programPath : caller, false);
         view->program()->setCaret(0);
-        if (c.typed != nullptr)
-            view->debugger()->runCommandText(c.typed);
-        else
-            view->debugger()->runProgram();
+        runTypedOrProgram(c.typed);
         EXPECT_FALSE(view->running());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
@@ -683,18 +687,11 @@ TEST_F(Debugger, BreakInsideCallsHoldsThereWithTheCallsInTheStackWindow) {
         qttest::post(breakInside);
         int frames = -1;
         std::string stackText;
-        runHolding(
-            [&] {
-                if (c.typed != nullptr)
-                    view->debugger()->runCommandText(c.typed);
-                else
-                    view->debugger()->runProgram();
-            },
-            {[&] {
-                frames = view->debugger()->callFrames().count();
-                stackText = view->stackWindow()->text();
-                view->debugger()->abortProgram();
-            }});
+        runHolding([&] { runTypedOrProgram(c.typed); }, {[&] {
+                       frames = view->debugger()->callFrames().count();
+                       stackText = view->stackWindow()->text();
+                       view->debugger()->abortProgram();
+                   }});
         EXPECT_EQ(marks, (Marks{{"innerf", 4}}));
         EXPECT_EQ(frames, 2);
         EXPECT_EQ(stackText, stackHeading + c.firstFrame + "outerf            \t        3  Y\t" + outer +
@@ -1196,24 +1193,17 @@ TEST_F(Debugger, ACellEditWhileHeldIsShownOnceInTheOutputWindow) {
         view->program()->setCaret(0);
         int whileHeld = -1;
         const auto whenSettled = [&](std::function<void()> f) { whenEditSettled(c.session, std::move(f)); };
-        runHolding(
-            [&] {
-                if (c.command != nullptr)
-                    view->debugger()->runCommandText(c.command);
-                else
-                    view->debugger()->runProgram();
-            },
-            {[&] {
-                if (c.session) view->debugger()->requestInspection();
-                whenSettled([&] {
-                    chooseFirstCell(w, c.edited);
-                    enterInCell(w, "5");
-                    whenSettled([&] {
-                        whileHeld = shown(c.echo);
-                        view->debugger()->continueProgram();
-                    });
-                });
-            }});
+        runHolding([&] { runTypedOrProgram(c.command); }, {[&] {
+                       if (c.session) view->debugger()->requestInspection();
+                       whenSettled([&] {
+                           chooseFirstCell(w, c.edited);
+                           enterInCell(w, "5");
+                           whenSettled([&] {
+                               whileHeld = shown(c.echo);
+                               view->debugger()->continueProgram();
+                           });
+                       });
+                   }});
         view->debugger()->loadProgramFile(c.breakpointFile, false);
         caretToLine(c.breakpointLine);
         view->debugger()->resetBreakpoint();

@@ -47,6 +47,8 @@ TEST(DebuggerNotices, ACallIsHeardWithItsFileItsLinesAndTheLineOfTheCall) {
     Heard heard{host.engine(), {}};
     QalixSetCallBack(host.engine(), QalixPhaseNotice, &heard, reinterpret_cast<void*>(&onPhase));
     QalixSetCallBack(host.engine(), QalixDebugLine, &heard, reinterpret_cast<void*>(&onDebugLine));
+    // Each text runs `runs` times: the first run compiles the functions it calls; a later one
+    // runs their bodies in the caller's run. Both are heard alike.
     struct Case {
         const char* what;
         int stepMode;
@@ -54,6 +56,7 @@ TEST(DebuggerNotices, ACallIsHeardWithItsFileItsLinesAndTheLineOfTheCall) {
         int code;
         // The function at whose first yield the host asks for lines (null: never).
         const char* stepFrom;
+        int runs;
         std::vector<std::string> expected;
     } cases[] = {
         // Stepping: every statement's line (a top-level one once compiled and again as it
@@ -63,6 +66,7 @@ TEST(DebuggerNotices, ACallIsHeardWithItsFileItsLinesAndTheLineOfTheCall) {
          "a = 1;\ny = addone(a);\nb = y;\n",
          0,
          nullptr,
+         1,
          {"phase 7 - @0", "line - 1", "line - 2", "line - 2", "phase 7 addone @2", "line addone.m 1", "line - 2",
           "phase 6 addone @2", "line - 3", "line - 3", "phase 6 - @3"}},
         // Running: only the top-level lines after compiling; a call that ends well is not heard.
@@ -71,24 +75,16 @@ TEST(DebuggerNotices, ACallIsHeardWithItsFileItsLinesAndTheLineOfTheCall) {
          "a = 1;\ny = addone(a);\nb = y;\n",
          0,
          nullptr,
+         1,
          {"phase 7 - @0", "line - 1", "line - 2", "line - 3", "phase 6 - @3"}},
         // An error two calls deep: both calls are heard before the stop, each with the line
-        // it was made on, and each level the error leaves stops and leaves in turn. The
-        // functions are compiled by the first run; the second runs their bodies in the
-        // caller's run.
+        // it was made on, and each level the error leaves stops and leaves in turn.
         {"running into an error",
          0,
          "a = 1;\ny = outer(a);\n",
          errorUndefinedVariable,
          nullptr,
-         {"phase 7 - @0", "line - 1", "line - 2", "phase 7 outer @2", "line outer.m 1", "phase 7 inner @3",
-          "line inner.m 1", "phase 3 - @4", "phase 6 inner @4", "phase 3 - @3", "phase 6 outer @3", "phase 3 - @2",
-          "phase 6 - @2"}},
-        {"running into an error, compiled",
-         0,
-         "a = 1;\ny = outer(a);\n",
-         errorUndefinedVariable,
-         nullptr,
+         2,
          {"phase 7 - @0", "line - 1", "line - 2", "phase 7 outer @2", "line outer.m 1", "phase 7 inner @3",
           "line inner.m 1", "phase 3 - @4", "phase 6 inner @4", "phase 3 - @3", "phase 6 outer @3", "phase 3 - @2",
           "phase 6 - @2"}},
@@ -99,27 +95,29 @@ TEST(DebuggerNotices, ACallIsHeardWithItsFileItsLinesAndTheLineOfTheCall) {
          "a = 1;\ny = twolevel(a);\nb = y;\n",
          0,
          "addone",
+         2,
          {"phase 7 - @0", "line - 1", "line - 2", "phase 7 twolevel @2", "line twolevel.m 1", "phase 7 addone @2",
           "line addone.m 1", "line - 2", "phase 6 addone @2", "line - 3", "phase 6 twolevel @3", "line - 3", "line - 3",
           "phase 6 - @3"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(QalixSetOption(host.engine(), QalixDebugNotify, 1, nullptr), 0);
-        ASSERT_EQ(QalixSetOption(host.engine(), QalixStepMode, c.stepMode, nullptr), 0);
-        heard.events.clear();
-        bool asked = false;
-        host.atYield = [&] {
-            if (c.stepFrom == nullptr || asked ||
-                std::strncmp(host.engine()->traceName, c.stepFrom, std::strlen(c.stepFrom)) != 0)
-                return;
-            asked = true;
-            QalixSetOption(host.engine(), QalixStepMode, 1, nullptr);
-        };
-        EXPECT_EQ(QalixScript(host.engine(), c.text, 0, 1), c.code) << host.errorText();
-        host.atYield = nullptr;
-        EXPECT_EQ(heard.events, c.expected);
-    }
+    for (const Case& c : cases)
+        for (int run = 1; run <= c.runs; ++run) {
+            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run));
+            ASSERT_EQ(QalixSetOption(host.engine(), QalixDebugNotify, 1, nullptr), 0);
+            ASSERT_EQ(QalixSetOption(host.engine(), QalixStepMode, c.stepMode, nullptr), 0);
+            heard.events.clear();
+            bool asked = false;
+            host.atYield = [&] {
+                if (c.stepFrom == nullptr || asked ||
+                    std::strncmp(host.engine()->traceName, c.stepFrom, std::strlen(c.stepFrom)) != 0)
+                    return;
+                asked = true;
+                QalixSetOption(host.engine(), QalixStepMode, 1, nullptr);
+            };
+            EXPECT_EQ(QalixScript(host.engine(), c.text, 0, 1), c.code) << host.errorText();
+            host.atYield = nullptr;
+            EXPECT_EQ(heard.events, c.expected);
+        }
 }
 
 }  // namespace
