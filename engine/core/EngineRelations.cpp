@@ -1,9 +1,12 @@
-// The engine's side of relations: clear, and the stores from outside (hosts
-// and modules) that relations must follow.
+// The engine's side of relations: clear, the stores from outside (hosts and
+// modules) that relations must follow, and the display of a relation statement
+// held until its target's value is final.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/core/CodeWords.h"
 #include "engine/core/QalixProgram.h"
 #include "engine/core/RelationManager.h"
 #include "engine/core/SymbolEntry.h"
@@ -37,6 +40,28 @@ void QalixProgram::announceChange(int var) {
     // The hook form of a module call: one argument, no result cell.
     SymbolEntry* text = newStringCell(SymbolEntry::DARRAY, name->c_str(), false);
     if (text != nullptr) callModuleFunction(hook, -1, 1, text);
+}
+
+bool QalixProgram::holdsRelationDisplay(const SymbolEntry* cell) {
+    if (relations == nullptr || globalTable == nullptr || cell == nullptr || cell->index < 1 ||
+        globalTable->entryAt(cell->index) != cell)
+        return false;
+    if (relations->holdsDisplay(cell->index, runningCode, programCounter, callDepth)) return true;
+    relations->displayed(cell->index);
+    return false;
+}
+
+void QalixProgram::showVariable(int var) {
+    SymbolEntry* cell = globalTable != nullptr ? globalTable->entryAt(var) : nullptr;
+    if (cell == nullptr || printList == nullptr) return;
+    // Shown alone: what other statements queued (nothing, between statements) waits.
+    std::vector<SymbolEntry*> queued;
+    queued.swap(*printList);
+    printList->push_back(cell);
+    const int operation = currentOperation;
+    dispatchOpcode(CodeWords::PrintQueued);
+    currentOperation = operation;
+    printList->swap(queued);
 }
 
 QalixProgram::SetAsideError QalixProgram::takeError() {

@@ -67,7 +67,7 @@ int emitUserCall(YXParse* p, int callee, int nargout, int nargin) {
 %token OR 301 AND 302 GT 303 GE 304 LT 305 LE 306 EQ 307 NE 308
 %token MLTP2 309 POW2 310 TR 311 CONJTR 312 DIV2 313 UNIMINUS 314 MINUS 315
 %token SPMINUS 316 NOT 317 INC 318 DEC 319 BCKSLASH2 320 PLUS 322 SPPLUS 323
-%token NEWTARGET 324
+%token NEWTARGET 324 SPINC 325 SPDEC 326
 
 %left PIPE
 %left SHFT ROT
@@ -168,6 +168,9 @@ expression
     | VAR DEC           { $$ = p->emitWord(Varpush); p->emitWord($1); p->emitWord(OperatorDec); p->emitWord($1); }
     | INC VAR           { $$ = p->emitWord(OperatorInc); p->emitWord($2); p->emitWord(Varpush); p->emitWord($2); }
     | DEC VAR           { $$ = p->emitWord(OperatorDec); p->emitWord($2); p->emitWord(Varpush); p->emitWord($2); }
+    /* Inside brackets after a comma, or a blank with a name next: the next element's prefix form. */
+    | SPINC VAR         { $$ = p->emitWord(OperatorInc); p->emitWord($2); p->emitWord(Varpush); p->emitWord($2); }
+    | SPDEC VAR         { $$ = p->emitWord(OperatorDec); p->emitWord($2); p->emitWord(Varpush); p->emitWord($2); }
     | NUMBER            { $$ = p->emitNumber(p->numberRe, p->numberIm); }
     | STRING            { $$ = p->emitString(p->stringBuffer); }
     | CONSTANT          { $$ = p->emitWord(Varpush); p->emitWord($1); }

@@ -101,6 +101,12 @@ const RelationDefinition* MachineContainr::relationAt(int32_t index) const {
     return &*it;
 }
 
+const RelationDefinition* MachineContainr::relationAround(int32_t index) const {
+    const auto it = std::lower_bound(relations_.begin(), relations_.end(), index,
+                                     [](const RelationDefinition& d, int32_t at) { return d.closeAt < at; });
+    return it != relations_.end() && it->openAt < index ? &*it : nullptr;
+}
+
 void MachineContainr::dropRelationsFrom(int32_t index) {
     while (!relations_.empty() && relations_.back().closeAt >= index) relations_.pop_back();
 }

@@ -77,6 +77,9 @@ public:
     void addRelation(RelationDefinition definition);
     // The definition whose opening or closing word is at index; null for none.
     const RelationDefinition* relationAt(int32_t index) const;
+    // The definition whose statement holds the word at index, after its opening word up to
+    // its closing word; null for none.
+    const RelationDefinition* relationAround(int32_t index) const;
     // The definitions from index on go: their words are being compiled anew.
     void dropRelationsFrom(int32_t index);
     // Whether the words name the running call's own variables (a function body, a line of a

@@ -198,6 +198,12 @@ public:
     // A module function named "ddechanged", when one is loaded, hears the name of the
     // global variable var: after a host stored it and after a relation's update of it.
     void announceChange(int var);
+    // Whether the display word now running holds back the display of cell: a relation
+    // statement's own display of its target, which waits for the statement's last run
+    // (RelationManager::holdsDisplay); otherwise the display is noted as made.
+    bool holdsRelationDisplay(const SymbolEntry* cell);
+    // The global variable var is displayed as a statement's display word shows it.
+    void showVariable(int var);
     // After a store of var whose relations failed: the definition whose closing word comes
     // next (a relation statement's own) enters all the same.
     void defineAfterFailedStore(int var);

@@ -205,7 +205,8 @@ void RelationManager::openStatement(const RelationDefinition& definition, const 
     // The inputs are copied: a statement an error left open may outlive its code.
     const size_t from = openInputs_.size();
     openInputs_.insert(openInputs_.end(), definition.inputs.begin(), definition.inputs.end());
-    open_.push_back({code, definition.openAt, depth, definition.target, from, openInputs_.size(), false, false, {}});
+    open_.push_back(
+        {code, definition.openAt, depth, definition.target, from, openInputs_.size(), false, false, false, {}});
     updateLive();
 }
 
@@ -215,13 +216,14 @@ void RelationManager::closeStatements() {
 }
 
 bool RelationManager::closeStatement(const RelationDefinition& definition, const MachineContainr* code,
-                                     std::vector<int>* read, bool* targetDefined) {
+                                     std::vector<int>* read, bool* targetDefined, bool* displayHeld) {
     size_t k = open_.size();
     while (k > 0 && (open_[k - 1].code != code || open_[k - 1].openAt != definition.openAt)) --k;
     if (k == 0) return false;
     const bool stored = open_[k - 1].inputStored;
     if (read != nullptr) *read = std::move(open_[k - 1].read);
     if (targetDefined != nullptr) *targetDefined = open_[k - 1].targetDefined;
+    if (displayHeld != nullptr) *displayHeld = open_[k - 1].displayHeld;
     // Statements opened inside it and still open were left by an error their caller survived.
     dropOpenStatements(k - 1);
     return stored;
@@ -514,10 +516,46 @@ bool RelationManager::inForce(const RelationDefinition& definition, const Machin
            std::equal(held->words(), held->words() + n, code->words() + definition.codeStart);
 }
 
+bool RelationManager::holdsDisplay(int var, const MachineContainr* code, int32_t at, int depth) {
+    // Inside a recomputation the statement's last run comes in a later pass: nothing waits.
+    if (running_ > 0 || code == nullptr) return false;
+    for (size_t k = open_.size(); k-- > 0;) {
+        OpenStatement& statement = open_[k];
+        if (statement.code != code || statement.depth != depth) continue;
+        // The innermost statement open in this code: the display is its own when the word
+        // stands between its opening and closing words.
+        const RelationDefinition* definition = code->relationAround(at);
+        if (statement.target != var || definition == nullptr || definition->openAt != statement.openAt ||
+            !(statement.inputStored || statement.targetDefined))
+            return false;
+        statement.displayHeld = true;
+        return true;
+    }
+    return false;
+}
+
 void RelationManager::define(const RelationDefinition& definition, const MachineContainr* code) {
     std::vector<int> read;
     bool targetDefined = false;
-    const bool inputStored = closeStatement(definition, code, &read, &targetDefined);
+    bool displayHeld = false;
+    const bool inputStored = closeStatement(definition, code, &read, &targetDefined, &displayHeld);
+    const int var = definition.target;
+    if (!displayHeld) {
+        enter(definition, code, std::move(read), inputStored, targetDefined);
+        return;
+    }
+    // The display the statement held is due after its last run, unless that run showed the
+    // target itself. (A statement run by that run holds a display of its own meanwhile.)
+    const int outer = heldDisplay_;
+    heldDisplay_ = var;
+    enter(definition, code, std::move(read), inputStored, targetDefined);
+    const bool due = heldDisplay_ == var;
+    heldDisplay_ = outer;
+    if (due && engine_ != nullptr) engine_->showVariable(var);
+}
+
+void RelationManager::enter(const RelationDefinition& definition, const MachineContainr* code, std::vector<int> read,
+                            bool inputStored, bool targetDefined) {
     const int var = definition.target;
     if (targetDefined && hasRelation(var)) {
         // Its own evaluation defined the target anew, as a recomputation of its relation
@@ -734,6 +772,12 @@ int RelationManager::recompute(int var, int fromLevel, bool itself) {
                 if (failure.code == 0) failure = std::move(failed);
                 held_.insert(target);
                 continue;
+            }
+            if (target == heldDisplay_) {
+                // The statement whose display waited for this run shows its target now, before
+                // the relations reading it run, as a statement's display comes before theirs.
+                heldDisplay_ = 0;
+                engine_->showVariable(target);
             }
             if (overtaken || notice == nullptr || notice->function == nullptr || engine_->globalTable == nullptr)
                 continue;

@@ -52,6 +52,12 @@
 // relation made inside stays in force and runs once more, so the statement ends
 // with its target equal to the relation in force.
 //
+// Such a statement shows its target once, with the value it ends with: when its
+// display comes while its own evaluation has stored an input or defined its
+// target anew, the display waits until the relation has run once more (before
+// the relations reading the target run again); a display of the target by that
+// run stands for it.
+//
 // A relation follows every name its expression reads, whatever the name meant
 // when it ran: a name read as a function, built-in or constant is kept with the
 // relation (by its key), and when a variable of that name is stored (however it
@@ -124,6 +130,15 @@ public:
     // Every relation goes (clear).
     void reset();
 
+    // The display of var, queued by a display word just before at in code run at call depth
+    // depth, is the display of the relation statement open there whose value its own
+    // evaluation replaces before the statement closes (it stored an input or defined the
+    // target anew): it is held, to be shown when the statement closes. Answers whether so.
+    bool holdsDisplay(int var, const MachineContainr* code, int32_t at, int depth);
+    // var was displayed: a display held for it is given.
+    void displayed(int var) {
+        if (var == heldDisplay_) heldDisplay_ = 0;
+    }
     // Whether entering definition would close a cycle with the relations in force (the
     // target's own relation, which it would replace, left out).
     bool refuses(const RelationDefinition& definition);
@@ -223,10 +238,15 @@ private:
     // Keeps the first count open statements.
     void dropOpenStatements(size_t count);
     // The statement of definition closes: whether one of its inputs was stored while it was
-    // open; read gets the inputs its run read beside those it was compiled with, and
-    // targetDefined whether a statement inside it defined its target.
+    // open; read gets the inputs its run read beside those it was compiled with,
+    // targetDefined whether a statement inside it defined its target, and displayHeld
+    // whether its display waits (holdsDisplay).
     bool closeStatement(const RelationDefinition& definition, const MachineContainr* code, std::vector<int>* read,
-                        bool* targetDefined);
+                        bool* targetDefined, bool* displayHeld);
+    // define without the held display: the definition enters, or the one its evaluation
+    // made stands, and the relation runs once more where its value is stale.
+    void enter(const RelationDefinition& definition, const MachineContainr* code, std::vector<int> read,
+               bool inputStored, bool targetDefined);
     // Slot s's relation reads var's variable too (a link made outside a definition); false,
     // nothing changed, when that would close a cycle.
     bool linkRead(int s, int var);
@@ -335,6 +355,7 @@ private:
         size_t inputsFrom, inputsTo;
         bool inputStored;
         bool targetDefined;
+        bool displayHeld;
         // Inputs its expression read where its words named something else (noteReadInput).
         std::vector<int> read;
     };
@@ -346,6 +367,9 @@ private:
     // in progress to end, by variable, each once (its value is read when its relations run).
     int answeringNotice_ = 0;
     std::vector<int> waitingStores_;
+    // The target whose statement's held display is due once the statement's last run is
+    // over, unless a display of it came meanwhile; 0 none.
+    int heldDisplay_ = 0;
 
     // The names each relation reads as a function, built-in or constant, by target, and the
     // targets reading each name; the variables looked up among them since they last changed

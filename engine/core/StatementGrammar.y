@@ -55,7 +55,7 @@ using namespace CodeWords;
 %token OR 301 AND 302 GT 303 GE 304 LT 305 LE 306 EQ 307 NE 308
 %token MLTP2 309 POW2 310 TR 311 CONJTR 312 DIV2 313 UNIMINUS 314 MINUS 315
 %token SPMINUS 316 NOT 317 INC 318 DEC 319 BCKSLASH2 320 PLUS 322 SPPLUS 323
-%token NEWTARGET 324
+%token NEWTARGET 324 SPINC 325 SPDEC 326
 
 %left PIPE
 %left SHFT ROT
@@ -341,6 +341,9 @@ expression
     | VAR DEC           { $$ = p->emitIncrement($1, OperatorDec, true); }
     | INC VAR           { $$ = p->emitIncrement($2, OperatorInc, false); }
     | DEC VAR           { $$ = p->emitIncrement($2, OperatorDec, false); }
+    /* Inside brackets after a comma, or a blank with a name next: the next element's prefix form. */
+    | SPINC VAR         { $$ = p->emitIncrement($2, OperatorInc, false); }
+    | SPDEC VAR         { $$ = p->emitIncrement($2, OperatorDec, false); }
     | NUMBER            { $$ = p->emitNumber(p->numberRe, p->numberIm); }
     | STRING            { $$ = p->emitString(p->stringBuffer); }
     | CONSTANT          { $$ = p->emitWord(Vareval); p->emitWord($1); }

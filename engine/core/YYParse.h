@@ -82,6 +82,8 @@ public:
         TOK_PLUS = 322,
         TOK_SPPLUS = 323,
         TOK_NEWTARGET = 324,
+        TOK_SPINC = 325,
+        TOK_SPDEC = 326,
     };
 
     // What a statement's terminator has to add (finishStatement).
@@ -277,6 +279,7 @@ protected:
     char nameBuffer_[maxNameLength + 1] = {};
     int newTarget_ = 0;  // the target just read is a name whose file failed to compile
     int matrixContext_ = 0;
+    bool commaBefore_ = false;  // the token being read follows a comma skipped inside brackets
     int inBrackets_ = 0;
     int bracketDepth_ = 0;
     int lookupMode_ = 0;
@@ -314,6 +317,9 @@ private:
     int semicolonInBrackets();
     // + and - inside brackets after a blank, comma or tab are signs, not operators.
     bool signForm() const;
+    // ++ or -- inside brackets that begins the next element (its prefix form), not the
+    // postfix form of the element before it.
+    bool opensElement() const;
     LookupResult compileFunctionSource(const char* name, NumoFile* file, SymbolEntry** entry);
     bool isBlank(int c) const;
 };

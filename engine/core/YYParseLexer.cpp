@@ -129,6 +129,7 @@ int YYParse::yylex() {
 }
 
 int YYParse::tokenLoop() {
+    commaBefore_ = false;
     for (;;) {
         if (position_ >= lineLength_) {
             if (readLine() == nullptr) {
@@ -140,7 +141,10 @@ int YYParse::tokenLoop() {
         tokenStart_ = position_;
         int c = static_cast<unsigned char>(line_[position_++]);
         if (commandMode != 0) return scanParameters();
-        if (isBlank(c)) continue;
+        if (isBlank(c)) {
+            commaBefore_ = commaBefore_ || c == ',';
+            continue;
+        }
         if (c == '.' && line_[position_] == '.' && skipContinuation()) continue;
         if (isLetter(c) || c == '_') return scanName();
         if (isDigit(c) || (c == '.' && isDigit(static_cast<unsigned char>(line_[position_])))) return scanNumber();
@@ -343,11 +347,13 @@ int YYParse::scanOperator(int c) {
     }
     case '+': {
         static constexpr int t[] = {TOK_INC, TOK_ADDEQ};
-        return lookAhead("+=", t, signForm() ? TOK_SPPLUS : TOK_PLUS);
+        const int token = lookAhead("+=", t, signForm() ? TOK_SPPLUS : TOK_PLUS);
+        return token == TOK_INC && opensElement() ? TOK_SPINC : token;
     }
     case '-': {
         static constexpr int t[] = {TOK_PIPE, TOK_DEC, TOK_SUBEQ};
-        return lookAhead(">-=", t, signForm() ? TOK_SPMINUS : TOK_MINUS);
+        const int token = lookAhead(">-=", t, signForm() ? TOK_SPMINUS : TOK_MINUS);
+        return token == TOK_DEC && opensElement() ? TOK_SPDEC : token;
     }
     case '.': {
         static constexpr int t[] = {TOK_MLTP2, TOK_DIV2, TOK_POW2, TOK_TR, TOK_BCKSLASH2};
@@ -389,6 +395,18 @@ bool YYParse::signForm() const {
     if (matrixContext_ == 0 || tokenStart_ == 0) return false;
     char before = line_[tokenStart_ - 1];
     return before == ' ' || before == ',' || before == '\t';
+}
+
+bool YYParse::opensElement() const {
+    if (matrixContext_ == 0) return false;
+    // A comma ends the element before it, so what follows it begins the next one.
+    if (commaBefore_) return true;
+    if (!signForm()) return false;
+    // After a blank only with a name to increment: `[b ++]` stays b's postfix form.
+    int p = position_;
+    while (line_[p] == ' ' || line_[p] == '\t') ++p;
+    const int c = static_cast<unsigned char>(line_[p]);
+    return isLetter(c) || c == '_';
 }
 
 int YYParse::semicolonInBrackets() {

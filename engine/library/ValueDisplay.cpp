@@ -310,6 +310,8 @@ void opPrint(QalixProgram& engine, int argument) {
     const bool inEngine = EngineSwitches::isSet(EngineSwitches::enginePrint);
     for (size_t k = 0; k < engine.printList->size(); ++k) {
         if ((*engine.printList)[k] == nullptr) continue;
+        // A relation statement shows its target once its value is final.
+        if (engine.relationsLive && engine.holdsRelationDisplay((*engine.printList)[k])) continue;
         std::memset(engine.valueRecord.name, 0, sizeof engine.valueRecord.name);
         // The name is no longer what fillValueRecord last wrote, and the print callback may change it.
         engine.recordNameLength = -1;

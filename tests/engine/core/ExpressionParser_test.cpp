@@ -303,6 +303,29 @@ TEST_F(ExpressionParser, RepliesComputeTheirValues) {
     EXPECT_EQ(run(";").produced, 0);
 }
 
+// A reply's brackets read ++ and -- as a statement's do: after a comma, or after a blank
+// with a name next, the next element's prefix form; against the name before, its postfix.
+TEST_F(ExpressionParser, BracketsTellAPrefixIncrementFromAPostfixOne) {
+    const struct Case {
+        const char* reply;
+        std::vector<double> value, a, b;
+    } cases[] = {
+        {"[b, ++a]", {2, 2}, {2}, {2}}, {"[b, --a]", {2, 0}, {0}, {2}}, {"[b ++ a]", {2, 2}, {2}, {2}},
+        {"[b++, a]", {2, 1}, {1}, {3}}, {"[b ++]", {2}, {1}, {3}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(host.evaluate("a = 1; b = 2;"), 0) << host.errorText();
+        const Reply r = run(c.reply);
+        ASSERT_EQ(r.error, 0) << c.reply << " " << host.errorText();
+        EXPECT_EQ(r.data, c.value) << c.reply;
+        for (const auto& [name, want] : {std::pair{"a", c.a}, std::pair{"b", c.b}}) {
+            QalixValueRecord rec{};
+            host.getRecord(name, &rec);
+            EXPECT_EQ(host.elementsOf(rec), want) << c.reply << ": " << name;
+        }
+    }
+}
+
 TEST_F(ExpressionParser, LexicalErrorsAndLongLines) {
     compile("1e+");
     EXPECT_EQ(e()->errorCode, errorSyntax);

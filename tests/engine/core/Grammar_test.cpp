@@ -209,6 +209,8 @@ TEST_F(GrammarTest, SyntaxErrorTexts) {
         {{"m = 1; [a 3] = size(m)"}, "Invalid return arguments!\r\n"},
         {{"if 1"}, "\r\n"},
         {{"x = = 2"}, "Expecting '(' \r\n"},
+        // A comma inside brackets ends the element before it: no postfix form follows it.
+        {{"b = 2; c = [b, ++]"}, "Expecting a variable"},
     };
     for (const BadLine& t : table) {
         compile(t.lines);

@@ -503,6 +503,24 @@ TEST_F(NameMeaning, AnOperandIsTheValueItsVariableHeldWhenRead) {
     for (const NameRow& row : rows) check(row);
 }
 
+// Inside brackets a comma ends an element, so a ++ or -- after it is the next element's
+// prefix form; so is one after a blank with a name next. Written against the name before
+// it, it is that name's postfix form. Each row starts from a = 1, b = 2.
+TEST_F(NameMeaning, BracketsTellAPrefixIncrementFromAPostfixOne) {
+    const struct Row {
+        const char* text;
+        Values c, a, b;
+    } rows[] = {
+        {"c = [b, ++a]", {2, 2}, {2}, {2}},         {"c = [b, --a]", {2, 0}, {0}, {2}},
+        {"c = [b,++a]", {2, 2}, {2}, {2}},          {"c = [b , ++a]", {2, 2}, {2}, {2}},
+        {"c = [b; ++a]", {2, 2}, {2}, {2}},         {"c = [b ++a]", {2, 2}, {2}, {2}},
+        {"c = [b ++ a]", {2, 2}, {2}, {2}},         {"c = [b++, a]", {2, 1}, {1}, {3}},
+        {"c = [b++ a]", {2, 1}, {1}, {3}},          {"c = [b --]", {2}, {1}, {1}},
+        {"c = [max(b, ++a), a]", {2, 2}, {2}, {2}}, {"c = max(b, ++a)", {2}, {2}, {2}},
+    };
+    for (const Row& r : rows) check({r.text, {"a = 1", "b = 2", r.text}, 0, {}, {{"c", r.c}, {"a", r.a}, {"b", r.b}}});
+}
+
 TEST_F(NameMeaning, AnUndefinedSubscriptIsItsOwnError) {
     const char* undefined = "zz9 :  Undefined variable !";
     const NameRow rows[] = {

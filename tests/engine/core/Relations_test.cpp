@@ -1425,6 +1425,71 @@ TEST(RelationsFollowNamesAsTheyRead, NamesThatComeToMeanVariables) {
     }
 }
 
+// A relation statement shows its target once, with the value the target holds when the
+// statement ends, also when its own evaluation defines the target anew, stores it plainly or
+// stores an input through eval; the listing then holds the relation in force. So wherever
+// the statement runs: typed after the line storing its input, in one text with it, in a
+// script, in a script called from a function, and through eval at the command level and in
+// a function.
+TEST(RelationStatementDisplays, ShowTheValueTheTargetEndsWith) {
+    const struct Row {
+        const char* what;
+        const char* statement;
+        const char* shown;  // its display, as the engine formats it
+        Values b;           // the target afterwards
+        double a;           // its input afterwards
+    } rows[] = {
+        {"its evaluation defines its target anew", "b := a + eval('b := a + 2; 7;')", "b =\r\n      3\r\n\r\n", {3}, 1},
+        {"its evaluation stores its target", "b := [a eval('b = 5;') 7]", "b =\r\n      1    7\r\n\r\n", {1, 7}, 1},
+        {"its evaluation stores its input", "b := [a eval('a = 4;') 7]", "b =\r\n      4    7\r\n\r\n", {4, 7}, 4},
+    };
+    const std::string setInput = "a = 1;";
+    const struct Place {
+        const char* what;
+        std::function<std::vector<std::string>(const std::string&)> lines;
+    } places[] = {
+        {"typed",
+         [&](const std::string& s) {
+             return std::vector<std::string>{setInput, s};
+         }},
+        {"one text", [&](const std::string& s) { return std::vector<std::string>{setInput + " " + s}; }},
+        {"a script", [&](const std::string&) { return std::vector<std::string>{"relscript"}; }},
+        {"a script called from a function",
+         [&](const std::string&) { return std::vector<std::string>{"r = relcall();"}; }},
+        {"eval",
+         [&](const std::string& s) {
+             return std::vector<std::string>{setInput + " eval('" + doubledQuotes(s) + "');"};
+         }},
+        {"eval in a function",
+         [&](const std::string& s) {
+             return std::vector<std::string>{setInput + " r = releval('" + doubledQuotes(s) + "');"};
+         }},
+    };
+    for (const Row& row : rows) {
+        MFileFolder folder("numora_relation_displays_");
+        folder.write("relscript.m", (setInput + "\n" + row.statement + "\n").c_str());
+        folder.write("relcall.m", "function r = relcall()\nrelscript;\nr = 1;\n");
+        folder.write("releval.m", "function r = releval(s)\neval(s);\nr = 1;\n");
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(row.what) + ", " + place.what);
+            EngineHost host;
+            ASSERT_EQ(host.evaluate(folder.searchPath()), 0) << host.errorText();
+            QalixSetOption(host.engine(), QalixNamedFlag, reinterpret_cast<intptr_t>("EnginePrint"), "1");
+            host.clearRecords();
+            for (const std::string& line : place.lines(row.statement))
+                ASSERT_EQ(host.evaluate(line), 0) << line << "\n" << host.errorText();
+            // What the statement showed, from its display on (a typed line's echo heads it).
+            const std::string shown = host.printedText();
+            EXPECT_EQ(shown.substr(std::min(shown.find("b =\r\n"), shown.size())), row.shown) << shown;
+            EXPECT_EQ(host.elementsOf(host.record("b")), row.b);
+            EXPECT_EQ(host.elementsOf(host.record("a")), Values{row.a});
+            host.clearRecords();
+            ASSERT_EQ(host.evaluate("_list(0)"), 0) << host.errorText();
+            EXPECT_EQ(host.printedText(), "Your relations are :\r\nLevel 1 : b := a \r\n \r\n");
+        }
+    }
+}
+
 // A relation's code, like a compiled function's, calls a function by its name: once clear or
 // _lcompile has removed the function it was compiled against, the call goes to the function
 // the name names now, loaded from its file as the same call typed now would be; with no
