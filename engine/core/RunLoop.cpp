@@ -51,8 +51,6 @@
 
 using namespace CodeWords;
 
-namespace {}  // namespace
-
 int QalixProgram::codeWord(int index, const MachineContainr* container) {
     const MachineContainr* code = container != nullptr ? container : runningCode;
     if (index == -1) index = programCounter++;
